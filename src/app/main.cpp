@@ -1,0 +1,23 @@
+// Program entry: sets up the platform, the support folder and the log, then hands over to the
+// application.
+#include <clocale>
+#include <cstdio>
+
+#include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
+#include "platform/foundation/CoreApplication.h"
+#include "platform/foundation/NotificationCenter.h"
+
+int main(int argc, char** argv) {
+    // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale.
+    if (!std::setlocale(LC_ALL, "") || !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.UTF-8");
+    platform::CoreApplication app(argc, argv);
+
+    DNCreateDirectory(DNAppSupportFolder());
+    DNLog("BUILD DATE:%s %s", __DATE__, __TIME__);
+    DNLog("The main window is not built yet; exiting.");
+    std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(), DNLogFilePath().c_str());
+
+    platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
+    return 0;
+}

@@ -1,0 +1,46 @@
+// platform::FileManager: file and folder operations on local paths, in the form the program's
+// code expects (booleans and optional error texts, never exceptions). Safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+namespace platform {
+
+class FileManager {
+public:
+    static bool fileExists(const std::string& path);
+    static bool isDirectory(const std::string& path);
+    // Creates the folder and, when asked, every missing folder above it.
+    static bool createDirectory(const std::string& path, bool withIntermediates = true,
+                                std::string* error = nullptr);
+    // Moves within or across file systems; fails when something exists at the destination.
+    static bool moveItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+    static bool copyItem(const std::string& from, const std::string& to, std::string* error = nullptr);
+    // Removes a file or a whole folder; a missing path counts as removed.
+    static bool removeItem(const std::string& path, std::string* error = nullptr);
+    // Names of the entries of a folder, sorted; nullopt when it cannot be read.
+    static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path);
+    static std::optional<std::uint64_t> fileSize(const std::string& path);
+    static std::optional<Data> readFile(const std::string& path);
+    // Writes a temporary file beside the target, flushes it and renames it over the target, so a
+    // reader sees either the old or the new contents, never half of them.
+    static bool writeAtomically(const std::string& path, const void* bytes, std::size_t size,
+                                std::string* error = nullptr);
+    static bool writeAtomically(const std::string& path, const Data& bytes, std::string* error = nullptr) {
+        return writeAtomically(path, bytes.data(), bytes.size(), error);
+    }
+
+    // Path helpers on strings.
+    static std::string lastPathComponent(const std::string& path);
+    static std::string deletingLastPathComponent(const std::string& path);
+    static std::string pathExtension(const std::string& path);
+    static std::string deletingPathExtension(const std::string& path);
+    static std::string appendingPathComponent(const std::string& path, const std::string& component);
+};
+
+}  // namespace platform

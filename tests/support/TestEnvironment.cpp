@@ -1,0 +1,67 @@
+#include "support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vantrel::testing {
+
+namespace {
+std::string g_root;
+}
+
+void isolateEnvironment() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the test folder");
+    g_root = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"}, {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", "tmp"},
+    };
+    for (const auto& [variable, sub] : folders) {
+        fs::path p = fs::path(g_root) / sub;
+        fs::create_directories(p);
+        setenv(variable, p.c_str(), 1);
+    }
+    fs::permissions(fs::path(g_root) / "run", fs::perms::owner_all, fs::perm_options::replace);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+void removeEnvironment() {
+    if (!g_root.empty() && !std::getenv("VANTREL_KEEP_TEST_ROOT")) {
+        std::error_code ec;
+        fs::remove_all(g_root, ec);
+    }
+}
+
+const std::string& testRoot() { return g_root; }
+
+std::string makeTempFolder(const std::string& prefix) {
+    std::string pattern = g_root + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
+    return pattern;
+}
+
+std::string writeFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return path;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace vantrel::testing

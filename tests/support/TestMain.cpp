@@ -1,0 +1,22 @@
+// Shared main of the test programs: isolates the environment, then hosts an event loop so that
+// run-loop, timer and notification code works without a display.
+#include <gtest/gtest.h>
+
+#include "platform/foundation/CoreApplication.h"
+
+namespace vantrel::testing {
+void isolateEnvironment();
+void removeEnvironment();
+}  // namespace vantrel::testing
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    vantrel::testing::isolateEnvironment();
+    int result = 0;
+    {
+        platform::CoreApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    vantrel::testing::removeEnvironment();
+    return result;
+}
