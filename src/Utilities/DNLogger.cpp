@@ -48,10 +48,14 @@ DNLogger& DNLogger::shareRoughLog() {
 }
 
 void DNLogger::openLogFile(const std::string& logPath) {
+    // The saved copy goes to a folder of this user only: a shared /tmp would let users collide.
+    openLogFile(logPath, platform::StandardFolders::userTemporaryFolder());
+}
+
+void DNLogger::openLogFile(const std::string& logPath, const std::string& savedCopyFolder) {
     if (FileManager::fileExists(logPath)) {
-        // The saved copy goes to a folder of this user only: a shared /tmp would let users collide.
-        std::string savedPath = FileManager::appendingPathComponent(
-            platform::StandardFolders::userTemporaryFolder(), FileManager::lastPathComponent(logPath));
+        std::string savedPath =
+            FileManager::appendingPathComponent(savedCopyFolder, FileManager::lastPathComponent(logPath));
         FileManager::removeItem(savedPath);
         if (FileManager::moveItem(logPath, savedPath)) setRoughLogFileLastSaved(savedPath);
     }

@@ -22,6 +22,7 @@ public:
 
     // Moves an earlier log at the path into the private temporary folder, then opens the path.
     void openLogFile(const std::string& logPath);
+    void openLogFile(const std::string& logPath, const std::string& savedCopyFolder);
     // Stores the path; opens the file in append mode when no stream is open, then writes the header.
     void setRoughLogFile(const std::string& path);
     // Formats and writes the message unchanged, without taking the lock.

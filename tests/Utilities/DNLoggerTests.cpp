@@ -135,20 +135,13 @@ TEST(DNLogger, NothingIsWrittenAfterTheApplicationTerminates) {
     EXPECT_EQ(DNLogFilePath(), DNAppSupportFolder() + "/Vantrel.log");
 }
 
-TEST(DNLogger, PrivateLoggerKeepsOldCopyPathOnlyWhenMoved) {
+TEST(DNLogger, SavedCopyPathIsKeptOnlyWhenTheMoveWorked) {
     std::string folder = makeTempFolder("logs");
     std::string logPath = folder + "/Vantrel.log";
-    // A folder in place of the saved copy cannot be replaced by a file move... but it is removed
-    // first; a read-only temporary folder, though, makes the move fail.
     writeFile(logPath, "old\n");
-    std::string tmp = platform::StandardFolders::userTemporaryFolder();
-    ASSERT_EQ(chmod(tmp.c_str(), 0500), 0);
-    if (access((tmp + "/probe").c_str(), F_OK) != 0 && FileManager::writeAtomically(tmp + "/probe", "x", 1)) {
-        GTEST_SKIP() << "running with privileges that ignore folder permissions";
-    }
     DNLogger logger;
-    logger.openLogFile(logPath);
-    chmod(tmp.c_str(), 0700);
+    // No one, not even a privileged user, can make a folder under /proc: the move must fail.
+    logger.openLogFile(logPath, "/proc/vantrel-no-such-folder");
     EXPECT_EQ(logger.roughLogFileLastSaved(), "");
     // The old text stays where it was and the new header follows it.
     std::string text = readFile(logPath);

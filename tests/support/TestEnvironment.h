@@ -6,6 +6,10 @@
 
 namespace vantrel::testing {
 
+// Called by a test program's main before anything else, and at its end.
+void isolateEnvironment();
+void removeEnvironment();
+
 // The private folder of this test process (made by the shared test main).
 const std::string& testRoot();
 

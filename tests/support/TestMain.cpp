@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/CoreApplication.h"
-
-namespace vantrel::testing {
-void isolateEnvironment();
-void removeEnvironment();
-}  // namespace vantrel::testing
+#include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 // platform::CoreApplication: owns the process's event-loop host (a Qt core application) when no
 // graphical application has been made. Construct it once, on the main thread, before anything
-// uses RunLoop::main(); it marks the calling thread as the main thread.
+// uses RunLoop::main(); it marks the calling thread as the main thread. When the event loop is
+// quitting it posts ApplicationWillTerminateNotification, once, unless that was posted already.
 #pragma once
 
 #include <memory>

@@ -86,20 +86,20 @@ public:
     const platform::Array& arrayValue() const;
     const platform::Dictionary& dictionaryValue() const;
 
-    // Mutable access; turns a null value into an empty array or dictionary first.
+    // Mutable access; a null value, or one of another type, becomes an empty array or dictionary first.
     platform::Array& mutableArray();
     platform::Dictionary& mutableDictionary();
 
     // Dictionary access: a missing key or a non-dictionary gives a null value.
     const Value& operator[](std::string_view key) const;
     bool contains(std::string_view key) const;
-    void set(std::string_view key, Value value);
+    void set(std::string_view key, Value value);  // makes this a dictionary when it is not one
     void remove(std::string_view key);
 
     // Array access: an index out of range or a non-array gives a null value.
     const Value& operator[](std::size_t index) const;
     std::size_t size() const;  // elements of an array or dictionary, bytes of data, else 0
-    void append(Value value);
+    void append(Value value);  // makes this an array when it is not one
 
     friend bool operator==(const Value& a, const Value& b);
 

@@ -1,0 +1,14 @@
+// Reads the stream facts of a media file in this process with libavformat: starting a probing
+// program for every file a user adds costs about a hundred times more. Reentrant: each call owns
+// all that it opens.
+#pragma once
+
+#include "dazuruziv.h"
+
+namespace dazuruziv {
+
+// Fills the record about the file at path; 0 on success, else a DNDAZuruzivMediaInfoResult or
+// the demuxer's (negative) error code, and the record is left cleared.
+int readMediaInfo(const char* path, DNAVMediaInfo* record);
+
+}  // namespace dazuruziv

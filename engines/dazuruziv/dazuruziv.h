@@ -1,0 +1,92 @@
+/* The general converter engine: records and entry-point table shared by the engine library
+ * (Contents/fws/dazuruziv.so) and the program that loads it with dlopen.
+ *
+ * Plain C so that both sides agree on the layout whatever compiles them. Every entry point may be
+ * called from any thread; `run` blocks its caller until the conversion has ended. */
+#ifndef DAZURUZIV_H
+#define DAZURUZIV_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Progress of the conversion that is running (or that ran last). */
+typedef struct DNDAZuruzivStatus {
+    int32_t reserved;    /* always 0 */
+    float rate;          /* frames encoded per second */
+    int32_t secondsDone; /* seconds of output written so far */
+} DNDAZuruzivStatus;
+
+/* Facts about a media file; the caller owns the 1048 bytes. */
+typedef struct DNAVMediaInfo {
+    char formatName[64]; /* short name of the container, zero-terminated */
+    uint8_t reserved[964];
+    int32_t videoStreams; /* without attached pictures such as cover art */
+    int32_t audioStreams;
+    int32_t subtitleStreams;
+    int64_t durationMicroseconds; /* 0 when the container does not tell */
+} DNAVMediaInfo;
+
+typedef void (*DNDAZuruzivLogCallback)(const char* line);
+
+typedef struct DNDAZuruzivInterface {
+    /* Called before and after every run. */
+    void (*begin)(void);
+    /* Runs one argument vector to its end; argv[0] is the program-name slot: "encoder" for
+     * conversions, "AVED" for one-shot jobs (frame grabs, subtitle extraction, stream merges).
+     * Returns 0 on success, else a DNDAZuruzivRunResult below or the converter's exit status. */
+    int (*run)(int argc, char** argv);
+    void (*end)(void);
+    /* Ends the running conversions early, from any thread; the converter is first asked to quit so
+     * that it closes its output properly. A stop between begin and run ends that run at once.
+     * One-shot jobs are not affected. */
+    void (*stop)(void);
+    /* Progress of the conversion; the record stays valid while the library is loaded. */
+    DNDAZuruzivStatus* (*status)(void);
+    /* Every output line of every run goes to the callback, on the thread that called run. */
+    void (*setLogCallback)(DNDAZuruzivLogCallback callback);
+    /* Fills the record about the file at path; 0 on success. */
+    int (*mediaInfo)(const char* path, DNAVMediaInfo* record);
+} DNDAZuruzivInterface;
+
+/* Failures of run that are not the converter's own exit status (which is positive). */
+enum DNDAZuruzivRunResult {
+    DNDAZuruzivRunSucceeded = 0,
+    DNDAZuruzivRunBadArguments = -1, /* no vector, or a missing argument in it */
+    DNDAZuruzivRunCannotStart = -2,  /* the converter program is missing or cannot be started */
+    DNDAZuruzivRunStopped = -3,      /* ended early by stop */
+    DNDAZuruzivRunKilled = -4,       /* the converter died from a signal */
+    DNDAZuruzivRunOutputFailed = -5, /* the output could not be completed or holds nothing */
+};
+
+/* Failures of mediaInfo besides the (negative) demuxer error codes. */
+enum DNDAZuruzivMediaInfoResult {
+    DNDAZuruzivMediaInfoSucceeded = 0,
+    DNDAZuruzivMediaInfoBadArguments = -1,
+    DNDAZuruzivMediaInfoNotAFile = -2,
+};
+
+typedef const DNDAZuruzivInterface* (*DNGetDAZuruzivFunction)(void);
+
+/* The one exported symbol. */
+const DNDAZuruzivInterface* GetDAZuruziv(void);
+
+#ifdef __cplusplus
+}
+static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
+              offsetof(DNDAZuruzivStatus, secondsDone) == 8);
+static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+              offsetof(DNAVMediaInfo, audioStreams) == 1032);
+#else
+_Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
+                   offsetof(DNDAZuruzivStatus, secondsDone) == 8,
+               "status layout");
+_Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+                   offsetof(DNAVMediaInfo, audioStreams) == 1032,
+               "media info layout");
+#endif
+
+#endif

@@ -1,0 +1,206 @@
+#include "model/DNFileNode.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <typeinfo>
+
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLanguageNames.h"
+#include "Utilities/DNSetting.h"
+#include "convertAndProfile/DNProfileManager.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Locale.h"
+
+namespace {
+
+std::string upperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The index of the track in the language with the most channels (the earliest of equals); -1
+// when no track is in the language.
+int audioTrackInLanguage(const DNFileNode::AudioTracks& tracks, const std::string& language) {
+    const std::string wanted = upperCased(language);
+    int found = -1;
+    std::int32_t channels = 0;
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (!tracks[i] || upperCased(tracks[i]->language()) != wanted) continue;
+        if (found < 0 || tracks[i]->channel() > channels) {
+            found = static_cast<int>(i);
+            channels = tracks[i]->channel();
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+DNFileNode::DNFileNode()
+    : setting_(std::make_shared<DNNodeSetting>()), nodeInfo_(std::make_shared<DNNodeInfo>()) {}
+
+DNFileNode::~DNFileNode() = default;
+
+std::shared_ptr<DNFileNode> DNFileNode::mediaNode() {
+    auto node = std::make_shared<DNFileNode>();
+    node->setProfile(DNProfileManager::profileManager().lastProfileOfType(DNProfileTypeVideo));
+    return node;
+}
+
+std::shared_ptr<DNFileNode> DNFileNode::fileNodeWithFile(const std::string& path, bool snapshot) {
+    auto node = mediaNode();
+    node->setPath(path);
+    if (!node->loadMediaFile(path)) return nullptr;
+    node->tracksDidLoad();
+    if (snapshot) node->fetchThumbnail();
+    node->initializeConfigOnDidLoadVideoInfo();
+    node->initializeTracksIndexOnDidLoadVideoInfo();
+    node->loadExtraSubtitleAtPath(platform::FileManager::deletingLastPathComponent(path));
+    return node;
+}
+
+void DNFileNode::initializeConfigOnDidLoadVideoInfo() {
+    if (!nodeInfo_) return;
+    std::string base =
+        platform::FileManager::deletingPathExtension(platform::FileManager::lastPathComponent(path_));
+    nodeInfo_->setDisplayName(movie_.empty() ? base : movie_);
+    nodeInfo_->setOutputName(base);
+    nodeInfo_->setGenre("Video");
+    nodeInfo_->setArtist(performer_.empty() ? std::string("Vantrel") : performer_);
+    nodeInfo_->setComments(comment_);
+}
+
+void DNFileNode::initializeTracksIndexOnDidLoadVideoInfo() {
+    try {
+        std::string wanted = DNSetting::shareSetting()->appSetting()->audioLanguage();
+        std::string system;
+        auto languages = platform::Locale::preferredLanguages();
+        if (!languages.empty()) system = languages.front().substr(0, 2);
+
+        if (wanted.empty() || audioTracks_.empty()) {
+            setting_->setAudioIndex(-1);
+            return;
+        }
+        int index = audioTrackInLanguage(audioTracks_, wanted);
+        if (index < 0 && !system.empty()) {
+            if (const char* name = DNLanguageNameForCode(system.c_str()))
+                index = audioTrackInLanguage(audioTracks_, name);
+        }
+        setting_->setAudioIndex(index < 0 ? 0 : index);
+    } catch (const platform::Exception&) {
+        // The choice is a convenience: the index stays as it was.
+    }
+}
+
+void DNFileNode::setProfile(const std::shared_ptr<DNProfile>& profile) {
+    if (!profile) {
+        profile_.reset();
+        bitrateAdvicePending_ = false;
+        return;
+    }
+    const bool first = !profile_;
+    profile_ = profile->copy();
+    if (first) {
+        bitrateAdvicePending_ = true;
+        if (tracksLoaded_) applyBitrateRecommendation();
+    }
+}
+
+void DNFileNode::tracksDidLoad() {
+    tracksLoaded_ = true;
+    if (bitrateAdvicePending_) applyBitrateRecommendation();
+}
+
+void DNFileNode::applyBitrateRecommendation() {
+    bitrateAdvicePending_ = false;
+    if (!profile_) return;
+    std::optional<std::string> resolution;
+    if (profile_->videoResolution()) resolution = profile_->videoResolution()->currentValue();
+    DNSize size = DNResolutionToSize(resolution, selectedFrameSize());
+    float rate = profile_->recommendBitrate(this, size);
+    if (profile_->videoQuality()) profile_->videoQuality()->setCurrentValue(fmt::sprintf("%.f", rate));
+}
+
+void DNFileNode::setThumbnail(std::shared_ptr<DNImage> image) {
+    willChangeValueForKey("thumbnail");
+    thumbnail_ = std::move(image);
+    didChangeValueForKey("thumbnail");
+}
+
+std::shared_ptr<DNTVideo> DNFileNode::selectedVideoTrack() const {
+    std::int32_t index = setting_ ? setting_->videoIndex() : -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= videoTracks_.size()) return nullptr;
+    return videoTracks_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<DNTAudio> DNFileNode::selectedAudioTrack() const {
+    std::int32_t index = setting_ ? setting_->audioIndex() : -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= audioTracks_.size()) return nullptr;
+    return audioTracks_[static_cast<std::size_t>(index)];
+}
+
+DNSize DNFileNode::selectedFrameSize() const {
+    auto track = selectedVideoTrack();
+    if (!track) return DNSize{};
+    return DNSize{static_cast<float>(track->width()), static_cast<float>(track->height())};
+}
+
+float DNFileNode::selectedDuration() const {
+    auto track = selectedVideoTrack();
+    return track ? track->duration() : 0.0f;
+}
+
+std::vector<std::string> DNFileNode::NXQVPlayerPlaybackParameters() const {
+    std::vector<std::string> parameters{path_, "-identify", "-slave"};
+    std::int32_t audioIndex = setting_ ? setting_->audioIndex() : -1;
+    if (audioIndex < 0) {
+        parameters.emplace_back("-nosound");
+        return parameters;
+    }
+    std::int32_t number = audioIndex;
+    if (DNIsTransportStreamFile(this)) {
+        auto track = selectedAudioTrack();
+        if (track) number = track->aid();
+    }
+    parameters.emplace_back("-aid");
+    parameters.push_back(std::to_string(number));
+    return parameters;
+}
+
+std::int32_t DNFileNode::audioChannelOfSelectTrack() const {
+    auto track = selectedAudioTrack();
+    return track ? track->channel() : 100;
+}
+
+void DNFileNode::setNodeInfoOfSelectTrack(const std::shared_ptr<DNNodeInfo>& info) {
+    if (!nodeInfo_ || !info) return;
+    nodeInfo_->setDisplayName(info->displayName());
+    nodeInfo_->setArtist(info->artist());
+    nodeInfo_->setGenre(info->genre());
+    nodeInfo_->setComments(info->comments());
+}
+
+bool DNFileNode::isExactlyFileNode() const {
+    return typeid(*this) == typeid(DNFileNode);
+}
+
+std::vector<DNMediaFormatFacts::VideoCodec> DNFileNode::videoCodecs() const {
+    std::vector<VideoCodec> codecs;
+    for (const auto& track : videoTracks_) {
+        if (track) codecs.push_back(VideoCodec{track->codec(), track->codecCC()});
+    }
+    return codecs;
+}
+
+std::optional<DNSize> DNFileNode::adviceSelectedVideoTrackSize() const {
+    if (!selectedVideoTrack()) return std::nullopt;
+    return selectedFrameSize();
+}
+
+std::optional<std::int32_t> DNFileNode::adviceHeldProfileQualityPhase() const {
+    if (!profile_) return std::nullopt;
+    return profile_->qualityPhase();
+}

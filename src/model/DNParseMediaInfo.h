@@ -1,0 +1,24 @@
+// Numbers from the texts of the media-information library. No state; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The value of the first run of decimal digits within the first 127 characters: compound stream
+// identifiers such as "4113-224" or "4113 (0x1011)" name the stream by their first number. 0 for
+// a text without digits; values beyond the 32-bit range are held at its maximum.
+std::int32_t DNParseMediaInfoInteger(const std::string& text);
+
+// A plain decimal number (digits with at most one point) within the first 127 characters; 0 for
+// an empty text. Any other text raises platform::Exception named "NSException" with the reason
+// "convert <text> to float value failed...".
+float DNParseMediaInfoFloat(const std::string& text);
+
+// A display aspect "w:h" or "w" as its two numbers; a single number gives (w, 1). A text that is
+// empty, or not one or two plain numbers with a height above 0, is an unknown aspect: the answer
+// is false and the pair (0, 1).
+struct DNAspectPair {
+    float width = 0;
+    float height = 1;
+};
+bool DNParseDisplayAspect(const std::string& text, DNAspectPair* pair);

@@ -1,0 +1,46 @@
+// DNTAudio: one audio stream of a media file as the inspection read it. A plain value record,
+// owned by its file node.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/foundation/Object.h"
+
+class DNTAudio : public platform::Object {
+public:
+    DNTAudio() = default;
+
+    // The file's stream identifier; -1 when the file gives none.
+    std::int32_t aid() const { return aid_; }
+    void setAid(std::int32_t value) { aid_ = value; }
+    std::int32_t samplingRate() const { return samplingRate_; }
+    void setSamplingRate(std::int32_t value) { samplingRate_ = value; }
+    std::int32_t bitRate() const { return bitRate_; }
+    void setBitRate(std::int32_t value) { bitRate_ = value; }
+    std::int32_t channel() const { return channel_; }
+    void setChannel(std::int32_t value) { channel_ = value; }
+    // Whole seconds.
+    float duration() const { return duration_; }
+    void setDuration(float value) { duration_ = value; }
+    const std::string& codec() const { return codec_; }
+    void setCodec(std::string value) { codec_ = std::move(value); }
+    const std::string& codecCC() const { return codecCC_; }
+    void setCodecCC(std::string value) { codecCC_ = std::move(value); }
+    // A display name such as "English"; empty when the file names no language.
+    const std::string& language() const { return language_; }
+    void setLanguage(std::string value) { language_ = std::move(value); }
+    const std::string& durationString() const { return durationString_; }
+    void setDurationString(std::string value) { durationString_ = std::move(value); }
+
+private:
+    std::int32_t aid_ = -1;
+    std::int32_t samplingRate_ = 0;
+    std::int32_t bitRate_ = 0;
+    std::int32_t channel_ = 0;
+    float duration_ = 0;
+    std::string codec_;
+    std::string codecCC_;
+    std::string language_;
+    std::string durationString_;
+};

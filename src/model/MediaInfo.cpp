@@ -1,0 +1,120 @@
+#include "model/MediaInfo.h"
+
+#include <dlfcn.h>
+#include <locale.h>
+
+#include <cstdio>
+
+#include "Utilities/DNLogger.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+
+namespace {
+
+constexpr const char* kLibraryName = "libmediainfo.so.0";
+constexpr int kInfoText = 1;
+constexpr int kSearchByName = 0;
+
+// Switches the calling thread to a UTF-8 character-type locale for the life of the guard.
+class Utf8Scope {
+public:
+    Utf8Scope() {
+        static const locale_t utf8 = [] {
+            locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+            return made ? made : newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t(nullptr));
+        }();
+        if (utf8) previous_ = uselocale(utf8);
+    }
+    ~Utf8Scope() {
+        if (previous_) uselocale(previous_);
+    }
+    Utf8Scope(const Utf8Scope&) = delete;
+    Utf8Scope& operator=(const Utf8Scope&) = delete;
+
+private:
+    locale_t previous_ = locale_t(nullptr);
+};
+
+template <class Fn>
+bool lookUp(void* module, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(dlsym(module, name));
+    return fn != nullptr;
+}
+
+std::string sharedLibraryLocation() {
+    std::string bundled = platform::FileManager::appendingPathComponent(
+        platform::Bundle::main().frameworksPath(), kLibraryName);
+    return platform::FileManager::fileExists(bundled) ? bundled : std::string(kLibraryName);
+}
+
+}  // namespace
+
+const MediaInfoLibrary& MediaInfoLibrary::shared() {
+    static const MediaInfoLibrary* library = [] {
+        auto* made = new MediaInfoLibrary(sharedLibraryLocation());
+        if (!made->isLoaded()) {
+            DNLog("Load dylib error: %s", made->loadError().c_str());
+            std::fprintf(stderr, "Load dylib error: %s\n", made->loadError().c_str());
+        }
+        return made;
+    }();
+    return *library;
+}
+
+MediaInfoLibrary::MediaInfoLibrary(const std::string& fileOrName) {
+    module_ = dlopen(fileOrName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module_) {
+        const char* error = dlerror();
+        loadError_ = error ? error : "cannot load " + fileOrName;
+        return;
+    }
+    bool found = lookUp(module_, "MediaInfoA_New", new_) && lookUp(module_, "MediaInfoA_Delete", delete_) &&
+                 lookUp(module_, "MediaInfoA_Open", open_) && lookUp(module_, "MediaInfoA_Get", get_) &&
+                 lookUp(module_, "MediaInfoA_Count_Get", countGet_) &&
+                 lookUp(module_, "MediaInfoA_Option", option_);
+    if (!found) {
+        const char* error = dlerror();
+        loadError_ = error ? error : fileOrName + ": entry point missing";
+        dlclose(module_);
+        module_ = nullptr;
+        return;
+    }
+    loaded_ = true;
+}
+
+MediaInfoLibrary::~MediaInfoLibrary() {
+    if (module_) dlclose(module_);
+}
+
+MediaInfo::MediaInfo(const MediaInfoLibrary& library) : library_(library) {
+    if (!library_.isLoaded()) return;
+    Utf8Scope utf8;
+    handle_ = library_.new_();
+    // Without the legacy fields every codec name and code would read empty.
+    if (handle_) library_.option_(handle_, "Legacy", "1");
+}
+
+MediaInfo::~MediaInfo() {
+    if (handle_) library_.delete_(handle_);
+}
+
+bool MediaInfo::open(const std::string& path) {
+    if (!handle_) return false;
+    Utf8Scope utf8;
+    return library_.open_(handle_, path.c_str()) != 0;
+}
+
+std::string MediaInfo::get(MediaInfoStreamKind kind, std::size_t streamNumber,
+                           const std::string& parameter) const {
+    if (!handle_) return {};
+    Utf8Scope utf8;
+    const char* value = library_.get_(handle_, static_cast<int>(kind), streamNumber, parameter.c_str(),
+                                      kInfoText, kSearchByName);
+    return value ? std::string(value) : std::string();
+}
+
+std::size_t MediaInfo::count(MediaInfoStreamKind kind) const {
+    if (!handle_) return 0;
+    Utf8Scope utf8;
+    return library_.countGet_(handle_, static_cast<int>(kind), static_cast<std::size_t>(-1));
+}

@@ -1,0 +1,128 @@
+#include "platform/foundation/Locale.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+struct Parts {
+    std::string language;  // lower case, two or three letters; "C" for the C/POSIX locale
+    std::string script;    // "Hant", "Latn" ...
+    std::string region;    // upper case: "DE", "419"
+};
+
+bool allOf(std::string_view text, int (*test)(int)) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Splits "de_DE.UTF-8@euro", "zh-Hant-TW" or "C.UTF-8". These names end up in resource paths, so
+// anything that is not plainly a language tag is refused.
+std::optional<Parts> parse(std::string_view name) {
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX") return Parts{"C", {}, {}};
+
+    std::vector<std::string_view> fields;
+    while (true) {
+        std::size_t cut = name.find_first_of("_-");
+        fields.push_back(name.substr(0, cut));
+        if (cut == std::string_view::npos) break;
+        name.remove_prefix(cut + 1);
+    }
+    if (fields[0].size() < 2 || fields[0].size() > 3 || !allOf(fields[0], isalpha)) return std::nullopt;
+    Parts parts{lower(fields[0]), {}, {}};
+    std::size_t next = 1;
+    if (next < fields.size() && fields[next].size() == 4 && allOf(fields[next], isalpha)) {
+        parts.script = upper(fields[next].substr(0, 1)) + lower(fields[next].substr(1));
+        ++next;
+    }
+    if (next < fields.size()) {
+        std::string_view region = fields[next];
+        bool letters = region.size() == 2 && allOf(region, isalpha);
+        bool digits = region.size() == 3 && allOf(region, isdigit);
+        if (!letters && !digits) return std::nullopt;
+        parts.region = upper(region);
+        ++next;
+    }
+    if (next != fields.size()) return std::nullopt;
+    return parts;
+}
+
+std::string resourceLanguage(const Parts& parts) {
+    if (parts.language == "C") return "en";
+    if (parts.language == "zh") {
+        bool traditional =
+            parts.script == "Hant" ||
+            (parts.script.empty() && (parts.region == "TW" || parts.region == "HK" || parts.region == "MO"));
+        return traditional ? "zh-Hant" : "zh-Hans";
+    }
+    if (parts.language == "pt") return parts.region == "BR" ? "pt-BR" : "pt-PT";
+    return parts.language;
+}
+
+std::string_view environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string_view(value) : std::string_view();
+}
+
+// The one locale in force for messages: the first of LC_ALL, LC_MESSAGES, LANG that is set.
+std::string_view singleLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        std::string_view value = environment(name);
+        if (!value.empty()) return value;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::string> Locale::preferredLanguages() {
+    std::vector<std::string> result;
+    auto add = [&](std::string_view name) {
+        std::optional<Parts> parts = parse(name);
+        if (!parts) return;
+        std::string language = resourceLanguage(*parts);
+        if (std::find(result.begin(), result.end(), language) == result.end()) result.push_back(language);
+    };
+
+    std::string_view list = environment("LANGUAGE");
+    while (!list.empty()) {
+        std::size_t colon = list.find(':');
+        add(list.substr(0, colon));
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    add(singleLocale());
+
+    // Every resource exists in English, so it is the last resort; a user who put English before
+    // other languages keeps that order.
+    if (std::find(result.begin(), result.end(), "en") == result.end()) result.push_back("en");
+    return result;
+}
+
+std::string Locale::currentLocaleIdentifier() {
+    std::optional<Parts> parts = parse(singleLocale());
+    if (!parts || parts->language == "C") return "en_US";
+    std::string identifier = parts->language;
+    if (!parts->script.empty()) identifier += "_" + parts->script;
+    if (!parts->region.empty()) identifier += "_" + parts->region;
+    return identifier;
+}
+
+}  // namespace platform

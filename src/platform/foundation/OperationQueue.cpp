@@ -1,0 +1,136 @@
+#include "platform/foundation/OperationQueue.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+int widthFor(int count) {
+    if (count >= 1) return count;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+}  // namespace
+
+struct OperationQueue::State {
+    mutable std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::condition_variable allDone;
+    std::deque<std::function<void()>> queued;
+    std::vector<std::thread> workers;
+    int width = 1;
+    int running = 0;
+    int idleWorkers = 0;
+    bool stopping = false;
+
+    bool canStart() const { return !queued.empty() && running < width; }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            workAvailable.wait(lock, [&] { return stopping || canStart(); });
+            if (stopping) return;
+            auto operation = std::move(queued.front());
+            queued.pop_front();
+            --idleWorkers;
+            ++running;
+            lock.unlock();
+            try {
+                operation();
+            } catch (const std::exception& e) {
+                // A thrown exception would end the whole program from a worker thread.
+                fmt::print(stderr, "OperationQueue: an operation failed: {}\n", e.what());
+            } catch (...) {
+                fmt::print(stderr, "OperationQueue: an operation failed\n");
+            }
+            operation = nullptr;  // release what it captured before counting it finished
+            lock.lock();
+            --running;
+            ++idleWorkers;
+            if (running == 0) allDone.notify_all();
+            // A slot is free again; after a narrowing of the width an idle worker may be waiting.
+            workAvailable.notify_one();
+        }
+    }
+
+    // Called with the lock held: makes sure there is a worker for each slot that has work. A new
+    // worker counts as idle from the start, so quick successive calls do not overshoot.
+    void ensureWorkers() {
+        const int wanted = std::min<int>(width - running, static_cast<int>(queued.size()));
+        while (idleWorkers < wanted) {
+            ++idleWorkers;
+            workers.emplace_back([this] { work(); });
+        }
+    }
+};
+
+OperationQueue::OperationQueue(int maxConcurrentOperationCount) : state_(std::make_unique<State>()) {
+    state_->width = widthFor(maxConcurrentOperationCount);
+}
+
+OperationQueue::~OperationQueue() {
+    std::deque<std::function<void()>> dropped;
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+        dropped.swap(state_->queued);
+        workers.swap(state_->workers);
+    }
+    state_->workAvailable.notify_all();
+    // Workers leave when idle; running operations end first.
+    for (auto& t : workers) t.join();
+}
+
+void OperationQueue::addOperation(std::function<void()> operation) {
+    if (!operation) return;
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping) return;  // added by a running operation while the queue is going away
+    state_->queued.push_back(std::move(operation));
+    state_->ensureWorkers();
+    state_->workAvailable.notify_one();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished() {
+    std::unique_lock lock(state_->mutex);
+    state_->allDone.wait(lock, [&] { return state_->running == 0 && state_->queued.empty(); });
+}
+
+void OperationQueue::cancelAllOperations() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(state_->mutex);
+        dropped.swap(state_->queued);
+        if (state_->running == 0) state_->allDone.notify_all();
+    }
+    // `dropped` is destroyed here, outside the lock, in case what it captured touches the queue.
+}
+
+std::size_t OperationQueue::operationCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->queued.size() + static_cast<std::size_t>(state_->running);
+}
+
+int OperationQueue::maxConcurrentOperationCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->width;
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count) {
+    std::lock_guard lock(state_->mutex);
+    state_->width = widthFor(count);
+    state_->ensureWorkers();
+    state_->workAvailable.notify_all();
+}
+
+}  // namespace platform

@@ -1,0 +1,182 @@
+#include "EngineTestSupport.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace dazuruziv::testing {
+
+const DNDAZuruzivInterface& engine() {
+    static const DNDAZuruzivInterface* table = [] {
+        std::string path = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/fws/dazuruziv.so";
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) throw std::runtime_error(dlerror());
+        auto get = reinterpret_cast<DNGetDAZuruzivFunction>(dlsym(library, "GetDAZuruziv"));
+        if (get == nullptr) throw std::runtime_error("GetDAZuruziv is missing");
+        return get();
+    }();
+    return *table;
+}
+
+std::string media(const std::string& name) {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        std::string command =
+            std::string("'") + DAZURUZIV_FIXTURE_SCRIPT + "' '" + DAZURUZIV_FIXTURE_DIR + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
+    });
+    return std::string(DAZURUZIV_FIXTURE_DIR) + "/" + name;
+}
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    std::string word;
+    while (stream >> word) result.push_back(word);
+    return result;
+}
+
+std::vector<std::string> vectorOf(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> result;
+    for (const std::vector<std::string>& part : parts) result.insert(result.end(), part.begin(), part.end());
+    return result;
+}
+
+int runVector(const std::vector<std::string>& vector) {
+    std::vector<std::string> texts = vector;
+    texts.emplace_back();
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    const DNDAZuruzivInterface& table = engine();
+    table.begin();
+    int result = table.run(static_cast<int>(vector.size()), argv.data());
+    table.end();
+    return result;
+}
+
+std::string ProbedStream::operator[](const std::string& key) const {
+    auto found = fields.find(key);
+    return found == fields.end() ? std::string() : found->second;
+}
+
+Probe probe(const std::string& path) {
+    std::string output = captureOutput({"ffprobe", "-v", "error", "-show_entries",
+                                        "stream=codec_type,codec_name,codec_tag_string,width,height"
+                                        ":format=duration",
+                                        "-of", "compact", path});
+    Probe result;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream parts(line);
+        std::string kind, part;
+        std::getline(parts, kind, '|');
+        ProbedStream entry;
+        while (std::getline(parts, part, '|')) {
+            std::size_t equals = part.find('=');
+            if (equals != std::string::npos) entry.fields[part.substr(0, equals)] = part.substr(equals + 1);
+        }
+        if (kind == "stream") {
+            result.streams.push_back(entry);
+        } else if (kind == "format") {
+            result.readable = true;
+            result.duration = std::atof(entry["duration"].c_str());
+        }
+    }
+    return result;
+}
+
+std::string captureOutput(const std::vector<std::string>& command) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    if (error == 0) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(n));
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return output;
+}
+
+std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> children;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return children;
+    const std::string parent = std::to_string(getpid());
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // pid (name) state ppid ...: the name may hold blanks, so read after its last ')'.
+        std::size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(text.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == parent) children.push_back(std::atoi(entry->d_name));
+    }
+    closedir(proc);
+    return children;
+}
+
+namespace {
+std::mutex gLinesMutex;
+std::vector<std::string> gLines;
+
+void recordLine(const char* line) {
+    std::lock_guard lock(gLinesMutex);
+    gLines.emplace_back(line);
+}
+}  // namespace
+
+LogRecorder::LogRecorder() {
+    {
+        std::lock_guard lock(gLinesMutex);
+        gLines.clear();
+    }
+    engine().setLogCallback(recordLine);
+}
+
+LogRecorder::~LogRecorder() {
+    engine().setLogCallback(nullptr);
+}
+
+std::vector<std::string> LogRecorder::lines() const {
+    std::lock_guard lock(gLinesMutex);
+    return gLines;
+}
+
+bool LogRecorder::contains(const std::string& text) const {
+    for (const std::string& line : lines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace dazuruziv::testing

@@ -1,0 +1,59 @@
+// Helpers of the converter engine tests: the engine loaded from the built bundle, media made by
+// the fixture script, ffprobe's view of an output, and the lines the engine logs.
+#pragma once
+
+#include <sys/types.h>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dazuruziv.h"
+
+namespace dazuruziv::testing {
+
+// The table of the engine library in the bundle's fws folder, loaded once.
+const DNDAZuruzivInterface& engine();
+
+// Path of a file made by tests/fixtures/make-converter-media.sh (run on first use).
+std::string media(const std::string& name);
+
+// Splits a text at blanks: the options of a vector written as one line.
+std::vector<std::string> words(const std::string& text);
+
+// The parts one after another.
+std::vector<std::string> vectorOf(std::initializer_list<std::vector<std::string>> parts);
+
+// Runs a vector the way the loading program does: begin, run, end; the slot after the last
+// argument holds an empty text.
+int runVector(const std::vector<std::string>& vector);
+
+struct ProbedStream {
+    std::map<std::string, std::string> fields;  // codec_name, codec_type, codec_tag_string, width...
+    std::string operator[](const std::string& key) const;
+};
+
+struct Probe {
+    bool readable = false;
+    double duration = 0;
+    std::vector<ProbedStream> streams;
+};
+
+Probe probe(const std::string& path);
+
+// Output of a program run without a shell; empty when it cannot be started.
+std::string captureOutput(const std::vector<std::string>& command);
+
+// Processes whose parent is this process, zombies included.
+std::vector<pid_t> childProcesses();
+
+// Records what the engine logs while it lives.
+class LogRecorder {
+public:
+    LogRecorder();
+    ~LogRecorder();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& text) const;
+};
+
+}  // namespace dazuruziv::testing

@@ -1,0 +1,80 @@
+// The engine's in-process reading of stream facts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "support/TestEnvironment.h"
+
+namespace dazuruziv::testing {
+namespace {
+
+struct Expected {
+    std::string file;
+    int video, audio, subtitles;
+    std::string format;
+    double seconds;
+};
+
+const std::vector<Expected>& files() {
+    static const std::vector<Expected> all = {
+        {"clip.mp4", 1, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0},
+        {"subtitled.mkv", 1, 2, 1, "matroska,webm", 3.0},
+        {"cover.mp3", 0, 1, 0, "mp3", 2.0},  // cover art is no video stream
+        {"T[AudioStream].data", 0, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0},
+    };
+    return all;
+}
+
+void expectFacts(const Expected& expected) {
+    DNAVMediaInfo record;
+    std::memset(&record, 0x5a, sizeof record);
+    ASSERT_EQ(engine().mediaInfo(media(expected.file).c_str(), &record), 0) << expected.file;
+    // The loading program reads the counts at these byte offsets.
+    int32_t video, audio;
+    std::memcpy(&video, reinterpret_cast<const char*>(&record) + 1028, 4);
+    std::memcpy(&audio, reinterpret_cast<const char*>(&record) + 1032, 4);
+    EXPECT_EQ(video, expected.video) << expected.file;
+    EXPECT_EQ(audio, expected.audio) << expected.file;
+    EXPECT_EQ(record.subtitleStreams, expected.subtitles) << expected.file;
+    EXPECT_STREQ(record.formatName, expected.format.c_str());
+    EXPECT_NEAR(record.durationMicroseconds / 1e6, expected.seconds, 0.1) << expected.file;
+}
+
+TEST(DazuruzivMediaInfoTest, CountsTheStreamsOfEachKind) {
+    for (const Expected& expected : files()) expectFacts(expected);
+}
+
+TEST(DazuruzivMediaInfoTest, RefusesWhatIsNoReadableMediaFile) {
+    std::string folder = vantrel::testing::makeTempFolder("info");
+    std::string text = vantrel::testing::writeFile(folder + "/notes.mp4", "not a movie at all\n");
+    std::string colon = folder + "/a:b.mp4";  // must not be taken for a protocol name
+    DNAVMediaInfo record;
+    const DNDAZuruzivInterface& table = engine();
+    EXPECT_NE(table.mediaInfo(text.c_str(), &record), 0);
+    EXPECT_EQ(record.videoStreams, 0);
+    EXPECT_EQ(table.mediaInfo((folder + "/missing.mp4").c_str(), &record), DNDAZuruzivMediaInfoNotAFile);
+    EXPECT_EQ(table.mediaInfo(folder.c_str(), &record), DNDAZuruzivMediaInfoNotAFile);
+    EXPECT_EQ(table.mediaInfo(nullptr, &record), DNDAZuruzivMediaInfoBadArguments);
+    EXPECT_EQ(table.mediaInfo(text.c_str(), nullptr), DNDAZuruzivMediaInfoBadArguments);
+
+    ASSERT_EQ(std::system(("cp '" + media("clip.mp4") + "' '" + colon + "'").c_str()), 0);
+    ASSERT_EQ(table.mediaInfo(colon.c_str(), &record), 0);
+    EXPECT_EQ(record.videoStreams, 1);
+}
+
+TEST(DazuruzivMediaInfoTest, GivesTheSameAnswersFromManyThreadsAtOnce) {
+    media("clip.mp4");  // make the fixtures before the threads start
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int round = 0; round < 5; ++round)
+                for (const Expected& expected : files()) expectFacts(expected);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+}  // namespace dazuruziv::testing

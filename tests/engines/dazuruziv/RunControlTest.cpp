@@ -1,0 +1,202 @@
+// Progress, stop, log lines and failures of engine runs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "EngineTestSupport.h"
+#include "support/TestEnvironment.h"
+
+namespace dazuruziv::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using vantrel::testing::makeTempFolder;
+using vantrel::testing::writeFile;
+
+// A conversion that runs in real time, so that it is still busy when the test acts on it.
+std::vector<std::string> realTimeVector(const std::string& programSlot, int seconds, const std::string& out) {
+    return {
+        programSlot, "-d",      "-y",      "-re",
+        "-f",        "lavfi",   "-i",      "testsrc=size=160x120:rate=25:duration=" + std::to_string(seconds),
+        "-c:v",      "libx264", "-preset", "ultrafast",
+        "-f",        "mp4",     out};
+}
+
+int32_t secondsDone() {
+    return std::atomic_ref<int32_t>(engine().status()->secondsDone).load();
+}
+float rate() {
+    return std::atomic_ref<float>(engine().status()->rate).load();
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::milliseconds limit) {
+    auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class DazuruzivRunTest : public ::testing::Test {
+protected:
+    void TearDown() override { EXPECT_TRUE(childProcesses().empty()) << "a child process was left behind"; }
+};
+
+TEST_F(DazuruzivRunTest, StatusRisesAndStopEndsTheRunPromptlyWithAClosedFile) {
+    std::string out = makeTempFolder("stop") + "/long.mp4";
+    LogRecorder log;
+    auto running =
+        std::async(std::launch::async, [&] { return runVector(realTimeVector("encoder", 60, out)); });
+
+    ASSERT_TRUE(waitFor([] { return secondsDone() >= 1; }, 15s)) << "no progress reported";
+    int32_t early = secondsDone();
+    ASSERT_TRUE(waitFor([&] { return secondsDone() > early; }, 5s)) << "progress did not rise";
+    EXPECT_GT(rate(), 0.0f);
+
+    auto stopped = Clock::now();
+    engine().stop();
+    ASSERT_EQ(running.wait_for(1s), std::future_status::ready) << "run did not return within a second";
+    EXPECT_EQ(running.get(), DNDAZuruzivRunStopped);
+    EXPECT_LT(Clock::now() - stopped, 1s);
+
+    // ffmpeg's own lines arrive whole: the stream report and its carriage-return status lines.
+    EXPECT_TRUE(log.contains("Output #0, mp4"));
+    bool statusLine = false;
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+        if (line.rfind("frame=", 0) == 0) statusLine = true;
+    }
+    EXPECT_TRUE(statusLine);
+
+    // An MP4 is only readable once its index was written when the file was closed.
+    Probe result = probe(out);
+    ASSERT_TRUE(result.readable);
+    EXPECT_GE(result.duration, 1.0);
+    EXPECT_LT(result.duration, 30.0);
+}
+
+TEST_F(DazuruzivRunTest, StopLeavesOneShotJobsRunning) {
+    std::string out = makeTempFolder("merge") + "/job.mp4";
+    LogRecorder log;
+    auto running = std::async(std::launch::async, [&] { return runVector(realTimeVector("AVED", 1, out)); });
+    ASSERT_TRUE(waitFor([&] { return log.contains("Output #0"); }, 10s));
+    engine().stop();
+    EXPECT_EQ(running.get(), 0);
+    EXPECT_NEAR(probe(out).duration, 1.0, 0.15);
+}
+
+TEST_F(DazuruzivRunTest, StopBeforeTheRunEndsItAtOnceButNotTheNextOne) {
+    std::string folder = makeTempFolder("early");
+    auto copyTo = [&](const std::string& name) {
+        return std::vector<std::string>{"encoder",         "-d", "-y",   "-i",
+                                        media("clip.mp4"), "-c", "copy", folder + "/" + name};
+    };
+    const DNDAZuruzivInterface& table = engine();
+    table.begin();
+    table.stop();
+    std::vector<std::string> texts = copyTo("a.mp4");
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    EXPECT_EQ(table.run(static_cast<int>(argv.size()), argv.data()), DNDAZuruzivRunStopped);
+    table.end();
+    EXPECT_NE(access((folder + "/a.mp4").c_str(), F_OK), 0) << "the stopped run started anyway";
+
+    table.stop();  // between runs: forgotten when the next run begins
+    EXPECT_EQ(runVector(copyTo("b.mp4")), 0);
+}
+
+struct FailureCase {
+    std::string name;
+    std::function<std::vector<std::string>(const std::string& folder)> vector;
+    int expected;  // 0: any failure
+    std::string logMentions;
+    std::string converter;  // VANTREL_FFMPEG for the case: a path, or a script's text when it has lines
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+std::vector<std::string> convertClip(const std::string& folder) {
+    return vectorOf({words("encoder -d -y -i"), {media("clip.mp4"), folder + "/o.mp4"}});
+}
+
+class DazuruzivRunFailureTest : public DazuruzivRunTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void TearDown() override {
+        unsetenv("VANTREL_FFMPEG");
+        DazuruzivRunTest::TearDown();
+    }
+};
+
+TEST_P(DazuruzivRunFailureTest, IsReportedWithItsReason) {
+    const FailureCase& failure = GetParam();
+    std::string folder = makeTempFolder("failure");
+    if (!failure.converter.empty()) {
+        std::string converter = failure.converter;
+        if (converter.find('\n') != std::string::npos) {
+            converter = writeFile(folder + "/ffmpeg", converter);
+            chmod(converter.c_str(), 0755);
+        }
+        setenv("VANTREL_FFMPEG", converter.c_str(), 1);
+    }
+    LogRecorder log;
+    int result = runVector(failure.vector(folder));
+    if (failure.expected != 0) {
+        EXPECT_EQ(result, failure.expected);
+    } else {
+        EXPECT_NE(result, 0);
+    }
+    EXPECT_TRUE(log.contains(failure.logMentions)) << "log lacks: " << failure.logMentions;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DazuruzivRunFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingConverter", convertClip, DNDAZuruzivRunCannotStart, "/nonexistent/ffmpeg",
+                    "/nonexistent/ffmpeg"},
+        FailureCase{
+            "UnreadableInput",
+            [](const std::string& folder) {
+                return vectorOf({words("encoder -d -y -i"), {folder + "/missing.mp4", folder + "/o.mp4"}});
+            },
+            0, "No such file or directory", ""},
+        FailureCase{"FullDisk",
+                    [](const std::string&) {
+                        return vectorOf(
+                            {words("encoder -d -y -i"), {media("clip.mp4")}, words("-f mpegts /dev/full")});
+                    },
+                    DNDAZuruzivRunOutputFailed, "No space left on device", ""},
+        FailureCase{"FrameGrabPastTheEnd",
+                    [](const std::string& folder) {
+                        return vectorOf({words("AVED -d -y -ss 11 -i"),
+                                         {media("clip.mp4")},
+                                         words("-vf thumbnail,scale=80:-1 -frames:v 1 -f mjpeg"),
+                                         {folder + "/t.jpg"}});
+                    },
+                    0, "Empty output", ""},
+        FailureCase{"ConverterKilledBySignal", convertClip, DNDAZuruzivRunKilled, "signal 9",
+                    "#!/bin/sh\nkill -KILL $$\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(DazuruzivRunTest, MalformedVectorsAreRefused) {
+    LogRecorder log;
+    const DNDAZuruzivInterface& table = engine();
+    EXPECT_EQ(table.run(0, nullptr), DNDAZuruzivRunBadArguments);
+    char program[] = "encoder";
+    char* withHole[] = {program, nullptr, program};
+    EXPECT_EQ(table.run(2, withHole), DNDAZuruzivRunBadArguments);
+    EXPECT_TRUE(log.contains("argument 1"));
+}
+
+}  // namespace
+}  // namespace dazuruziv::testing

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "ModelTestSupport.h"
+#include "model/DNFileGroupNode.h"
+
+namespace {
+
+using model_testing::nodeWithTracks;
+
+class TypeRecordingCell : public DNNodeCellProtocol {
+public:
+    float frameMaxY() const override { return 0; }
+    void setType(std::int32_t type) override { type_ = type; }
+    std::int32_t type_ = 0;
+};
+
+TEST(FileGroupNodeTest, AGroupTakesItsFirstFilesPathAndNamesAndAdoptsItsMembers) {
+    auto first = nodeWithTracks(640, 480, 10, {{"English", 6}});
+    first->setPath("/clips/Beach day.mp4");
+    auto second = nodeWithTracks(640, 480, 10, {{"English", 2}});
+    second->setPath("/clips/Evening.mov");
+    auto cell = std::make_shared<TypeRecordingCell>();
+    second->setDataView(cell);
+
+    auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
+    EXPECT_EQ(group->mediaType(), NXMediaTypeFileGroup);
+    EXPECT_TRUE(group->isGroupNode());
+    EXPECT_FALSE(group->isExactlyFileNode());
+    EXPECT_EQ(group->path(), "/clips/Beach day.mp4");
+    EXPECT_EQ(group->nodeInfo()->displayName(), "Beach day");
+    EXPECT_EQ(group->nodeInfo()->outputName(), "Beach day");
+    EXPECT_EQ(group->nodeInfo()->artist(), "Vantrel");
+    EXPECT_EQ(group->outputName(), "Beach day");
+    ASSERT_EQ(group->children().size(), 2u);
+    for (const auto& member : {first, second}) {
+        EXPECT_EQ(member->mediaType(), NXMediaTypeGroupedFile);
+        EXPECT_EQ(member->parent(), group);
+    }
+    EXPECT_EQ(cell->type_, 1);
+    EXPECT_TRUE(group->videoTracks().empty());
+    EXPECT_EQ(group->audioChannelOfSelectTrack(), 2);
+}
+
+TEST(FileGroupNodeTest, ChannelLimitIgnoresMembersWithoutAChosenAudioTrack) {
+    auto silent = nodeWithTracks(640, 480, 10);
+    auto muted = nodeWithTracks(640, 480, 10, {{"English", 2}});
+    muted->setting()->setAudioIndex(-1);
+    auto beyond = nodeWithTracks(640, 480, 10, {{"English", 1}});
+    beyond->setting()->setAudioIndex(3);
+    EXPECT_EQ(DNFileGroupNode::fileGroupNodeWithNodes({silent, muted, beyond})->audioChannelOfSelectTrack(),
+              100);
+
+    auto six = nodeWithTracks(640, 480, 10, {{"English", 6}});
+    EXPECT_EQ(DNFileGroupNode::fileGroupNodeWithNodes({six, muted})->audioChannelOfSelectTrack(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "ModelTestSupport.h"
+#include "Utilities/DNLogger.h"
+#include "convertAndProfile/DNProfileManager.h"
+#include "model/DNGeneralEngineMediaInfo.h"
+#include "model/DNParseMediaInfo.h"
+#include "model/MediaInfo.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileManager.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using model_testing::media;
+using vantrel::testing::makeTempFolder;
+using vantrel::testing::readFile;
+using vantrel::testing::writeFile;
+
+TEST(MediaInfoParsingTest, IntegersComeFromTheFirstRunOfDigits) {
+    struct Case {
+        std::string text;
+        std::int32_t value;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"4113", 4113},
+        {"4113-224", 4113},
+        {"4113 (0x1011)", 4113},
+        {"1 920", 1},
+        {"ID 7", 7},
+        {std::string(127, 'x') + "5", 0},
+        {"99999999999", 2147483647},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DNParseMediaInfoInteger(c.text), c.value) << c.text;
+}
+
+TEST(MediaInfoParsingTest, DecimalsArePlainNumbersOrRaise) {
+    EXPECT_FLOAT_EQ(DNParseMediaInfoFloat(""), 0);
+    EXPECT_FLOAT_EQ(DNParseMediaInfoFloat("2000"), 2000);
+    EXPECT_FLOAT_EQ(DNParseMediaInfoFloat("2000.000000"), 2000);
+    EXPECT_FLOAT_EQ(DNParseMediaInfoFloat("29.970"), 29.97f);
+    for (const char* text : {" 1", "-1", "1.2.3", "1 / 2", "25.000 fps"}) {
+        try {
+            DNParseMediaInfoFloat(text);
+            ADD_FAILURE() << "no exception for " << text;
+        } catch (const platform::Exception& e) {
+            EXPECT_EQ(e.name(), "NSException");
+            EXPECT_EQ(e.reason(), std::string("convert ") + text + " to float value failed...");
+        }
+    }
+}
+
+TEST(MediaInfoParsingTest, DisplayAspectSplitsAtTheColonAndMalformedTextsAreUnknown) {
+    struct Case {
+        const char* text;
+        bool known;
+        float width;
+        float height;
+    } cases[] = {
+        {"2.35:1", true, 2.35f, 1}, {"1.778", true, 1.778f, 1}, {"16:9", true, 16, 9}, {"", false, 0, 1},
+        {"4:3:2", false, 0, 1},     {"wide", false, 0, 1},      {"16:0", false, 0, 1}, {"16:x", false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        DNAspectPair pair;
+        EXPECT_EQ(DNParseDisplayAspect(c.text, &pair), c.known) << c.text;
+        EXPECT_FLOAT_EQ(pair.width, c.width) << c.text;
+        EXPECT_FLOAT_EQ(pair.height, c.height) << c.text;
+    }
+}
+
+struct ExpectedAudio {
+    std::string codec;
+    std::string language;
+    std::int32_t channels;
+    std::int32_t aid;
+};
+
+struct ExpectedFile {
+    std::string name;
+    std::string format;
+    std::string videoCodec;
+    std::int32_t vid;
+    std::vector<ExpectedAudio> audio;
+    std::vector<std::string> subtitleLanguages;
+    float minimumDuration;
+};
+
+TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
+    const ExpectedFile files[] = {
+        {"h264-aac.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}, 2.0f},
+        {"two-audio.mkv",
+         "Matroska",
+         "AVC",
+         1,
+         {{"AAC LC", "English", 2, 2}, {"AC3", "French", 6, 3}},
+         {"German"},
+         2.0f},
+        {"mpeg4-mp3.avi", "AVI", "MPEG-4 Visual", 0, {{"MP3", "", 2, 1}}, {}, 2.0f},
+        {"mpegts.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}, 1.9f},
+        {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}, 2.0f},
+    };
+    for (const auto& expected : files) {
+        SCOPED_TRACE(expected.name);
+        auto node = DNFileNode::fileNodeWithFile(media(expected.name), false);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->path(), media(expected.name));
+        EXPECT_EQ(node->fileFormat(), expected.format);
+        ASSERT_EQ(node->videoTracks().size(), 1u);
+        const DNTVideo& video = *node->videoTracks()[0];
+        EXPECT_EQ(video.width(), 160);
+        EXPECT_EQ(video.height(), 120);
+        EXPECT_FLOAT_EQ(video.fps(), 25);
+        EXPECT_GE(video.duration(), expected.minimumDuration);
+        EXPECT_LT(video.duration(), 2.2f);
+        EXPECT_EQ(video.codec(), expected.videoCodec);
+        EXPECT_EQ(video.vid(), expected.vid);
+        EXPECT_EQ(video.aspectRatio(), "4:3");
+        EXPECT_FLOAT_EQ(video.aw(), 4);
+        EXPECT_FLOAT_EQ(video.ah(), 3);
+        ASSERT_EQ(node->audioTracks().size(), expected.audio.size());
+        for (std::size_t i = 0; i < expected.audio.size(); ++i) {
+            const DNTAudio& audio = *node->audioTracks()[i];
+            EXPECT_EQ(audio.codec(), expected.audio[i].codec);
+            EXPECT_EQ(audio.language(), expected.audio[i].language);
+            EXPECT_EQ(audio.channel(), expected.audio[i].channels);
+            EXPECT_EQ(audio.aid(), expected.audio[i].aid);
+            EXPECT_EQ(audio.samplingRate(), 48000);
+            EXPECT_EQ(audio.duration(), 2.0f);
+        }
+        ASSERT_EQ(node->subtitleTracks().size(), expected.subtitleLanguages.size());
+        for (std::size_t i = 0; i < expected.subtitleLanguages.size(); ++i) {
+            EXPECT_EQ(node->subtitleTracks()[i]->language(), expected.subtitleLanguages[i]);
+            EXPECT_TRUE(node->subtitleTracks()[i]->isTextformat());
+        }
+        // The general engine in the bundle counts the same streams.
+        EXPECT_TRUE(node->sameStreams());
+    }
+}
+
+TEST(InspectionTest, EmbeddedTagsAndTheEnglishTrackAreTakenFromTheFile) {
+    auto mp4 = DNFileNode::fileNodeWithFile(media("h264-aac.mp4"), false);
+    ASSERT_NE(mp4, nullptr);
+    EXPECT_EQ(mp4->movie(), "Harbour at dawn");
+    EXPECT_EQ(mp4->nodeInfo()->displayName(), "Harbour at dawn");
+    EXPECT_EQ(mp4->nodeInfo()->outputName(), "h264-aac");
+    EXPECT_EQ(mp4->nodeInfo()->comments(), "made for the tests");
+
+    auto mkv = DNFileNode::fileNodeWithFile(media("two-audio.mkv"), false);
+    ASSERT_NE(mkv, nullptr);
+    EXPECT_EQ(mkv->setting()->audioIndex(), 0);
+    EXPECT_EQ(mkv->setting()->subtitleIndex(), -1);
+    EXPECT_EQ(mkv->NXQVPlayerPlaybackParameters().back(), "0");
+    EXPECT_TRUE(DNIsMatroskaFile(mkv.get()));
+}
+
+TEST(InspectionTest, NamesOutsideAsciiOpenWhateverTheProcessLocale) {
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    auto node = DNFileNode::fileNodeWithFile(media("Ünïcödé 视频.mp4"), false);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->nodeInfo()->outputName(), "Ünïcödé 视频");
+}
+
+TEST(InspectionTest, FilesWithoutVideoOrThatCannotBeReadGiveNoNode) {
+    for (const char* name : {"empty.mp4", "truncated.mp4", "sound-only.mp3"}) {
+        EXPECT_EQ(DNFileNode::fileNodeWithFile(media(name), false), nullptr) << name;
+    }
+    std::string text = writeFile(makeTempFolder("notes") + "/notes.mp4", "not a movie at all\n");
+    EXPECT_EQ(DNFileNode::fileNodeWithFile(text, false), nullptr);
+    EXPECT_EQ(DNFileNode::fileNodeWithFile(makeTempFolder("gone") + "/missing.mkv", false), nullptr);
+}
+
+TEST(InspectionTest, ALibraryThatCannotBeLoadedRefusesFilesWithAReason) {
+    std::string folder = makeTempFolder("broken");
+    for (const std::string& location :
+         {folder + "/missing/libmediainfo.so.0", writeFile(folder + "/libmediainfo.so.0", "not a library")}) {
+        MediaInfoLibrary library(location);
+        EXPECT_FALSE(library.isLoaded());
+        EXPECT_FALSE(library.loadError().empty());
+        MediaInfo info(library);
+        EXPECT_FALSE(info.isValid());
+        EXPECT_FALSE(info.open(media("h264-aac.mp4")));
+        auto node = std::make_shared<DNFileNode>();
+        EXPECT_FALSE(node->loadMediaFile(media("h264-aac.mp4"), library, nullptr));
+    }
+    EXPECT_TRUE(MediaInfoLibrary::shared().isLoaded()) << MediaInfoLibrary::shared().loadError();
+}
+
+TEST(InspectionTest, StreamCountsAreComparedWithTheEnginesAndADifferenceIsLogged) {
+    DNGeneralEngineMediaInfo engine(MODEL_TEST_ENGINE);
+    auto same = std::make_shared<DNFileNode>();
+    ASSERT_TRUE(same->loadMediaFile(media("h264-aac.mp4"), MediaInfoLibrary::shared(), &engine));
+    EXPECT_TRUE(same->sameStreams());
+
+    auto different = std::make_shared<DNFileNode>();
+    ASSERT_TRUE(different->loadMediaFile(media("two-audio.mkv"), MediaInfoLibrary::shared(), &engine));
+    EXPECT_FALSE(different->sameStreams());
+    EXPECT_NE(readFile(DNLogFilePath())
+                  .find("Warning: The streams number read by dazuruziv is not equal the number parsed by "
+                        "medianinfo."),
+              std::string::npos);
+
+    std::string unanswered = makeTempFolder("engine") + "/no-record.mp4";
+    ASSERT_TRUE(platform::FileManager::copyItem(media("h264-aac.mp4"), unanswered));
+    auto silent = std::make_shared<DNFileNode>();
+    ASSERT_TRUE(silent->loadMediaFile(unanswered, MediaInfoLibrary::shared(), &engine));
+    EXPECT_FALSE(silent->sameStreams());
+
+    DNGeneralEngineMediaInfo missing(makeTempFolder("engine") + "/dazuruziv.so");
+    EXPECT_FALSE(missing.streamCounts(media("h264-aac.mp4")).has_value());
+}
+
+TEST(InspectionTest, SubtitleFilesNamedAfterTheMediaFileAreOfferedInListingOrder) {
+    std::string folder = makeTempFolder("beside");
+    for (const char* name : {"holiday.srt", "Holiday.en.SRT", "other.srt", "holiday.txt"}) {
+        writeFile(folder + "/" + name, "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n");
+    }
+    platform::FileManager::createDirectory(folder + "/holiday.folder.srt");
+    auto node = std::make_shared<DNFileNode>();
+    node->setPath(folder + "/Holiday.mov");
+    node->loadExtraSubtitleAtPath(folder);
+    std::vector<std::string> paths;
+    for (const auto& track : node->subtitleTracks()) {
+        auto external = std::dynamic_pointer_cast<DNTExtSubtitle>(track);
+        ASSERT_NE(external, nullptr);
+        paths.push_back(external->path());
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{folder + "/Holiday.en.SRT", folder + "/holiday.srt"}));
+    EXPECT_EQ(node->setting()->subtitleIndex(), -1);
+    EXPECT_EQ(node->indexOfSubtitleType(), 1u);
+}
+
+TEST(InspectionTest, ThumbnailJobsGoToTheInstalledQueue) {
+    std::vector<std::shared_ptr<DNFileNode>> queued;
+    DNFileNode::setThumbnailQueue([&](const std::shared_ptr<DNFileNode>& node) { queued.push_back(node); });
+    auto withSnapshot = DNFileNode::fileNodeWithFile(media("h264-aac.mp4"));
+    auto without = DNFileNode::fileNodeWithFile(media("mpegts.ts"), false);
+    DNFileNode::setThumbnailQueue(nullptr);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0], withSnapshot);
+}
+
+TEST(InspectionTest, BitrateAdviceFollowsTheFilesOwnFrameOnTheNodesCopy) {
+    auto& manager = DNProfileManager::profileManager();
+    manager.recordCurrentUsingProfile(model_testing::adviceProfile("1280x720", 100, 20000),
+                                      DNProfileTypeVideo);
+
+    auto node = DNFileNode::fileNodeWithFile(media("h264-aac.mp4"), false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->profile(), nullptr);
+    // 160x120 fitted into 1280x720 is 960x720: 2250 kbps, times 0.8 for quality phase 0.
+    EXPECT_EQ(node->profile()->videoQuality()->currentValue(), "1800");
+    EXPECT_EQ(manager.lastProfileOfType(DNProfileTypeVideo)->videoQuality()->currentValue(), "1000");
+
+    // A later choice of profile is taken as it is.
+    node->setProfile(model_testing::adviceProfile("1280x720", 100, 20000));
+    EXPECT_EQ(node->profile()->videoQuality()->currentValue(), "1000");
+    manager.recordCurrentUsingProfile(nullptr, DNProfileTypeVideo);
+}
+
+}  // namespace

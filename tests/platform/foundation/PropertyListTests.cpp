@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "support/TestEnvironment.h"
+
+using platform::Array;
+using platform::Data;
+using platform::Date;
+using platform::Dictionary;
+using platform::PropertyList;
+using platform::Value;
+
+namespace {
+
+constexpr double kReferenceDate = 978307200.0;  // 2001-01-01 in seconds since 1970
+
+Value sampleTree() {
+    return Value(Dictionary{
+        {"flag", Value(true)},
+        {"off", Value(false)},
+        {"small", Value(-5)},
+        {"largest", Value(std::numeric_limits<std::int64_t>::max())},
+        {"smallest", Value(std::numeric_limits<std::int64_t>::min())},
+        {"real", Value(-1234.5625)},
+        {"text", Value("Grüße <&> \"日本\" 🎬")},
+        {"empty text", Value("")},
+        {"bytes", Value(Data{0, 1, 2, 0xff, 0})},
+        {"when", Value(Date{1700000000})},
+        {"list", Value(Array{Value(1), Value(Array{}), Value(Dictionary{{"deep", Value("x")}})})},
+        {"nothing", Value::dictionary()},
+    });
+}
+
+void appendBigEndian(Data& out, std::uint64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A binary list whose objects are containers; `refs[i]` lists what object i refers to. An object
+// with no references is written as `true`.
+Data binaryList(const std::vector<std::vector<std::uint64_t>>& refs) {
+    Data out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint64_t> offsets;
+    for (const auto& children : refs) {
+        offsets.push_back(out.size());
+        if (children.empty()) {
+            out.push_back(0x09);
+            continue;
+        }
+        out.push_back(0xAF);
+        out.push_back(0x13);
+        appendBigEndian(out, children.size(), 8);
+        for (auto ref : children) appendBigEndian(out, ref, 4);
+    }
+    std::uint64_t tableOffset = out.size();
+    for (auto offset : offsets) appendBigEndian(out, offset, 4);
+    out.insert(out.end(), 6, 0);
+    out.push_back(4);
+    out.push_back(4);
+    appendBigEndian(out, refs.size(), 8);
+    appendBigEndian(out, 0, 8);
+    appendBigEndian(out, tableOffset, 8);
+    return out;
+}
+
+}  // namespace
+
+TEST(PropertyListTests, RoundTripsEveryKindOfValueInBothFormats) {
+    for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
+        SCOPED_TRACE(format == PropertyList::Format::XML ? "xml" : "binary");
+        auto bytes = PropertyList::serialize(sampleTree(), format);
+        ASSERT_TRUE(bytes);
+        auto back = PropertyList::parse(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, sampleTree()) << back->description();
+    }
+}
+
+TEST(PropertyListTests, BinaryKeepsFractionsOfDatesOnBothSidesOfTheReferenceDate) {
+    for (double offset : {-100.25, -0.5, 0.0, 0.5, 12345.75}) {
+        SCOPED_TRACE(offset);
+        Value date(Date{kReferenceDate + offset});
+        auto back =
+            PropertyList::parse(*PropertyList::serialize(Value(Array{date}), PropertyList::Format::Binary));
+        ASSERT_TRUE(back);
+        EXPECT_NEAR((*back)[std::size_t{0}].date().secondsSince1970, kReferenceDate + offset, 1e-6);
+    }
+}
+
+TEST(PropertyListTests, DatesBeyondTheStoredRangeAreHeldAtItsEnds) {
+    // Year 2200 and year 1800 do not fit the stored 32-bit seconds; they must not wrap around.
+    Value list(Array{Value(Date{7258118400.0}), Value(Date{-5364662400.0})});
+    auto back = PropertyList::parse(*PropertyList::serialize(list, PropertyList::Format::Binary));
+    ASSERT_TRUE(back);
+    EXPECT_NEAR((*back)[std::size_t{0}].date().secondsSince1970, kReferenceDate + 2147483647.0, 1.0);
+    EXPECT_NEAR((*back)[std::size_t{1}].date().secondsSince1970, kReferenceDate - 2147483648.0, 1.0);
+}
+
+TEST(PropertyListTests, ReadsHandWrittenXml) {
+    const char* xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0">
+<dict>
+    <key>CFBundleName</key><string>Vantrel &amp; co</string>
+    <key>Count</key><integer>-12</integer>
+    <key>Ratio</key><real>0.25</real>
+    <key>On</key><true/>
+    <key>Blob</key><data>AAEC</data>
+    <key>When</key><date>2001-01-01T00:01:00Z</date>
+    <key>Items</key><array><string>a</string><integer>2</integer></array>
+</dict>
+</plist>)";
+    auto v = PropertyList::parse(std::string_view(xml));
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["CFBundleName"].string(), "Vantrel & co");
+    EXPECT_EQ((*v)["Count"].toInteger(), -12);
+    EXPECT_DOUBLE_EQ((*v)["Ratio"].toReal(), 0.25);
+    EXPECT_TRUE((*v)["On"].isBoolean() && (*v)["On"].toBool());
+    EXPECT_EQ((*v)["Blob"].data(), (Data{0, 1, 2}));
+    EXPECT_DOUBLE_EQ((*v)["When"].date().secondsSince1970, kReferenceDate + 60);
+    EXPECT_EQ((*v)["Items"], Value(Array{Value("a"), Value(2)}));
+}
+
+TEST(PropertyListTests, DamagedInputGivesNothing) {
+    auto xml = *PropertyList::serialize(sampleTree(), PropertyList::Format::XML);
+    auto binary = *PropertyList::serialize(sampleTree(), PropertyList::Format::Binary);
+
+    EXPECT_FALSE(PropertyList::parse(Data{}));
+    EXPECT_FALSE(PropertyList::parse(std::string_view("not a property list at all")));
+    EXPECT_FALSE(PropertyList::parse(std::string_view("<plist><dict><key>a</key>")));
+    // Every cut of a binary list loses its trailer and must be refused.
+    for (std::size_t n = 0; n < binary.size(); ++n)
+        EXPECT_FALSE(PropertyList::parse(Data(binary.begin(), binary.begin() + n))) << "cut at " << n;
+    // Cuts and scribbles of either form may sometimes still parse; they must never crash.
+    for (std::size_t n = 0; n < xml.size(); n += 7) PropertyList::parse(Data(xml.begin(), xml.begin() + n));
+    std::mt19937 random(20240611);
+    for (const Data* original : {&xml, &binary}) {
+        for (int i = 0; i < 400; ++i) {
+            Data scribbled = *original;
+            for (int k = 0; k < 3; ++k)
+                scribbled[random() % scribbled.size()] = static_cast<std::uint8_t>(random());
+            PropertyList::parse(scribbled);
+        }
+    }
+    // A NUL inside a key (the parser aborts the process on reading one) or inside a text. Accents
+    // make both UTF-16, where 'Q' is the unit 00 51.
+    Data withMarks =
+        *PropertyList::serialize(Value(Dictionary{{"kéyQ", Value("téxtQ")}}), PropertyList::Format::Binary);
+    int marks = 0;
+    for (std::size_t i = 0; i + 1 < withMarks.size(); ++i) {
+        if (withMarks[i] != 0 || withMarks[i + 1] != 'Q') continue;
+        ++marks;
+        Data damaged = withMarks;
+        damaged[i + 1] = 0;
+        EXPECT_FALSE(PropertyList::parse(damaged)) << "mark " << marks;
+    }
+    EXPECT_EQ(marks, 2);
+    for (int i = 0; i < 200; ++i) {
+        Data noise(40 + random() % 200);
+        for (auto& byte : noise) byte = static_cast<std::uint8_t>(random());
+        std::copy_n("bplist00", 8, noise.begin());
+        PropertyList::parse(noise);
+    }
+}
+
+TEST(PropertyListTests, HostileShapesAreRefused) {
+    // An array that contains itself.
+    EXPECT_FALSE(PropertyList::parse(binaryList({{0}})));
+    // A chain of 100000 nested arrays would exhaust the stack of a recursive reader.
+    std::vector<std::vector<std::uint64_t>> chain(100000);
+    for (std::uint64_t i = 0; i + 1 < chain.size(); ++i) chain[i] = {i + 1};
+    EXPECT_FALSE(PropertyList::parse(binaryList(chain)));
+    // 60 arrays each naming the next one twice expand to 2^60 copies.
+    std::vector<std::vector<std::uint64_t>> doubling(61);
+    for (std::uint64_t i = 0; i < 60; ++i) doubling[i] = {i + 1, i + 1};
+    EXPECT_FALSE(PropertyList::parse(binaryList(doubling)));
+    // A reference past the last object.
+    EXPECT_FALSE(PropertyList::parse(binaryList({{1, 7}, {}})));
+
+    // XML nested a million deep, and nesting hidden from a naive count by closing tags in comments.
+    auto nestedXml = [](int depth, const std::string& open, const std::string& close) {
+        std::string xml = "<plist version=\"1.0\">";
+        for (int i = 0; i < depth; ++i) xml += open;
+        for (int i = 0; i < depth; ++i) xml += close;
+        return xml + "</plist>";
+    };
+    EXPECT_FALSE(PropertyList::parse(nestedXml(1000000, "<array>", "</array>")));
+    EXPECT_FALSE(PropertyList::parse(nestedXml(1000000, "<array><!-- </array> -->", "</array>")));
+    EXPECT_FALSE(PropertyList::parse(nestedXml(300, "<dict><key>k</key>", "</dict>")));
+
+    // The same shapes, kept small, are fine.
+    EXPECT_TRUE(PropertyList::parse(binaryList({{1, 1}, {2}, {}})));
+    std::vector<std::vector<std::uint64_t>> shortChain(100);
+    for (std::uint64_t i = 0; i + 1 < shortChain.size(); ++i) shortChain[i] = {i + 1};
+    EXPECT_TRUE(PropertyList::parse(binaryList(shortChain)));
+    EXPECT_TRUE(PropertyList::parse(nestedXml(200, "<array><!-- note --><array/>", "</array>")));
+}
+
+TEST(PropertyListTests, ValuesAPropertyListCannotHoldAreNotWritten) {
+    EXPECT_FALSE(PropertyList::serialize(Value()));
+    EXPECT_FALSE(PropertyList::serialize(Value(Array{Value(1), Value()})));
+    EXPECT_FALSE(PropertyList::serialize(Value(Dictionary{{"k", Value()}}), PropertyList::Format::Binary));
+    EXPECT_FALSE(PropertyList::serialize(Value(std::string("cut\0short", 9))));
+    Value tooDeep("leaf");
+    for (int i = 0; i < 300; ++i) tooDeep = Value(Array{tooDeep});
+    EXPECT_FALSE(PropertyList::serialize(tooDeep));
+}
+
+TEST(PropertyListTests, WritesFilesWhole) {
+    std::string folder = vantrel::testing::makeTempFolder("plist");
+    std::string path = folder + "/settings.plist";
+    ASSERT_TRUE(PropertyList::writeFile(path, sampleTree()));
+    EXPECT_EQ(PropertyList::readFile(path), sampleTree());
+
+    Value replacement(Dictionary{{"only", Value(1)}});
+    ASSERT_TRUE(PropertyList::writeFile(path, replacement, PropertyList::Format::Binary));
+    EXPECT_EQ(PropertyList::readFile(path), replacement);
+    EXPECT_EQ(*platform::FileManager::contentsOfDirectory(folder),
+              std::vector<std::string>{"settings.plist"});
+
+    // A failed write leaves the existing file alone.
+    EXPECT_FALSE(PropertyList::writeFile(path, Value(Array{Value()})));
+    EXPECT_EQ(PropertyList::readFile(path), replacement);
+    EXPECT_FALSE(PropertyList::writeFile(folder + "/missing/settings.plist", replacement));
+    EXPECT_FALSE(PropertyList::readFile(folder + "/absent.plist"));
+}
