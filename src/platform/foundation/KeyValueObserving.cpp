@@ -12,12 +12,16 @@ namespace platform {
 ObservableObject::ObservableObject()
     : observers_(std::make_unique<NotificationCenter>()), self_(std::make_shared<ObservableObject*>(this)) {}
 
-ObservableObject::~ObservableObject() { *self_ = nullptr; }
+ObservableObject::~ObservableObject() {
+    *self_ = nullptr;
+}
 
 ObservableObject::ObservableObject(const ObservableObject&)
     : observers_(std::make_unique<NotificationCenter>()), self_(std::make_shared<ObservableObject*>(this)) {}
 
-ObservableObject& ObservableObject::operator=(const ObservableObject&) { return *this; }
+ObservableObject& ObservableObject::operator=(const ObservableObject&) {
+    return *this;
+}
 
 ObserverToken ObservableObject::addObserver(std::string keyPath,
                                             std::function<void(const std::string& keyPath)> fn) {
@@ -52,14 +56,16 @@ void ObservableObject::didChangeValueForKey(const std::string& key) {
 
 void ObservableObject::setKeyPathsForValuesAffectingKey(const std::string& key,
                                                         std::vector<std::string> affectingKeys) {
-    auto it = std::find_if(affecting_.begin(), affecting_.end(), [&](const auto& e) { return e.first == key; });
+    auto it =
+        std::find_if(affecting_.begin(), affecting_.end(), [&](const auto& e) { return e.first == key; });
     if (it != affecting_.end())
         it->second = std::move(affectingKeys);
     else
         affecting_.emplace_back(key, std::move(affectingKeys));
 }
 
-std::vector<std::string> ObservableObject::keyPathsForValuesAffectingValueForKey(const std::string& key) const {
+std::vector<std::string> ObservableObject::keyPathsForValuesAffectingValueForKey(
+    const std::string& key) const {
     for (const auto& [dependent, affecting] : affecting_)
         if (dependent == key) return affecting;
     return {};
@@ -96,7 +102,9 @@ std::vector<std::string> ObservableObject::dependentKeysOf(const std::string& ch
     return result;
 }
 
-Value ObservableObject::valueForKey(const std::string&) const { return {}; }
+Value ObservableObject::valueForKey(const std::string&) const {
+    return {};
+}
 
 void ObservableObject::setValueForKey(const Value&, const std::string&) {}
 
@@ -110,7 +118,8 @@ std::map<std::string, std::shared_ptr<ValueTransformer>>& registry() {
 
 }  // namespace
 
-void ValueTransformer::setValueTransformer(std::shared_ptr<ValueTransformer> transformer, const std::string& name) {
+void ValueTransformer::setValueTransformer(std::shared_ptr<ValueTransformer> transformer,
+                                           const std::string& name) {
     std::shared_ptr<ValueTransformer> old;  // released outside the lock
     std::lock_guard lock(registryMutex);
     auto it = registry().find(name);
@@ -166,10 +175,13 @@ Binding::Binding(ObservableObject& object, std::string key, Setter setTarget,
     observe();
 }
 
-Binding::Binding(ObservableObject& object, std::string key, Setter setTarget, const std::string& transformerName)
+Binding::Binding(ObservableObject& object, std::string key, Setter setTarget,
+                 const std::string& transformerName)
     : Binding(object, std::move(key), std::move(setTarget), transformerNamed(transformerName)) {}
 
-Binding::~Binding() { unbind(); }
+Binding::~Binding() {
+    unbind();
+}
 
 void Binding::observe() {
     token_ = object_->addObserver(key_, [this](const std::string&) { refresh(); });
@@ -192,7 +204,8 @@ bool Binding::targetValueChanged(const Value& targetValue) {
     auto alive = lifetime_.lock();
     if (!isBound() || !alive || !*alive) return false;
     if (transformer_ && !transformer_->allowsReverseTransformation()) return false;
-    object_->setValueForKey(transformer_ ? transformer_->reverseTransformedValue(targetValue) : targetValue, key_);
+    object_->setValueForKey(transformer_ ? transformer_->reverseTransformedValue(targetValue) : targetValue,
+                            key_);
     return true;
 }
 

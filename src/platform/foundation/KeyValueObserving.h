@@ -56,7 +56,7 @@ private:
     std::vector<std::string> dependentKeysOf(const std::string& key) const;
 
     std::unique_ptr<NotificationCenter> observers_;
-    std::map<std::string, int> observedKeys_;                 // key -> number of observers
+    std::map<std::string, int> observedKeys_;  // key -> number of observers
     std::map<ObserverToken, std::string> keyOfToken_;
     std::vector<std::pair<std::string, std::vector<std::string>>> affecting_;  // declaration order
     std::shared_ptr<ObservableObject*> self_;

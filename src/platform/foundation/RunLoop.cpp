@@ -122,7 +122,7 @@ public:
 };
 
 std::mutex installedMutex;
-VirtualClock* installedClock = nullptr;                // guarded by installedMutex
+VirtualClock* installedClock = nullptr;               // guarded by installedMutex
 std::shared_ptr<VirtualClock::State> installedState;  // guarded by installedMutex
 
 std::shared_ptr<VirtualClock::State> virtualState() {

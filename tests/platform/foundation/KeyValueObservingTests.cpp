@@ -122,8 +122,8 @@ TEST(ObservableObject, DependentKeysAreAnnouncedOnceEachThroughChainsAndCycles) 
                                               "all:summary", "canEdit", "all:canEdit"}));
     seen.clear();
     settings.replaceRecord();
-    EXPECT_EQ(seen, (std::vector<std::string>{"all:record", "rateText", "all:rateText", "canEdit", "all:canEdit",
-                                              "summary", "all:summary"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"all:record", "rateText", "all:rateText", "canEdit",
+                                              "all:canEdit", "summary", "all:summary"}));
 
     // A cycle ends instead of recursing, and a key is never announced as its own dependent.
     settings.setKeyPathsForValuesAffectingKey("rate", {"canEdit"});
@@ -152,10 +152,10 @@ TEST(Binding, KeepsATargetInStepThroughANamedTransformer) {
         "TestKbpsTransformer");
     Settings settings;
     std::vector<std::string> shown;
-    platform::Binding binding(settings, "rateText",
-                              [&](const Value& v) { shown.push_back(v.toString()); }, "TestKbpsTransformer");
+    platform::Binding binding(
+        settings, "rateText", [&](const Value& v) { shown.push_back(v.toString()); }, "TestKbpsTransformer");
     EXPECT_EQ(shown, (std::vector<std::string>{"128 Kbps"}));  // set at once
-    settings.setValueForKey(256, "rate");                       // through the dependent key
+    settings.setValueForKey(256, "rate");                      // through the dependent key
     EXPECT_EQ(shown.back(), "256 Kbps");
 
     // An edit comes back reverse-transformed; the model's own limit then shows in the target.
@@ -173,7 +173,8 @@ TEST(Binding, KeepsATargetInStepThroughANamedTransformer) {
     EXPECT_EQ(shown.size(), count);
     EXPECT_FALSE(binding.targetValueChanged("1 Kbps"));
 
-    EXPECT_THROW(platform::Binding(settings, "rate", [](const Value&) {}, "NoSuchTransformer"),
+    EXPECT_THROW(platform::Binding(
+                     settings, "rate", [](const Value&) {}, "NoSuchTransformer"),
                  std::invalid_argument);
     platform::ValueTransformer::setValueTransformer(nullptr, "TestKbpsTransformer");
     EXPECT_EQ(platform::ValueTransformer::valueTransformerForName("TestKbpsTransformer"), nullptr);
@@ -185,7 +186,8 @@ TEST(Binding, OneWayTransformersRefuseEditsAndTheObjectMayGoFirst) {
         [](const Value& v) { return Value(v.toString() + "!"); });
     auto settings = std::make_unique<Settings>();
     Value last;
-    auto binding = std::make_unique<platform::Binding>(*settings, "rate", [&](const Value& v) { last = v; }, upper);
+    auto binding = std::make_unique<platform::Binding>(
+        *settings, "rate", [&](const Value& v) { last = v; }, upper);
     EXPECT_EQ(last.toString(), "128!");
     EXPECT_FALSE(binding->targetValueChanged("5"));
     EXPECT_EQ(settings->valueForKey("rate").toInteger(), 128);

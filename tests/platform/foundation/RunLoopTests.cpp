@@ -185,7 +185,8 @@ TEST(VirtualClock, FiresDueWorkInOrderWithoutWaiting) {
 
     std::vector<std::string> order;
     auto at = [&](const char* what) {
-        return [&order, &clock, t0, what] { order.push_back(fmt::format("{}@{:.2f}", what, clock.now() - t0)); };
+        return
+            [&order, &clock, t0, what] { order.push_back(fmt::format("{}@{:.2f}", what, clock.now() - t0)); };
     };
     main.performAfterDelay(0.5, at("half"));
     main.performAfterDelay(0.1, at("tenth"));

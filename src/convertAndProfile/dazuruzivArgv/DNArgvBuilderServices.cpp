@@ -1,0 +1,40 @@
+#include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex gServicesLock;
+DNSubtitleExtractor gSubtitleExtractor;
+DNWatermarkPictureMaker gWatermarkPictureMaker;
+
+}  // namespace
+
+void DNSetSubtitleExtractor(DNSubtitleExtractor extractor) {
+    std::lock_guard lock(gServicesLock);
+    gSubtitleExtractor = std::move(extractor);
+}
+
+void DNSetWatermarkPictureMaker(DNWatermarkPictureMaker maker) {
+    std::lock_guard lock(gServicesLock);
+    gWatermarkPictureMaker = std::move(maker);
+}
+
+int DNExtractSubtitleFile(const std::string& inputPath, int subtitleIndex, const std::string& outputPath) {
+    DNSubtitleExtractor extractor;
+    {
+        std::lock_guard lock(gServicesLock);
+        extractor = gSubtitleExtractor;
+    }
+    // Called outside the lock: an extraction runs the engine for a while.
+    return extractor ? extractor(inputPath, subtitleIndex, outputPath) : -1;
+}
+
+std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float alpha) {
+    DNWatermarkPictureMaker maker;
+    {
+        std::lock_guard lock(gServicesLock);
+        maker = gWatermarkPictureMaker;
+    }
+    return maker ? maker(node, size, alpha) : std::string();
+}

@@ -1,0 +1,31 @@
+// What the file builders need from parts of the program that are built on top of them: the
+// general engine's subtitle extraction (its adapter) and the rendering of a node's watermark
+// picture (the drawing layer). Those parts install their functions at start-up; until one is
+// installed the builders carry on without that step, logging why, as they do when the service
+// itself fails. Installing and calling are safe from any thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "Utilities/Utilities.h"
+
+class DNFileNode;
+
+// Writes subtitle stream number `subtitleIndex` (counted among the input's subtitle streams) as
+// an SRT file at `outputPath`; 0 on success.
+using DNSubtitleExtractor =
+    std::function<int(const std::string& inputPath, int subtitleIndex, const std::string& outputPath)>;
+// Renders the node's watermark at the size in pixels and the opacity (0 to 1) into a new
+// temporary picture file and answers its path, or an empty text when there is nothing to render.
+// The builder that asked removes the file after the run.
+using DNWatermarkPictureMaker = std::function<std::string(const DNFileNode& node, DNSize size, float alpha)>;
+
+// An empty function uninstalls.
+void DNSetSubtitleExtractor(DNSubtitleExtractor extractor);
+void DNSetWatermarkPictureMaker(DNWatermarkPictureMaker maker);
+
+// -1 when no extractor is installed.
+int DNExtractSubtitleFile(const std::string& inputPath, int subtitleIndex, const std::string& outputPath);
+// Empty when no maker is installed.
+std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float alpha);

@@ -1,0 +1,65 @@
+// The join of a file group's converted members (Video_Concat_With_DAZuruziv).
+#include <typeinfo>
+
+#include "Utilities/DNLogger.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+#include "model/DNFileGroupNode.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
+
+namespace {
+
+constexpr const char* kBuilderName = "Video_Concat_With_DAZuruziv";
+
+DNArgvRecordPtr failed(const std::string& reason) {
+    DNLog("%s: cannot join the group: %s", kBuilderName, reason.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t /*titleIndex*/, DNEncoderConfig config) {
+    if (!DNIsExactlyFileGroupNode(node.get())) return failed("the item is not a group of files");
+    auto groupNode = std::static_pointer_cast<DNFileGroupNode>(node);
+    const DNFileGroupNode& group = *groupNode;
+    if (!group.profile()) return failed("the group has no output profile");
+
+    DNArgvRecordPtr record = DNCreateArgvRecord();
+    std::string list;
+    float runLength = 0;
+    for (const auto& child : group.children()) {
+        // Slideshow members arrive here as the movie they were rendered to, a plain file node.
+        if (!child || typeid(*child) != typeid(DNFileNode)) return failed("a member is not a media file");
+        const auto& member = static_cast<const DNFileNode&>(*child);
+        if (member.videoTracks().empty()) continue;
+        auto video = member.selectedVideoTrack();
+        if (!video) return failed("a member's chosen video track does not exist: " + member.path());
+        if (member.outputName().empty()) return failed("a member has no converted output: " + member.path());
+        auto line = DNConcatListLine(member.outputName());
+        if (!line) return failed("a member's output name cannot be listed: " + member.outputName());
+        runLength = static_cast<float>(static_cast<int>(runLength + video->duration()));
+        list += *line;
+    }
+    if (list.empty()) return failed("no member has a video track");
+
+    std::string listPath = platform::makeUniqueTemporaryFile("kofl");
+    if (!listPath.empty()) record->temporaryFiles.push_back(listPath);
+    if (listPath.empty() || !platform::FileManager::writeAtomically(listPath, list.data(), list.size())) {
+        DNLog("can not write concat file list to temp directory!");
+        return nullptr;
+    }
+
+    DNArgvWriter writer(*record);
+    writer.append({"encoder", "-d", "-y", "-f", "concat", "-i", listPath, "-c", "copy"});
+    if (group.nodeInfo()) DNAppendMetadata(writer, *group.nodeInfo());
+    std::string output = GenOutputFilePath(config.outputFolderPath(),
+                                           group.nodeInfo() ? group.nodeInfo()->outputName() : std::string(),
+                                           group.profile()->fileNameSuffix());
+    writer.append(output);
+    if (!writer.ok()) return failed(writer.failure());
+    groupNode->setOutputName(output);
+    record->runLength = static_cast<std::int32_t>(runLength);
+    return record;
+}

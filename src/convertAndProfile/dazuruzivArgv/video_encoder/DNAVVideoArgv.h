@@ -1,0 +1,77 @@
+// The functions every file builder shares: the output path rule, the stream selectors, the
+// volume filter, the video filter graph with its subtitle and watermark steps, the UTF-8 copy of a
+// subtitle file, and the builder that joins the outputs of a file group. They run on the
+// conversion thread inside a builder call.
+//
+// Files they make for the engine (subtitle copies, join lists, watermark pictures) get unique
+// names in the user's private temporary folder and are added to the caller's list, which the
+// builders keep in their record so that the files go when the run's record is freed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+
+class DNFileNode;
+class NXBasicMediaNode;
+
+using DNTemporaryFileList = std::vector<std::string>;
+
+// The unique full path of the output: the folder (empty: the home folder), the output name
+// (empty: "Untitled") and the profile's suffix. A media extension already on the name is
+// reconciled with the suffix (Clip.MP4 keeps its spelling, clip.m4v stays m4v for an mp4
+// profile); any other dotted part belongs to the name. Slashes in the name are replaced, so
+// the output always lands in the folder. An existing file is never chosen: "a (1).mp4" instead.
+std::string GenOutputFilePath(const std::string& folder, const std::string& outputName,
+                              const std::string& suffix);
+
+// A temporary copy of the subtitle file, with its extension, re-encoded to UTF-8 when the
+// engine could not read its code page (UTF-16, Big5, Shift_JIS, or any legacy code page on a
+// file that is not SRT); the code page then becomes "UTF-8". Nullopt when the file cannot be read
+// or the copy cannot be written.
+std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::string& codePage,
+                                               DNTemporaryFileList& temporaries);
+
+// Selectors of the chosen video, audio and subtitle stream: by the stream's identifier ("0:#3")
+// when the file has one and the engine can select by it, else by index ("0:a:1"); bracketed for
+// filter-graph inputs. Empty when the node has no track at the chosen index.
+std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
+std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
+std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
+
+// "volume=<factor>[audio]" with the exact factor (50 % gives 0.5); nullopt at volume 100.
+std::optional<std::string> GenAudioFilter(const DNFileNode& node);
+
+// The step that draws the subtitle file onto "[VA]"; nullopt when its copy cannot be made.
+std::optional<std::string> GenSubtitlesFilter(const std::string& path, const std::string& codePage,
+                                              DNTemporaryFileList& temporaries);
+
+// The complete video filter graph of the node's edits, from the selected video stream to
+// "[video]": deinterlacing, crop, scale, flip and rotation, padding, then the chosen subtitle
+// (when burnSubtitles is set) and the watermark, then the trailing step. Nullopt when there is
+// nothing to do.
+std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
+                                               const std::optional<std::string>& trailingStep,
+                                               bool burnSubtitles, DNTemporaryFileList& temporaries);
+
+// The join of a file group: a stream copy of the members' outputs, listed in a temporary join
+// file, into the group's output. Null (reason logged) for a node that is not a file group, a
+// member without an output, or a list that cannot be written.
+DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t titleIndex, DNEncoderConfig config);
+
+// The node's class is exactly the file group (a subclass is not).
+bool DNIsExactlyFileGroupNode(const NXBasicMediaNode* node);
+
+// A text as one value inside a filter graph: escaped for the filter's option parser and again
+// for the graph parser, so that blanks, quotes, colons, commas, semicolons and brackets in a
+// file name reach the filter unchanged.
+std::string DNFilterGraphValue(const std::string& text);
+
+// The join-list line for the file, quoted for the engine's list reader; nullopt for a path that
+// no list line can carry (a line break in it).
+std::optional<std::string> DNConcatListLine(const std::string& path);

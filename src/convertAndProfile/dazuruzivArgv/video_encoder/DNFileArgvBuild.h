@@ -1,0 +1,123 @@
+// The frame of the video builders of the file table. A builder is a sequence of steps over one
+// DNFileArgvBuild: the steps append arguments in the order the engine reads them, and read the
+// values every step shares (the selected video track V, its duration D, the run length R, whether
+// streams must be mapped, the filter graph G). The families of builders differ in a few steps and
+// write those themselves with append().
+//
+// A step that cannot be taken (an argument beyond the record's limits, a profile without a value
+// the builder needs) records why; finish() then logs the reason and gives no record, so the item
+// fails and the rest of the batch goes on. Used on the conversion thread, one build at a time.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/DNProfile.h"
+#include "model/DNFileNode.h"
+
+// Appends arguments to a record, keeping the first reason why one did not fit.
+class DNArgvWriter {
+public:
+    explicit DNArgvWriter(DNArgvRecord& record) : record_(record) {}
+
+    void append(std::string_view argument);
+    void append(std::initializer_list<std::string_view> arguments);
+    // Keeps the first reason only.
+    void fail(std::string reason);
+    bool ok() const { return failure_.empty(); }
+    const std::string& failure() const { return failure_; }
+    DNArgvRecord& record() { return record_; }
+
+private:
+    DNArgvRecord& record_;
+    std::string failure_;
+};
+
+// "-metadata" "title=..." then artist and genre, each only when the tag has a text.
+void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags);
+
+class DNFileArgvBuild {
+public:
+    // A build of the node, or null (reason logged) when the node is no file node or lacks what
+    // every builder reads: an edit setting, a profile, and a video track at the chosen index; an
+    // audio or subtitle choice must name a track the node has.
+    static std::unique_ptr<DNFileArgvBuild> begin(const std::shared_ptr<NXBasicMediaNode>& node,
+                                                  const DNEncoderConfig& config, std::string builderName);
+
+    DNFileNode& node() { return *node_; }
+    const DNNodeSetting& setting() const { return *node_->setting(); }
+    const DNProfile& profile() const { return *node_->profile(); }
+    const DNEncoderConfig& config() const { return config_; }
+    const DNTVideo& videoTrack() const { return *video_; }
+    float duration() const { return duration_; }
+    std::int32_t runLength() const { return runLength_; }
+    // Streams are mapped explicitly when another than the first track of a kind is chosen, or
+    // when the engine counts the file's streams differently from the inspection.
+    bool mapsStreams() const { return mapsStreams_; }
+    const std::optional<std::string>& filterGraph() const { return filterGraph_; }
+    DNArgvWriter& writer() { return writer_; }
+
+    void append(std::string_view argument) { writer_.append(argument); }
+    void append(std::initializer_list<std::string_view> arguments) { writer_.append(arguments); }
+    void fail(std::string reason) { writer_.fail(std::move(reason)); }
+
+    // The steps, in the order of the frame.
+
+    // "encoder" "-d" "-y".
+    void appendHead();
+    // The trim as "-ss" start "-t" length, before the input when no subtitle is burned in (fast
+    // seeking) and after it when one is (so the subtitle keeps its timing); it sets the run length.
+    void appendTrimBeforeInput();
+    void appendInput();
+    // "-threads" only when the configured cores differ from the machine's.
+    void appendThreads();
+    void appendTrimAfterInput();
+    // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
+    // which then becomes 23.976.
+    void appendFrameRate();
+    // "-b:v" with the profile's bitrate in kbit/s.
+    void appendVideoBitrate();
+    // "-aspect" unless the profile keeps the source's.
+    void appendAspect();
+    // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode with a
+    // trailing step that renumbers the frames.
+    void appendFilterGraph();
+    // "-c:a" with the encoder, then "-b:a", "-ar", "-ac" from the profile and "-filter:a" with the
+    // volume filter.
+    void appendAudio(std::string_view encoder);
+    void appendMetadata();
+    // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream,
+    // or "-an" without audio; only when streams must be mapped or there is a graph.
+    void appendStreamMap();
+    // "-pix_fmt" "yuv420p" for a 2vuy source.
+    void appendPixelFormatFor2vuy();
+    // "-f" "ipod", "mov" or "mp4" from the profile.
+    void appendContainer();
+    // "-map_chapters" "-1" when the run length differs from the duration.
+    void appendChapters();
+    // Appends the output path and stores it on the node, sets the count and the run length and
+    // hands over the record; null, with the reason logged, when any step failed.
+    DNArgvRecordPtr finish();
+
+private:
+    DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName);
+    void appendTrim();
+    // A profile text followed by "k"; nothing (logged) when the text is no number.
+    void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
+                       bool required);
+
+    std::shared_ptr<DNFileNode> node_;
+    DNEncoderConfig config_;
+    std::string builderName_;
+    DNArgvRecordPtr record_;
+    DNArgvWriter writer_;
+    std::shared_ptr<DNTVideo> video_;
+    float duration_ = 0;
+    std::int32_t runLength_ = 0;
+    bool mapsStreams_ = false;
+    std::optional<std::string> filterGraph_;
+};

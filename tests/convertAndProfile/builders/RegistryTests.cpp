@@ -1,0 +1,115 @@
+// The builder registry: its two tables, the exact-name search, and the catalogue the bundle
+// ships, whose every profile must name a row and, once the row's builder exists, build.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BuilderTestSupport.h"
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "support/TestEnvironment.h"
+
+using namespace builders_test;
+using platform::FileManager;
+
+namespace {
+
+std::vector<std::string> profilePaths(const std::string& type) {
+    std::string folder = platform::Bundle::main().resourcePath() + "/configFiles/Profiles/" + type;
+    std::vector<std::string> paths;
+    for (const std::string& name :
+         FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{})) {
+        if (!name.starts_with("Category")) paths.push_back(folder + "/" + name);
+    }
+    return paths;
+}
+
+}  // namespace
+
+TEST(Registry, TablesHoldTheirRowsAndNoNameStandsInBoth) {
+    auto disc = DNQVEncoderArgvAssemblerRows();
+    auto file = DNDAZuruzivArgvAssemblerRows();
+    ASSERT_EQ(disc.size(), 299u);
+    ASSERT_EQ(file.size(), 42u);
+    EXPECT_STREQ(disc[263].name, "DVD_to_MSXbox_MPEG4_With_QVEncoder");
+    EXPECT_STREQ(disc[264].name, "DVD_to_MSXbox_MPEG4_With_QVEncoder");
+    std::set<std::string> discNames, fileNames;
+    for (const auto& row : disc) discNames.insert(row.name);
+    for (const auto& row : file) fileNames.insert(row.name);
+    EXPECT_EQ(discNames.size(), 298u);
+    EXPECT_EQ(fileNames.size(), 42u);
+    for (const std::string& name : fileNames) EXPECT_EQ(discNames.count(name), 0u) << name;
+}
+
+TEST(Registry, SearchComparesNamesExactly) {
+    EXPECT_NE(DNFindArgvAssembler("Video_To_H264_With_DAZuruziv"), nullptr);
+    EXPECT_EQ(DNFindArgvAssembler("Video_To_H264_With_DAZuruziv"),
+              DNFindDAZuruzivArgvAssembler("Video_To_H264_With_DAZuruziv"));
+    EXPECT_NE(DNFindArgvAssembler("Video_To_HD_H264_With_DAZuruziv"), nullptr);
+    EXPECT_EQ(DNFindQVEncoderArgvAssembler("Video_To_H264_With_DAZuruziv"), nullptr);
+    EXPECT_EQ(DNFindArgvAssembler("video_to_h264_with_dazuruziv"), nullptr);
+    EXPECT_EQ(DNFindArgvAssembler(""), nullptr);
+
+    EXPECT_TRUE(DNIsArgvAssemblerName("DVD_Backup_To_ISO"));
+    EXPECT_EQ(DNFindDAZuruzivArgvAssembler("DVD_Backup_To_ISO"), nullptr);
+    EXPECT_TRUE(DNIsArgvAssemblerName("Video_To_ProRes422Poxy_With_DAZuruziv"));
+    EXPECT_FALSE(DNIsArgvAssemblerName("Video_To_ProRes422Proxy_With_DAZuruziv"));
+    EXPECT_TRUE(DNIsArgvAssemblerName("DVD_To_HTCOneX_MEPG4_With_QVEncoder"));
+    EXPECT_FALSE(DNIsArgvAssemblerName("DVD_To_HTCOneX_MPEG4_With_QVEncoder"));
+}
+
+TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    int built = 0;
+    for (const std::string& type : {std::string("Video"), std::string("DVD")}) {
+        auto paths = profilePaths(type);
+        ASSERT_FALSE(paths.empty()) << "no " << type << " profiles in the bundle";
+        for (const std::string& path : paths) {
+            auto profile = DNProfile::parserFromContentOfFile(path);
+            const std::string& name = profile->argvAssembler();
+            ASSERT_TRUE(DNIsArgvAssemblerName(name)) << path << " names \"" << name << "\"";
+            DNArgvAssembler builder = DNFindArgvAssembler(name);
+            if (builder == nullptr) continue;  // its builder comes with its family
+            ASSERT_EQ(type, "Video") << "disc profiles are converted by the disc builders";
+
+            auto node = fileNode("/media/in.mov", 640, 480, 12.5f);
+            node->setProfile(profile);
+            DNArgvRecordPtr record = builder(node, 0, config(folder));
+            ASSERT_NE(record, nullptr) << path;
+            expectVectorInvariants(*record, *node);
+
+            auto first = fileNode("/media/a.mov", 640, 480, 3);
+            auto second = fileNode("/media/b.mov", 640, 480, 4);
+            first->setOutputName(folder + "/a.mp4");
+            second->setOutputName(folder + "/b.mp4");
+            auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
+            group->setProfile(profile);
+            DNArgvRecordPtr join = builder(group, 0, config(folder));
+            ASSERT_NE(join, nullptr) << path;
+            expectVectorInvariants(*join, *group);
+            EXPECT_TRUE(containsRun(join->arguments(), {"-f", "concat"}));
+            ++built;
+        }
+    }
+    EXPECT_GT(built, 0) << "the H.264 profiles at least have their builders";
+}
+
+TEST(Registry, CatalogueCheckReportsEveryNameWithoutABuilder) {
+    auto paths = profilePaths("Video");
+    ASSERT_FALSE(paths.empty());
+    ::testing::internal::CaptureStdout();
+    bool result = DNCheckDAZuruzivArgvAssemblers();
+    std::string printed = ::testing::internal::GetCapturedStdout();
+
+    bool complete = true;
+    for (const std::string& path : paths) {
+        const std::string name = DNProfile::parserFromContentOfFile(path)->argvAssembler();
+        if (DNFindDAZuruzivArgvAssembler(name) != nullptr) continue;
+        complete = false;
+        EXPECT_NE(printed.find("Code没有实现转换函数: " + name + "\n"), std::string::npos) << name;
+    }
+    EXPECT_EQ(result, complete);
+    EXPECT_NE(printed.find("Video:  总计" + std::to_string(paths.size()) + "个Profile"), std::string::npos)
+        << printed;
+}
