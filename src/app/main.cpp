@@ -1,7 +1,10 @@
 // Program entry: sets up the platform, the support folder and the log, then hands over to the
 // application.
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
@@ -10,7 +13,8 @@
 
 int main(int argc, char** argv) {
     // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale.
-    if (!std::setlocale(LC_ALL, "") || !std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "C.UTF-8");
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     platform::CoreApplication app(argc, argv);
 
     DNCreateDirectory(DNAppSupportFolder());
