@@ -15,6 +15,7 @@ int DllDetector::HandleData(const char* data, std::size_t length) {
     if (!detector_ || (!data && length > 0)) return -1;
     if (length == 0) return 0;
     countUnits(reinterpret_cast<const unsigned char*>(data), length);
+    checkUtf8(reinterpret_cast<const unsigned char*>(data), length);
     return uchardet_handle_data(detector_, data, length) == 0 ? 0 : -1;
 }
 
@@ -48,6 +49,30 @@ void DllDetector::countUnits(const unsigned char* bytes, std::size_t length) {
     if (i < length) evidence_.pendingByte = bytes[i];
 }
 
+// Short texts with a few accented letters fool the statistical detector into a Latin code page, but
+// well-made UTF-8 with multi-byte characters is almost never anything else.
+void DllDetector::checkUtf8(const unsigned char* bytes, std::size_t length) {
+    Utf8Evidence& e = utf8_;
+    for (std::size_t i = 0; i < length && e.valid; ++i) {
+        const unsigned char byte = bytes[i];
+        if (e.pendingContinuations > 0) {
+            if ((byte & 0xC0) != 0x80) e.valid = false;
+            --e.pendingContinuations;
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            e.pendingContinuations = 1;
+            e.multiByte = true;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            e.pendingContinuations = 2;
+            e.multiByte = true;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            e.pendingContinuations = 3;
+            e.multiByte = true;
+        } else if (byte >= 0x80 || byte == 0) {
+            e.valid = false;
+        }
+    }
+}
+
 // A 16-bit unit reads as ASCII only when one of its bytes is zero, and text in 8-bit and multi-byte
 // encodings has no zero bytes. The byte order is the one in which the line breaks read right: an ideograph
 // such as U+4E00 also reads as an ASCII letter the wrong way round, a line break hardly ever does. UTF-32 is
@@ -73,6 +98,10 @@ void DllDetector::DataEnd() {
         Report(utf16);
         return;
     }
+    if (utf8_.valid && utf8_.multiByte && utf8_.pendingContinuations == 0) {
+        Report("UTF-8");
+        return;
+    }
     uchardet_data_end(detector_);
     const char* charset = uchardet_get_charset(detector_);
     if (charset && *charset) Report(charset);
@@ -85,6 +114,7 @@ void DllDetector::Report(const char* charset) {
 void DllDetector::Reset() {
     if (detector_) uchardet_reset(detector_);
     evidence_ = Utf16Evidence();
+    utf8_ = Utf8Evidence();
     reportedCharset_ = std::string();
 }
 

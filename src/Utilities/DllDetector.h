@@ -48,11 +48,18 @@ private:
     };
 
     void countUnits(const unsigned char* bytes, std::size_t length);
+    void checkUtf8(const unsigned char* bytes, std::size_t length);
     const char* utf16WithoutByteOrderMark() const;
 
     uchardet* detector_;
     std::optional<std::string> reportedCharset_;
     Utf16Evidence evidence_;
+    // Whether every byte so far forms well-made UTF-8, and whether any character took several bytes.
+    struct Utf8Evidence {
+        bool valid = true;
+        bool multiByte = false;
+        int pendingContinuations = 0;
+    } utf8_;
 };
 
 // Results: 0 success, -1 failure, -2 no detector.
