@@ -1,0 +1,113 @@
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <memory>
+
+#include "platform/graphics/GraphicsQt.h"
+#include "platform/kit/Alert.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/WindowQt.h"
+
+namespace platform {
+
+namespace {
+
+class QtAlertPresenter : public AlertPresenter {
+public:
+    int runModal(Alert& alert) override {
+        std::vector<QAbstractButton*> buttons;
+        std::unique_ptr<QMessageBox> box(build(alert, nullptr, buttons));
+        box->exec();
+        return finish(alert, *box, buttons);
+    }
+
+    void beginSheet(Alert& alert, Window& parent, std::function<void(int)> done) override {
+        auto buttons = std::make_shared<std::vector<QAbstractButton*>>();
+        QMessageBox* box = build(alert, WindowAccess::widget(parent), *buttons);
+        box->setWindowModality(Qt::WindowModal);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        std::weak_ptr<Alert> weak = alert.weak_from_this();
+        Alert* raw = &alert;
+        QObject::connect(box, &QMessageBox::finished, box,
+                         [box, buttons, weak, raw, done = std::move(done)](int) {
+                             // The alert is kept alive by the sheet's handler when it is held by shared_ptr.
+                             auto keep = weak.lock();
+                             const int index = finish(*raw, *box, *buttons);
+                             if (done) done(index);
+                         });
+        box->open();
+    }
+
+private:
+    static QMessageBox* build(Alert& alert, QWidget* parent, std::vector<QAbstractButton*>& buttons) {
+        auto* box = new QMessageBox(parent);
+        box->setText(QString::fromStdString(alert.messageText()));
+        box->setInformativeText(QString::fromStdString(alert.informativeText()));
+        switch (alert.alertStyle()) {
+            case AlertStyle::Informational:
+                box->setIcon(QMessageBox::Information);
+                break;
+            case AlertStyle::Critical:
+                box->setIcon(QMessageBox::Critical);
+                break;
+            case AlertStyle::Warning:
+                box->setIcon(QMessageBox::Warning);
+                break;
+        }
+        if (alert.icon()) box->setIconPixmap(QPixmap::fromImage(toQImage(alert.icon())));
+        const std::string cancel = localizedString("Cancel");
+        QAbstractButton* escape = nullptr;
+        for (const auto& b : alert.buttons()) {
+            if (b->isHidden()) {
+                buttons.push_back(nullptr);
+                continue;
+            }
+            const bool first =
+                buttons.empty() || std::all_of(buttons.begin(), buttons.end(), [](auto* p) { return !p; });
+            QPushButton* qb = box->addButton(QString::fromStdString(b->title()),
+                                             first ? QMessageBox::AcceptRole : QMessageBox::ActionRole);
+            if (first) box->setDefaultButton(qb);
+            if (b->title() == cancel || b->title() == "Cancel") escape = qb;
+            buttons.push_back(qb);
+        }
+        if (escape) box->setEscapeButton(escape);
+        if (alert.showsSuppressionButton()) {
+            auto* check = new QCheckBox(QString::fromStdString(alert.suppressionButton()->title()));
+            check->setChecked(alert.suppressionButton()->state() == OnState);
+            box->setCheckBox(check);
+        }
+        return box;
+    }
+
+    static int finish(Alert& alert, QMessageBox& box, const std::vector<QAbstractButton*>& buttons) {
+        if (alert.showsSuppressionButton() && box.checkBox())
+            alert.suppressionButton()->setState(box.checkBox()->isChecked() ? OnState : OffState);
+        QAbstractButton* clicked = box.clickedButton();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (clicked && buttons[i] == clicked) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+std::shared_ptr<AlertPresenter>& current() {
+    static std::shared_ptr<AlertPresenter> presenter;
+    return presenter;
+}
+
+}  // namespace
+
+AlertPresenter& AlertPresenter::shared() {
+    if (!current()) current() = std::make_shared<QtAlertPresenter>();
+    return *current();
+}
+
+std::shared_ptr<AlertPresenter> AlertPresenter::setShared(std::shared_ptr<AlertPresenter> presenter) {
+    auto previous = std::move(current());
+    current() = presenter ? std::move(presenter) : std::make_shared<QtAlertPresenter>();
+    return previous;
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+// platform::Application: the graphical program as a whole: its delegate, the main menu, the
+// launch sequence (with the files the desktop asked it to open, which arrive as command-line
+// arguments), modal sessions and termination. One per process, made on the main thread before
+// any window; Application::shared() makes one on first use when main did not.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/kit/ModalResponse.h"
+
+namespace platform {
+
+class Application;
+class GuiApplication;
+class Menu;
+class Window;
+
+enum class TerminateReply { Cancel = 0, Now = 1, Later = 2 };
+
+// Every operation is optional.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual void applicationWillFinishLaunching(Application&) {}
+    virtual void applicationDidFinishLaunching(Application&) {}
+    // Files to open, absolute paths of files that exist; called between the two above.
+    virtual void openFiles(Application&, const std::vector<std::string>&) {}
+    virtual TerminateReply applicationShouldTerminate(Application&) { return TerminateReply::Now; }
+    virtual void applicationWillTerminate(Application&) {}
+};
+
+class Application {
+public:
+    // Makes the graphical host unless one exists. `argv` is kept for arguments().
+    Application(int& argc, char** argv);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application& shared();
+    static bool exists();
+
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<ApplicationDelegate> delegate() const { return delegate_.lock(); }
+
+    // The menu bar's model: each item's submenu is one menu of the bar. Windows that show the
+    // main menu follow changes made through setMainMenu.
+    const std::shared_ptr<Menu>& mainMenu() const { return mainMenu_; }
+    void setMainMenu(std::shared_ptr<Menu> menu);
+
+    // The program's arguments after its name, as Qt left them.
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    // The files named by arguments: options (starting with '-') are skipped until "--", file://
+    // addresses are decoded, relative paths are taken from the working folder, and names of
+    // things that do not exist are reported on stderr and left out.
+    static std::vector<std::string> filesFromArguments(const std::vector<std::string>& arguments);
+
+    // Tells the delegate it will launch, hands it the files of the arguments, and tells it it
+    // has launched. Done once; run() does it when it has not been done.
+    void finishLaunching();
+    bool isRunning() const { return launched_; }
+    // Runs the event loop until terminate; returns the exit status.
+    int run();
+    // Asks the delegate; on Now it is told it will terminate, ApplicationWillTerminateNotification
+    // is posted and the event loop ends. Later waits for replyToApplicationShouldTerminate.
+    void terminate();
+    void replyToApplicationShouldTerminate(bool shouldTerminate);
+
+    // Modal sessions, through WindowPresenter.
+    ModalResponse runModalForWindow(Window& window);
+    void stopModalWithCode(ModalResponse code);
+    void stopModal() { stopModalWithCode(ModalResponseStop); }
+    void abortModal() { stopModalWithCode(ModalResponseAbort); }
+    Window* modalWindow() const { return modalWindows_.empty() ? nullptr : modalWindows_.back(); }
+
+    // The window that has the keyboard, or null.
+    Window* keyWindow() const;
+    static void beep();
+
+private:
+    Application();
+    void willTerminate();
+
+    std::unique_ptr<GuiApplication> host_;
+    std::weak_ptr<ApplicationDelegate> delegate_;
+    std::shared_ptr<Menu> mainMenu_;
+    std::vector<std::string> arguments_;
+    std::vector<Window*> modalWindows_;
+    bool launched_ = false;
+    bool terminating_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// platform::LocalizedStrings: the program's translated texts. A table is the file
+// Resources/<language>.lproj/<table>.strings of a bundle, made of lines such as
+//     "Open File" = "Datei öffnen";
+// with the English text as the key. Lookups try the preferred languages in order and fall back
+// to the key, so English needs no table. Tables are read once and kept. Safe on any thread.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Bundle;
+
+struct StringsTable {
+    std::map<std::string, std::string> entries;
+    // Empty when the whole text was read; otherwise what was wrong and on which line. The
+    // entries before the fault are kept.
+    std::string error;
+};
+
+class LocalizedStrings {
+public:
+    // Parses the text of a .strings file: UTF-8, or UTF-16 with a byte-order mark.
+    static StringsTable parse(const std::string& bytes);
+
+    static std::string localizedString(const std::string& key, const std::string& table = "Localizable");
+    static std::string localizedString(const std::string& key, const std::string& table,
+                                       const Bundle& bundle);
+
+    // Replaces the languages taken from the environment, for a choice the user made inside the
+    // program; an empty list returns to the environment's.
+    static void setPreferredLanguages(std::vector<std::string> languages);
+    static std::vector<std::string> preferredLanguages();
+
+    // Forgets the tables read so far (after resources changed).
+    static void resetCache();
+};
+
+// The translation of an English text from the main bundle's Localizable table.
+inline std::string localizedString(const std::string& key) {
+    return LocalizedStrings::localizedString(key);
+}
+
+}  // namespace platform

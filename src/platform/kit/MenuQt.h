@@ -1,0 +1,23 @@
+// Qt menus built from the kit's menus, for the interface kit's own files.
+#pragma once
+
+#include <memory>
+
+class QMenu;
+class QMenuBar;
+class QAction;
+class QWidget;
+
+namespace platform {
+
+class Menu;
+class MenuItem;
+
+// Items are linked weakly: an action whose item is gone does nothing. Triggering an action of
+// the menu bar runs its item's action.
+void fillQMenuBar(QMenuBar* bar, const Menu& menu);
+// A pop-up menu; each action's data is the index path of its item, resolved by itemForAction.
+QMenu* buildQMenu(const Menu& menu, QWidget* parent, bool runActions);
+std::shared_ptr<MenuItem> itemForAction(const QAction* action);
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "platform/kit/SavePanel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+SavePanel::SavePanel() = default;
+SavePanel::~SavePanel() = default;
+
+std::shared_ptr<SavePanel> SavePanel::savePanel() {
+    return std::make_shared<SavePanel>();
+}
+
+std::shared_ptr<OpenPanel> OpenPanel::openPanel() {
+    return std::make_shared<OpenPanel>();
+}
+
+bool SavePanel::hasAllowedType(const std::string& path) const {
+    if (allowedFileTypes_.empty()) return true;
+    const std::string ext = lower(fs::path(path).extension().string());
+    if (ext.size() < 2) return false;
+    return std::any_of(allowedFileTypes_.begin(), allowedFileTypes_.end(),
+                       [&](const std::string& t) { return lower(t) == ext.substr(1); });
+}
+
+std::vector<std::string> SavePanel::filterChoice(const std::vector<std::string>& chosen) const {
+    if (chosen.empty() || chosen.front().empty()) return {};
+    std::string path = chosen.front();
+    if (!hasAllowedType(path)) path += "." + allowedFileTypes_.front();
+    std::error_code ec;
+    // A save needs a folder to write into.
+    if (!fs::is_directory(fs::path(path).parent_path(), ec)) return {};
+    return {path};
+}
+
+std::vector<std::string> OpenPanel::filterChoice(const std::vector<std::string>& chosen) const {
+    std::vector<std::string> kept;
+    for (const std::string& path : chosen) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (ec || !fs::exists(status)) continue;
+        const bool folder = fs::is_directory(status);
+        if (folder && !canChooseDirectories_) continue;
+        if (!folder && (!canChooseFiles_ || !hasAllowedType(path))) continue;
+        kept.push_back(path);
+        if (!allowsMultipleSelection_) break;
+    }
+    return kept;
+}
+
+ModalResponse SavePanel::acceptChoice(bool ok, const std::vector<std::string>& chosen) {
+    paths_.clear();
+    if (!ok) return ModalResponseCancel;
+    paths_ = filterChoice(chosen);
+    return paths_.empty() ? ModalResponseCancel : ModalResponseOK;
+}
+
+ModalResponse SavePanel::runModal() {
+    auto keep = weak_from_this().lock();
+    std::vector<std::string> chosen;
+    const bool ok = FilePanelPresenter::shared().runModal(*this, chosen);
+    return acceptChoice(ok, chosen);
+}
+
+void SavePanel::beginSheetModalForWindow(Window* window, std::function<void(ModalResponse)> handler) {
+    if (!window) {
+        const ModalResponse response = runModal();
+        if (handler) handler(response);
+        return;
+    }
+    auto keep = weak_from_this().lock();
+    SavePanel* self = this;
+    FilePanelPresenter::shared().beginSheet(
+        *this, *window, [keep, self, handler = std::move(handler)](bool ok, std::vector<std::string> chosen) {
+            const ModalResponse response = self->acceptChoice(ok, chosen);
+            if (handler) handler(response);
+        });
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/kit/WindowPresenter.h"
+
+#include <QEventLoop>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/ScreenQt.h"
+#include "platform/kit/WindowQt.h"
+
+namespace platform {
+
+namespace {
+
+class QtWindowPresenter : public WindowPresenter {
+public:
+    void presentSheet(Window& sheet, Window& parent) override {
+        QWidget* sheetWidget = WindowAccess::widget(sheet);
+        QWidget* parentWidget = WindowAccess::widget(parent);
+        const Rect parentFrame = parent.frame();
+        const Rect sheetFrame = sheet.frame();
+        sheetWidget->setParent(parentWidget, Qt::Sheet | Qt::Dialog);
+        sheetWidget->setWindowModality(Qt::WindowModal);
+        // Hangs from the top edge of the parent, centred.
+        sheet.setFrameOrigin(
+            {parentFrame.midX() - sheetFrame.width() / 2, parentFrame.maxY() - sheetFrame.height()});
+        sheet.makeKeyAndOrderFront();
+    }
+
+    void dismissSheet(Window& sheet, Window&) override {
+        QWidget* sheetWidget = WindowAccess::widget(sheet);
+        sheetWidget->hide();
+        sheetWidget->setWindowModality(Qt::NonModal);
+        sheetWidget->setParent(nullptr, Qt::Window);
+    }
+
+    ModalResponse runModal(Window& window) override {
+        QWidget* widget = WindowAccess::widget(window);
+        const Qt::WindowModality before = widget->windowModality();
+        const bool visible = widget->isVisible();
+        if (visible) widget->hide();  // modality changes only take effect on show
+        widget->setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        Session session{&window, &loop, ModalResponseAbort};
+        sessions_.push_back(&session);
+        // A modal window the user closes ends its session rather than leaving the loop running.
+        const ObserverToken token = NotificationCenter::defaultCenter().addObserver(
+            WindowWillCloseNotification, &window,
+            [this, &window](const Notification&) { stopModal(window, ModalResponseAbort); });
+        window.makeKeyAndOrderFront();
+        if (!session.done) loop.exec(QEventLoop::DialogExec);
+        NotificationCenter::defaultCenter().removeObserver(token);
+        std::erase(sessions_, &session);
+        if (QWidget* still = WindowAccess::widget(window)) {
+            still->hide();
+            still->setWindowModality(before);
+            if (visible) still->show();
+        }
+        return session.code;
+    }
+
+    void stopModal(Window& window, ModalResponse code) override {
+        for (auto it = sessions_.rbegin(); it != sessions_.rend(); ++it) {
+            Session* s = *it;
+            if (s->window != &window || s->done) continue;
+            s->code = code;
+            s->done = true;
+            s->loop->exit(0);
+            return;
+        }
+    }
+
+private:
+    struct Session {
+        Window* window;
+        QEventLoop* loop;
+        ModalResponse code;
+        bool done = false;
+    };
+    std::vector<Session*> sessions_;
+};
+
+std::shared_ptr<WindowPresenter>& current() {
+    static std::shared_ptr<WindowPresenter> presenter;
+    return presenter;
+}
+
+}  // namespace
+
+std::shared_ptr<WindowPresenter> makeQtWindowPresenter() {
+    return std::make_shared<QtWindowPresenter>();
+}
+
+WindowPresenter& WindowPresenter::shared() {
+    if (!current()) current() = makeQtWindowPresenter();
+    return *current();
+}
+
+std::shared_ptr<WindowPresenter> WindowPresenter::setShared(std::shared_ptr<WindowPresenter> presenter) {
+    auto previous = std::move(current());
+    current() = presenter ? std::move(presenter) : makeQtWindowPresenter();
+    return previous;
+}
+
+}  // namespace platform

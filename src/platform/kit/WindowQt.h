@@ -1,0 +1,58 @@
+// The Qt side of windows, for the interface kit's own files: the top-level widget and the entry
+// points through which the views' widgets hand their Qt events to the window.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/kit/Window.h"
+
+class QMenuBar;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace platform {
+
+class WindowWidget : public QWidget {
+public:
+    explicit WindowWidget(Window* window);
+    Window* window() const { return window_; }
+    void detach() { window_ = nullptr; }
+    // Set while the kit itself moves or resizes the widget, so the change is not taken for the
+    // user's.
+    bool settingGeometry = false;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    Window* window_;
+};
+
+struct WindowAccess {
+    static WindowWidget* widget(const Window& window);
+    static QMenuBar* menuBar(const Window& window);
+    // Rebuilds the menu bar of every window that shows the main menu.
+    static void mainMenuChanged();
+    // `source` is the widget the event arrived at.
+    static void mouseEvent(Window& window, QMouseEvent* event, QWidget* source);
+    static void wheelEvent(Window& window, QWheelEvent* event, QWidget* source);
+    static void keyEvent(Window& window, QKeyEvent* event);
+    static Point baseLocation(const Window& window, const QPointF& position, QWidget* source);
+};
+
+// Modifier flags for Qt's keyboard modifiers.
+std::uint32_t modifierFlagsFromQt(int qtModifiers);
+
+}  // namespace platform

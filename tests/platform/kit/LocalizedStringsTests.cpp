@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(KitLocalizedStrings, ParsesTheTableFormat) {
+    struct Case {
+        const char* text;
+        std::map<std::string, std::string> entries;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"\"Open\" = \"\xC3\x96"
+         "ffnen\";",
+         {{"Open",
+           "\xC3\x96"
+           "ffnen"}},
+         false},
+        {"/* a comment */\n// another\n\"A\" = \"B\";\n\"C\"=\"D\" ;", {{"A", "B"}, {"C", "D"}}, false},
+        {"\"Say \\\"hi\\\"\\n\" = \"\\U00e9\\t\\\\\";", {{"Say \"hi\"\n", "\xC3\xA9\t\\"}}, false},
+        {"\"Couldn't convert  to int\" = \"x\";", {{"Couldn't convert  to int", "x"}}, false},
+        {"key = value;", {{"key", "value"}}, false},
+        {"\"Only key\";", {{"Only key", "Only key"}}, false},
+        {"\"A\" = \"B\";\n\"C\" = \"D\"\n\"E\" = \"F\";", {{"A", "B"}}, true},  // ';' missing
+        {"\"A\" = \"B\"; /* open", {{"A", "B"}}, true},
+        {"\"A\" = \"unterminated", {}, true},
+        {"", {}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        const StringsTable table = LocalizedStrings::parse(k.text);
+        EXPECT_EQ(table.entries, k.entries);
+        EXPECT_EQ(!table.error.empty(), k.damaged) << table.error;
+    }
+    EXPECT_EQ(LocalizedStrings::parse("\"A\" = \"B\";\n\"C\" = \"D\"\n").error, "line 3: ';' is missing");
+}
+
+TEST(KitLocalizedStrings, LooksUpThePreferredLanguagesAndFallsBackToTheKey) {
+    const std::string root = vantrel::testing::makeTempFolder("bundle");
+    const std::string resources = root + "/Contents/Resources/";
+    vantrel::testing::writeFile(resources + "de.lproj/Localizable.strings", "\"Cancel\" = \"Abbrechen\";\n");
+    vantrel::testing::writeFile(resources + "pt.lproj/Localizable.strings",
+                                "\"Cancel\" = \"Cancelar\";\n\"OK\" = \"Ok\";");
+    // UTF-16 with a byte-order mark, as some tools write them.
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("\"OK\" = \"Fine\";")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    vantrel::testing::writeFile(resources + "fr.lproj/Localizable.strings", utf16);
+    const Bundle bundle(root);
+
+    LocalizedStrings::setPreferredLanguages({"de"});
+    EXPECT_EQ(LocalizedStrings::localizedString("Cancel", "Localizable", bundle), "Abbrechen");
+    EXPECT_EQ(LocalizedStrings::localizedString("Untranslated", "Localizable", bundle), "Untranslated");
+    EXPECT_EQ(LocalizedStrings::localizedString("Cancel", "Missing", bundle), "Cancel");
+    LocalizedStrings::setPreferredLanguages({"pt-BR"});
+    EXPECT_EQ(LocalizedStrings::localizedString("Cancel", "Localizable", bundle), "Cancelar");
+    // A key missing from the first language comes from the next one that has it.
+    LocalizedStrings::setPreferredLanguages({"de", "fr"});
+    EXPECT_EQ(LocalizedStrings::localizedString("OK", "Localizable", bundle), "Fine");
+    LocalizedStrings::setPreferredLanguages({});
+    LocalizedStrings::resetCache();
+}
+
+}  // namespace

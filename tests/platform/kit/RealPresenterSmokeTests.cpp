@@ -1,0 +1,101 @@
+// The real Qt presenters, once each, closed from a timer the way a person would answer them.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
+#include "KitTestSupport.h"
+#include "platform/kit/Alert.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/SavePanel.h"
+#include "support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+// Calls `answer` with the modal dialog of type T once it is up (or gives up after two seconds).
+template <class T>
+void answerWhenShown(std::function<void(T*)> answer) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer = std::move(answer)] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        } else if (++*tries > 200) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+TEST(KitRealPresenters, SheetsAttachToTheirWindowAndComeOff) {
+    auto parent = kittest::showWindow(Rect(100, 100, 400, 300));
+    auto sheet = std::make_shared<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
+    ModalResponse ended = 0;
+    parent->beginSheet(sheet, [&](ModalResponse r) { ended = r; });
+    kittest::pump();
+    EXPECT_TRUE(sheet->isVisible());
+    // Hung from the parent's top edge, centred.
+    EXPECT_NEAR(sheet->frame().midX(), parent->frame().midX(), 1);
+    EXPECT_NEAR(sheet->frame().maxY(), parent->frame().maxY(), 1);
+    parent->endSheet(sheet.get(), ModalResponseOK);
+    kittest::pump();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(ended, ModalResponseOK);
+}
+
+TEST(KitRealPresenters, AnAlertRunsModallyUntilAButtonIsPressed) {
+    Alert alert;
+    alert.setMessageText("Are you sure you want to remove all download jobs?");
+    alert.addButtonWithTitle("OK");
+    alert.addButtonWithTitle("Cancel");
+    alert.setShowsSuppressionButton(true);
+    answerWhenShown<QMessageBox>([](QMessageBox* box) {
+        ASSERT_NE(box->checkBox(), nullptr);
+        box->checkBox()->setChecked(true);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "Cancel") b->click();
+    });
+    EXPECT_EQ(alert.runModal(), AlertSecondButtonReturn);
+    EXPECT_EQ(alert.suppressionButton()->state(), OnState);
+}
+
+TEST(KitRealPresenters, AnOpenPanelAnswersTheChosenFile) {
+    const std::string folder = vantrel::testing::makeTempFolder("real-open");
+    const std::string movie = vantrel::testing::writeFile(folder + "/clip.mov", "x");
+    auto panel = OpenPanel::openPanel();
+    panel->setDirectory(folder);
+    panel->setAllowedFileTypes({"mov"});
+    answerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->selectFile(QString::fromStdString(movie));
+        QMetaObject::invokeMethod(dialog, "accept");  // as the dialog's Open button does
+    });
+    EXPECT_EQ(panel->runModal(), ModalResponseOK);
+    EXPECT_EQ(panel->path(), movie);
+
+    answerWhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(panel->runModal(), ModalResponseCancel);
+}
+
+TEST(KitRealPresenters, AModalWindowRunsUntilStopped) {
+    auto window = std::make_shared<Panel>(Rect(100, 100, 200, 100), TitledWindowMask);
+    QTimer::singleShot(20, [] { Application::shared().stopModalWithCode(7); });
+    EXPECT_EQ(Application::shared().runModalForWindow(*window), 7);
+    // Closing the window ends its session rather than leaving the loop waiting.
+    QTimer::singleShot(20, [&] { window->close(); });
+    EXPECT_EQ(Application::shared().runModalForWindow(*window), ModalResponseAbort);
+}
+
+}  // namespace
