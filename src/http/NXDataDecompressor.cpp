@@ -1,0 +1,162 @@
+#include "http/NXDataDecompressor.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/net/Stream.h"
+
+namespace {
+
+constexpr std::size_t kFilePiece = 262144;
+
+}  // namespace
+
+std::shared_ptr<NXDataDecompressor> NXDataDecompressor::decompressor() {
+    auto made = std::make_shared<NXDataDecompressor>();
+    made->setupStream();
+    return made;
+}
+
+NXDataDecompressor::~NXDataDecompressor() {
+    closeStream();
+}
+
+NXErrorPtr NXDataDecompressor::setupStream() {
+    if (streamReady_) return nullptr;
+    zStream_ = z_stream{};
+    zStream_.zalloc = Z_NULL;
+    zStream_.zfree = Z_NULL;
+    zStream_.opaque = Z_NULL;
+    zStream_.avail_in = 0;
+    zStream_.next_in = Z_NULL;
+    // 15 window bits plus 32: a zlib or a gzip header, whichever the data has.
+    const int status = inflateInit2(&zStream_, 47);
+    if (status != Z_OK) return inflateErrorWithCode(status);
+    streamReady_ = true;
+    return nullptr;
+}
+
+NXErrorPtr NXDataDecompressor::closeStream() {
+    if (!streamReady_) return nullptr;
+    streamReady_ = false;
+    const int status = inflateEnd(&zStream_);
+    if (status != Z_OK) return inflateErrorWithCode(status);
+    return nullptr;
+}
+
+std::optional<platform::Data> NXDataDecompressor::uncompressBytes(const std::uint8_t* bytes,
+                                                                  std::size_t length, NXErrorPtr* error) {
+    if (length == 0 || !bytes) return std::nullopt;
+    if (!streamReady_) {
+        if (auto failure = setupStream()) {
+            if (error) *error = failure;
+            return std::nullopt;
+        }
+    }
+    // Half the input again is a fair first guess; a tiny piece still gets room to grow.
+    const std::size_t step = std::max<std::size_t>(length / 2, 1024);
+    platform::Data output(length + step);
+    zStream_.next_in = const_cast<Bytef*>(bytes);
+    zStream_.avail_in = static_cast<uInt>(length);
+    const uLong startTotal = zStream_.total_out;
+    int status = Z_OK;
+    // Go on while input remains, or while the output was filled completely (more may be waiting).
+    while (zStream_.avail_in != 0 || zStream_.avail_out == 0) {
+        const std::size_t written = zStream_.total_out - startTotal;
+        if (written >= output.size()) output.resize(output.size() + step);
+        zStream_.next_out = output.data() + written;
+        zStream_.avail_out = static_cast<uInt>(output.size() - written);
+        status = inflate(&zStream_, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) break;
+        if (status == Z_BUF_ERROR && zStream_.avail_in == 0) break;  // nothing more to give now
+        if (status != Z_OK) {
+            if (error) *error = inflateErrorWithCode(status);
+            return std::nullopt;
+        }
+    }
+    output.resize(zStream_.total_out - startTotal);
+    return output;
+}
+
+std::optional<platform::Data> NXDataDecompressor::uncompressData(const platform::Data& data,
+                                                                 NXErrorPtr* error) {
+    auto made = decompressor();
+    auto result = made->uncompressBytes(data.data(), data.size(), error);
+    if (auto failure = made->closeStream(); failure && result) {
+        if (error) *error = failure;
+        return std::nullopt;
+    }
+    return result;
+}
+
+bool NXDataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
+                                                const std::string& destinationPath, NXErrorPtr* error) {
+    auto made = decompressor();
+    auto fail = [&](NXErrorPtr failure) {
+        if (error) *error = std::move(failure);
+        made->closeStream();
+        return false;
+    };
+    auto empty = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
+    empty->open();
+    const bool created = empty->streamStatus() == platform::net::StreamStatus::Open;
+    empty->close();
+    if (!created) {
+        return fail(NXHTTPRequestMakeError(
+            NXCompressionError,
+            fmt::format("Decompression of {} failed because we were to create a file at {}", sourcePath,
+                        destinationPath)));
+    }
+    if (!platform::FileManager::fileExists(sourcePath)) {
+        return fail(NXHTTPRequestMakeError(
+            NXCompressionError,
+            fmt::format("Decompression of {} failed the file does not exist", sourcePath)));
+    }
+    auto input = platform::net::InputStream::inputStreamWithFileAtPath(sourcePath);
+    auto output = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
+    input->open();
+    output->open();
+    std::vector<std::uint8_t> piece(kFilePiece);
+    while (made->streamReady()) {
+        const long count = input->read(piece.data(), piece.size());
+        if (input->streamStatus() == platform::net::StreamStatus::Error) {
+            const auto cause = input->streamError();
+            return fail(NXHTTPRequestMakeError(
+                NXCompressionError,
+                fmt::format(
+                    "Decompression of {} failed because we were unable to read from the source data file",
+                    sourcePath),
+                cause ? &*cause : nullptr));
+        }
+        if (count <= 0) break;
+        NXErrorPtr inflateFailure;
+        auto inflated = made->uncompressBytes(piece.data(), static_cast<std::size_t>(count), &inflateFailure);
+        if (inflateFailure) return fail(inflateFailure);
+        if (inflated && !inflated->empty()) output->write(inflated->data(), inflated->size());
+        if (output->streamStatus() == platform::net::StreamStatus::Error) {
+            const auto cause = output->streamError();
+            return fail(NXHTTPRequestMakeError(
+                NXCompressionError,
+                fmt::format(
+                    "Decompression of {} failed because we were unable to write to the destination data "
+                    "file at {}",
+                    sourcePath, destinationPath),
+                cause ? &*cause : nullptr));
+        }
+    }
+    input->close();
+    output->close();
+    if (auto failure = made->closeStream()) {
+        if (error) *error = failure;
+        return false;
+    }
+    return true;
+}
+
+NXErrorPtr NXDataDecompressor::inflateErrorWithCode(int code) {
+    return NXHTTPRequestMakeError(NXCompressionError, fmt::format("Decompression of data failed with code {}",
+                                                                  static_cast<short>(code)));
+}

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "HTTPTestSupport.h"
+#include "platform/foundation/RunLoop.h"
+
+using namespace vantrel::testing;
+
+TEST(NXHTTPRequestAuthentication, AnswersBasicChallengesAndRemembersTheServer) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    auto attempts = [&] { return server.stats()["basic_attempts"]; };
+
+    // Nothing anywhere, and a delegate that cannot be asked: "Authentication needed".
+    auto recorder = std::make_shared<Recorder>();
+    auto anonymous = makeRequest(server.url("/basic"), recorder);
+    ASSERT_TRUE(runToEnd(anonymous, recorder));
+    EXPECT_EQ(errorCode(anonymous), NXAuthenticationErrorType);
+    EXPECT_EQ(anonymous->error()->localizedDescription(), "Authentication needed");
+    EXPECT_EQ(attempts(), 1);
+
+    // Credentials on the request answer the challenge.
+    auto challenged = makeRequest(server.url("/basic"), recorder = std::make_shared<Recorder>());
+    challenged->setUsername("user");
+    challenged->setPassword("secret");
+    ASSERT_TRUE(runToEnd(challenged, recorder));
+    EXPECT_EQ(recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(challenged->responseString(), "welcome");
+    EXPECT_EQ(attempts(), 3);
+    EXPECT_EQ(challenged->authenticationScheme(), "Basic");
+    EXPECT_EQ(challenged->authenticationRealm(), "test realm");
+
+    // Another path of the same server uses the session's credentials before any challenge; another
+    // port does not have them.
+    auto remembered = makeRequest(server.url("/basic?again=1"), recorder = std::make_shared<Recorder>());
+    ASSERT_TRUE(runToEnd(remembered, recorder));
+    EXPECT_EQ(recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(attempts(), 4);
+    LocalServer other;
+    ASSERT_TRUE(other.running());
+    auto elsewhere = makeRequest(other.url("/basic"), recorder = std::make_shared<Recorder>());
+    ASSERT_TRUE(runToEnd(elsewhere, recorder));
+    EXPECT_EQ(errorCode(elsewhere), NXAuthenticationErrorType);
+
+    // With the scheme known in advance the first attempt carries the header.
+    auto preset = makeRequest(other.url("/basic"), recorder = std::make_shared<Recorder>());
+    preset->setUsername("user");
+    preset->setPassword("secret");
+    preset->setAuthenticationScheme("Basic");
+    ASSERT_TRUE(runToEnd(preset, recorder));
+    EXPECT_EQ(recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(other.stats()["basic_attempts"], 2);  // the anonymous one above, and this one
+
+    // Wrong credentials are tried once and then fail.
+    auto wrong = makeRequest(other.url("/basic?wrong=1"), recorder = std::make_shared<Recorder>());
+    wrong->setUsername("user");
+    wrong->setPassword("guess");
+    wrong->setUseSessionPersistence(false);
+    ASSERT_TRUE(runToEnd(wrong, recorder));
+    EXPECT_EQ(errorCode(wrong), NXAuthenticationErrorType);
+    EXPECT_EQ(other.stats()["basic_attempts"], 4);
+}
+
+TEST(NXHTTPRequestAuthentication, AnswersDigestChallengesAndAsksTheDelegate) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    auto recorder = std::make_shared<Recorder>();
+    auto digest = makeRequest(server.url("/digest?x=1"), recorder);
+    digest->setUsername("user");
+    digest->setPassword("secret");
+    ASSERT_TRUE(runToEnd(digest, recorder));
+    EXPECT_EQ(recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(digest->responseString(), "digest welcome");
+    EXPECT_EQ(digest->authenticationScheme(), "Digest");
+
+    auto wrong = makeRequest(server.url("/digest?x=2"), recorder = std::make_shared<Recorder>());
+    wrong->setUsername("user");
+    wrong->setPassword("nope");
+    wrong->setUseSessionPersistence(false);
+    ASSERT_TRUE(runToEnd(wrong, recorder));
+    EXPECT_EQ(errorCode(wrong), NXAuthenticationErrorType);
+
+    // A delegate that answers the question supplies the credentials, or gives up.
+    for (bool supply : {true, false}) {
+        recorder = std::make_shared<Recorder>();
+        recorder->answer("authenticationNeededForRequest:");
+        recorder->onRequest = [supply](const NXSelector& selector, const NXHTTPRequestPtr& request) {
+            if (selector != "authenticationNeededForRequest:") return;
+            if (supply) {
+                request->setUsername("user");
+                request->setPassword("secret");
+                request->retryUsingSuppliedCredentials();
+            } else {
+                request->cancelAuthentication();
+            }
+        };
+        auto asking = makeRequest(server.url("/digest?x=3"), recorder);
+        asking->setUseSessionPersistence(false);
+        ASSERT_TRUE(runToEnd(asking, recorder));
+        EXPECT_EQ(recorder->count("authenticationNeededForRequest:"), 1);
+        EXPECT_EQ(recorder->count(supply ? "requestFinished:" : "requestFailed:"), 1) << supply;
+    }
+}
+
+TEST(NXHTTPRequestAuthentication, AProxyChallengeUsesSavedProxyCredentials) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    auto recorder = std::make_shared<Recorder>();
+    auto refused = makeRequest(server.url("/echo"), recorder);
+    refused->setProxyHost("127.0.0.1");
+    refused->setProxyPort(server.port("authproxy"));
+    ASSERT_TRUE(runToEnd(refused, recorder));
+    EXPECT_EQ(errorCode(refused), NXAuthenticationErrorType);
+
+    NXHTTPRequest::saveCredentials_forProxy_port_realm(
+        {"proxyuser", "proxypass", platform::net::URLCredential::Persistence::Permanent}, "127.0.0.1",
+        server.port("authproxy"), "proxy");
+    auto proxied = makeRequest(server.url("/echo"), recorder = std::make_shared<Recorder>());
+    proxied->setProxyHost("127.0.0.1");
+    proxied->setProxyPort(server.port("authproxy"));
+    ASSERT_FALSE(proxied->useKeychainPersistence());
+    ASSERT_TRUE(runToEnd(proxied, recorder));
+    EXPECT_EQ(recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(echoedHeader(*proxied->responseString(), "X-Test-Proxy"), "forward");
+    EXPECT_FALSE(echoedHeader(*proxied->responseString(), "Proxy-Authorization"));
+    NXHTTPRequest::removeCredentialsForProxy_port_realm("127.0.0.1", server.port("authproxy"), "proxy");
+}

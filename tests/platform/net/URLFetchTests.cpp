@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "LocalServer.h"
+#include "platform/foundation/ScopedEnvironment.h"
+#include "platform/net/NetError.h"
+#include "platform/net/URLFetch.h"
+
+using namespace platform::net;
+using vantrel::testing::LocalServer;
+
+TEST(URLFetch, FetchesFollowsAndRefuses) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    vantrel::testing::ScopedEnvironment env;
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "auto_proxy"}) env.set(name, nullptr);
+    auto at = [&](const std::string& path) { return *URL::URLWithString(server.url(path)); };
+
+    auto bytes = fetchURLContents(at("/bytes?n=70000"));
+    ASSERT_TRUE(bytes);
+    ASSERT_EQ(bytes->size(), 70000u);
+    EXPECT_EQ((*bytes)[69999], 69999 % 251);
+
+    auto followed = fetchURLContents(at("/chain?k=3"));
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(std::string(followed->begin(), followed->end()), "end of chain");
+    auto inflated = fetchURLContents(at("/gzip?n=3000"));
+    ASSERT_TRUE(inflated);
+    EXPECT_EQ(inflated->size(), 3000u);
+
+    platform::Error error;
+    EXPECT_FALSE(fetchURLContents(at("/status?code=404"), {}, &error));
+    EXPECT_EQ(error.domain, NetworkErrorDomain);
+    EXPECT_EQ(error.code, NetworkHTTPStatus);
+    EXPECT_EQ(error.userInfo["statusCode"].toInteger(), 404);
+
+    URLFetchOptions small;
+    small.maximumBytes = 1000;
+    EXPECT_FALSE(fetchURLContents(at("/bytes?n=5000"), small, &error));
+    EXPECT_EQ(error.code, NetworkResponseTooLarge);
+    EXPECT_FALSE(fetchURLContents(at("/chain?k=6"), {}, &error));  // more redirects than allowed
+    EXPECT_FALSE(fetchURLContents(*URL::URLWithString("ftp://127.0.0.1/x"), {}, &error));
+    EXPECT_EQ(error.code, NetworkUnsupportedURL);
+
+    // The system proxy settings apply.
+    env.set("http_proxy", ("127.0.0.1:" + std::to_string(server.port("proxy"))).c_str());
+    auto echoed = fetchURLContents(at("/echo"));
+    ASSERT_TRUE(echoed);
+    EXPECT_NE(std::string(echoed->begin(), echoed->end()).find("X-Test-Proxy"), std::string::npos);
+}
