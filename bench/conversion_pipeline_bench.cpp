@@ -1,0 +1,147 @@
+// One conversion through the whole pipeline (a file node from the loader, a catalogue profile, its
+// builder, the conversion manager, the engine adapter and the engine) against the ffmpeg program
+// doing the same conversion with the same options, measured in one run. The ratio of the wall
+// times is printed (goal: at most 1.03).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ArgumentTranslation.h"
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNMainWindowSetting.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "model/DNFileNode.h"
+#include "platform/foundation/FileManager.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kMedia = CONVERSION_BENCH_MEDIA_DIR;
+
+// The settings, the log and the temporary files of the run stay in a folder of their own.
+std::string prepare() {
+    static const std::string root = [] {
+        std::string pattern = "/tmp/vantrel-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no bench folder");
+        for (const char* variable :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+            std::string folder = pattern + "/" + variable;
+            mkdir(folder.c_str(), 0700);
+            setenv(variable, folder.c_str(), 1);
+        }
+        setenv("VANTREL_BUNDLE", VANTREL_BUNDLE_DIR, 1);
+        std::string command = std::string("'") + CONVERTER_FIXTURE_SCRIPT + "' '" + kMedia + "' bench";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
+        DNCreateDirectory(DNAppSupportFolder());
+        return pattern;
+    }();
+    return root;
+}
+
+int runQuietly(const std::vector<std::string>& command) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The ffmpeg command of the conversion the builder writes for the node, into `output`.
+std::vector<std::string> plainCommandFor(const std::shared_ptr<DNFileNode>& node, const std::string& output) {
+    DNEncoderConfig config;
+    config.cpuCores = DNSetting::shareSetting()->mainWindowSetting()->cpuCore();
+    config.setOutputFolder(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
+    DNArgvAssembler builder = DNFindArgvAssembler(node->profile()->argvAssembler());
+    if (builder == nullptr) throw std::runtime_error("the profile's builder is missing");
+    DNArgvRecordPtr record = builder(node, 0, config);
+    if (!record) throw std::runtime_error("the builder gave no vector");
+    std::vector<std::string> arguments = record->arguments();
+    arguments.erase(arguments.begin());  // the program-name slot
+    arguments.back() = output;
+    std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-nostdin"};
+    for (std::string& argument : dazuruziv::translateArguments(arguments))
+        command.push_back(std::move(argument));
+    return command;
+}
+
+void PipelineVersusFfmpeg(benchmark::State& state) {
+    const std::string root = prepare();
+    const std::string outputFolder = root + "/out";
+    mkdir(outputFolder.c_str(), 0700);
+    DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(outputFolder);
+    auto profile = DNProfile::parserFromContentOfFile(std::string(VANTREL_BUNDLE_DIR) +
+                                                      "/Contents/Resources/configFiles/Profiles/Video/"
+                                                      "MP4_H264_profile.plist");
+    auto node = DNFileNode::fileNodeWithFile(kMedia + "/bench-clip.mp4", false);
+    if (!node) {
+        state.SkipWithError("the loader refused the clip");
+        return;
+    }
+    node->setProfile(profile);
+    node->nodeInfo()->setOutputName("pipeline");
+    const std::string plainOutput = root + "/plain.mp4";
+    const std::vector<std::string> plainCommand = plainCommandFor(node, plainOutput);
+
+    std::vector<double> pipelineTimes, plainTimes, ratios;
+    bool pipelineFirst = true;
+    for (auto _ : state) {
+        double times[2] = {0, 0};  // pipeline, ffmpeg
+        for (int side = 0; side < 2; ++side) {
+            const bool pipeline = (side == 0) == pipelineFirst;
+            auto start = Clock::now();
+            int result =
+                pipeline ? DNVideoZadodededStart(node, 0, nullptr, nullptr) : runQuietly(plainCommand);
+            times[pipeline ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+            if (result != 0) {
+                state.SkipWithError(pipeline ? "the pipeline failed" : "ffmpeg failed");
+                return;
+            }
+            if (pipeline) platform::FileManager::removeItem(node->outputName());
+        }
+        // Alternating the order keeps a warm or cold cache from favouring one side.
+        pipelineFirst = !pipelineFirst;
+        state.SetIterationTime(times[0]);
+        pipelineTimes.push_back(times[0]);
+        plainTimes.push_back(times[1]);
+        ratios.push_back(times[0] / times[1]);
+    }
+    platform::FileManager::removeItem(plainOutput);
+    state.counters["pipeline_s"] = median(pipelineTimes);
+    state.counters["ffmpeg_s"] = median(plainTimes);
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(PipelineVersusFfmpeg)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+}  // namespace

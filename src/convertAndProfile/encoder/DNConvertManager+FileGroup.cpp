@@ -1,0 +1,154 @@
+// A file group: every member is converted with the group's profile, tags and a plain copy of its
+// own track choice into a private temporary folder, then the converted members are joined into
+// the group's output. The members get their own profile, setting and tags back after their run.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Utilities/DNLogger.h"
+#include "convertAndProfile/encoder/DNConvertManagerInternal.h"
+#include "model/DNFileGroupNode.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
+
+using platform::FileManager;
+
+namespace {
+
+// Removes the members' converted files (they live in the group's own temporary folder) when the
+// group is done, however it ended, and gives the members back their output names.
+class MemberOutputs {
+public:
+    explicit MemberOutputs(std::string folder) : folder_(std::move(folder)) {}
+    ~MemberOutputs() {
+        for (auto& [member, outputName] : members_) member->setOutputName(outputName);
+        FileManager::removeItem(folder_);
+    }
+    MemberOutputs(const MemberOutputs&) = delete;
+    MemberOutputs& operator=(const MemberOutputs&) = delete;
+
+    void keep(const std::shared_ptr<DNFileNode>& member) {
+        members_.emplace_back(member, member->outputName());
+    }
+
+private:
+    std::string folder_;
+    std::vector<std::pair<std::shared_ptr<DNFileNode>, std::string>> members_;
+};
+
+// What every member is converted to, so that the join can copy their streams as they are.
+struct CommonFormat {
+    std::string resolution;  // empty: each member's profile value
+    std::string aspect;      // empty: each member's profile value
+};
+
+CommonFormat commonFormatOf(const DNProfile& profile,
+                            const std::vector<std::shared_ptr<DNFileNode>>& members) {
+    CommonFormat format;
+    if (profile.videoResolution() && DNIsKeepOrigin(profile.videoResolution()->currentValue())) {
+        float width = 0, height = 0;
+        for (const auto& member : members) {
+            if (auto track = member->selectedVideoTrack()) {
+                width = std::max(width, static_cast<float>(track->width()));
+                height = std::max(height, static_cast<float>(track->height()));
+            }
+        }
+        if (width > 1.0f && height > 1.0f) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.fx%.f", width, height);
+            format.resolution = text;
+        }
+    }
+    if (profile.videoAspect() && DNIsKeepOrigin(profile.videoAspect()->currentValue())) {
+        auto track = members.front()->selectedVideoTrack();
+        format.aspect = track && !track->aspectRatio().empty() ? track->aspectRatio() : "4x3";
+    }
+    return format;
+}
+
+std::shared_ptr<DNNodeSetting> memberSetting(const DNFileNode& member) {
+    auto setting = member.setting() ? member.setting()->copyNodeSetting() : std::make_shared<DNNodeSetting>();
+    setting->resetGeneralEdit();
+    setting->resetTrimEdit();
+    setting->resetCropEdit();
+    setting->resetEffectEdit();
+    setting->resetWatermarkEdit();
+    setting->setAutoExpandToProfile(true);
+    return setting;
+}
+
+}  // namespace
+
+namespace convert_manager {
+
+std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std::int32_t titleIndex,
+                              DNEncoderConfig& config, int nestingLevel) {
+    const std::shared_ptr<DNProfile> profile = group->profile();
+    if (!profile) {
+        DNLog("The group has no output profile, so it cannot be converted.");
+        return -1;
+    }
+    std::vector<std::shared_ptr<DNFileNode>> members;
+    for (const auto& child : group->children()) {
+        if (!child || typeid(*child) != typeid(DNFileNode)) {
+            DNLog("A member of the group is not a media file; the group cannot be converted.");
+            return -1;
+        }
+        members.push_back(std::static_pointer_cast<DNFileNode>(child));
+    }
+    if (members.empty()) {
+        DNLog("The group has no members to convert.");
+        return -1;
+    }
+    if (profile->userEnableTwopassCode())
+        DNLog("two pass encode is not available for this output; converting in one pass.");
+    setEngineType(DNEngineDAZuruziv);
+    setRunMode(nestingLevel, DNConvertModeGroup, static_cast<std::int32_t>(members.size()) + 1);
+
+    const std::string outputFolder = config.outputFolderPath();
+    const std::string memberFolder = platform::makeUniqueTemporaryFolder("kogroup");
+    if (memberFolder.empty() || !config.setOutputFolder(memberFolder)) {
+        FileManager::removeItem(memberFolder);
+        DNLog("There is no temporary folder for the members of the group.");
+        return -1;
+    }
+    MemberOutputs outputs(memberFolder);
+    const CommonFormat format = commonFormatOf(*profile, members);
+
+    for (const auto& member : members) {
+        const auto ownProfile = member->profile();
+        const auto ownSetting = member->setting();
+        const auto ownInfo = member->nodeInfo();
+        outputs.keep(member);
+
+        group->setPath(member->path());
+        member->setSetting(memberSetting(*member));
+        member->setNodeInfo(group->nodeInfo() ? group->nodeInfo()->copy() : std::make_shared<DNNodeInfo>());
+        member->setProfile(profile);
+        if (!format.resolution.empty() && member->profile()->videoResolution())
+            member->profile()->videoResolution()->setCurrentValue(format.resolution);
+        if (!format.aspect.empty() && member->profile()->videoAspect())
+            member->profile()->videoAspect()->setCurrentValue(format.aspect);
+
+        std::int32_t result = _VideoZadodeded_Start(member, titleIndex, config, nestingLevel + 1);
+
+        member->setProfile(ownProfile);
+        member->setSetting(ownSetting);
+        member->setNodeInfo(ownInfo);
+        if (result != 0) {
+            std::fprintf(stderr, "Convert Group child failed, so exit merge...\n");
+            DNLog("Convert Group child %s failed (%d), so exit merge...", member->path().c_str(), result);
+            return -1;
+        }
+        if (stopRequested()) {
+            DNLog("The conversion of the group was stopped before the join.");
+            return -1;
+        }
+    }
+    config.setOutputFolder(outputFolder);
+    return _VideoZadodeded(group, titleIndex, config);
+}
+
+}  // namespace convert_manager

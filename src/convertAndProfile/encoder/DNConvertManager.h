@@ -1,0 +1,72 @@
+// The conversion manager: runs one media node of the list through its conversion engine, to the
+// end, on the calling thread. It fills the encoder configuration from the settings, picks the
+// engine, finds the profile's argument builder, runs the vector through the engine adapter, relays
+// the engine's events and log lines, and scales the engine's progress over the runs of an item (a
+// file group is converted member by member and then joined).
+//
+// Threads: DNVideoZadodededStart runs on the batch's conversion thread and blocks it until the
+// item is done; only one call runs at a time. DNVideoZadodededStop and DNVideoZadodededProgress
+// are called from the main thread while it runs. One process-wide lock guards the manager's state;
+// the adapters' own locks are only ever taken inside it. The event callback is called on the
+// engine's threads, without the lock held.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+
+class NXBasicMediaNode;
+
+// The engine that runs a vector.
+enum DNEngineType : std::int32_t {
+    DNEngineDiscCore = 0,
+    DNEngineStreamDump = 1,
+    DNEngineISOBackup = 2,
+    DNEngineDVD2MKV = 3,
+    DNEngineDAZuruziv = 4,
+};
+
+// What the current item is.
+enum DNConvertRunMode : std::int32_t {
+    DNConvertModeNone = 0,
+    DNConvertModeFile = 1,
+    DNConvertModeDVDTitle = 2,
+    DNConvertModeGroup = 3,  // members one by one, then the join
+};
+
+// Receives every engine event: the owner given to DNVideoZadodededStart, and the code.
+using DNConvertEventCallback = void (*)(void* owner, std::int32_t code);
+
+// The progress of the current item.
+struct DNEncodeProgress {
+    std::int32_t convertedTime = 0;  // seconds of the input converted
+    std::int32_t fps = 0;            // the engine's frame rate
+    std::int32_t frameNumber = 0;    // 0 for the general converter engine
+    std::int32_t percent = 0;        // overall, 0 to 100
+};
+
+// Converts the node: 0 when the item was converted; -1 when the manager refused it (another call
+// is running) or failed it (reason logged: no source file, no builder, a builder that could not
+// build, a failing group member, a stop before the run); any other value is the engine's own
+// result. A run that did not succeed leaves no output behind. The title index is 0 for files and
+// file groups. Blocks until the item is done.
+std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                                   DNConvertEventCallback callback, void* owner);
+// Asks the running engine to stop; no further run of the item starts. Nothing when idle.
+void DNVideoZadodededStop();
+// Fills the record for the running item. Between items it holds the last item's values: 100
+// percent once it was converted. The percent never falls back during one item.
+void DNVideoZadodededProgress(DNEncodeProgress* record);
+
+// The relays given to the engine adapters: events are counted and passed on to the caller's
+// callback; log lines go to the log with a tab in front, except the engine's periodic
+// "frame=" status lines.
+void DNConvertEventRelay(void* userData, std::int32_t code);
+void DNConvertLogRelay(const char* line);
+
+// The overall percent of a group item on the general converter engine, from the engine's percent
+// of the current run and the number of runs begun (startedCount): the members share the first 98
+// percent and the join the last 2. partCount is the number of members plus one.
+float DNGroupProgress(std::int32_t partCount, std::int32_t startedCount, float percent);

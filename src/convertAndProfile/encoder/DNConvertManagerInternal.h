@@ -1,0 +1,32 @@
+// What the conversion manager's sources share: the dispatch by node kind, one engine run, and
+// the few state changes the dispatch makes. Internal to the manager; conversion thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+
+class DNFileGroupNode;
+
+namespace convert_manager {
+
+// Converts the node by its kind; nesting level 0 is the item itself, deeper levels its members.
+std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                                   DNEncoderConfig& config, int nestingLevel);
+// One engine run: the builder, the vector through the engine, and the output removed unless the
+// run succeeded.
+std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                             const DNEncoderConfig& config);
+// The members of the group one by one into a private temporary folder, then the join.
+std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std::int32_t titleIndex,
+                              DNEncoderConfig& config, int nestingLevel);
+
+void setEngineType(DNEngineType type);
+// The item's mode and the number of runs its progress is spread over; only the item itself (level
+// 0) sets them.
+void setRunMode(int nestingLevel, DNConvertRunMode mode, std::int32_t partCount);
+bool stopRequested();
+
+}  // namespace convert_manager

@@ -1,0 +1,73 @@
+// The one-shot jobs of the general converter engine adapter. Each loads its own reference to the
+// library, so it needs no conversion context and may run beside a conversion.
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/encoder/DNDAZuruzivLibrary.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/TemporaryFiles.h"
+
+namespace {
+
+// The jobs run one at a time.
+std::mutex gJobLock;
+
+// Runs the vector on a freshly loaded library; -1 when it cannot be loaded. A job leaves out the
+// engine's begin and end: begin forgets a stop that is waiting for a conversion about to start,
+// and a job may run at just that moment.
+int runJob(std::vector<std::string> arguments) {
+    auto library = DNDAZuruzivLibrary::load();
+    if (!library) return -1;
+    arguments.emplace_back();  // the slot after the last argument holds an empty text
+    std::vector<char*> argv;
+    argv.reserve(arguments.size());
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return library->interface().run(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+}  // namespace
+
+int DAZuruzivExtractSubFile(const char* inputPath, int subtitleIndex, const char* outputPath) {
+    if (inputPath == nullptr || outputPath == nullptr || subtitleIndex < 0) return -1;
+    std::lock_guard lock(gJobLock);
+    return runJob({"AVED", "-d", "-y", "-i", inputPath, "-vn", "-an", "-map",
+                   "0:s:" + std::to_string(subtitleIndex), "-c", "srt", outputPath});
+}
+
+std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNSize size, int second) {
+    if (path.empty()) return std::nullopt;
+    std::lock_guard lock(gJobLock);
+    const std::string output = platform::makeUniqueTemporaryFile("koimg", ".jpg");
+    if (output.empty()) return std::nullopt;
+    const std::string scale = "scale=" + std::to_string(static_cast<int>(size.width)) + ":-1";
+    const std::string filter = second < 11 ? scale : "thumbnail," + scale;
+    runJob({"AVED", "-d", "-y", "-ss", std::to_string(second), "-i", path, "-vf", filter, "-frames:v", "1",
+            "-f", "mjpeg", output});
+    // The file was made empty to reserve its name; a failed grab leaves it so.
+    std::optional<platform::Data> picture = platform::FileManager::readFile(output);
+    ::unlink(output.c_str());
+    if (!picture || picture->empty()) return std::nullopt;
+    return picture;
+}
+
+std::unique_ptr<DNAVMediaInfo> DAZuruzivMediaInfo(const char* path) {
+    if (path == nullptr) return nullptr;
+    std::lock_guard lock(gJobLock);
+    auto library = DNDAZuruzivLibrary::load();
+    if (!library) return nullptr;
+    auto record = std::make_unique<DNAVMediaInfo>();
+    if (library->interface().mediaInfo(path, record.get()) != 0) return nullptr;
+    return record;
+}
+
+void DAZuruzivInstallBuilderServices() {
+    DNSetSubtitleExtractor(
+        [](const std::string& inputPath, int subtitleIndex, const std::string& outputPath) {
+            return DAZuruzivExtractSubFile(inputPath.c_str(), subtitleIndex, outputPath.c_str());
+        });
+}

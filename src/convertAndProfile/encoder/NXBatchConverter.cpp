@@ -1,0 +1,187 @@
+#include "convertAndProfile/encoder/NXBatchConverter.h"
+
+#include <chrono>
+#include <typeinfo>
+
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "model/DNFileNode.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace {
+
+constexpr auto kPauseBetweenItems = std::chrono::milliseconds(100);
+
+// Recent-profile list of file profiles.
+constexpr std::int32_t kVideoProfileType = 2;
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+void NXBatchConverter::setMediaFiles(std::vector<NodePtr> nodes) {
+    std::lock_guard lock(lock_);
+    mediaFiles_ = std::move(nodes);
+}
+
+std::vector<NXBatchConverter::NodePtr> NXBatchConverter::mediaFiles() const {
+    std::lock_guard lock(lock_);
+    return mediaFiles_;
+}
+
+void NXBatchConverter::setProgressController(std::shared_ptr<NXConvertProgressSheet> sheet) {
+    std::lock_guard lock(lock_);
+    progressController_ = std::move(sheet);
+}
+
+std::shared_ptr<NXConvertProgressSheet> NXBatchConverter::progressController() const {
+    std::lock_guard lock(lock_);
+    return progressController_;
+}
+
+std::vector<std::string> NXBatchConverter::convertedOutputs() const {
+    std::lock_guard lock(lock_);
+    return outputs_;
+}
+
+void NXBatchConverter::tellSheet(std::function<void(NXConvertProgressSheet&)> call) const {
+    auto sheet = progressController();
+    if (!sheet) return;
+    platform::RunLoop::main().perform([sheet, call = std::move(call)] { call(*sheet); });
+}
+
+void NXBatchConverter::showConvertView() const {
+    auto sheet = progressController();
+    if (!sheet) return;
+    platform::RunLoop::main().performAndWait([&] {
+        if (!sheet->isShowConvertView()) sheet->showConvertViewView();
+    });
+}
+
+void NXBatchConverter::convertVideos() {
+    bool idle = false;
+    if (!batchRunning_.compare_exchange_strong(idle, true)) {
+        DNLog("A batch is being converted already; a second one is not started.");
+        return;
+    }
+    category_ = DNConvertCategoryIdle;
+    const std::vector<NodePtr> nodes = mediaFiles();
+    {
+        std::lock_guard lock(lock_);
+        outputs_.clear();
+    }
+    const auto total = static_cast<std::int32_t>(nodes.size());
+    tellSheet([total](NXConvertProgressSheet& sheet) { sheet.setTotalConvertCount(total); });
+
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (interrupted_) break;
+        const NodePtr& node = nodes[i];
+        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) {
+            category_ = DNConvertCategoryFile;
+            showConvertView();
+            convertNode(file, 0);
+        } else {
+            DNLog("the kind of %s node type, it should NOT come here..",
+                  node ? typeid(*node).name() : "null");
+        }
+        if (i + 1 < nodes.size()) pauseBetweenItems();
+    }
+
+    if (!interrupted_ && DNSetting::shareSetting()->appSetting()->isAdd2iTunesLib())
+        addToAppleiTunesThread(convertedOutputs());
+    endConvert();
+}
+
+void NXBatchConverter::convertNode(const std::shared_ptr<DNFileNode>& node, std::int32_t titleIndex) {
+    tellSheet([node](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(node); });
+    std::int32_t result = DNVideoZadodededStart(node, titleIndex, DNConvertProgressCallback, this);
+    // A run the user stopped did not fail.
+    const bool stopped = interrupted_;
+    const bool failed = result != 0 && !stopped;
+    tellSheet([failed](NXConvertProgressSheet& sheet) { sheet.setStartConvertFailed(failed); });
+    if (result != 0) {
+        if (stopped)
+            DNLog("The conversion of %s was stopped.", node->path().c_str());
+        else
+            DNLog("The conversion of %s failed (%d); the batch goes on.", node->path().c_str(), result);
+        return;
+    }
+    if (!node->outputName().empty()) {
+        std::lock_guard lock(lock_);
+        outputs_.push_back(node->outputName());
+    }
+    if (node->profile())
+        DNProfileManager::profileManager().addRecentUseProfile(node->profile(), kVideoProfileType);
+}
+
+void NXBatchConverter::pauseBetweenItems() {
+    std::unique_lock lock(lock_);
+    interruptSignal_.wait_for(lock, kPauseBetweenItems, [this] { return interrupted_.load(); });
+}
+
+platform::Value NXBatchConverter::updaterConvert() {
+    const DNConvertCategory category = category_;
+    if (category != DNConvertCategoryFile && category != DNConvertCategoryDVD) return {};
+    DNEncodeProgress progress;
+    DNVideoZadodededProgress(&progress);
+    platform::Value info = platform::Value::dictionary();
+    info.set("EncodeCategory", 2);
+    info.set("currentFPS", progress.fps);
+    info.set("frame_number", progress.frameNumber);
+    info.set("convertedTime", progress.convertedTime);
+    info.set("current_percent", progress.percent);
+    return info;
+}
+
+void NXBatchConverter::interruptConvert() {
+    {
+        // A stop outside a batch must not cancel the next one.
+        std::lock_guard lock(lock_);
+        if (!batchRunning_) return;
+        interrupted_ = true;
+    }
+    interruptSignal_.notify_all();
+    const DNConvertCategory category = category_;
+    if (category == DNConvertCategoryFile || category == DNConvertCategoryDVD) DNVideoZadodededStop();
+}
+
+void NXBatchConverter::endConvert() {
+    std::lock_guard lock(lock_);
+    interrupted_ = false;
+    category_ = DNConvertCategoryIdle;
+    batchRunning_ = false;
+}
+
+void NXBatchConverter::addToAppleiTunesThread(const std::vector<std::string>& outputs) {
+    std::string files;
+    std::size_t count = 0;
+    for (const std::string& output : outputs) {
+        if (!(endsWith(output, "mp4") || endsWith(output, "m4v"))) continue;
+        if (!platform::FileManager::fileExists(output)) continue;
+        files += (count++ ? ", " : "") + output;
+    }
+    if (count == 0) return;
+    DNLog("Adding %zu files to the media library is not available on this system: %s", count, files.c_str());
+}
+
+void NXBatchConverter::convertStateChanged(std::int32_t code) {
+    if (auto sheet = progressController()) sheet->zadodededStateDidChanged(code);
+}
+
+void DNConvertProgressCallback(void* controller, std::int32_t code) {
+    auto* batch = static_cast<NXBatchConverter*>(controller);
+    if (batch == nullptr) return;
+    // A stop that came while the item was being set up missed the engine; this one reaches it.
+    if (code == DNConvertEventStarted && batch->isInterrupted()) DNVideoZadodededStop();
+    std::weak_ptr<NXBatchConverter> weak = batch->weak_from_this();
+    platform::RunLoop::main().perform([weak, code] {
+        if (auto strong = weak.lock()) strong->convertStateChanged(code);
+    });
+}

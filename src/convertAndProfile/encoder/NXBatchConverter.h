@@ -1,0 +1,92 @@
+// NXBatchConverter: the main window controller's batch of conversions. It converts the media list
+// one item after another through the conversion manager and keeps the progress sheet informed:
+// the sheet runs convertVideos on its worker thread, asks updaterConvert for the progress once a
+// second and calls interruptConvert from its stop button, both on the main thread.
+//
+// A failed item is reported to the sheet and logged, and the batch goes on with the next one; a
+// stop ends the batch after the running item. Everything the sheet is told reaches it on the main
+// thread, engine events included. Make it with std::make_shared: events find it through a weak
+// reference, so none arrives after it is gone.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "convertAndProfile/encoder/NXConvertProgressSheet.h"
+#include "platform/foundation/Value.h"
+
+class DNFileNode;
+
+// What the batch is doing.
+enum DNConvertCategory : std::int32_t {
+    DNConvertCategoryIdle = 0,
+    DNConvertCategoryRender = 1,  // rendering a slideshow
+    DNConvertCategoryFile = 2,    // converting a file or a file group
+    DNConvertCategoryDVD = 3,
+};
+
+class NXBatchConverter : public std::enable_shared_from_this<NXBatchConverter> {
+public:
+    using NodePtr = std::shared_ptr<NXBasicMediaNode>;
+
+    NXBatchConverter() = default;
+    NXBatchConverter(const NXBatchConverter&) = delete;
+    NXBatchConverter& operator=(const NXBatchConverter&) = delete;
+
+    // The top-level nodes of the media list, in list order; the batch takes them as they are when
+    // it starts.
+    void setMediaFiles(std::vector<NodePtr> nodes);
+    std::vector<NodePtr> mediaFiles() const;
+    void setProgressController(std::shared_ptr<NXConvertProgressSheet> sheet);
+
+    // Converts the whole list and returns when the batch is done (worker thread). A second batch
+    // while one runs is refused.
+    void convertVideos();
+    // The progress dictionary of the running item ("EncodeCategory" 2, "current_percent",
+    // "currentFPS", "frame_number", "convertedTime"); null while no item converts. Main thread.
+    platform::Value updaterConvert();
+    // Stops the running item and skips the rest; nothing outside a batch. Main thread.
+    void interruptConvert();
+    // The end of the batch: no category, no stop pending, no batch running.
+    void endConvert();
+    // Offers the converted MP4 and M4V files to the media library, which this system lacks: the
+    // step logs that and returns.
+    void addToAppleiTunesThread(const std::vector<std::string>& outputs);
+    // Passes an engine event to the sheet (main thread).
+    void convertStateChanged(std::int32_t code);
+
+    DNConvertCategory category() const { return category_; }
+    bool isInterrupted() const { return interrupted_; }
+    // The outputs of the last batch, in conversion order.
+    std::vector<std::string> convertedOutputs() const;
+
+private:
+    std::shared_ptr<NXConvertProgressSheet> progressController() const;
+    // Queues the call for the main thread.
+    void tellSheet(std::function<void(NXConvertProgressSheet&)> call) const;
+    void showConvertView() const;
+    void convertNode(const std::shared_ptr<DNFileNode>& node, std::int32_t titleIndex);
+    // The pause between two items; cut short by a stop.
+    void pauseBetweenItems();
+
+    mutable std::mutex lock_;
+    std::vector<NodePtr> mediaFiles_;
+    std::shared_ptr<NXConvertProgressSheet> progressController_;
+    std::vector<std::string> outputs_;
+    std::condition_variable interruptSignal_;
+
+    std::atomic<DNConvertCategory> category_{DNConvertCategoryIdle};
+    std::atomic<bool> interrupted_{false};
+    std::atomic<bool> batchRunning_{false};
+};
+
+// The event callback the batch gives the conversion manager, with the batch as owner. Runs on the
+// engine's thread and hands the event to the main thread; a run that begins after a stop is
+// stopped at once.
+void DNConvertProgressCallback(void* controller, std::int32_t code);

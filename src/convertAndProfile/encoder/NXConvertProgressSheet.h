@@ -1,0 +1,25 @@
+// What the batch driver tells the progress sheet while a batch runs: how many items there are,
+// which one converts now, whether it failed, and the engine's events. The sheet is interface, so
+// the driver calls every one of these on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class NXBasicMediaNode;
+
+class NXConvertProgressSheet {
+public:
+    virtual ~NXConvertProgressSheet() = default;
+
+    virtual void setTotalConvertCount(std::int32_t count) = 0;
+    // The item that converts from now on.
+    virtual void setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) = 0;
+    // Whether the item just finished failed.
+    virtual void setStartConvertFailed(bool failed) = 0;
+    // Whether the conversion view is the one shown, and the switch to it.
+    virtual bool isShowConvertView() const = 0;
+    virtual void showConvertViewView() = 0;
+    // An engine event; DNConvertEventStarted when the item's engine run has begun.
+    virtual void zadodededStateDidChanged(std::int32_t code) = 0;
+};

@@ -1,0 +1,210 @@
+// The batch driver end to end with a recording progress sheet: a list converted item after item
+// with the sheet told everything on the main thread, failed items reported while the batch goes
+// on, a stop in the middle that ends the batch promptly and cleanly, and the media-library step.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "EncoderTestSupport.h"
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNSetting.h"
+#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/TestEnvironment.h"
+
+using namespace encoder_test;
+using platform::FileManager;
+using platform::RunLoop;
+
+namespace {
+
+class RecordingSheet : public NXConvertProgressSheet {
+public:
+    void setTotalConvertCount(std::int32_t count) override { note("total " + std::to_string(count)); }
+    void setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) override {
+        note("item");
+        nodes.push_back(node);
+    }
+    void setStartConvertFailed(bool failed) override { note(failed ? "failed" : "done"); }
+    bool isShowConvertView() const override { return convertViewShown; }
+    void showConvertViewView() override {
+        note("show conversion view");
+        convertViewShown = true;
+    }
+    void zadodededStateDidChanged(std::int32_t code) override {
+        if (code == DNConvertEventStarted) started++;
+        if (!RunLoop::isMainThread()) offMainThread = true;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::shared_ptr<NXBasicMediaNode>> nodes;
+    std::atomic<int> started{0};
+    bool convertViewShown = false;
+    bool offMainThread = false;
+
+private:
+    void note(const std::string& call) {
+        if (!RunLoop::isMainThread()) offMainThread = true;
+        calls.push_back(call);
+    }
+};
+
+struct BatchRun {
+    std::vector<platform::Value> progress;
+    double stopSeconds = -1;  // from the stop to the end of the batch
+};
+
+// What the progress sheet does: the batch on a worker thread, the progress asked for from the
+// main thread, and a stop once `stopWhen` holds.
+BatchRun runBatch(const std::shared_ptr<NXBatchConverter>& batch, std::function<bool()> stopWhen = {}) {
+    BatchRun run;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        batch->convertVideos();
+        done = true;
+    });
+    std::chrono::steady_clock::time_point stoppedAt;
+    auto timer = RunLoop::main().scheduleRepeatingTimer(0.1, [&] {
+        run.progress.push_back(batch->updaterConvert());
+        if (stopWhen && run.stopSeconds < 0 && stopWhen()) {
+            batch->interruptConvert();
+            stoppedAt = std::chrono::steady_clock::now();
+            run.stopSeconds = 0;
+        }
+    });
+    runMainLoopUntil([&] { return done.load(); }, 60);
+    RunLoop::main().cancel(timer);
+    worker.join();
+    if (run.stopSeconds == 0)
+        run.stopSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stoppedAt).count();
+    RunLoop::main().runFor(0.05);  // what the batch queued for the main thread last
+    return run;
+}
+
+std::shared_ptr<NXBatchConverter> batchOf(std::vector<std::shared_ptr<NXBasicMediaNode>> nodes,
+                                          const std::shared_ptr<RecordingSheet>& sheet) {
+    auto batch = std::make_shared<NXBatchConverter>();
+    batch->setMediaFiles(std::move(nodes));
+    batch->setProgressController(sheet);
+    return batch;
+}
+
+}  // namespace
+
+TEST(BatchConverter, ConvertsTheListItemAfterItemAndTellsTheSheetOnTheMainThread) {
+    const std::string folder = useNewOutputFolder();
+    auto mp4 = catalogueProfile("MP4_H264_profile");
+    auto mov = catalogueProfile("MOV_H264_profile");
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch =
+        batchOf({fileNodeOf("clip.mp4", mp4, "one"),
+                 groupOf({fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("clip2.mp4", mp4, "b")}, mp4, "two"),
+                 fileNodeOf("clip2.mp4", mov, "three")},
+                sheet);
+
+    BatchRun run = runBatch(batch);
+
+    EXPECT_EQ(batch->convertedOutputs(),
+              (std::vector<std::string>{folder + "/one.mp4", folder + "/two.mp4", folder + "/three.mov"}));
+    for (const std::string& output : batch->convertedOutputs()) EXPECT_TRUE(probe(output).readable) << output;
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "done",
+                                                      "item", "done", "item", "done"}));
+    EXPECT_EQ(sheet->nodes, batch->mediaFiles());
+    EXPECT_EQ(sheet->started, 5);  // one, the two members and their join, three
+    EXPECT_FALSE(sheet->offMainThread);
+
+    for (const platform::Value& info : run.progress) {
+        if (info.isNull()) continue;
+        EXPECT_EQ(info["EncodeCategory"].toInteger(), 2);
+        EXPECT_GE(info["current_percent"].toInteger(), 0);
+        EXPECT_LE(info["current_percent"].toInteger(), 100);
+    }
+    EXPECT_TRUE(batch->updaterConvert().isNull());
+    EXPECT_EQ(batch->category(), DNConvertCategoryIdle);
+    ASSERT_FALSE(DNProfileManager::profileManager().recentVideoProfiles().empty());
+    EXPECT_EQ(DNProfileManager::profileManager().recentVideoProfiles().front()->GlobalID(), mov->GlobalID());
+}
+
+TEST(BatchConverter, FailedItemsAreReportedAndTheBatchGoesOn) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto noBuilder = profile->copy();
+    noBuilder->setArgvAssembler("");
+    const std::string broken = vantrel::testing::writeFile(
+        vantrel::testing::makeTempFolder("broken") + "/broken.mp4", "not a movie");
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({fileNodeOf("clip.mp4", noBuilder, "no builder"), describedNode(broken, 3, profile),
+                          fileNodeOf("clip2.mp4", profile, "good")},
+                         sheet);
+
+    runBatch(batch);
+
+    EXPECT_EQ(batch->convertedOutputs(), std::vector<std::string>{folder + "/good.mp4"});
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"good.mp4"});
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "failed",
+                                                      "item", "failed", "item", "done"}));
+}
+
+TEST(BatchConverter, StopInTheMiddleEndsTheBatchPromptlyAndLeavesNothingHalfDone) {
+    PacedConverter paced;
+    const std::string folder = useNewOutputFolder();
+    DNSetting::shareSetting()->appSetting()->setIsAdd2iTunesLib(true);
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({fileNodeOf("clip.mp4", profile, "one"), fileNodeOf("clip.mp4", profile, "two"),
+                          fileNodeOf("clip.mp4", profile, "three")},
+                         sheet);
+    LogWatch log;
+
+    BatchRun run = runBatch(batch, [&] {
+        const platform::Value info = batch->updaterConvert();
+        return !info.isNull() && info["current_percent"].toInteger() > 0;
+    });
+    DNSetting::shareSetting()->appSetting()->setIsAdd2iTunesLib(false);
+
+    ASSERT_GE(run.stopSeconds, 0) << "the first item never made progress";
+    EXPECT_LT(run.stopSeconds, 2.0);
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_TRUE(batch->convertedOutputs().empty());
+    // The stop was the user's: the item is not reported as failed, and nothing else starts.
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "done"}));
+    EXPECT_EQ(log.added().find("media library"), std::string::npos);
+    EXPECT_EQ(batch->category(), DNConvertCategoryIdle);
+    EXPECT_FALSE(batch->isInterrupted());
+}
+
+TEST(BatchConverter, StopOutsideABatchDoesNotReachTheNextOne) {
+    const std::string folder = useNewOutputFolder();
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({fileNodeOf("clip2.mp4", catalogueProfile("MP4_H264_profile"), "late")}, sheet);
+    batch->interruptConvert();
+    runBatch(batch);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"late.mp4"});
+}
+
+TEST(BatchConverter, MediaLibraryStepOffersOnlyExistingMp4AndM4vFilesAndSaysItIsUnavailable) {
+    const std::string folder = vantrel::testing::makeTempFolder("library");
+    for (const char* name : {"a.mp4", "b.MP4", "c.mkv", "e.m4v"})
+        vantrel::testing::writeFile(folder + "/" + name, "x");
+    auto batch = std::make_shared<NXBatchConverter>();
+
+    LogWatch log;
+    batch->addToAppleiTunesThread(
+        {folder + "/a.mp4", folder + "/b.MP4", folder + "/c.mkv", folder + "/d.m4v", folder + "/e.m4v"});
+    const std::string text = log.added();
+    EXPECT_NE(text.find("Adding 2 files to the media library is not available on this system: " + folder +
+                        "/a.mp4, " + folder + "/e.m4v"),
+              std::string::npos)
+        << text;
+
+    LogWatch none;
+    batch->addToAppleiTunesThread({folder + "/c.mkv"});
+    EXPECT_EQ(none.added().find("media library"), std::string::npos);
+}

@@ -1,0 +1,292 @@
+// The conversion manager end to end: fixture files made into nodes by the file loader, converted
+// through the builders and the general converter engine into the output folder of the settings,
+// and checked with ffprobe. Failures of every kind fail the item with a reason and leave nothing
+// behind; a second conversion while one runs is refused; progress rises to 100.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "EncoderTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "support/TestEnvironment.h"
+
+using namespace encoder_test;
+using platform::FileManager;
+
+namespace {
+
+// Counts the events a conversion sends to its caller.
+struct EventCounter {
+    std::atomic<int> started{0};
+    std::atomic<int> other{0};
+
+    static void callback(void* owner, std::int32_t code) {
+        auto* counter = static_cast<EventCounter*>(owner);
+        if (counter == nullptr) return;
+        (code == DNConvertEventStarted ? counter->started : counter->other)++;
+    }
+};
+
+std::int32_t convert(const std::shared_ptr<NXBasicMediaNode>& node, EventCounter* events = nullptr) {
+    return DNVideoZadodededStart(node, 0, EventCounter::callback, events);
+}
+
+DNEncodeProgress progressNow() {
+    DNEncodeProgress progress;
+    DNVideoZadodededProgress(&progress);
+    return progress;
+}
+
+// What the test knows of a builder's output: its codecs; its frame is the source's, or the source
+// fitted into the profile's frame size.
+struct ExpectedFormat {
+    std::string video;
+    std::string audio;
+};
+const std::map<std::string, ExpectedFormat> kKnownBuilders = {
+    {"Video_To_H264_With_DAZuruziv", {"h264", "aac"}},
+    {"Video_To_HD_H264_With_DAZuruziv", {"h264", "aac"}},
+};
+
+std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
+    std::string resolution =
+        profile.videoResolution() ? profile.videoResolution()->currentValue().value_or("") : std::string();
+    std::size_t x = resolution.find('x');
+    if (DNIsKeepOrigin(resolution) || x == std::string::npos) return {"160", "120"};
+    DNSize box{std::stof(resolution.substr(0, x)), std::stof(resolution.substr(x + 1))};
+    DNSize fitted = DNAspectFitSize(DNSize{160, 120}, box);
+    return {std::to_string(static_cast<int>(fitted.width)), std::to_string(static_cast<int>(fitted.height))};
+}
+
+}  // namespace
+
+TEST(ConvertManager, EveryCatalogueProfileWithABuilderGivesAPlayableFile) {
+    const auto profiles = catalogueProfilesWithBuilders();
+    std::vector<std::string> names;
+    for (const auto& [name, profile] : profiles) names.push_back(name);
+    ASSERT_NE(std::find(names.begin(), names.end(), "MP4_H264_profile"), names.end());
+
+    for (const auto& [name, profile] : profiles) {
+        SCOPED_TRACE(name);
+        const std::string folder = useNewOutputFolder();
+        auto node = fileNodeOf("clip.mp4", profile, "Clip " + name);
+        // One second of the three keeps the high-definition runs short.
+        node->setting()->setTrimEnable(true);
+        node->setting()->setTrimStartPercent(0);
+        node->setting()->setTrimEndPercent(1.0f / 3);
+        EventCounter events;
+        ASSERT_EQ(convert(node, &events), 0);
+        EXPECT_EQ(events.started, 1);
+        EXPECT_EQ(progressNow().percent, 100);
+
+        ASSERT_EQ(entriesOf(folder),
+                  std::vector<std::string>{"Clip " + name + "." + profile->fileNameSuffix()});
+        EXPECT_EQ(node->outputName(), folder + "/Clip " + name + "." + profile->fileNameSuffix());
+        auto result = probe(node->outputName());
+        ASSERT_TRUE(result.readable);
+        EXPECT_NEAR(result.duration, 1.0, 0.25);
+        // Sound-only profiles have no picture options.
+        const auto* video = streamOf(result, "video");
+        EXPECT_EQ(video != nullptr, profile->videoResolution() != nullptr);
+        const auto* audio = streamOf(result, "audio");
+        ASSERT_NE(audio, nullptr);
+        auto known = kKnownBuilders.find(profile->argvAssembler());
+        if (known == kKnownBuilders.end()) continue;
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ((*video)["codec_name"], known->second.video);
+        EXPECT_EQ((*audio)["codec_name"], known->second.audio);
+        const auto [width, height] = expectedSizeOf(*profile);
+        EXPECT_EQ((*video)["width"], width);
+        EXPECT_EQ((*video)["height"], height);
+    }
+}
+
+TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyWere) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto first = fileNodeOf("clip.mp4", catalogueProfile("MOV_H264_profile"), "first");
+    auto second = fileNodeOf("clip2.mp4", profile, "second");
+    first->setting()->setVolume(50);
+    const auto firstSetting = first->setting();
+    auto group = groupOf({first, second}, profile, "Joined");
+
+    EventCounter events;
+    ASSERT_EQ(convert(group, &events), 0);
+    EXPECT_EQ(events.started, 3);  // two members and the join
+    EXPECT_EQ(progressNow().percent, 100);
+
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"Joined.mp4"});
+    auto joined = probe(folder + "/Joined.mp4");
+    ASSERT_TRUE(joined.readable);
+    EXPECT_NEAR(joined.duration, 5.0, 0.3);
+    ASSERT_NE(streamOf(joined, "video"), nullptr);
+    EXPECT_EQ((*streamOf(joined, "video"))["codec_name"], "h264");
+    EXPECT_TRUE(temporaryEntries("kogroup").empty());
+
+    EXPECT_EQ(first->setting(), firstSetting);
+    EXPECT_EQ(first->setting()->volume(), 50u);
+    EXPECT_EQ(first->profile()->fileNameSuffix(), "mov");
+    EXPECT_EQ(first->nodeInfo()->outputName(), "first");
+    EXPECT_TRUE(first->outputName().empty());
+}
+
+TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto noBuilder = profile->copy();
+    noBuilder->setArgvAssembler("");
+    auto unknownBuilder = profile->copy();
+    unknownBuilder->setArgvAssembler("Video_To_Nothing_With_DAZuruziv");
+    auto impossible = fileNodeOf("clip.mp4", profile, "impossible");
+    impossible->setting()->setAudioIndex(7);  // no such track: the builder cannot build
+    auto gone = describedNode(folder + "/../gone.mp4", 3, profile);
+    auto badMember = fileNodeOf("clip.mp4", profile, "member");
+    badMember->setting()->setAudioIndex(7);
+    auto badGroup = groupOf({fileNodeOf("clip2.mp4", profile, "ok"), badMember}, profile, "Group");
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<NXBasicMediaNode> node;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no builder name", fileNodeOf("clip.mp4", noBuilder, "a"), "cannot find argument assember"},
+        {"unknown builder", fileNodeOf("clip.mp4", unknownBuilder, "b"), "Video_To_Nothing_With_DAZuruziv"},
+        {"builder without a record", impossible, "construc arguments failed"},
+        {"source gone", gone, "gone.mp4 is gone"},
+        {"failing group member", badGroup, "Convert Group child"},
+        {"not a media node", NXBasicMediaNode::mediaNode(), "cannot be converted"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        LogWatch log;
+        EXPECT_EQ(convert(test.node), -1);
+        EXPECT_NE(log.added().find(test.reason), std::string::npos) << log.added();
+        EXPECT_TRUE(entriesOf(folder).empty());
+    }
+    EXPECT_TRUE(temporaryEntries("kogroup").empty());
+    // The manager is free again for the next item.
+    EXPECT_EQ(convert(fileNodeOf("clip2.mp4", profile, "after")), 0);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"after.mp4"});
+}
+
+TEST(ConvertManager, EngineFailureIsReportedAsAFailureAndItsOutputIsRemoved) {
+    const std::string folder = useNewOutputFolder();
+    const std::string broken = vantrel::testing::writeFile(
+        vantrel::testing::makeTempFolder("broken") + "/broken.mp4", "not a movie");
+    auto node = describedNode(broken, 3, catalogueProfile("MP4_H264_profile"));
+    EXPECT_GT(convert(node), 0);
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_NE(progressNow().percent, 100);
+}
+
+TEST(ConvertManager, TwoPassFileProfileWritesOneOutputInOneRun) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    profile->setUserEnableTwopassCode(true);
+    auto node = fileNodeOf("clip2.mp4", profile, "twice");
+    EventCounter events;
+    ASSERT_EQ(convert(node, &events), 0);
+    EXPECT_EQ(events.started, 1);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"twice.mp4"});
+}
+
+TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) {
+    PacedConverter paced;
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto first = fileNodeOf("clip2.mp4", profile, "first");
+    EventCounter events;
+    std::atomic<bool> done{false};
+    std::int32_t firstResult = -100;
+    std::thread worker([&] {
+        firstResult = convert(first, &events);
+        done = true;
+    });
+
+    ASSERT_TRUE(runMainLoopUntil([&] { return events.started > 0; }, 10));
+    auto refusedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(convert(fileNodeOf("clip.mp4", profile, "second")), -1);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - refusedAt).count(), 0.5);
+
+    // Queried from the main thread, as the progress sheet's timer does.
+    std::vector<DNEncodeProgress> samples;
+    auto timer =
+        platform::RunLoop::main().scheduleRepeatingTimer(0.1, [&] { samples.push_back(progressNow()); });
+    runMainLoopUntil([&] { return done.load(); }, 20);
+    platform::RunLoop::main().cancel(timer);
+    worker.join();
+    samples.push_back(progressNow());
+
+    EXPECT_EQ(firstResult, 0);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"first.mp4"});
+    ASSERT_GE(samples.size(), 5u);
+    bool between = false, rate = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_GE(samples[i].percent, 0);
+        EXPECT_LE(samples[i].percent, 100);
+        if (i > 0) {
+            EXPECT_GE(samples[i].percent, samples[i - 1].percent);
+        }
+        between |= samples[i].percent > 0 && samples[i].percent < 100;
+        // The converter reads the 25-frame clip at its own speed: its real rate is about 25.
+        EXPECT_LE(samples[i].fps, 40);
+        rate |= samples[i].fps > 0;
+    }
+    EXPECT_TRUE(between);
+    EXPECT_TRUE(rate);
+    EXPECT_EQ(samples.back().percent, 100);
+}
+
+TEST(ConvertManager, StopDuringAGroupIsNoSuccessAndLeavesNoMemberFiles) {
+    PacedConverter paced;
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto group = groupOf({fileNodeOf("clip.mp4", profile, "a"), fileNodeOf("clip2.mp4", profile, "b")},
+                         profile, "Stopped");
+    EventCounter events;
+    std::atomic<bool> done{false};
+    std::int32_t result = 0;
+    std::thread worker([&] {
+        result = convert(group, &events);
+        done = true;
+    });
+    ASSERT_TRUE(runMainLoopUntil([&] { return events.started > 0; }, 10));
+    DNVideoZadodededStop();
+    EXPECT_TRUE(runMainLoopUntil([&] { return done.load(); }, 3));
+    worker.join();
+
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(events.started, 1);
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_TRUE(temporaryEntries("kogroup").empty());
+}
+
+TEST(ConvertManager, GroupProgressSharesNinetyEightPercentAmongMembersAndTwoForTheJoin) {
+    struct Case {
+        int parts, started;
+        float percent, expected;
+    };
+    const Case cases[] = {
+        {4, 2, 50, 49},   {4, 4, 50, 99}, {4, 1, 0, 0},   {4, 3, 100, 98 * 2.0f / 3 + 98.0f / 3},
+        {4, 4, 100, 100}, {3, 0, 40, 40}, {1, 1, 60, 60},
+    };
+    for (const Case& test : cases)
+        EXPECT_NEAR(DNGroupProgress(test.parts, test.started, test.percent), test.expected, 0.01)
+            << test.parts << " parts, " << test.started << " started, " << test.percent << "%";
+}
+
+TEST(ConvertManager, EngineLinesReachTheLogButItsStatusLinesDoNot) {
+    LogWatch log;
+    DNConvertLogRelay("Stream mapping: #0:0 -> #0:0 (h264 -> libx264)");
+    DNConvertLogRelay("frame=   25 fps=0.0 q=-1.0 size=N/A time=00:00:01.00");
+    DNConvertLogRelay(nullptr);
+    EXPECT_NE(log.added().find("\tStream mapping: #0:0 -> #0:0 (h264 -> libx264)\n"), std::string::npos);
+    EXPECT_EQ(log.added().find("frame="), std::string::npos);
+}

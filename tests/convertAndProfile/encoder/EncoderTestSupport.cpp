@@ -1,0 +1,151 @@
+#include "EncoderTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StandardFolders.h"
+#include "support/TestEnvironment.h"
+
+using platform::FileManager;
+
+namespace encoder_test {
+
+namespace {
+
+// The application makes its support folder before the first log line and installs the builders'
+// services at start-up; so do the tests.
+class PipelineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        DNCreateDirectory(DNAppSupportFolder());
+        DAZuruzivInstallBuilderServices();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const pipelineEnvironment =
+    ::testing::AddGlobalTestEnvironment(new PipelineEnvironment);
+
+std::string profileFolder() {
+    return platform::Bundle::main().resourcePath() + "/configFiles/Profiles/Video";
+}
+
+std::string logText() {
+    auto bytes = FileManager::readFile(DNLogFilePath());
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+}  // namespace
+
+std::shared_ptr<DNProfile> catalogueProfile(const std::string& name) {
+    const std::string path = profileFolder() + "/" + name + ".plist";
+    if (!FileManager::fileExists(path)) throw std::runtime_error("no catalogue profile " + path);
+    return DNProfile::parserFromContentOfFile(path);
+}
+
+std::vector<std::pair<std::string, std::shared_ptr<DNProfile>>> catalogueProfilesWithBuilders() {
+    std::vector<std::pair<std::string, std::shared_ptr<DNProfile>>> profiles;
+    for (const std::string& entry : entriesOf(profileFolder())) {
+        if (FileManager::pathExtension(entry) != "plist" || entry.rfind("Category_", 0) == 0) continue;
+        const std::string name = FileManager::deletingPathExtension(entry);
+        auto profile = catalogueProfile(name);
+        if (DNFindArgvAssembler(profile->argvAssembler()) != nullptr) profiles.emplace_back(name, profile);
+    }
+    return profiles;
+}
+
+std::shared_ptr<DNFileNode> fileNodeOf(const std::string& mediaName,
+                                       const std::shared_ptr<DNProfile>& profile,
+                                       const std::string& outputName) {
+    auto node = DNFileNode::fileNodeWithFile(media(mediaName), false);
+    if (!node) throw std::runtime_error("the loader refused " + mediaName);
+    node->setProfile(profile);
+    node->nodeInfo()->setOutputName(outputName);
+    return node;
+}
+
+std::shared_ptr<DNFileNode> describedNode(const std::string& path, float duration,
+                                          const std::shared_ptr<DNProfile>& profile) {
+    auto node = std::make_shared<DNFileNode>();
+    node->setPath(path);
+    auto video = std::make_shared<DNTVideo>();
+    video->setWidth(160);
+    video->setHeight(120);
+    video->setDuration(duration);
+    video->setFps(25);
+    node->videoTracks().push_back(video);
+    auto audio = std::make_shared<DNTAudio>();
+    audio->setChannel(2);
+    node->audioTracks().push_back(audio);
+    node->setSameStreams(true);
+    node->setProfile(profile);
+    node->nodeInfo()->setOutputName(FileManager::deletingPathExtension(FileManager::lastPathComponent(path)));
+    return node;
+}
+
+std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFileNode>>& members,
+                                         const std::shared_ptr<DNProfile>& profile,
+                                         const std::string& outputName) {
+    auto group = DNFileGroupNode::fileGroupNodeWithNodes(members);
+    group->setProfile(profile);
+    group->nodeInfo()->setOutputName(outputName);
+    return group;
+}
+
+std::string useNewOutputFolder() {
+    std::string folder = vantrel::testing::makeTempFolder("output");
+    DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);
+    return folder;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    return FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{});
+}
+
+std::vector<std::string> temporaryEntries(const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& entry : entriesOf(platform::StandardFolders::userTemporaryFolder()))
+        if (entry.rfind(prefix, 0) == 0) found.push_back(entry);
+    return found;
+}
+
+const dazuruziv::testing::ProbedStream* streamOf(const dazuruziv::testing::Probe& probe,
+                                                 const std::string& type) {
+    for (const auto& entry : probe.streams)
+        if (entry["codec_type"] == type) return &entry;
+    return nullptr;
+}
+
+PacedConverter::PacedConverter() {
+    const std::string script = vantrel::testing::testRoot() + "/paced-ffmpeg";
+    vantrel::testing::writeFile(script, "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
+    ::chmod(script.c_str(), 0755);
+    ::setenv("VANTREL_FFMPEG", script.c_str(), 1);
+}
+
+PacedConverter::~PacedConverter() {
+    ::unsetenv("VANTREL_FFMPEG");
+}
+
+LogWatch::LogWatch() : start_(logText().size()) {}
+
+std::string LogWatch::added() const {
+    std::string text = logText();
+    return text.size() > start_ ? text.substr(start_) : std::string();
+}
+
+bool runMainLoopUntil(const std::function<bool()>& predicate, double seconds) {
+    return platform::RunLoop::main().runUntil(predicate, seconds);
+}
+
+}  // namespace encoder_test
