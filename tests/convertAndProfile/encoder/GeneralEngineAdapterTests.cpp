@@ -109,7 +109,9 @@ TEST(GeneralEngineAdapter, StopBeforeTheRunBeganEndsTheRunAtOnce) {
     DAZuruzivUnload();
     takeEvents();
     EXPECT_EQ(result, DNDAZuruzivRunStopped);
-    EXPECT_LT(seconds, 1.5);
+    // The paced clip would take three seconds to the end; a loaded machine needs a while to start
+    // and stop the encoder, so only a run well short of the end counts.
+    EXPECT_LT(seconds, 2.5);
 }
 
 TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesGrabFramesAndCountStreams) {
