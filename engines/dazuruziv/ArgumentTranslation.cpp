@@ -77,7 +77,7 @@ bool isCodecOption(std::string_view base) {
 
 // AAC encoders that Debian's ffmpeg does not have; the built-in encoder takes their place.
 bool isMissingAacEncoder(const std::string& value) {
-    return value == "libfaac" || value == "libfdk_aac";
+    return value == "libfaac" || value == "libfdk_aac" || value == "libvo_aacenc";
 }
 
 }  // namespace

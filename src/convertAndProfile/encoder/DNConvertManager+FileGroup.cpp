@@ -116,6 +116,12 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
     }
     MemberOutputs outputs(memberFolder);
     const CommonFormat format = commonFormatOf(*profile, members);
+    // The members share one copy: the common size must not replace the user's own choice.
+    const std::shared_ptr<DNProfile> memberProfile = profile->copy();
+    if (!format.resolution.empty() && memberProfile->videoResolution())
+        memberProfile->videoResolution()->setCurrentValue(format.resolution);
+    if (!format.aspect.empty() && memberProfile->videoAspect())
+        memberProfile->videoAspect()->setCurrentValue(format.aspect);
 
     for (const auto& member : members) {
         const auto ownProfile = member->profile();
@@ -126,11 +132,7 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
         group->setPath(member->path());
         member->setSetting(memberSetting(*member));
         member->setNodeInfo(group->nodeInfo() ? group->nodeInfo()->copy() : std::make_shared<DNNodeInfo>());
-        member->setProfile(profile);
-        if (!format.resolution.empty() && member->profile()->videoResolution())
-            member->profile()->videoResolution()->setCurrentValue(format.resolution);
-        if (!format.aspect.empty() && member->profile()->videoAspect())
-            member->profile()->videoAspect()->setCurrentValue(format.aspect);
+        member->setProfile(memberProfile);
 
         std::int32_t result = _VideoZadodeded_Start(member, titleIndex, config, nestingLevel + 1);
 

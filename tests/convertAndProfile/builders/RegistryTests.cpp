@@ -88,7 +88,12 @@ TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
             DNArgvRecordPtr join = builder(group, 0, config(folder));
             ASSERT_NE(join, nullptr) << path;
             expectVectorInvariants(*join, *group);
-            EXPECT_TRUE(containsRun(join->arguments(), {"-f", "concat"}));
+            // Video joins copy the members' streams; audio-only joins re-encode their joined sound.
+            if (profile->videoCodec()) {
+                EXPECT_TRUE(containsRun(join->arguments(), {"-f", "concat"})) << path;
+            } else {
+                EXPECT_TRUE(contains(join->arguments(), "[0:0] [1:0] concat=n=2:v=0:a=1")) << path;
+            }
             ++built;
         }
     }

@@ -49,9 +49,13 @@ struct ExpectedFormat {
     std::string video;
     std::string audio;
 };
+// Every shipped profile is converted through its builder and the engine by the builders' own
+// catalogue test; here the whole manager path runs for the profiles of a picture family and a
+// sound-only family.
 const std::map<std::string, ExpectedFormat> kKnownBuilders = {
     {"Video_To_H264_With_DAZuruziv", {"h264", "aac"}},
     {"Video_To_HD_H264_With_DAZuruziv", {"h264", "aac"}},
+    {"Video_To_MP3_With_DAZuruziv", {"", "mp3"}},
 };
 
 std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
@@ -66,11 +70,13 @@ std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
 
 }  // namespace
 
-TEST(ConvertManager, EveryCatalogueProfileWithABuilderGivesAPlayableFile) {
-    const auto profiles = catalogueProfilesWithBuilders();
+TEST(ConvertManager, CatalogueProfilesOfEachFamilyGivePlayableFiles) {
+    auto profiles = catalogueProfilesWithBuilders();
+    std::erase_if(profiles, [](const auto& entry) { return !kKnownBuilders.count(entry.second->argvAssembler()); });
     std::vector<std::string> names;
     for (const auto& [name, profile] : profiles) names.push_back(name);
     ASSERT_NE(std::find(names.begin(), names.end(), "MP4_H264_profile"), names.end());
+    ASSERT_NE(std::find(names.begin(), names.end(), "MP3_profile"), names.end());
 
     for (const auto& [name, profile] : profiles) {
         SCOPED_TRACE(name);
@@ -97,10 +103,10 @@ TEST(ConvertManager, EveryCatalogueProfileWithABuilderGivesAPlayableFile) {
         const auto* audio = streamOf(result, "audio");
         ASSERT_NE(audio, nullptr);
         auto known = kKnownBuilders.find(profile->argvAssembler());
-        if (known == kKnownBuilders.end()) continue;
+        EXPECT_EQ((*audio)["codec_name"], known->second.audio);
+        if (known->second.video.empty()) continue;
         ASSERT_NE(video, nullptr);
         EXPECT_EQ((*video)["codec_name"], known->second.video);
-        EXPECT_EQ((*audio)["codec_name"], known->second.audio);
         const auto [width, height] = expectedSizeOf(*profile);
         EXPECT_EQ((*video)["width"], width);
         EXPECT_EQ((*video)["height"], height);
@@ -115,10 +121,15 @@ TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyW
     first->setting()->setVolume(50);
     const auto firstSetting = first->setting();
     auto group = groupOf({first, second}, profile, "Joined");
+    const auto resolutionBefore = group->profile()->videoResolution()->currentValue();
+    const auto aspectBefore = group->profile()->videoAspect()->currentValue();
 
     EventCounter events;
     ASSERT_EQ(convert(group, &events), 0);
     EXPECT_EQ(events.started, 3);  // two members and the join
+    // The size the members share is theirs alone: the group keeps the user's choice.
+    EXPECT_EQ(group->profile()->videoResolution()->currentValue(), resolutionBefore);
+    EXPECT_EQ(group->profile()->videoAspect()->currentValue(), aspectBefore);
     EXPECT_EQ(progressNow().percent, 100);
 
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"Joined.mp4"});

@@ -37,9 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "+mv0", "o"}},
         Translation{
             "MissingAacEncoders",
-            {"-c:a", "libfaac", "-acodec", "libfdk_aac", "-metadata", "title=libfaac", "-c:a", "alac",
-             "libfaac"},
-            {"-c:a", "aac", "-acodec", "aac", "-metadata", "title=libfaac", "-c:a", "alac", "libfaac"}},
+            {"-c:a", "libfaac", "-acodec", "libfdk_aac", "-codec:a:1", "libvo_aacenc", "-metadata",
+             "title=libfaac", "-c:a", "alac", "libfaac"},
+            {"-c:a", "aac", "-acodec", "aac", "-codec:a:1", "aac", "-metadata", "title=libfaac", "-c:a", "alac",
+             "libfaac"}},
         // Join lists name absolute paths; a "-safe" the vector chose itself is kept.
         Translation{"JoinListsAllowAbsolutePaths",
                     {"-y", "-f", "concat", "-i", "/t/list", "-c", "copy", "-f", "concat", "-safe", "1", "-i",

@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/DNMediaFormat.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 
@@ -15,6 +20,14 @@ std::string lowerCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+// An engine rate text ("24000/1001", "25") as a number.
+double rateValue(std::string_view text) {
+    const std::string rate(text);
+    const std::size_t slash = rate.find('/');
+    const double numerator = std::atof(rate.substr(0, slash).c_str());
+    return slash == std::string::npos ? numerator : numerator / std::atof(rate.substr(slash + 1).c_str());
 }
 
 // Digits with at most one decimal point, as the profiles write bitrates.
@@ -32,7 +45,55 @@ void logFailure(const std::string& builderName, const std::string& path, const s
     DNLog("%s: cannot convert %s: %s", builderName.c_str(), path.c_str(), reason.c_str());
 }
 
+void appendProfileBitrate(DNArgvWriter& writer, std::string_view option,
+                          const std::shared_ptr<NXProfileInfoBase>& value, bool required,
+                          const std::string& builderName) {
+    auto text = currentValue(value);
+    if (text && isNumberText(*text)) {
+        writer.append({option, *text + "k"});
+    } else if (required) {
+        writer.fail(fmt::format("the profile gives no bitrate for {}", option));
+    } else {
+        DNLog("%s: the profile's bitrate \"%s\" is no number; the encoder chooses one", builderName.c_str(),
+              text.value_or("").c_str());
+    }
+}
+
+// The quality options of the three phases, lowest quality first.
+using QualityByPhase = std::array<std::vector<std::string_view>, 3>;
+
+// The encoder's rate control by the profile's bitrate model. CBR holds the rate to "-b:v" unless
+// the caller leaves it to the bitrate alone; VBR gives the phase's quality options, then the
+// profile's maximum with a buffer so that the encoder enforces it.
+void appendRateControl(DNFileArgvBuild& build, bool constantRateHeld, const QualityByPhase& quality) {
+    const auto& option = build.profile().videoQuality();
+    if (!option) return;  // the bitrate step has already failed the build
+    if (option->curBitrateModel() != 0) {
+        if (!constantRateHeld) return;
+        const std::string bitrate = option->currentValue().value_or("") + "k";
+        build.append({"-minrate", bitrate, "-maxrate", bitrate, "-bufsize", "1835k"});
+        return;
+    }
+    const std::int32_t phase = build.profile().qualityPhase();
+    for (std::string_view argument : quality[phase == 0 ? 0 : phase == 2 ? 2 : 1]) build.append(argument);
+    build.append({"-maxrate", std::to_string(option->maxVideoBitrate()) + "k", "-bufsize", "1835k"});
+}
+
 }  // namespace
+
+void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName) {
+    appendProfileBitrate(writer, "-b:a", profile.audioQuality(), false, builderName);
+}
+
+void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile) {
+    auto rate = currentValue(profile.audioSampleRate());
+    if (rate && !DNIsKeepOriginOrNil(rate)) writer.append({"-ar", *rate});
+}
+
+void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile) {
+    auto channels = currentValue(profile.audioChannel());
+    if (channels && !DNIsKeepOriginOrNil(channels)) writer.append({"-ac", *channels});
+}
 
 void DNArgvWriter::append(std::string_view argument) {
     if (!ok()) return;
@@ -143,17 +204,50 @@ void DNFileArgvBuild::appendFrameRate() {
     append({"-r", DNFrameRateToRational(*rate)});
 }
 
+void DNFileArgvBuild::appendSourceFrameRate() {
+    auto rate = currentValue(profile().videoFrameRate());
+    if (!rate) return;
+    if (!DNIsKeepOrigin(rate)) {
+        append({"-r", DNFrameRateToRational(*rate)});
+        return;
+    }
+    const float fps = video_->fps();
+    if (config_.engineSafeMode || fps < 0 || fps > 150.0f || DNIsRealMediaFile(node_.get())) {
+        // Rates outside 0..150 name no rate of the table and come out as 23.976.
+        const std::string text = fps < 0 || fps > 150.0f ? std::string("23.976") : fmt::format("{:.3f}", fps);
+        append({"-r", DNFrameRateToRational(text)});
+    }
+}
+
+void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> rates, std::string_view fallback,
+                                             float lowest) {
+    auto rate = currentValue(profile().videoFrameRate());
+    if (!rate) return;
+    if (!DNIsKeepOrigin(rate)) {
+        append({"-r", DNFrameRateToRational(*rate)});
+        return;
+    }
+    const float fps = video_->fps();
+    if (fps < lowest || fps > 150.0f) {
+        append({"-r", fallback});
+        return;
+    }
+    std::string_view nearest;
+    double distance = 0;
+    for (std::string_view carried : rates) {
+        const double difference = std::fabs(rateValue(carried) - static_cast<double>(fps));
+        if (difference < 0.01) return;
+        if (nearest.empty() || difference < distance) {
+            nearest = carried;
+            distance = difference;
+        }
+    }
+    if (!nearest.empty()) append({"-r", nearest});
+}
+
 void DNFileArgvBuild::appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
                                     bool required) {
-    auto text = currentValue(value);
-    if (text && isNumberText(*text)) {
-        append({option, *text + "k"});
-    } else if (required) {
-        fail(fmt::format("the profile gives no bitrate for {}", option));
-    } else {
-        DNLog("%s: the profile's bitrate \"%s\" is no number; the encoder chooses one", builderName_.c_str(),
-              text.value_or("").c_str());
-    }
+    appendProfileBitrate(writer_, option, value, required, builderName_);
 }
 
 void DNFileArgvBuild::appendVideoBitrate() {
@@ -166,19 +260,100 @@ void DNFileArgvBuild::appendAspect() {
     if (auto text = DNAspectRatioText(aspect, ":")) append({"-aspect", *text});
 }
 
-void DNFileArgvBuild::appendFilterGraph() {
+void DNFileArgvBuild::appendFilterGraphOf(const DNFileNode& node, bool burnSubtitles) {
     std::optional<std::string> trailing;
     if (config_.safeMode) trailing = "setpts=N/(FRAME_RATE*TB)";
-    filterGraph_ = GenVideoFilterGraph(*node_, config_, trailing, true, record_->temporaryFiles);
+    filterGraph_ = GenVideoFilterGraph(node, config_, trailing, burnSubtitles, record_->temporaryFiles);
     if (filterGraph_) append({"-filter_complex", *filterGraph_});
+}
+
+void DNFileArgvBuild::appendFilterGraph() {
+    appendFilterGraphOf(*node_, true);
+}
+
+void DNFileArgvBuild::appendFilterGraphWithoutSubtitles() {
+    appendFilterGraphOf(*node_, false);
+}
+
+void DNFileArgvBuild::appendFilterGraphExpandedToProfile() {
+    if (setting().autoExpandToProfile()) {
+        appendFilterGraphOf(*node_, true);
+        return;
+    }
+    // The graph reads the expansion from the node's setting, which belongs to the user and the
+    // main thread: it is made for a stand-in that shares everything but a setting of its own.
+    auto standIn = std::make_shared<DNFileNode>();
+    standIn->setPath(node_->path());
+    standIn->setFileFormat(node_->fileFormat());
+    standIn->setVideoTracks(node_->videoTracks());
+    standIn->setAudioTracks(node_->audioTracks());
+    standIn->setSubtitleTracks(node_->subtitleTracks());
+    standIn->setSameStreams(node_->sameStreams());
+    standIn->setNodeInfo(node_->nodeInfo());
+    standIn->setProfile(node_->profile());
+    auto expanded = setting().copyNodeSetting();
+    expanded->setAutoExpandToProfile(true);
+    standIn->setSetting(expanded);
+    appendFilterGraphOf(*standIn, true);
+}
+
+void DNFileArgvBuild::appendX264Options() {
+    // clang-format off
+    append({"-flags", "+loop", "-cmp", "chroma", "-deblock", "0:0", "-bt", "256k",
+            "-me_method", "full", "-me_range", "16", "-subq", "5",
+            "-partitions", "+parti4x4+parti8x8+partp8x8", "-g", "250", "-keyint_min", "25",
+            "-trellis", "0", "-sc_threshold", "40", "-i_qfactor", "0.71", "-b_strategy", "1",
+            "-qcomp", "0.6", "-qdiff", "4", "-refs", "2", "-direct-pred", "1", "-wpredp", "2",
+            "-rc_lookahead", "30", "-profile:v", "baseline", "-level", "30", "-bf", "0",
+            "-coder", "0"});
+    // clang-format on
+    appendRateControl(*this, true,
+                      {{{"-crf", "24", "-qmin", "2", "-qmax", "41"},
+                        {"-crf", "22", "-qmin", "2", "-qmax", "30"},
+                        {"-crf", "15", "-qmin", "2", "-qmax", "15"}}});
+}
+
+void DNFileArgvBuild::appendX264HDOptions() {
+    append({"-preset", "slow"});
+    const auto& quality = profile().videoQuality();
+    if (quality && quality->curBitrateModel() == 0) append({"-crf", "20", "-qp", "0"});
+}
+
+void DNFileArgvBuild::appendMPEG4Options() {
+    append({"-mbd", "2", "-flags", "+mv4+aic", "-trellis", "2", "-cmp", "2", "-subcmp", "2", "-bf", "0", "-g",
+            "250", "-profile:v", "1", "-level", "3"});
+    appendRateControl(*this, lowerCased(profile().fileFormat()) != "ipod",
+                      {{{"-qmin", "2", "-qmax", "41", "-qscale:v", "10"},
+                        {"-qmin", "2", "-qmax", "28", "-qscale:v", "3"},
+                        {"-qmin", "2", "-qmax", "15", "-qscale:v", "1"}}});
+}
+
+void DNFileArgvBuild::appendMPEGVideoOptions() {
+    append({"-g", "12", "-mbd", "rd", "-trellis", "1", "-flags", "+mv0", "-cmp", "0", "-subcmp", "2"});
+    appendRateControl(*this, true,
+                      {{{"-qscale:v", "10", "-qmin", "2", "-qmax", "41"},
+                        {"-qscale:v", "4", "-qmin", "2", "-qmax", "30"},
+                        {"-qscale:v", "2", "-qmin", "2", "-qmax", "15"}}});
 }
 
 void DNFileArgvBuild::appendAudio(std::string_view encoder) {
     append({"-c:a", encoder});
-    appendBitrate("-b:a", profile().audioQuality(), false);
-    if (auto rate = currentValue(profile().audioSampleRate())) append({"-ar", *rate});
-    if (auto channels = currentValue(profile().audioChannel())) append({"-ac", *channels});
+    appendAudioBitrate();
+    appendAudioSampleRate();
+    appendAudioChannels();
     if (auto volume = GenAudioFilter(*node_)) append({"-filter:a", *volume});
+}
+
+void DNFileArgvBuild::appendAudioBitrate() {
+    appendBitrate("-b:a", profile().audioQuality(), false);
+}
+
+void DNFileArgvBuild::appendAudioSampleRate() {
+    DNAppendAudioSampleRate(writer_, profile());
+}
+
+void DNFileArgvBuild::appendAudioChannels() {
+    DNAppendAudioChannels(writer_, profile());
 }
 
 void DNFileArgvBuild::appendMetadata() {

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ private:
 
 // "-metadata" "title=..." then artist and genre, each only when the tag has a text.
 void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags);
+
+// The profile's audio options, for builders that write them without a build (a group's join):
+// "-b:a" with the bitrate in kbit/s, left to the encoder (logged under the builder's name) when the
+// profile gives no number; "-ar" and "-ac" unless the profile has none or keeps the source's.
+void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName);
+void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile);
+void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile);
 
 class DNFileArgvBuild {
 public:
@@ -79,16 +87,47 @@ public:
     // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
     // which then becomes 23.976.
     void appendFrameRate();
+    // The same, but "keep origin" writes the source's own rate where the engine could misread it:
+    // in engine safe mode, for a RealMedia source, and for a rate outside 0..150 (as 23.976).
+    void appendSourceFrameRate();
+    // The same for formats that carry only some frame rates (texts such as "24000/1001" or "25"),
+    // whose encoders refuse any other: with "keep origin" a source rate among them is left to the
+    // engine, a rate below `lowest` or above 150 becomes `fallback`, any other the nearest of them.
+    void appendCarriedFrameRate(std::span<const std::string_view> rates, std::string_view fallback,
+                                float lowest);
     // "-b:v" with the profile's bitrate in kbit/s.
     void appendVideoBitrate();
     // "-aspect" unless the profile keeps the source's.
     void appendAspect();
     // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode with a
-    // trailing step that renumbers the frames.
+    // trailing step that renumbers the frames. A chosen subtitle is burned into the picture.
     void appendFilterGraph();
+    // The same graph without the subtitle, for containers that carry the subtitle as a stream.
+    void appendFilterGraphWithoutSubtitles();
+    // The same graph always fitted and padded to the profile's frame size, whatever the node's
+    // setting asks; the setting itself is left as it is.
+    void appendFilterGraphExpandedToProfile();
+    // After "-c:v" "libx264": the tuning pairs of the baseline profile and the rate control (CBR
+    // pins the rate to "-b:v"; VBR sets the quality by the profile's phase, capped at the profile's
+    // maximum with a buffer).
+    void appendX264Options();
+    // After "-c:v" "libx264": the "slow" preset, and in VBR a constant quality.
+    void appendX264HDOptions();
+    // After "-c:v" and an MPEG-4 Visual encoder ("mpeg4", "libxvid"): its tuning pairs and the rate
+    // control (CBR as for x264 except in iPod files, which take the bitrate alone; VBR sets the
+    // quantisers by the profile's phase, capped at the profile's maximum with a buffer).
+    void appendMPEG4Options();
+    // After "-c:v" and an MPEG-1 or MPEG-2 encoder: its tuning pairs and the rate control (CBR
+    // pins the rate to "-b:v" in every container; VBR sets the quantisers by the profile's phase,
+    // capped at the profile's maximum with a buffer).
+    void appendMPEGVideoOptions();
     // "-c:a" with the encoder, then "-b:a", "-ar", "-ac" from the profile and "-filter:a" with the
     // volume filter.
     void appendAudio(std::string_view encoder);
+    // The parts of appendAudio, for builders that order or choose them otherwise.
+    void appendAudioBitrate();
+    void appendAudioSampleRate();
+    void appendAudioChannels();
     void appendMetadata();
     // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream,
     // or "-an" without audio; only when streams must be mapped or there is a graph.
@@ -106,6 +145,7 @@ public:
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName);
     void appendTrim();
+    void appendFilterGraphOf(const DNFileNode& node, bool burnSubtitles);
     // A profile text followed by "k"; nothing (logged) when the text is no number.
     void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
                        bool required);

@@ -1,0 +1,129 @@
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MKV.h"
+
+#include <algorithm>
+#include <cctype>
+#include <typeinfo>
+
+#include "Utilities/DNLogger.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+
+namespace {
+
+enum class MKVFlavour { Standard, HD };
+
+enum class SubtitleKind { None, File, Stream, Other };
+
+SubtitleKind chosenSubtitle(const DNFileNode& node) {
+    const std::int32_t index = node.setting()->subtitleIndex();
+    if (index < 0) return SubtitleKind::None;
+    const auto& track = node.subtitleTracks().at(static_cast<std::size_t>(index));  // checked by begin()
+    if (!track) return SubtitleKind::Other;
+    if (typeid(*track) == typeid(DNTExtSubtitle)) return SubtitleKind::File;
+    if (typeid(*track) == typeid(DNTSubtitle)) return SubtitleKind::Stream;
+    return SubtitleKind::Other;
+}
+
+// The subtitle file as a second input, in a UTF-8 copy where the engine needs one. A file that
+// cannot be copied is left out: the conversion goes on without the subtitle.
+bool appendSubtitleInput(DNFileArgvBuild& build) {
+    const auto& track = static_cast<const DNTExtSubtitle&>(
+        *build.node().subtitleTracks()[static_cast<std::size_t>(build.setting().subtitleIndex())]);
+    std::string codePage = track.codePage();
+    auto copy = GenUTF8SubtitleFile(track.path(), codePage, build.writer().record().temporaryFiles);
+    if (!copy) {
+        DNLog("the subtitle file %s cannot be read; converting without it", track.path().c_str());
+        return false;
+    }
+    build.append({"-i", *copy});
+    return true;
+}
+
+void appendVideoEncoder(DNFileArgvBuild& build, MKVFlavour flavour) {
+    if (flavour == MKVFlavour::HD) {
+        build.append({"-c:v", "libx264"});
+        build.appendX264HDOptions();
+        return;
+    }
+    std::string codec;
+    if (const auto& option = build.profile().videoCodec()) codec = option->currentValue().value_or("");
+    std::transform(codec.begin(), codec.end(), codec.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (codec == "libxvid") {
+        build.append({"-c:v", "libxvid"});
+        build.appendMPEG4Options();
+    } else {
+        build.append({"-c:v", "libx264"});
+        build.appendX264Options();
+    }
+}
+
+void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
+    DNFileNode& node = build.node();
+    const DNNodeSetting& setting = build.setting();
+    if (!build.mapsStreams() && setting.subtitleIndex() < 0 && !build.filterGraph()) return;
+    build.append({"-map", build.filterGraph() ? std::string("[video]")
+                                              : GenVideoStreamMark(node, build.config(), false)});
+    if (!node.audioTracks().empty() && setting.audioIndex() >= 0) {
+        build.append({"-map", GenAudioStreamMark(node, build.config(), false)});
+    } else {
+        build.append("-an");
+    }
+    if (subtitle == SubtitleKind::File) {
+        build.append({"-map", "1:0"});
+    } else if (subtitle == SubtitleKind::Stream) {
+        build.append({"-map", GenSubtitleStreamMark(node, build.config(), false)});
+    } else if (subtitle == SubtitleKind::None) {
+        build.append("-sn");
+    }
+}
+
+DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                         const DNEncoderConfig& config, MKVFlavour flavour, const char* builderName) {
+    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
+    auto build = DNFileArgvBuild::begin(node, config, builderName);
+    if (!build) return nullptr;
+    SubtitleKind subtitle = chosenSubtitle(build->node());
+
+    build->appendHead();
+    build->appendTrimBeforeInput();
+    build->appendInput();
+    if (subtitle == SubtitleKind::File && !appendSubtitleInput(*build)) subtitle = SubtitleKind::None;
+    // After every input, so that the trim applies to the output and cuts the subtitle alike.
+    build->appendTrimAfterInput();
+    if (flavour == MKVFlavour::HD) {
+        build->appendFrameRate();
+    } else {
+        build->appendSourceFrameRate();
+    }
+    build->appendVideoBitrate();
+    build->appendAspect();
+    appendVideoEncoder(*build, flavour);
+    build->appendFilterGraphWithoutSubtitles();
+    if (flavour == MKVFlavour::HD) {
+        build->appendAudio("libfaac");
+    } else {
+        std::optional<std::string> encoder;
+        if (const auto& option = build->profile().audioCodec()) encoder = option->currentValue();
+        if (!encoder || encoder->empty()) build->fail("the profile names no audio encoder");
+        build->appendAudio(encoder.value_or(""));
+    }
+    if (subtitle == SubtitleKind::File || subtitle == SubtitleKind::Stream) build->append({"-c:s", "copy"});
+    build->appendMetadata();
+    appendStreamMap(*build, subtitle);
+    build->append({"-f", "matroska"});
+    build->appendChapters();
+    return build->finish();
+}
+
+}  // namespace
+
+DNArgvRecordPtr Video_To_MKV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMKV(node, titleIndex, config, MKVFlavour::Standard, "Video_To_MKV_With_DAZuruziv");
+}
+
+DNArgvRecordPtr Video_To_HD_MKV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                               std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMKV(node, titleIndex, config, MKVFlavour::HD, "Video_To_HD_MKV_With_DAZuruziv");
+}

@@ -1,0 +1,15 @@
+// The Matroska builders of the file table: H.264 or Xvid video with the profile's audio encoder,
+// and an HD flavour with the x264 "slow" preset and AAC sound. Unlike the other video builders
+// they carry a chosen subtitle as a stream of its own instead of burning it into the picture. A
+// file group is joined instead (Video_Concat_With_DAZuruziv).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+
+DNArgvRecordPtr Video_To_MKV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t titleIndex, DNEncoderConfig config);
+DNArgvRecordPtr Video_To_HD_MKV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                               std::int32_t titleIndex, DNEncoderConfig config);

@@ -1,0 +1,82 @@
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
+
+#include <array>
+#include <string_view>
+
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+
+namespace {
+
+// clang-format off
+constexpr std::array<std::string_view, 8> kMPEGFrameRates = {
+    "24000/1001", "24", "25", "30000/1001", "30", "50", "60000/1001", "60"};
+// clang-format on
+
+struct MPEGMember {
+    const char* builderName;
+    const char* videoEncoder;
+    const char* audioEncoder;
+    const char* container;          // "-f"; null: the suffix tells the engine
+    bool decodesMp2vAsMPEG2;        // sources that say "mp2v" are decoded as MPEG-2
+    std::string_view fallbackRate;  // for a source rate that is unknown or implausible
+    float lowestRate;               // below it a source rate counts as implausible
+};
+
+constexpr MPEGMember kMPEG2 = {
+    "Video_To_MPEG2_With_DAZuruziv", "mpeg2video", "mp2", nullptr, false, "25", 20};
+constexpr MPEGMember kMPEG2AC3 = {
+    "Video_To_MPEG2AC3_With_DAZuruziv", "mpeg2video", "ac3", nullptr, true, "25", 20};
+constexpr MPEGMember kMPEG1 = {
+    "Video_To_MPEG1_With_DAZuruziv", "mpeg1video", "mp2", nullptr, false, "25", 20};
+constexpr MPEGMember kVOB = {
+    "Video_To_VOB_With_DAZuruziv", "mpeg2video", "mp2", "vob", false, "24000/1001", 0};
+
+DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasicMediaNode>& node,
+                          std::int32_t titleIndex, const DNEncoderConfig& config) {
+    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
+    auto build = DNFileArgvBuild::begin(node, config, member.builderName);
+    if (!build) return nullptr;
+    build->appendHead();
+    if (member.decodesMp2vAsMPEG2 && build->videoTrack().codec() == "mp2v")
+        build->append({"-c:v", "mpeg2video"});
+    build->appendTrimBeforeInput();
+    build->appendInput();
+    build->appendTrimAfterInput();
+    build->appendCarriedFrameRate(kMPEGFrameRates, member.fallbackRate, member.lowestRate);
+    build->appendVideoBitrate();
+    build->appendAspect();
+    build->append({"-c:v", member.videoEncoder});
+    build->appendMPEGVideoOptions();
+    build->appendFilterGraph();
+    build->appendAudio(member.audioEncoder);
+    build->appendMetadata();
+    build->appendStreamMap();
+    build->append("-sn");
+    build->appendPixelFormatFor2vuy();
+    if (member.container) build->append({"-f", member.container});
+    build->appendChapters();
+    return build->finish();
+}
+
+}  // namespace
+
+DNArgvRecordPtr Video_To_MPEG2_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                              std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMPEG(kMPEG2, node, titleIndex, config);
+}
+
+DNArgvRecordPtr Video_To_MPEG2AC3_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                                 std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMPEG(kMPEG2AC3, node, titleIndex, config);
+}
+
+DNArgvRecordPtr Video_To_MPEG1_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                              std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMPEG(kMPEG1, node, titleIndex, config);
+}
+
+DNArgvRecordPtr Video_To_VOB_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t titleIndex, DNEncoderConfig config) {
+    return buildMPEG(kVOB, node, titleIndex, config);
+}

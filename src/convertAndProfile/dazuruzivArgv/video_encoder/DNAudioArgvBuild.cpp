@@ -1,0 +1,97 @@
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAudioArgvBuild.h"
+
+#include <fmt/format.h>
+
+#include <typeinfo>
+
+#include "Utilities/DNLogger.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+#include "model/DNFileGroupNode.h"
+
+namespace {
+
+void appendOptions(DNArgvWriter& writer, const DNProfile& profile, const DNAudioArgvOptions& options,
+                   const char* builderName) {
+    if (options.encoder) writer.append({"-c:a", options.encoder});
+    if (options.bitrate) DNAppendAudioBitrate(writer, profile, builderName);
+    if (options.sampleRate) DNAppendAudioSampleRate(writer, profile);
+    if (options.channels) DNAppendAudioChannels(writer, profile);
+    for (std::string_view argument : options.trailing) writer.append(argument);
+}
+
+DNArgvRecordPtr joinFailed(const DNAudioArgvMember& member, const std::string& reason) {
+    DNLog("%s: cannot join the group: %s", member.builderName, reason.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
+                                 const std::shared_ptr<NXBasicMediaNode>& node,
+                                 const DNEncoderConfig& config) {
+    if (DNIsExactlyFileGroupNode(node.get())) return DNBuildAudioConcatArgv(member, node, config);
+    auto build = DNFileArgvBuild::begin(node, config, member.builderName);
+    if (!build) return nullptr;
+    build->appendHead();
+    build->appendTrimBeforeInput();
+    build->appendInput();
+    build->appendTrimAfterInput();
+    build->append({"-vn", "-sn"});
+    appendOptions(build->writer(), build->profile(), member.options, member.builderName);
+    if (auto volume = GenAudioFilter(build->node())) build->append({"-af", *volume});
+    build->appendMetadata();
+    // By position among the file's sound tracks: the output holds no other stream to confuse it with.
+    const std::int32_t audio = build->setting().audioIndex();
+    if (audio >= 0) {
+        build->append({"-map", fmt::format("0:a:{}", audio)});
+    } else {
+        build->append("-an");
+    }
+    if (member.format) build->append({"-f", member.format});
+    return build->finish();
+}
+
+DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
+                                       const std::shared_ptr<NXBasicMediaNode>& node,
+                                       const DNEncoderConfig& config) {
+    if (!DNIsExactlyFileGroupNode(node.get())) return joinFailed(member, "the item is not a group of files");
+    auto group = std::static_pointer_cast<DNFileGroupNode>(node);
+    if (!group->profile()) return joinFailed(member, "the group has no output profile");
+    if (group->children().empty()) return joinFailed(member, "the group has no members");
+
+    DNArgvRecordPtr record = DNCreateArgvRecord();
+    DNArgvWriter writer(*record);
+    writer.append({"encoder", "-d", "-y"});
+    float runLength = 0;
+    std::string labels;
+    int inputs = 0;
+    for (const auto& child : group->children()) {
+        if (!child || typeid(*child) != typeid(DNFileNode))
+            return joinFailed(member, "a member is not a media file");
+        const auto& file = static_cast<const DNFileNode&>(*child);
+        // The whole join would be silent or refused at this member; say which one it is.
+        if (file.audioTracks().empty()) return joinFailed(member, "a member has no sound: " + file.path());
+        auto audio = file.selectedAudioTrack();
+        if (!audio) return joinFailed(member, "a member converts none of its sound tracks: " + file.path());
+        if (file.outputName().empty())
+            return joinFailed(member, "a member has no converted output: " + file.path());
+        runLength = static_cast<float>(static_cast<std::int32_t>(runLength + audio->duration()));
+        writer.append({"-i", file.outputName()});
+        labels += fmt::format("[{}:0] ", inputs++);
+    }
+    const std::string join = fmt::format("{}concat=n={}:v=0:a=1", labels, inputs);
+    if (member.joinBeforeOptions) writer.append({"-filter_complex", join});
+    appendOptions(writer, *group->profile(), member.groupOptions, member.builderName);
+    if (!member.joinBeforeOptions) writer.append({"-filter_complex", join});
+    if (group->nodeInfo()) DNAppendMetadata(writer, *group->nodeInfo());
+    if (member.groupFormat) writer.append({"-f", member.groupFormat});
+    const std::string output =
+        GenOutputFilePath(config.outputFolderPath(), group->nodeInfo() ? group->nodeInfo()->outputName() : "",
+                          group->profile()->fileNameSuffix());
+    writer.append(output);
+    if (!writer.ok()) return joinFailed(member, writer.failure());
+    group->setOutputName(output);
+    record->runLength = static_cast<std::int32_t>(runLength);
+    return record;
+}

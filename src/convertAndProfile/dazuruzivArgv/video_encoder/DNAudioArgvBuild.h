@@ -1,0 +1,44 @@
+// The frame of the audio-only builders of the file table. Every member turns the chosen sound
+// track of a file into an audio file the same way and differs only in the options described by its
+// DNAudioArgvMember; a file group is joined by decoding the members' converted files and
+// concatenating their sound, then encoding it once more with the same options.
+//
+// A build that cannot be made (a group member without sound, an argument beyond the record's
+// limits) gives no record, with the reason logged, so that the item fails and the batch goes on.
+// Used on the conversion thread, one build at a time.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+
+// The audio options of one path, written in this order from the profile.
+struct DNAudioArgvOptions {
+    const char* encoder = nullptr;                // "-c:a"; none lets the engine choose for the format
+    bool bitrate = false;                         // "-b:a" with the profile's bitrate in kbit/s
+    bool sampleRate = false;                      // "-ar"
+    bool channels = false;                        // "-ac"
+    std::vector<std::string_view> trailing = {};  // fixed arguments after the channels
+};
+
+struct DNAudioArgvMember {
+    const char* builderName;
+    DNAudioArgvOptions options;         // of a single file
+    DNAudioArgvOptions groupOptions;    // of a group's join
+    const char* format = nullptr;       // "-f" of a single file; none: the suffix tells the engine
+    const char* groupFormat = nullptr;  // "-f" of a group's join
+    bool joinBeforeOptions = false;     // the concatenation filter precedes the options
+};
+
+// The member's vector for the node: the join for a node that is exactly a file group, else the
+// conversion of the file's chosen sound track with its trim, volume and tags.
+DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
+                                 const std::shared_ptr<NXBasicMediaNode>& node,
+                                 const DNEncoderConfig& config);
+
+// The join of a file group whose members this member has converted already.
+DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
+                                       const std::shared_ptr<NXBasicMediaNode>& group,
+                                       const DNEncoderConfig& config);

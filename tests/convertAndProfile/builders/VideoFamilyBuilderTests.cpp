@@ -1,0 +1,584 @@
+// The MPEG-4, WMV, AVI, MP4-with-MP3, MPEG-1, MPEG-2, VOB and DVD-Video builders: their worked
+// examples as whole vectors, and the steps in which each family differs from the H.264 frame as
+// one table of cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "BuilderTestSupport.h"
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AVI.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DVD.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG4.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "support/TestEnvironment.h"
+
+using namespace builders_test;
+using Arguments = std::vector<std::string>;
+
+namespace {
+
+const char* kSource = "/media/in.mov";
+
+const Arguments kMPEG4Tuning = {"-mbd", "2",   "-flags",     "+mv4+aic", "-trellis", "2",
+                                "-cmp", "2",   "-subcmp",    "2",        "-bf",      "0",
+                                "-g",   "250", "-profile:v", "1",        "-level",   "3"};
+const Arguments kMPEGTuning = {"-g",     "12",   "-mbd", "rd", "-trellis", "1",
+                               "-flags", "+mv0", "-cmp", "0",  "-subcmp",  "2"};
+
+Arguments joined(std::initializer_list<Arguments> parts) {
+    Arguments all;
+    for (const Arguments& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void trimQuarterToThreeQuarters(DNFileNode& node) {
+    node.setting()->setTrimEnable(true);
+    node.setting()->setTrimStartPercent(0.25f);
+    node.setting()->setTrimEndPercent(0.75f);
+}
+
+void useBitrateModel(DNFileNode& node, int model, int phase) {
+    node.profile()->videoQuality()->setCurBitrateModel(model);
+    node.profile()->setQualityPhase(phase);
+}
+
+void keepOriginRate(DNFileNode& node, float fps) {
+    node.profile()->videoFrameRate()->setCurrentValue("keep origin");
+    node.selectedVideoTrack()->setFps(fps);
+}
+
+void chooseSubtitle(DNFileNode& node) {
+    auto picture = std::make_shared<DNTSubtitle>();
+    picture->setSid(3);
+    node.subtitleTracks() = {picture};
+    node.setting()->setSubtitleIndex(0);
+}
+
+using Edit = std::function<void(DNFileNode&, DNEncoderConfig&)>;
+
+struct Case {
+    const char* name;
+    DNArgvAssembler builder;
+    Edit edit;
+    std::vector<Arguments> present;  // each stands in the vector as one run
+    Arguments absent;
+};
+
+const DNArgvAssembler kMPEGFamily[] = {Video_To_MPEG2_With_DAZuruziv, Video_To_MPEG2AC3_With_DAZuruziv,
+                                       Video_To_MPEG1_With_DAZuruziv, Video_To_VOB_With_DAZuruziv};
+
+std::vector<Case> cases() {
+    const Edit otherCores = [](DNFileNode&, DNEncoderConfig& c) { c.cpuCores = DNCPUCoreCount() + 1; };
+    const auto rate = [](float fps) {
+        return Edit([fps](DNFileNode& n, DNEncoderConfig&) { keepOriginRate(n, fps); });
+    };
+    std::vector<Case> table = {
+        // MPEG-4: the source rate is written where the engine could misread it.
+        {"MPEG-4 keeps a 25 fps source as it is", Video_To_MPEG4_With_DAZuruziv, rate(25), {}, {"-r"}},
+        {"MPEG-4 in engine safe mode writes the source rate",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig& c) {
+             keepOriginRate(n, 25);
+             c.engineSafeMode = 1;
+         },
+         {{"-r", "25", "-b:v"}},
+         {}},
+        {"MPEG-4 writes a RealMedia source's rate",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             keepOriginRate(n, 23.976f);
+             n.setFileFormat("RealMedia");
+         },
+         {{"-r", "24000/1001"}},
+         {}},
+        {"MPEG-4 CBR in an iPod file leaves the rate to the bitrate",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             useBitrateModel(n, 1, 1);
+             n.profile()->setFileFormat("iPod");
+         },
+         {{"-level", "3", "-c:a", "libfdk_aac"}, {"-f", "ipod"}},
+         {"-minrate", "-maxrate", "-bufsize"}},
+        {"MPEG-4 CBR in an MP4 file",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 1, 1); },
+         {{"-level", "3", "-minrate", "1200k", "-maxrate", "1200k", "-bufsize", "1835k"}, {"-f", "mp4"}},
+         {}},
+        {"MPEG-4 VBR phase 0",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 0); },
+         {{"-level", "3", "-qmin", "2", "-qmax", "41", "-qscale:v", "10", "-maxrate", "2000k", "-bufsize",
+           "1835k"}},
+         {}},
+        {"MPEG-4 VBR phase 1",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 1); },
+         {{"-qmin", "2", "-qmax", "28", "-qscale:v", "3"}},
+         {}},
+        {"MPEG-4 VBR phase 2",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 2); },
+         {{"-qmin", "2", "-qmax", "15", "-qscale:v", "1"}},
+         {}},
+        {"MPEG-4 converts a 2vuy picture",
+         Video_To_MPEG4_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
+         {{"-sn", "-pix_fmt", "yuv420p", "-f", "mp4"}},
+         {}},
+
+        // WMV: the bitrate alone governs, the suffix names the container.
+        {"WMV takes neither threads, tuning, rate control, picture format nor container",
+         Video_To_WMV2_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig& c) {
+             c.cpuCores = DNCPUCoreCount() + 1;
+             n.selectedVideoTrack()->setCodec("2vuy");
+         },
+         {{"-b:v", "1200k", "-aspect", "16:9", "-c:v", "wmv2", "-c:a", "wmav2", "-b:a", "128k"}},
+         {"-threads", "-preset", "-crf", "-qscale:v", "-maxrate", "-pix_fmt", "-f"}},
+        {"WMV falls back to 23.976 for an implausible source rate",
+         Video_To_WMV2_With_DAZuruziv,
+         rate(240),
+         {{"-r", "24000/1001", "-b:v"}},
+         {}},
+
+        // AVI and MP4 with MP3.
+        {"AVI with DivX in any letter case",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.profile()->videoCodec()->setCurrentValue("DivX"); },
+         {{"-sn", "-tag:v", "DIVX", "-f", "avi"}},
+         {}},
+        {"AVI with any other codec is Xvid",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.profile()->videoCodec()->setCurrentValue("mpeg4"); },
+         {{"-sn", "-tag:v", "XVID", "-f", "avi"}},
+         {}},
+        {"AVI without a codec value is Xvid",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.profile()->setVideoCodec(nullptr); },
+         {{"-tag:v", "XVID"}},
+         {}},
+        {"AVI makes no 2vuy test",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
+         {},
+         {"-pix_fmt"}},
+        {"AVI in engine safe mode writes 29.97 as its fraction",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig& c) {
+             keepOriginRate(n, 29.97f);
+             c.engineSafeMode = 1;
+         },
+         {{"-r", "30000/1001"}},
+         {}},
+        {"AVI keeps 29.97 when the engine reads it well",
+         Video_To_AVI_With_DAZuruziv,
+         rate(29.97f),
+         {},
+         {"-r"}},
+        {"AVI falls back to 23.976 at 240 fps",
+         Video_To_AVI_With_DAZuruziv,
+         rate(240),
+         {{"-r", "24000/1001"}},
+         {}},
+        {"AVI CBR in an iPod profile",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             useBitrateModel(n, 1, 0);
+             n.profile()->setFileFormat("IPOD");
+         },
+         {},
+         {"-minrate", "-maxrate", "-bufsize"}},
+        {"AVI without sound still names its audio encoder",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.profile()->videoResolution()->setCurrentValue("640x480");
+             n.setting()->setAudioIndex(-1);
+         },
+         {{"-c:a", "libmp3lame", "-b:a", "128k"}, {"-map", "[video]", "-an", "-sn"}},
+         {}},
+        {"MP4 with MP3 decodes an mp2v source as MPEG-2",
+         Video_To_MP4_MP3Audio_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             trimQuarterToThreeQuarters(n);
+             n.selectedVideoTrack()->setCodec("mp2v");
+         },
+         {{"-y", "-c:v", "mpeg2video", "-ss", "2", "-t", "5", "-i"},
+          {"-c:v", "mpeg4", "-mbd"},
+          {"-sn", "-f", "mp4"}},
+         {"-tag:v"}},
+        {"MP4 with MP3 compares the codec with its case",
+         Video_To_MP4_MP3Audio_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("MP2V"); },
+         {{"-d", "-y", "-i"}},
+         {"mpeg2video", "-pix_fmt"}},
+
+        // MPEG-1 and MPEG-2 carry only the standard rates.
+        {"MPEG-2 keeps 23.976", Video_To_MPEG2_With_DAZuruziv, rate(23.976f), {}, {"-r"}},
+        {"MPEG-2 keeps 29.97", Video_To_MPEG2_With_DAZuruziv, rate(29.97f), {}, {"-r"}},
+        {"MPEG-2 gives a 15 fps source 25",
+         Video_To_MPEG2_With_DAZuruziv,
+         rate(15),
+         {{"-r", "25", "-b:v"}},
+         {}},
+        {"MPEG-2 gives a 200 fps source 25", Video_To_MPEG2_With_DAZuruziv, rate(200), {{"-r", "25"}}, {}},
+        {"MPEG-2 gives 20 fps the nearest standard rate",
+         Video_To_MPEG2_With_DAZuruziv,
+         rate(20),
+         {{"-i", kSource, "-r", "24000/1001", "-b:v"}},
+         {}},
+        {"MPEG-2 gives 48 fps the nearest standard rate",
+         Video_To_MPEG2_With_DAZuruziv,
+         rate(48),
+         {{"-r", "50"}},
+         {}},
+        {"MPEG-2 gives 150 fps the nearest standard rate",
+         Video_To_MPEG2AC3_With_DAZuruziv,
+         rate(150),
+         {{"-r", "60"}},
+         {}},
+        {"MPEG-1 gives 12.5 fps 25", Video_To_MPEG1_With_DAZuruziv, rate(12.5f), {{"-r", "25"}}, {}},
+        {"MPEG-1 gives 100 fps the nearest standard rate",
+         Video_To_MPEG1_With_DAZuruziv,
+         rate(100),
+         {{"-r", "60"}},
+         {}},
+        {"VOB gives 15 fps the nearest standard rate",
+         Video_To_VOB_With_DAZuruziv,
+         rate(15),
+         {{"-r", "24000/1001"}},
+         {}},
+        {"VOB falls back to 23.976 at 200 fps",
+         Video_To_VOB_With_DAZuruziv,
+         rate(200),
+         {{"-r", "24000/1001"}},
+         {}},
+        {"VOB falls back to 23.976 for a negative rate",
+         Video_To_VOB_With_DAZuruziv,
+         rate(-1),
+         {{"-r", "24000/1001"}},
+         {}},
+        {"VOB keeps 25", Video_To_VOB_With_DAZuruziv, rate(25), {}, {"-r"}},
+        {"a profile rate is written as the engine's rate",
+         Video_To_MPEG1_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.profile()->videoFrameRate()->setCurrentValue("29.97"); },
+         {{"-r", "30000/1001"}},
+         {}},
+        {"MPEG-2 VBR phase 0",
+         Video_To_MPEG2_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 0); },
+         {{"-subcmp", "2", "-qscale:v", "10", "-qmin", "2", "-qmax", "41", "-maxrate", "2000k", "-bufsize",
+           "1835k"}},
+         {}},
+        {"MPEG-2 VBR phase 2",
+         Video_To_MPEG2_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 2); },
+         {{"-qscale:v", "2", "-qmin", "2", "-qmax", "15", "-maxrate", "2000k"}},
+         {}},
+        {"MPEG-1 VBR phase 1",
+         Video_To_MPEG1_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { useBitrateModel(n, 0, 1); },
+         {{"-c:v", "mpeg1video", "-g", "12"},
+          {"-qscale:v", "4", "-qmin", "2", "-qmax", "30"},
+          {"-c:a", "mp2"}},
+         {"-f"}},
+        {"MPEG CBR holds the rate even in an iPod profile",
+         Video_To_VOB_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             useBitrateModel(n, 1, 1);
+             n.profile()->setFileFormat("ipod");
+         },
+         {{"-subcmp", "2", "-minrate", "1200k", "-maxrate", "1200k", "-bufsize", "1835k"}},
+         {}},
+        {"MPEG-2 with AC-3 decodes an mp2v source as MPEG-2",
+         Video_To_MPEG2AC3_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("mp2v"); },
+         {{"-y", "-c:v", "mpeg2video", "-i"},
+          {"-aspect", "16:9", "-c:v", "mpeg2video", "-g"},
+          {"-c:a", "ac3"}},
+         {"-f"}},
+        {"MPEG-2 with AC-3 compares the codec with its case",
+         Video_To_MPEG2AC3_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("MP2V"); },
+         {{"-y", "-i"}},
+         {}},
+        {"VOB ends its container part after the picture format",
+         Video_To_VOB_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
+         {{"-sn", "-pix_fmt", "yuv420p", "-f", "vob"}},
+         {}},
+
+        // DVD-Video: the target chooses codecs, rates and size.
+        {"NTSC DVD",
+         Video_To_NTSCDVD_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig& c) {
+             c.cpuCores = DNCPUCoreCount() + 1;
+             n.selectedVideoTrack()->setFps(240);
+         },
+         {{"-sn", "-f", "dvd", "-target", "ntsc-dvd"}},
+         {"-threads", "-r", "-b:v", "-c:v", "-c:a", "-b:a", "-ar", "-ac", "-metadata"}},
+        {"DVD with the trim after the input when a subtitle is burned in",
+         Video_To_PALDVD_With_DAZuruziv,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             trimQuarterToThreeQuarters(n);
+             chooseSubtitle(n);
+         },
+         {{"-i", kSource, "-ss", "2", "-t", "5", "-aspect"}, {"-target", "pal-dvd", "-map_chapters", "-1"}},
+         {}},
+    };
+    // No member of the MPEG family uses the processor cores.
+    for (DNArgvAssembler builder : kMPEGFamily)
+        table.push_back({"MPEG family without threads", builder, otherCores, {}, {"-threads"}});
+    for (DNArgvAssembler builder : {Video_To_MPEG4_With_DAZuruziv, Video_To_AVI_With_DAZuruziv})
+        table.push_back({"threads when the cores differ",
+                         builder,
+                         otherCores,
+                         {{"-i", kSource, "-threads", std::to_string(DNCPUCoreCount() + 1)}},
+                         {}});
+    return table;
+}
+
+// Equal vectors, or the first place where they part.
+void expectVector(const Arguments& actual, const Arguments& expected) {
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+    if (i == actual.size() && i == expected.size()) return;
+    ADD_FAILURE() << "vectors part at argument " << i << ": "
+                  << (i < actual.size() ? actual[i] : std::string("(end)")) << " instead of "
+                  << (i < expected.size() ? expected[i] : std::string("(end)")) << "\n"
+                  << ::testing::PrintToString(actual);
+}
+
+}  // namespace
+
+TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const std::string cores = std::to_string(DNCPUCoreCount() + 1);
+
+    // AVI: trimmed, other cores, rate 25, CBR, a graph, a title tag only.
+    auto avi = fileNode(kSource, 1280, 720, 100);
+    trimQuarterToThreeQuarters(*avi);
+    useBitrateModel(*avi, 1, 1);
+    avi->profile()->setFileNameSuffix("avi");
+    avi->profile()->videoFrameRate()->setCurrentValue("25");
+    avi->profile()->videoResolution()->setCurrentValue("640x480");
+    avi->nodeInfo()->setArtist("");
+    avi->nodeInfo()->setGenre("");
+    DNEncoderConfig aviConfig = config(folder);
+    aviConfig.cpuCores = DNCPUCoreCount() + 1;
+    DNArgvRecordPtr record = Video_To_AVI_With_DAZuruziv(avi, 0, aviConfig);
+    ASSERT_NE(record, nullptr);
+    expectVector(record->arguments(),
+                 joined({{"encoder", "-d", "-y", "-ss", "25", "-t", "50", "-i", kSource, "-threads", cores,
+                          "-r", "25", "-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
+                         kMPEG4Tuning,
+                         {"-minrate",
+                          "1200k",
+                          "-maxrate",
+                          "1200k",
+                          "-bufsize",
+                          "1835k",
+                          "-filter_complex",
+                          "[0:#1]scale=640:360[video]",
+                          "-c:a",
+                          "libmp3lame",
+                          "-b:a",
+                          "128k",
+                          "-ar",
+                          "44100",
+                          "-ac",
+                          "2",
+                          "-metadata",
+                          "title=Clip",
+                          "-map",
+                          "[video]",
+                          "-map",
+                          "0:#2",
+                          "-sn",
+                          "-tag:v",
+                          "XVID",
+                          "-f",
+                          "avi",
+                          "-map_chapters",
+                          "-1",
+                          folder + "/Clip.avi"}}));
+    EXPECT_EQ(record->runLength, 50);
+
+    // VOB: untrimmed 60.5 s, keep origin at 25 fps, VBR phase 1 up to 9000, no tags.
+    auto vob = fileNode(kSource, 1280, 720, 60.5f);
+    vob->profile()->setFileNameSuffix("vob");
+    vob->profile()->videoQuality()->setCurrentValue("6000");
+    vob->profile()->videoQuality()->setMaxVideoBitrate(9000);
+    vob->profile()->videoAspect()->setCurrentValue("keep origin");
+    vob->profile()->videoResolution()->setCurrentValue("720x480");
+    vob->profile()->audioQuality()->setCurrentValue("192");
+    vob->profile()->audioSampleRate()->setCurrentValue("48000");
+    vob->nodeInfo()->setDisplayName("");
+    vob->nodeInfo()->setArtist("");
+    vob->nodeInfo()->setGenre("");
+    record = Video_To_VOB_With_DAZuruziv(vob, 0, config(folder));
+    ASSERT_NE(record, nullptr);
+    expectVector(record->arguments(),
+                 joined({{"encoder", "-d", "-y", "-i", kSource, "-b:v", "6000k", "-c:v", "mpeg2video"},
+                         kMPEGTuning,
+                         {"-qscale:v",
+                          "4",
+                          "-qmin",
+                          "2",
+                          "-qmax",
+                          "30",
+                          "-maxrate",
+                          "9000k",
+                          "-bufsize",
+                          "1835k",
+                          "-filter_complex",
+                          "[0:#1]scale=720:408[video]",
+                          "-c:a",
+                          "mp2",
+                          "-b:a",
+                          "192k",
+                          "-ar",
+                          "48000",
+                          "-ac",
+                          "2",
+                          "-map",
+                          "[video]",
+                          "-map",
+                          "0:#2",
+                          "-sn",
+                          "-f",
+                          "vob",
+                          "-map_chapters",
+                          "-1",
+                          folder + "/Clip.vob"}}));
+    EXPECT_EQ(record->runLength, 60);
+
+    // PAL DVD: trimmed, a profile size, volume 150; no codec, rate or tag options.
+    auto dvd = fileNode(kSource, 1280, 720, 100);
+    trimQuarterToThreeQuarters(*dvd);
+    dvd->setting()->setVolume(150);
+    dvd->profile()->setFileNameSuffix("vob");
+    dvd->profile()->videoResolution()->setCurrentValue("720x576");
+    record = Video_To_PALDVD_With_DAZuruziv(dvd, 0, config(folder));
+    ASSERT_NE(record, nullptr);
+    expectVector(record->arguments(), (Arguments{"encoder",
+                                                 "-d",
+                                                 "-y",
+                                                 "-ss",
+                                                 "25",
+                                                 "-t",
+                                                 "50",
+                                                 "-i",
+                                                 kSource,
+                                                 "-aspect",
+                                                 "16:9",
+                                                 "-filter_complex",
+                                                 "[0:#1]scale=720:408,pad=720:576:(ow-iw)/2:(oh-ih)/2[video]",
+                                                 "-filter:a",
+                                                 "volume=1.5[audio]",
+                                                 "-map",
+                                                 "[video]",
+                                                 "-map",
+                                                 "0:#2",
+                                                 "-sn",
+                                                 "-f",
+                                                 "dvd",
+                                                 "-target",
+                                                 "pal-dvd",
+                                                 "-map_chapters",
+                                                 "-1",
+                                                 folder + "/Clip.vob"}));
+    EXPECT_EQ(record->runLength, 50);
+}
+
+TEST(VideoFamilyBuilders, StepsDifferFromTheH264FrameWhereTheFamilyDoes) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    for (const Case& c : cases()) {
+        auto node = fileNode(kSource, 1280, 720, 10);
+        DNEncoderConfig configuration = config(folder);
+        c.edit(*node, configuration);
+        DNArgvRecordPtr record = c.builder(node, 0, configuration);
+        ASSERT_NE(record, nullptr) << c.name;
+        const Arguments arguments = record->arguments();
+        for (const Arguments& run : c.present) {
+            EXPECT_TRUE(containsRun(arguments, run))
+                << c.name << ": missing " << ::testing::PrintToString(run) << " in "
+                << ::testing::PrintToString(arguments);
+        }
+        for (const std::string& option : c.absent)
+            EXPECT_FALSE(contains(arguments, option)) << c.name << ": " << option;
+        expectVectorInvariants(*record, *node);
+    }
+}
+
+TEST(VideoFamilyBuilders, DVDRunLengthAndChaptersFollowTheDuration) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    for (float duration : {95.8f, 96.0f}) {
+        auto node = fileNode(kSource, 720, 576, duration);
+        DNArgvRecordPtr record = Video_To_NTSCDVD_With_DAZuruziv(node, 0, config(folder));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->runLength, static_cast<int>(duration));
+        EXPECT_EQ(contains(record->arguments(), "-map_chapters"), duration == 95.8f) << duration;
+    }
+}
+
+TEST(VideoFamilyBuilders, DVDPadsToTheProfileWithoutTouchingTheUsersSetting) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    for (bool expand : {false, true}) {
+        auto node = fileNode(kSource, 1280, 720, 10);
+        node->profile()->videoResolution()->setCurrentValue("720x480");
+        node->setting()->setAutoExpandToProfile(expand);
+        const auto setting = node->setting();
+
+        // The user's setting belongs to the main thread; a reader there never sees it change.
+        std::atomic<bool> running{true}, changed{false};
+        std::thread reader([&] {
+            while (running) {
+                if (setting->autoExpandToProfile() != expand) changed = true;
+            }
+        });
+        std::string graph;
+        for (int i = 0; i < 50; ++i) {
+            DNArgvRecordPtr record = Video_To_NTSCDVD_With_DAZuruziv(node, 0, config(folder));
+            ASSERT_NE(record, nullptr);
+            const Arguments arguments = record->arguments();
+            auto found = std::find(arguments.begin(), arguments.end(), "-filter_complex");
+            ASSERT_NE(found, arguments.end());
+            graph = *(found + 1);
+        }
+        running = false;
+        reader.join();
+        EXPECT_EQ(graph, "[0:#1]scale=720:408,pad=720:480:(ow-iw)/2:(oh-ih)/2[video]");
+        EXPECT_FALSE(changed) << "expand " << expand;
+        EXPECT_EQ(node->setting(), setting);
+        EXPECT_EQ(node->setting()->autoExpandToProfile(), expand);
+    }
+}
+
+TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    auto first = fileNode("/media/a.mov", 640, 480, 3);
+    auto second = fileNode("/media/b.mov", 640, 480, 4.5f);
+    first->setOutputName(folder + "/a.mpg");
+    second->setOutputName(folder + "/b.mpg");
+    auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
+    group->setProfile(h264Profile());
+    for (DNArgvAssembler builder :
+         {Video_To_MPEG4_With_DAZuruziv, Video_To_WMV2_With_DAZuruziv, Video_To_AVI_With_DAZuruziv,
+          Video_To_MP4_MP3Audio_With_DAZuruziv, Video_To_MPEG2_With_DAZuruziv,
+          Video_To_MPEG2AC3_With_DAZuruziv, Video_To_MPEG1_With_DAZuruziv, Video_To_VOB_With_DAZuruziv,
+          Video_To_NTSCDVD_With_DAZuruziv, Video_To_PALDVD_With_DAZuruziv}) {
+        DNArgvRecordPtr joined = builder(group, 0, config(folder));
+        ASSERT_NE(joined, nullptr);
+        const Arguments arguments = joined->arguments();
+        EXPECT_TRUE(containsRun(arguments, {"encoder", "-d", "-y", "-f", "concat", "-i"}));
+        EXPECT_TRUE(containsRun(arguments, {"-c", "copy"}));
+        EXPECT_FALSE(contains(arguments, "-target"));
+        EXPECT_EQ(joined->runLength, 7);
+        expectVectorInvariants(*joined, *group);
+    }
+}
