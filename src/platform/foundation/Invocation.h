@@ -30,8 +30,8 @@ public:
         auto invocation = std::shared_ptr<Invocation>(new Invocation());
         invocation->target_ = target;
         invocation->arity_ = static_cast<int>(sizeof...(Args));
-        invocation->send_ = [target, selector](const std::array<ObjectPtr, 2>& slots) {
-            callWith<Target, Args...>(*target, selector, slots, std::index_sequence_for<Args...>{});
+        invocation->send_ = [target, selector](const std::array<ObjectPtr, 2>& arguments) {
+            callWith<Target, Args...>(*target, selector, arguments, std::index_sequence_for<Args...>{});
         };
         return invocation;
     }
@@ -66,9 +66,9 @@ private:
     }
 
     template <class Target, class... Args, std::size_t... I>
-    static void callWith(Target& target, void (Target::*selector)(Args...), const std::array<ObjectPtr, 2>& slots,
+    static void callWith(Target& target, void (Target::*selector)(Args...), const std::array<ObjectPtr, 2>& arguments,
                          std::index_sequence<I...>) {
-        (target.*selector)(cast<std::decay_t<Args>>(slots[I])...);
+        (target.*selector)(cast<std::decay_t<Args>>(arguments[I])...);
     }
 
     std::shared_ptr<void> target_;

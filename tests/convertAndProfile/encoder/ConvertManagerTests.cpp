@@ -222,8 +222,9 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
     });
 
     ASSERT_TRUE(runMainLoopUntil([&] { return events.started > 0; }, 10));
+    auto second = fileNodeOf("clip.mp4", profile, "second");
     auto refusedAt = std::chrono::steady_clock::now();
-    EXPECT_EQ(convert(fileNodeOf("clip.mp4", profile, "second")), -1);
+    EXPECT_EQ(convert(second), -1);
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - refusedAt).count(), 0.5);
 
     // Queried from the main thread, as the progress sheet's timer does.

@@ -101,17 +101,17 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
 TEST(GeneralEngineAdapter, StopBeforeTheRunBeganEndsTheRunAtOnce) {
     PacedConverter paced;
     const std::string output = vantrel::testing::makeTempFolder("stop") + "/out.mp4";
+    // The fixture may still have to be made: that must not count as time of the run.
+    const std::string input = media("clip.mp4");
     ASSERT_EQ(DAZuruzivInit(recordEvent, nullptr), 0);
     DAZuruzivStop();
     auto start = std::chrono::steady_clock::now();
-    int result = encode({"encoder", "-y", "-i", media("clip.mp4"), "-c:v", "libx264", output}, 3);
+    int result = encode({"encoder", "-y", "-i", input, "-c:v", "libx264", output}, 3);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     DAZuruzivUnload();
     takeEvents();
     EXPECT_EQ(result, DNDAZuruzivRunStopped);
-    // The paced clip would take three seconds to the end; a loaded machine needs a while to start
-    // and stop the encoder, so only a run well short of the end counts.
-    EXPECT_LT(seconds, 2.5);
+    EXPECT_LT(seconds, 1.5);
 }
 
 TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesGrabFramesAndCountStreams) {
