@@ -1,0 +1,128 @@
+#include "Utilities/AreaSelect/DNAreaSelectView.h"
+
+#include <cmath>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
+
+using platform::Rect;
+using platform::Value;
+
+DNAreaSelectView::DNAreaSelectView(const Rect& frame)
+    : DNAreaSelectView(frame, cropConfigItemsAtPath(platform::Bundle::main().pathForResource(
+                                  "cropConfigure", "plist", "configFiles"))) {}
+
+DNAreaSelectView::DNAreaSelectView(const Rect& frame, Value cropConfigItems)
+    : DNAreaSelector(frame),
+      cropConfigItems_(cropConfigItems.isArray() ? std::move(cropConfigItems) : Value()) {}
+
+DNAreaSelectView::~DNAreaSelectView() = default;
+
+Value DNAreaSelectView::cropConfigItemsAtPath(const std::string& path) {
+    if (path.empty()) return {};
+    auto list = platform::PropertyList::readFile(path);
+    if (!list || !list->isArray()) return {};
+    return *list;
+}
+
+bool DNAreaSelectView::centredRectForRatio(double w, double h, Rect* rect) const {
+    const double bw = bounds().width(), bh = bounds().height();
+    if (!(bw > 0 && bh > 0)) return false;
+    double rw = w / bw, rh = h / bh;
+    if (rw == 0) rw = 1;
+    if (rh == 0) rh = 1;
+    if (!std::isfinite(rw) || !std::isfinite(rh) || rw < 0 || rh < 0) return false;
+    if (rw <= rh) {
+        const double width = w / rh;
+        *rect = Rect((bw - width) / 2, 0, width, bh);
+    } else {
+        const double height = h / rw;
+        *rect = Rect(0, (bh - height) / 2, bw, height);
+    }
+    return true;
+}
+
+void DNAreaSelectView::setSelectedAspect(int index) {
+    if (index == selectedAspect_ && index != 1) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= cropConfigItems_.size()) return;
+    const Value& item = cropConfigItems_[static_cast<std::size_t>(index)];
+    const auto code = item["NXCropCfgCode"].toInteger(-1);
+    const double w = item["NXCropCfgWidth"].toReal();
+    const double h = item["NXCropCfgHeight"].toReal();
+    const Rect b = bounds();
+    switch (code) {
+        case 0:
+            setAspect({w, h});
+            break;
+        case 1: {
+            setAspect({w, h});
+            Rect rect;
+            if (centredRectForRatio(w, h, &rect)) {
+                setSelectionArea(rect);
+                selectAreaDidChanged();
+            }
+            break;
+        }
+        case 2:
+            setAspect(selectionArea().size);
+            break;
+        case 3:
+            setAspect(b.size);
+            setSelectionArea(b);
+            selectAreaDidChanged();
+            break;
+        case 100: {
+            auto owner = delegate();
+            if (!owner || !owner->canCropBlackRegion()) break;
+            const auto picture = owner->rectByCoppingBlackRegion();
+            Rect rect;
+            // A picture without area says nothing about its borders.
+            if (!picture || picture->isEmpty() ||
+                !centredRectForRatio(picture->size.width, picture->size.height, &rect))
+                break;
+            setAspect({0, 0});
+            setSelectionArea(rect);
+            std::weak_ptr<int> alive = alive_;
+            platform::RunLoop::main().perform([this, alive] {
+                if (alive.lock()) selectAreaDidChanged();
+            });
+            break;
+        }
+        default:
+            break;
+    }
+    selectedAspect_ = index;
+}
+
+Rect DNAreaSelectView::selectionAreaPercentage() const {
+    const Rect b = bounds();
+    if (b.size.width > 0 && b.size.height > 0) {
+        const Rect& s = selectionArea();
+        lastPercentage_ = Rect(s.origin.x / b.size.width, s.origin.y / b.size.height,
+                               s.size.width / b.size.width, s.size.height / b.size.height);
+    }
+    return lastPercentage_;
+}
+
+Rect DNAreaSelectView::constraintForSelectArea(const Rect& proposed) {
+    const double aw = aspect_.width, ah = aspect_.height;
+    // A ratio with a zero or negative term locks nothing.
+    if (!(aw > 0 && ah > 0)) return proposed;
+    const Rect& current = selectionArea();
+    const Rect b = bounds();
+    Rect result = proposed;
+    if (std::fabs(proposed.size.height - current.size.height) > 0.0001) {
+        result.size.width = aw * proposed.size.height / ah;
+        if (result.origin.x + result.size.width > b.size.width) return current;
+    } else {
+        result.size.height = ah * proposed.size.width / aw;
+        if (result.origin.y + result.size.height > b.size.height) return current;
+    }
+    return result;
+}
+
+void DNAreaSelectView::setSelectionArea(const Rect& area) {
+    DNAreaSelector::setSelectionArea(area);
+    refreshDragCellPosition();
+}

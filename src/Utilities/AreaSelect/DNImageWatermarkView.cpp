@@ -1,0 +1,44 @@
+#include "Utilities/AreaSelect/DNImageWatermarkView.h"
+
+#include <algorithm>
+
+#include "platform/graphics/GraphicsContext.h"
+
+using platform::Rect;
+
+DNImageWatermarkView::DNImageWatermarkView(const Rect& frame) : DNAreaSelector(frame) {
+    setLowerLimitSize({30, 30});
+    DNAreaSelector::setSelectionArea(defaultSelectionForHeight(frame.height()));
+}
+
+void DNImageWatermarkView::setFrameSize(platform::Size size) {
+    const platform::Size old = frame().size;
+    Rect area = selectionArea();
+    if (old.width > 0 && old.height > 0) {
+        const double sx = size.width / old.width, sy = size.height / old.height;
+        area = Rect(area.origin.x * sx, area.origin.y * sy, area.size.width * sx, area.size.height * sy);
+    } else {
+        area = defaultSelectionForHeight(size.height);
+    }
+    DNAreaSelector::setSelectionArea(area);
+    DNAreaSelector::setFrameSize(size);
+}
+
+void DNImageWatermarkView::setSelectionArea(const Rect& area) {
+    DNAreaSelector::setSelectionArea(area);
+    refreshDragCellPosition();
+}
+
+void DNImageWatermarkView::setImage(const platform::Image& image) {
+    image_ = image;
+    setNeedsDisplay(true);
+}
+
+void DNImageWatermarkView::drawRect(platform::GraphicsContext& context, const Rect& dirtyRect) {
+    if (!image_.isValid()) return;
+    context.saveGraphicsState();
+    context.drawImage(image_, selectionArea(), {}, platform::CompositeOperation::SourceOver,
+                      std::clamp(1.0 - transparency_ / 100.0, 0.0, 1.0));
+    context.restoreGraphicsState();
+    if (editabled()) DNAreaSelector::drawRect(context, dirtyRect);
+}

@@ -1,0 +1,49 @@
+// controls::TabView: pages with a strip of tabs along the top; clicking a tab shows its page. The
+// view is flipped, so the strip's labels are laid out from the top. Main thread only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "controls/TabViewItem.h"
+#include "platform/kit/View.h"
+
+namespace controls {
+
+class TabView : public platform::View {
+public:
+    static constexpr double kStripHeight = 26;
+    static constexpr double kTabPadding = 12;
+
+    explicit TabView(const platform::Rect& frame = {});
+
+    bool isFlipped() const override { return true; }
+
+    void addTabViewItem(std::shared_ptr<TabViewItem> item);
+    const std::vector<std::shared_ptr<TabViewItem>>& tabViewItems() const { return items_; }
+    int numberOfTabViewItems() const { return static_cast<int>(items_.size()); }
+    // -1 when there is no selected item.
+    int indexOfSelectedItem() const { return selected_; }
+    TabViewItem* selectedTabViewItem() const;
+    void selectTabViewItemAtIndex(int index);
+
+    // The tab of an item in the strip, and where its label is drawn.
+    platform::Rect rectOfTabAtIndex(int index) const;
+    platform::Rect labelRectOfTabAtIndex(int index) const;
+    // The area below the strip where pages show.
+    platform::Rect contentRect() const;
+
+    void drawRect(platform::GraphicsContext& context, const platform::Rect& dirtyRect) override;
+    void mouseDown(const platform::Event& event) override;
+    void setFrameSize(platform::Size size) override;
+
+    void itemViewChanged(TabViewItem& item);
+
+private:
+    void showSelectedView();
+
+    std::vector<std::shared_ptr<TabViewItem>> items_;
+    int selected_ = -1;
+};
+
+}  // namespace controls
