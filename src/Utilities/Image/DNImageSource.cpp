@@ -1,0 +1,282 @@
+#include "Utilities/Image/DNImageSource.h"
+
+#include <libexif/exif-data.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// EXIF blocks are at most 64 KB in a JPEG; a TIFF is searched this far for its EXIF directories.
+constexpr long kTiffExifReadLimit = 4L << 20;
+// PNG chunks beyond this length are taken for damage rather than read.
+constexpr std::uint32_t kLargestPngChunk = 1u << 30;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool readBytes(std::FILE* file, void* into, std::size_t count) {
+    return std::fread(into, 1, count, file) == count;
+}
+
+std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+std::uint32_t littleEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
+    return value;
+}
+
+struct ExifDataReleaser {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+
+std::optional<std::string> asciiValue(ExifEntry* entry) {
+    if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->data == nullptr) return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(entry->data), entry->size);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+// Degrees from the one to three rationals (degrees, minutes, seconds) of a GPS entry.
+std::optional<double> degreesValue(ExifEntry* entry, ExifByteOrder order) {
+    if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components == 0 ||
+        entry->size < entry->components * 8)
+        return std::nullopt;
+    double degrees = 0;
+    double unit = 1;
+    for (unsigned long i = 0; i < entry->components && i < 3; ++i, unit *= 60) {
+        const ExifRational value = exif_get_rational(entry->data + 8 * i, order);
+        if (value.denominator != 0)
+            degrees += static_cast<double>(value.numerator) / value.denominator / unit;
+    }
+    return degrees;
+}
+
+// The date and position in an EXIF block that starts with "Exif\0\0".
+void readExif(const Bytes& block, DNImageSourceProperties& properties) {
+    std::unique_ptr<ExifData, ExifDataReleaser> data(exif_data_new());
+    if (!data) return;
+    // Left on, the library would add the entries the standard requires, with made-up values.
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(data.get(), block.data(), static_cast<unsigned int>(block.size()));
+    properties.dateTimeOriginal =
+        asciiValue(exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL));
+
+    ExifContent* gps = data->ifd[EXIF_IFD_GPS];
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    const auto latitude =
+        degreesValue(exif_content_get_entry(gps, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE)), order);
+    const auto longitude =
+        degreesValue(exif_content_get_entry(gps, static_cast<ExifTag>(EXIF_TAG_GPS_LONGITUDE)), order);
+    if (!latitude || !longitude) return;
+    auto reference = [&](ExifTag tag) -> char {
+        const auto text = asciiValue(exif_content_get_entry(gps, tag));
+        return text && !text->empty() ? (*text)[0] : 0;
+    };
+    DNImageGPS position;
+    position.latitude = {reference(static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF)), *latitude};
+    position.longitude = {reference(static_cast<ExifTag>(EXIF_TAG_GPS_LONGITUDE_REF)), *longitude};
+    properties.gps = position;
+}
+
+Bytes withExifHeader(const std::uint8_t* tiff, std::size_t size) {
+    Bytes block(6 + size);
+    std::memcpy(block.data(), "Exif\0\0", 6);
+    if (size > 0) std::memcpy(block.data() + 6, tiff, size);
+    return block;
+}
+
+bool isStartOfFrame(int marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool readJpeg(std::FILE* file, DNImageSourceProperties& properties, std::string& reason) {
+    properties.format = "jpeg";
+    Bytes exif;
+    for (;;) {
+        int byte = std::fgetc(file);
+        if (byte != 0xFF) {
+            reason = "damaged JPEG: no picture size before the end of its header";
+            return false;
+        }
+        while (byte == 0xFF) byte = std::fgetc(file);
+        if (byte == EOF) break;
+        const int marker = byte;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // markers without data
+        if (marker == 0xD9 || marker == 0xDA) break;                         // end of image, start of scan
+        std::uint8_t length[2];
+        if (!readBytes(file, length, 2) || bigEndian(length, 2) < 2) break;
+        const long payload = static_cast<long>(bigEndian(length, 2)) - 2;
+        if (isStartOfFrame(marker)) {
+            std::uint8_t frame[5];
+            if (payload < 5 || !readBytes(file, frame, 5)) break;
+            properties.pixelHeight = static_cast<int>(bigEndian(frame + 1, 2));
+            properties.pixelWidth = static_cast<int>(bigEndian(frame + 3, 2));
+            // The EXIF block comes first in the file; nothing after the frame header is needed.
+            if (!exif.empty()) readExif(exif, properties);
+            if (properties.pixelWidth > 0 && properties.pixelHeight > 0) return true;
+            reason = "damaged JPEG: the frame header gives no picture size";
+            return false;
+        }
+        if (marker == 0xE1 && exif.empty()) {
+            Bytes block(static_cast<std::size_t>(payload));
+            if (!readBytes(file, block.data(), block.size())) break;
+            if (block.size() > 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0) exif = std::move(block);
+            continue;
+        }
+        if (std::fseek(file, payload, SEEK_CUR) != 0) break;
+    }
+    reason = "damaged JPEG: no picture size before the end of its header";
+    return false;
+}
+
+bool readPng(std::FILE* file, DNImageSourceProperties& properties, std::string& reason) {
+    properties.format = "png";
+    bool sawHeader = false;
+    for (;;) {
+        std::uint8_t head[8];
+        if (!readBytes(file, head, 8)) break;
+        const std::uint32_t length = bigEndian(head, 4);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (length > kLargestPngChunk) break;
+        if (!sawHeader) {
+            std::uint8_t header[8];
+            if (type != "IHDR" || length < 8 || !readBytes(file, header, 8)) break;
+            properties.pixelWidth = static_cast<int>(bigEndian(header, 4));
+            properties.pixelHeight = static_cast<int>(bigEndian(header + 4, 4));
+            if (properties.pixelWidth <= 0 || properties.pixelHeight <= 0) break;
+            sawHeader = true;
+            if (std::fseek(file, static_cast<long>(length) - 8 + 4, SEEK_CUR) != 0) break;
+            continue;
+        }
+        // The EXIF chunk, when there is one, comes before the picture data.
+        if (type == "IDAT" || type == "IEND") return true;
+        if (type == "eXIf") {
+            Bytes tiff(length);
+            if (!readBytes(file, tiff.data(), tiff.size())) return true;
+            readExif(withExifHeader(tiff.data(), tiff.size()), properties);
+            return true;
+        }
+        if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) break;
+    }
+    if (sawHeader) return true;
+    reason = "damaged PNG: its header chunk is missing or gives no picture size";
+    return false;
+}
+
+bool readBmp(std::FILE* file, DNImageSourceProperties& properties, std::string& reason) {
+    properties.format = "bmp";
+    std::uint8_t header[26];
+    if (readBytes(file, header, sizeof header)) {
+        const std::uint32_t infoSize = littleEndian(header + 14, 4);
+        if (infoSize == 12) {
+            properties.pixelWidth = static_cast<int>(littleEndian(header + 18, 2));
+            properties.pixelHeight = static_cast<int>(littleEndian(header + 20, 2));
+        } else if (infoSize >= 16) {
+            const auto width = static_cast<std::int32_t>(littleEndian(header + 18, 4));
+            const auto height = static_cast<std::int32_t>(littleEndian(header + 22, 4));
+            // A negative height marks rows stored top to bottom.
+            if (width > 0 && height != INT32_MIN) {
+                properties.pixelWidth = width;
+                properties.pixelHeight = height < 0 ? -height : height;
+            }
+        }
+    }
+    if (properties.pixelWidth > 0 && properties.pixelHeight > 0) return true;
+    reason = "damaged BMP: its header gives no picture size";
+    return false;
+}
+
+bool readTiff(std::FILE* file, DNImageSourceProperties& properties, std::string& reason) {
+    properties.format = "tiff";
+    reason = "damaged TIFF: its first directory gives no picture size";
+    Bytes head(static_cast<std::size_t>(kTiffExifReadLimit));
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    if (head.size() < 8) return false;
+    const bool little = head[0] == 'I';
+    auto number = [&](std::size_t at, int bytes) -> std::uint32_t {
+        if (at + static_cast<std::size_t>(bytes) > head.size()) return 0;
+        return little ? littleEndian(&head[at], bytes) : bigEndian(&head[at], bytes);
+    };
+    const std::size_t directory = number(4, 4);
+    const std::uint32_t entries = number(directory, 2);
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + 12 * static_cast<std::size_t>(i);
+        if (entry + 12 > head.size()) return false;
+        const std::uint32_t tag = number(entry, 2);
+        const std::uint32_t type = number(entry + 2, 2);
+        const std::uint32_t value = type == 3 ? number(entry + 8, 2) : number(entry + 8, 4);
+        if (tag == 256) properties.pixelWidth = static_cast<int>(value);
+        if (tag == 257) properties.pixelHeight = static_cast<int>(value);
+    }
+    if (properties.pixelWidth <= 0 || properties.pixelHeight <= 0) return false;
+    readExif(withExifHeader(head.data(), head.size()), properties);
+    return true;
+}
+
+bool readGif(std::FILE* file, DNImageSourceProperties& properties, std::string& reason) {
+    properties.format = "gif";
+    std::uint8_t header[10];
+    if (readBytes(file, header, sizeof header)) {
+        properties.pixelWidth = static_cast<int>(littleEndian(header + 6, 2));
+        properties.pixelHeight = static_cast<int>(littleEndian(header + 8, 2));
+    }
+    if (properties.pixelWidth > 0 && properties.pixelHeight > 0) return true;
+    reason = "damaged GIF: its header gives no picture size";
+    return false;
+}
+
+}  // namespace
+
+std::optional<DNImageSourceProperties> DNCopyImageSourceProperties(const std::string& path,
+                                                                   std::string* reason) {
+    std::string why;
+    auto fail = [&](std::string text) -> std::optional<DNImageSourceProperties> {
+        if (reason) *reason = std::move(text);
+        return std::nullopt;
+    };
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) return fail(std::string("cannot be opened: ") + std::strerror(errno));
+    std::array<std::uint8_t, 8> magic{};
+    const std::size_t got = std::fread(magic.data(), 1, magic.size(), file.get());
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return fail("cannot be read");
+    auto startsWith = [&](std::initializer_list<std::uint8_t> bytes) {
+        return got >= bytes.size() && std::equal(bytes.begin(), bytes.end(), magic.begin());
+    };
+
+    DNImageSourceProperties properties;
+    bool read = false;
+    if (startsWith({0xFF, 0xD8})) {
+        std::fseek(file.get(), 2, SEEK_SET);
+        read = readJpeg(file.get(), properties, why);
+    } else if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
+        std::fseek(file.get(), 8, SEEK_SET);
+        read = readPng(file.get(), properties, why);
+    } else if (startsWith({'B', 'M'})) {
+        read = readBmp(file.get(), properties, why);
+    } else if (startsWith({'I', 'I', '*', 0}) || startsWith({'M', 'M', 0, '*'})) {
+        read = readTiff(file.get(), properties, why);
+    } else if (startsWith({'G', 'I', 'F', '8'})) {
+        read = readGif(file.get(), properties, why);
+    } else {
+        return fail(got == 0 ? "the file is empty" : "not a picture of a known format");
+    }
+    if (!read) return fail(why);
+    return properties;
+}
