@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "Utilities/DNLogger.h"
+#include "assistants/DNCaptureController.h"
+#include "assistants/DNWatermarkPictureMaker.h"
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "Utilities/Utilities.h"
 #include "platform/foundation/CoreApplication.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +22,12 @@ int main(int argc, char** argv) {
 
     DNCreateDirectory(DNAppSupportFolder());
     DNLog("BUILD DATE:%s %s", __DATE__, __TIME__);
+
+    // The services the builders and the media list lean on: subtitle extraction and frame grabs
+    // through the general engine, watermark pictures, and the thumbnail queue.
+    DAZuruzivInstallBuilderServices();
+    DNInstallWatermarkPictureMaker();
+    DNCaptureController::installThumbnailQueue();
     DNLog("The main window is not built yet; exiting.");
     std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(), DNLogFilePath().c_str());
 
