@@ -1,12 +1,12 @@
 #include "Utilities/DNLogger.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "Utilities/Utilities.h"
@@ -91,7 +91,9 @@ void DNLogger::log(const char* format, ...) {
     logex(message);
 }
 
-void DNLogger::logex(const std::string& text) { writeAll(text.data(), text.size()); }
+void DNLogger::logex(const std::string& text) {
+    writeAll(text.data(), text.size());
+}
 
 void DNLogger::writeAll(const char* bytes, std::size_t size) {
     std::lock_guard guard(lock_);
@@ -113,7 +115,9 @@ void DNLogger::logFinish() {
     logOutputStream_ = -1;
 }
 
-void DNLogger::onNSApplicationWillTerminateNotification(const platform::Notification&) { logFinish(); }
+void DNLogger::onNSApplicationWillTerminateNotification(const platform::Notification&) {
+    logFinish();
+}
 
 std::string DNLogger::roughLogFile() const {
     std::lock_guard guard(lock_);
@@ -165,6 +169,10 @@ void DNConsoleLog(const char* format, ...) {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-std::string DNPreviousLogFilePath() { return DNLogger::shareRoughLog().roughLogFileLastSaved(); }
+std::string DNPreviousLogFilePath() {
+    return DNLogger::shareRoughLog().roughLogFileLastSaved();
+}
 
-std::string DNLogFilePath() { return DNLogger::shareRoughLog().roughLogFile(); }
+std::string DNLogFilePath() {
+    return DNLogger::shareRoughLog().roughLogFile();
+}

@@ -2,7 +2,9 @@
 
 #include "platform/foundation/RunLoop.h"
 
-std::shared_ptr<NXAction> NXAction::action() { return std::make_shared<NXAction>(); }
+std::shared_ptr<NXAction> NXAction::action() {
+    return std::make_shared<NXAction>();
+}
 
 std::set<NXAction::Object>& NXAction::parameterContainer() {
     if (!tempParams_) tempParams_ = std::make_unique<std::set<Object>>();
@@ -33,7 +35,9 @@ void NXAction::exe() {
     if (delayMessage_) delayMessage_->invoke();
 }
 
-void NXAction::exeDelay(float seconds) { schedule(seconds); }
+void NXAction::exeDelay(float seconds) {
+    schedule(seconds);
+}
 
 void NXAction::exeWithObject(Object object) {
     if (object && delayMessage_) delayMessage_->setArgument(std::move(object), kSlot1);

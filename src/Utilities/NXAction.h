@@ -66,7 +66,9 @@ public:
     void exeWithObject_withObject_Delay(Object first, Object second, float seconds);
 
     std::shared_ptr<platform::Invocation> delayMessage() const { return delayMessage_; }
-    void setDelayMessage(std::shared_ptr<platform::Invocation> message) { delayMessage_ = std::move(message); }
+    void setDelayMessage(std::shared_ptr<platform::Invocation> message) {
+        delayMessage_ = std::move(message);
+    }
 
 private:
     static constexpr int kSlot1 = platform::Invocation::kFirstArgumentSlot;

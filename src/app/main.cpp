@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
-#include "Utilities/Utilities.h"
 #include "platform/foundation/CoreApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     DNInstallWatermarkPictureMaker();
     DNCaptureController::installThumbnailQueue();
     DNLog("The main window is not built yet; exiting.");
-    std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(), DNLogFilePath().c_str());
+    std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(),
+                DNLogFilePath().c_str());
 
     platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
     return 0;

@@ -66,7 +66,10 @@ TEST(DNDetectFileCharset, NamesTheEncodingOfSubtitleText) {
     const std::string bom16be("\xFE\xFF", 2);
     const Case cases[] = {
         {"UTF-8", kChinese, "UTF-8"},
-        {"short UTF-8 with a few accents", "H\xC3\xA9llo, \xC3\xA7" "a va?\n", "UTF-8"},
+        {"short UTF-8 with a few accents",
+         "H\xC3\xA9llo, \xC3\xA7"
+         "a va?\n",
+         "UTF-8"},
         {"ASCII", kEnglish, "ASCII"},
         {"GBK", encoded(kChinese, "GBK"), "GB18030"},
         {"Big5", encoded(kTraditionalChinese, "Big5"), "BIG5"},
@@ -99,7 +102,9 @@ TEST(DNDetectFileCharset, DoesNotMistakeOtherTextForUtf16) {
     EXPECT_EQ(detected(fileWith(text)), "UTF-8");
 
     // Latin-1 accents are not well-made UTF-8, however short the text.
-    EXPECT_NE(detected(fileWith("H\xE9llo, \xE7" "a va?\n")), "UTF-8");
+    EXPECT_NE(detected(fileWith("H\xE9llo, \xE7"
+                                "a va?\n")),
+              "UTF-8");
 }
 
 int openDescriptors() {

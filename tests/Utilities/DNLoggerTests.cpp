@@ -3,9 +3,9 @@
 // application terminates).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <regex>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -22,7 +22,9 @@ using platform::FileManager;
 namespace {
 
 // The text the shared log gained since `offset` bytes.
-std::string logTextAfter(std::size_t offset) { return readFile(DNLogFilePath()).substr(offset); }
+std::string logTextAfter(std::size_t offset) {
+    return readFile(DNLogFilePath()).substr(offset);
+}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -104,7 +106,8 @@ TEST(DNLogger, RecordsFromSeveralThreadsStayWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
-            for (int i = 0; i < kRecords; ++i) DNLog("thread %d record %d %s", t, i, std::string(100, 'x').c_str());
+            for (int i = 0; i < kRecords; ++i)
+                DNLog("thread %d record %d %s", t, i, std::string(100, 'x').c_str());
         });
     }
     for (auto& thread : threads) thread.join();

@@ -25,7 +25,9 @@ struct Receiver {
     }
 };
 
-std::shared_ptr<Item> item(const char* name) { return std::make_shared<Item>(name); }
+std::shared_ptr<Item> item(const char* name) {
+    return std::make_shared<Item>(name);
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ TEST(NXAction, TwoObjectFormsFillSlotsByTheMoveUpRule) {
     for (const Case& c : cases) {
         auto receiver = std::make_shared<Receiver>();
         auto toItem = [](const char* n) { return n ? item(n) : nullptr; };
-        auto made = NXAction::actionWithTarget(receiver, &Receiver::takeTwo, toItem(c.first), toItem(c.second));
+        auto made =
+            NXAction::actionWithTarget(receiver, &Receiver::takeTwo, toItem(c.first), toItem(c.second));
         made->exe();
         auto run = NXAction::actionWithTarget(receiver, &Receiver::takeTwo);
         run->exeWithObject_withObject(toItem(c.first), toItem(c.second));

@@ -31,8 +31,7 @@ TEST(NXHTTPRequestExchange, SendsTheAutomaticHeaders) {
     // The default agent: "<name> <version> (<device>; <system> <version>; <locale>)" from the bundle.
     if (auto agent = NXHTTPRequest::defaultUserAgentString()) {
         EXPECT_EQ(echoedHeader(echo, "User-Agent"), *agent);
-        EXPECT_TRUE(std::regex_match(*agent, std::regex(".+ .+ \\(X11; Linux[^;]*; \\w+\\)")))
-            << *agent;
+        EXPECT_TRUE(std::regex_match(*agent, std::regex(".+ .+ \\(X11; Linux[^;]*; \\w+\\)"))) << *agent;
     } else {
         EXPECT_EQ(platform::Bundle::main().objectForInfoDictionaryKey("CFBundleName").toString(), "");
     }

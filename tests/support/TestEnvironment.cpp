@@ -1,11 +1,11 @@
 #include "support/TestEnvironment.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,9 +21,12 @@ void isolateEnvironment() {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the test folder");
     g_root = pattern;
     const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},           {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"}, {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", "tmp"},
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_DATA_HOME", "home/.local/share"},
+        {"XDG_CACHE_HOME", "home/.cache"},
+        {"XDG_RUNTIME_DIR", "run"},
+        {"TMPDIR", "tmp"},
     };
     for (const auto& [variable, sub] : folders) {
         fs::path p = fs::path(g_root) / sub;
@@ -42,7 +45,9 @@ void removeEnvironment() {
     }
 }
 
-const std::string& testRoot() { return g_root; }
+const std::string& testRoot() {
+    return g_root;
+}
 
 std::string makeTempFolder(const std::string& prefix) {
     std::string pattern = g_root + "/" + prefix + "-XXXXXX";

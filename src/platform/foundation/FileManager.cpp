@@ -24,7 +24,9 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-std::string errnoText(int code) { return std::error_code(code, std::generic_category()).message(); }
+std::string errnoText(int code) {
+    return std::error_code(code, std::generic_category()).message();
+}
 
 bool pathExists(const std::string& path) {
     struct stat st {};
@@ -133,8 +135,8 @@ bool FileManager::moveItem(const std::string& from, const std::string& to, std::
     }
     std::string removeError;
     if (!removeItem(from, &removeError)) {
-        setError(error, fmt::format("moved {} to {} but could not remove the original: {}", from, to,
-                                    removeError));
+        setError(error,
+                 fmt::format("moved {} to {} but could not remove the original: {}", from, to, removeError));
         return false;
     }
     return true;

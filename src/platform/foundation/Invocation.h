@@ -23,7 +23,8 @@ public:
 
     // The member function takes no argument or one or two shared pointers to Object subclasses.
     template <class Target, class... Args>
-    static std::shared_ptr<Invocation> make(std::shared_ptr<Target> target, void (Target::*selector)(Args...)) {
+    static std::shared_ptr<Invocation> make(std::shared_ptr<Target> target,
+                                            void (Target::*selector)(Args...)) {
         static_assert(sizeof...(Args) <= 2, "a stored message takes at most two object arguments");
         if (!target) throw std::invalid_argument("a stored message needs a receiver");
         if (!selector) throw std::invalid_argument("a stored message needs a member function");
@@ -58,7 +59,8 @@ private:
     template <class Argument>
     static Argument cast(const ObjectPtr& object) {
         using Pointee = typename Argument::element_type;
-        static_assert(std::is_base_of_v<Object, Pointee>, "message arguments are platform::Object subclasses");
+        static_assert(std::is_base_of_v<Object, Pointee>,
+                      "message arguments are platform::Object subclasses");
         if (!object) return nullptr;
         auto cast = std::dynamic_pointer_cast<Pointee>(object);
         if (!cast) throw std::invalid_argument("a stored message was given an argument of the wrong class");
@@ -66,8 +68,8 @@ private:
     }
 
     template <class Target, class... Args, std::size_t... I>
-    static void callWith(Target& target, void (Target::*selector)(Args...), const std::array<ObjectPtr, 2>& arguments,
-                         std::index_sequence<I...>) {
+    static void callWith(Target& target, void (Target::*selector)(Args...),
+                         const std::array<ObjectPtr, 2>& arguments, std::index_sequence<I...>) {
         (target.*selector)(cast<std::decay_t<Args>>(arguments[I])...);
     }
 

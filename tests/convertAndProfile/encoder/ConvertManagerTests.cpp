@@ -72,7 +72,8 @@ std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
 
 TEST(ConvertManager, CatalogueProfilesOfEachFamilyGivePlayableFiles) {
     auto profiles = catalogueProfilesWithBuilders();
-    std::erase_if(profiles, [](const auto& entry) { return !kKnownBuilders.count(entry.second->argvAssembler()); });
+    std::erase_if(profiles,
+                  [](const auto& entry) { return !kKnownBuilders.count(entry.second->argvAssembler()); });
     std::vector<std::string> names;
     for (const auto& [name, profile] : profiles) names.push_back(name);
     ASSERT_NE(std::find(names.begin(), names.end(), "MP4_H264_profile"), names.end());

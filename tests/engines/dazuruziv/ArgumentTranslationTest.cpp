@@ -35,12 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-flags", "+mv0", "-flags", "+mv4+aic", "-flags:v", "+mv4+mv0-aic", "o"},
                     {"-mpv_flags", "+mv0", "-flags", "+mv4+aic", "-flags:v", "+mv4-aic", "-mpv_flags:v",
                      "+mv0", "o"}},
-        Translation{
-            "MissingAacEncoders",
-            {"-c:a", "libfaac", "-acodec", "libfdk_aac", "-codec:a:1", "libvo_aacenc", "-metadata",
-             "title=libfaac", "-c:a", "alac", "libfaac"},
-            {"-c:a", "aac", "-acodec", "aac", "-codec:a:1", "aac", "-metadata", "title=libfaac", "-c:a", "alac",
-             "libfaac"}},
+        Translation{"MissingAacEncoders",
+                    {"-c:a", "libfaac", "-acodec", "libfdk_aac", "-codec:a:1", "libvo_aacenc", "-metadata",
+                     "title=libfaac", "-c:a", "alac", "libfaac"},
+                    {"-c:a", "aac", "-acodec", "aac", "-codec:a:1", "aac", "-metadata", "title=libfaac",
+                     "-c:a", "alac", "libfaac"}},
         // Join lists name absolute paths; a "-safe" the vector chose itself is kept.
         Translation{"JoinListsAllowAbsolutePaths",
                     {"-y", "-f", "concat", "-i", "/t/list", "-c", "copy", "-f", "concat", "-safe", "1", "-i",

@@ -219,8 +219,8 @@ void DNFileArgvBuild::appendSourceFrameRate() {
     }
 }
 
-void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> rates, std::string_view fallback,
-                                             float lowest) {
+void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> rates,
+                                             std::string_view fallback, float lowest) {
     auto rate = currentValue(profile().videoFrameRate());
     if (!rate) return;
     if (!DNIsKeepOrigin(rate)) {
