@@ -3,20 +3,14 @@
 // doing the same conversion with the same options, measured in one run. The ratio of the wall
 // times is printed (goal: at most 1.03).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ArgumentTranslation.h"
+#include "BenchSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/DNSetting.h"
@@ -26,56 +20,23 @@
 #include "model/DNFileNode.h"
 #include "platform/foundation/FileManager.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::runQuietly;
 
 const std::string kMedia = CONVERSION_BENCH_MEDIA_DIR;
 
 // The settings, the log and the temporary files of the run stay in a folder of their own.
 std::string prepare() {
     static const std::string root = [] {
-        std::string pattern = "/tmp/vantrel-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no bench folder");
-        for (const char* variable :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-            std::string folder = pattern + "/" + variable;
-            mkdir(folder.c_str(), 0700);
-            setenv(variable, folder.c_str(), 1);
-        }
-        setenv("VANTREL_BUNDLE", VANTREL_BUNDLE_DIR, 1);
-        std::string command = std::string("'") + CONVERTER_FIXTURE_SCRIPT + "' '" + kMedia + "' bench";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
+        std::string folder = bench::isolate("vantrel-bench");
+        bench::runFixtureScript(CONVERTER_FIXTURE_SCRIPT, "'" + kMedia + "' bench");
         DNCreateDirectory(DNAppSupportFolder());
-        return pattern;
+        return folder;
     }();
     return root;
-}
-
-int runQuietly(const std::vector<std::string>& command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The ffmpeg command of the conversion the builder writes for the node, into `output`.
@@ -123,7 +84,7 @@ void PipelineVersusFfmpeg(benchmark::State& state) {
             auto start = Clock::now();
             int result =
                 pipeline ? DNVideoZadodededStart(node, 0, nullptr, nullptr) : runQuietly(plainCommand);
-            times[pipeline ? 0 : 1] = std::chrono::duration<double>(Clock::now() - start).count();
+            times[pipeline ? 0 : 1] = bench::secondsSince(start);
             if (result != 0) {
                 state.SkipWithError(pipeline ? "the pipeline failed" : "ffmpeg failed");
                 return;

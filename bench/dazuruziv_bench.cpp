@@ -6,80 +6,35 @@
 //   files (goal: at most 0.5).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "dazuruziv.h"
-
-extern char** environ;
+#include "BenchSupport.h"
+#include "EngineLibrary.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::concat;
+using bench::median;
+using bench::runQuietly;
+using bench::secondsSince;
 
 const std::string kMedia = DAZURUZIV_BENCH_MEDIA_DIR;
 
 const DNDAZuruzivInterface& engine() {
-    static const DNDAZuruzivInterface* table = [] {
-        std::string path = std::string(VANTREL_BUNDLE_DIR) + "/Contents/fws/dazuruziv.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) throw std::runtime_error(dlerror());
-        auto get = reinterpret_cast<DNGetDAZuruzivFunction>(dlsym(library, "GetDAZuruziv"));
-        if (get == nullptr) throw std::runtime_error("GetDAZuruziv is missing");
-        return get();
-    }();
-    return *table;
+    static const DNDAZuruzivInterface& table = dazuruziv::loadEngine(VANTREL_BUNDLE_DIR);
+    return table;
 }
 
 void makeMedia() {
     static bool made = false;
     if (made) return;
-    std::string command = std::string("'") + DAZURUZIV_FIXTURE_SCRIPT + "' '" + kMedia + "' bench";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
+    bench::runFixtureScript(DAZURUZIV_FIXTURE_SCRIPT, "'" + kMedia + "' bench");
     made = true;
-}
-
-// Runs a program with its output thrown away; its exit status.
-int runQuietly(const std::vector<std::string>& command) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int runEngine(std::vector<std::string> vector) {
-    vector.emplace_back();
-    std::vector<char*> argv;
-    for (std::string& text : vector) argv.push_back(text.data());
-    engine().begin();
-    int result = engine().run(static_cast<int>(vector.size() - 1), argv.data());
-    engine().end();
-    return result;
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The AVI builder's vector (MPEG-4 video, MP3 sound, a filter graph), and the same conversion
@@ -145,17 +100,6 @@ std::vector<std::string> aviOptions() {
             "-1"};
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 void ConversionEngineVersusFfmpeg(benchmark::State& state) {
     makeMedia();
     const std::string input = kMedia + "/bench-clip.mp4";
@@ -172,7 +116,8 @@ void ConversionEngineVersusFfmpeg(benchmark::State& state) {
         for (int side = 0; side < 2; ++side) {
             bool throughEngine = (side == 0) == engineFirst;
             auto start = Clock::now();
-            int result = throughEngine ? runEngine(engineVector) : runQuietly(plainCommand);
+            int result =
+                throughEngine ? dazuruziv::runEngineVector(engine(), engineVector) : runQuietly(plainCommand);
             times[throughEngine ? 0 : 1] = secondsSince(start);
             if (result != 0) {
                 state.SkipWithError(throughEngine ? "engine run failed" : "ffmpeg failed");

@@ -4,100 +4,38 @@
 // given all of them. Times are per file; the ratio is loader time / command time, measured in the
 // same run. The loader's pause after each file, which only paces the interface, is set to 0.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
 #include "assistants/DNFileLoader.h"
 #include "model/NXBasicMediaNode.h"
 #include "platform/foundation/CoreApplication.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using platform::FileManager;
+using bench::Clock;
+using bench::secondsSince;
 
 constexpr int kFiles = 200;
 const std::string kMedia = LOADER_BENCH_MEDIA_DIR;
 
-// The program reads its bundle from the build tree and keeps its settings and log in a folder of
-// its own, away from the user's; the loader needs the main loop.
+// The loader needs the main loop.
 void setUp() {
     static std::unique_ptr<platform::CoreApplication> application;
     if (application) return;
-    setenv("VANTREL_BUNDLE", VANTREL_BUNDLE_DIR, 1);
-    char folder[] = "/tmp/vantrel-loader-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-        std::string path = std::string(folder) + "/" + name;
-        FileManager::createDirectory(path);
-        setenv(name, path.c_str(), 1);
-    }
+    bench::isolate("vantrel-loader-bench");
     static int argc = 1;
     static char name[] = "loader_bench";
     static char* argv[] = {name, nullptr};
     application = std::make_unique<platform::CoreApplication>(argc, argv);
     DNCreateDirectory(DNAppSupportFolder());
-}
-
-std::vector<std::string> makeFiles() {
-    std::string command = std::string("'") + MODEL_FIXTURE_SCRIPT + "' '" + kMedia + "'";
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
-    const char* kinds[] = {"h264-aac.mp4", "two-audio.mkv", "mpeg4-mp3.avi", "mpegts.ts"};
-    std::string many = kMedia + "/many";
-    FileManager::createDirectory(many);
-    std::vector<std::string> files;
-    for (int i = 0; i < kFiles; ++i) {
-        const std::string kind = kinds[i % 4];
-        char name[32];
-        std::snprintf(name, sizeof name, "file-%03d.", i);
-        std::string path = many + "/" + name + FileManager::pathExtension(kind);
-        if (!FileManager::fileExists(path) && !FileManager::copyItem(kMedia + "/" + kind, path)) {
-            throw std::runtime_error("cannot copy " + kind);
-        }
-        files.push_back(path);
-    }
-    return files;
-}
-
-int runQuietly(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The media list's side: counts the nodes it is handed.
@@ -111,9 +49,9 @@ public:
 
 void LoaderVersusMediainfoCommand(benchmark::State& state) {
     setUp();
-    const std::vector<std::string> files = makeFiles();
-    std::vector<std::string> command{"mediainfo"};
-    command.insert(command.end(), files.begin(), files.end());
+    bench::runFixtureScript(MODEL_FIXTURE_SCRIPT, "'" + kMedia + "'");
+    const std::vector<std::string> files = bench::manyModelFiles(kMedia, kFiles);
+    const std::vector<std::string> command = bench::concat({"mediainfo"}, files);
 
     int finished = 0;
     const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
@@ -140,7 +78,7 @@ void LoaderVersusMediainfoCommand(benchmark::State& state) {
         state.SetIterationTime(seconds);
 
         start = Clock::now();
-        if (runQuietly(command) != 0) {
+        if (bench::runQuietly(command) != 0) {
             state.SkipWithError("mediainfo command failed (is the mediainfo package installed?)");
             break;
         }

@@ -1,18 +1,10 @@
 #include "http/NXDataCompressor.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <fmt/format.h>
 
-#include "platform/foundation/FileManager.h"
-#include "platform/net/Stream.h"
-
-namespace {
-
-constexpr std::size_t kFilePiece = 262144;
-
-}  // namespace
+#include "http/NXZlibFilePass.h"
 
 std::shared_ptr<NXDataCompressor> NXDataCompressor::compressor() {
     auto made = std::make_shared<NXDataCompressor>();
@@ -26,12 +18,7 @@ NXDataCompressor::~NXDataCompressor() {
 
 NXErrorPtr NXDataCompressor::setupStream() {
     if (streamReady_) return nullptr;
-    zStream_ = z_stream{};
-    zStream_.zalloc = Z_NULL;
-    zStream_.zfree = Z_NULL;
-    zStream_.opaque = Z_NULL;
-    zStream_.avail_in = 0;
-    zStream_.next_in = Z_NULL;
+    zStream_ = z_stream{};  // no input yet, and null allocators: zlib's own
     // 15 window bits plus 16: a gzip wrapper.
     const int status = deflateInit2(&zStream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
     if (status != Z_OK) return deflateErrorWithCode(status);
@@ -104,77 +91,16 @@ std::optional<platform::Data> NXDataCompressor::compressData(const platform::Dat
 bool NXDataCompressor::compressDataFromFile(const std::string& sourcePath, const std::string& destinationPath,
                                             NXErrorPtr* error) {
     auto made = compressor();
-    auto fail = [&](NXErrorPtr failure) {
-        if (error) *error = std::move(failure);
-        made->closeStream();
-        return false;
+    NXZlibFilePass pass;
+    pass.action = "Compression";
+    pass.streamReady = [&] { return made->streamReady(); };
+    pass.process = [&](const std::uint8_t* bytes, std::size_t length, bool last, NXErrorPtr* failure) {
+        return made->compressBytes(bytes, length, failure, last);
     };
-    auto empty = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
-    empty->open();
-    const bool created = empty->streamStatus() == platform::net::StreamStatus::Open;
-    empty->close();
-    if (!created) {
-        return fail(NXHTTPRequestMakeError(
-            NXCompressionError, fmt::format("Compression of {} failed because we were to create a file at {}",
-                                            sourcePath, destinationPath)));
-    }
-    if (!platform::FileManager::fileExists(sourcePath)) {
-        return fail(NXHTTPRequestMakeError(
-            NXCompressionError, fmt::format("Compression of {} failed the file does not exist", sourcePath)));
-    }
-    auto input = platform::net::InputStream::inputStreamWithFileAtPath(sourcePath);
-    auto output = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
-    input->open();
-    output->open();
-    std::vector<std::uint8_t> piece(kFilePiece);
-    bool finished = false;
-    auto writeOut = [&](const std::optional<platform::Data>& bytes) {
-        if (bytes && !bytes->empty()) output->write(bytes->data(), bytes->size());
-        if (output->streamStatus() != platform::net::StreamStatus::Error) return NXErrorPtr();
-        const auto cause = output->streamError();
-        return NXHTTPRequestMakeError(
-            NXCompressionError,
-            fmt::format(
-                "Compression of {} failed because we were unable to write to the destination data file at {}",
-                sourcePath, destinationPath),
-            cause ? &*cause : nullptr);
-    };
-    while (made->streamReady()) {
-        const long count = input->read(piece.data(), piece.size());
-        if (input->streamStatus() == platform::net::StreamStatus::Error) {
-            const auto cause = input->streamError();
-            return fail(NXHTTPRequestMakeError(
-                NXCompressionError,
-                fmt::format(
-                    "Compression of {} failed because we were unable to read from the source data file",
-                    sourcePath),
-                cause ? &*cause : nullptr));
-        }
-        if (count <= 0) {
-            // A source whose length is a whole number of pieces ends here without a short read:
-            // the stream still needs its end, or the destination is a truncated gzip file.
-            if (!finished) {
-                NXErrorPtr deflateFailure;
-                auto tail = made->run(nullptr, 0, Z_FINISH, 1024, &deflateFailure);
-                if (deflateFailure) return fail(deflateFailure);
-                if (auto writeFailure = writeOut(tail)) return fail(writeFailure);
-            }
-            break;
-        }
-        finished = static_cast<std::size_t>(count) < kFilePiece;
-        NXErrorPtr deflateFailure;
-        auto compressed =
-            made->compressBytes(piece.data(), static_cast<std::size_t>(count), &deflateFailure, finished);
-        if (deflateFailure) return fail(deflateFailure);
-        if (auto writeFailure = writeOut(compressed)) return fail(writeFailure);
-    }
-    input->close();
-    output->close();
-    if (auto failure = made->closeStream()) {
-        if (error) *error = failure;
-        return false;
-    }
-    return true;
+    // Without its end the destination would be a truncated gzip file.
+    pass.finish = [&](NXErrorPtr* failure) { return made->run(nullptr, 0, Z_FINISH, 1024, failure); };
+    pass.closeStream = [&] { return made->closeStream(); };
+    return NXRunZlibFilePass(pass, sourcePath, destinationPath, error);
 }
 
 NXErrorPtr NXDataCompressor::deflateErrorWithCode(int code) {

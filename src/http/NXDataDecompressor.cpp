@@ -1,18 +1,10 @@
 #include "http/NXDataDecompressor.h"
 
 #include <algorithm>
-#include <vector>
 
 #include <fmt/format.h>
 
-#include "platform/foundation/FileManager.h"
-#include "platform/net/Stream.h"
-
-namespace {
-
-constexpr std::size_t kFilePiece = 262144;
-
-}  // namespace
+#include "http/NXZlibFilePass.h"
 
 std::shared_ptr<NXDataDecompressor> NXDataDecompressor::decompressor() {
     auto made = std::make_shared<NXDataDecompressor>();
@@ -26,12 +18,7 @@ NXDataDecompressor::~NXDataDecompressor() {
 
 NXErrorPtr NXDataDecompressor::setupStream() {
     if (streamReady_) return nullptr;
-    zStream_ = z_stream{};
-    zStream_.zalloc = Z_NULL;
-    zStream_.zfree = Z_NULL;
-    zStream_.opaque = Z_NULL;
-    zStream_.avail_in = 0;
-    zStream_.next_in = Z_NULL;
+    zStream_ = z_stream{};  // no input yet, and null allocators: zlib's own
     // 15 window bits plus 32: a zlib or a gzip header, whichever the data has.
     const int status = inflateInit2(&zStream_, 47);
     if (status != Z_OK) return inflateErrorWithCode(status);
@@ -95,65 +82,14 @@ std::optional<platform::Data> NXDataDecompressor::uncompressData(const platform:
 bool NXDataDecompressor::uncompressDataFromFile(const std::string& sourcePath,
                                                 const std::string& destinationPath, NXErrorPtr* error) {
     auto made = decompressor();
-    auto fail = [&](NXErrorPtr failure) {
-        if (error) *error = std::move(failure);
-        made->closeStream();
-        return false;
+    NXZlibFilePass pass;
+    pass.action = "Decompression";
+    pass.streamReady = [&] { return made->streamReady(); };
+    pass.process = [&](const std::uint8_t* bytes, std::size_t length, bool, NXErrorPtr* failure) {
+        return made->uncompressBytes(bytes, length, failure);
     };
-    auto empty = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
-    empty->open();
-    const bool created = empty->streamStatus() == platform::net::StreamStatus::Open;
-    empty->close();
-    if (!created) {
-        return fail(NXHTTPRequestMakeError(
-            NXCompressionError,
-            fmt::format("Decompression of {} failed because we were to create a file at {}", sourcePath,
-                        destinationPath)));
-    }
-    if (!platform::FileManager::fileExists(sourcePath)) {
-        return fail(NXHTTPRequestMakeError(
-            NXCompressionError,
-            fmt::format("Decompression of {} failed the file does not exist", sourcePath)));
-    }
-    auto input = platform::net::InputStream::inputStreamWithFileAtPath(sourcePath);
-    auto output = platform::net::OutputStream::outputStreamToFileAtPath(destinationPath, false);
-    input->open();
-    output->open();
-    std::vector<std::uint8_t> piece(kFilePiece);
-    while (made->streamReady()) {
-        const long count = input->read(piece.data(), piece.size());
-        if (input->streamStatus() == platform::net::StreamStatus::Error) {
-            const auto cause = input->streamError();
-            return fail(NXHTTPRequestMakeError(
-                NXCompressionError,
-                fmt::format(
-                    "Decompression of {} failed because we were unable to read from the source data file",
-                    sourcePath),
-                cause ? &*cause : nullptr));
-        }
-        if (count <= 0) break;
-        NXErrorPtr inflateFailure;
-        auto inflated = made->uncompressBytes(piece.data(), static_cast<std::size_t>(count), &inflateFailure);
-        if (inflateFailure) return fail(inflateFailure);
-        if (inflated && !inflated->empty()) output->write(inflated->data(), inflated->size());
-        if (output->streamStatus() == platform::net::StreamStatus::Error) {
-            const auto cause = output->streamError();
-            return fail(NXHTTPRequestMakeError(
-                NXCompressionError,
-                fmt::format(
-                    "Decompression of {} failed because we were unable to write to the destination data "
-                    "file at {}",
-                    sourcePath, destinationPath),
-                cause ? &*cause : nullptr));
-        }
-    }
-    input->close();
-    output->close();
-    if (auto failure = made->closeStream()) {
-        if (error) *error = failure;
-        return false;
-    }
-    return true;
+    pass.closeStream = [&] { return made->closeStream(); };
+    return NXRunZlibFilePass(pass, sourcePath, destinationPath, error);
 }
 
 NXErrorPtr NXDataDecompressor::inflateErrorWithCode(int code) {

@@ -121,49 +121,119 @@ std::string NXHTTPRequest::base64forData(const platform::Data& data) {
 
 // ---- Answering a challenge ----
 
+struct NXHTTPRequest::AuthenticationSide {
+    std::shared_ptr<HTTPAuthentication> NXHTTPRequest::*authentication;
+    int NXHTTPRequest::*retryCount;
+    std::string (NXHTTPRequest::*scheme)() const;
+    void (NXHTTPRequest::*setScheme)(std::string);
+    void (NXHTTPRequest::*setRealm)(std::string);
+    NXCredentialsPtr (NXHTTPRequest::*credentials)() const;
+    void (NXHTTPRequest::*setCredentials)(NXCredentialsPtr);
+    NXCredentialsPtr (NXHTTPRequest::*find)();
+    std::optional<NXSessionCredentials> (NXHTTPRequest::*findInSession)();
+    void (*storeInSession)(const NXSessionCredentials&);
+    void (*removeFromSession)(const NXCredentialsPtr&);
+    void (NXHTTPRequest::*saveToKeychain)(const NXCredentialsPtr&);
+    bool (NXHTTPRequest::*showDialog)();
+    const char* delegateSelector;
+    const char* applyFailure;
+    bool isProxy;
+};
+
+const NXHTTPRequest::AuthenticationSide& NXHTTPRequest::serverSide() {
+    static const AuthenticationSide side{&NXHTTPRequest::requestAuthentication_,
+                                         &NXHTTPRequest::authenticationRetryCount_,
+                                         &NXHTTPRequest::authenticationScheme,
+                                         &NXHTTPRequest::setAuthenticationScheme,
+                                         &NXHTTPRequest::setAuthenticationRealm,
+                                         &NXHTTPRequest::requestCredentials,
+                                         &NXHTTPRequest::setRequestCredentials,
+                                         &NXHTTPRequest::findCredentials,
+                                         &NXHTTPRequest::findSessionAuthenticationCredentials,
+                                         &NXHTTPRequest::storeAuthenticationCredentialsInSessionStore,
+                                         &NXHTTPRequest::removeAuthenticationCredentialsFromSessionStore,
+                                         &NXHTTPRequest::saveCredentialsToKeychain,
+                                         &NXHTTPRequest::showAuthenticationDialog,
+                                         "authenticationNeededForRequest:",
+                                         "Failed to apply credentials to request",
+                                         false};
+    return side;
+}
+
+const NXHTTPRequest::AuthenticationSide& NXHTTPRequest::proxySide() {
+    static const AuthenticationSide side{&NXHTTPRequest::proxyAuthentication_,
+                                         &NXHTTPRequest::proxyAuthenticationRetryCount_,
+                                         &NXHTTPRequest::proxyAuthenticationScheme,
+                                         &NXHTTPRequest::setProxyAuthenticationScheme,
+                                         &NXHTTPRequest::setProxyAuthenticationRealm,
+                                         &NXHTTPRequest::proxyCredentials,
+                                         &NXHTTPRequest::setProxyCredentials,
+                                         &NXHTTPRequest::findProxyCredentials,
+                                         &NXHTTPRequest::findSessionProxyAuthenticationCredentials,
+                                         &NXHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore,
+                                         &NXHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore,
+                                         &NXHTTPRequest::saveProxyCredentialsToKeychain,
+                                         &NXHTTPRequest::showProxyAuthenticationDialog,
+                                         "proxyAuthenticationNeededForRequest:",
+                                         "Failed to apply proxy credentials to request",
+                                         true};
+    return side;
+}
+
 void NXHTTPRequest::attemptToApplyCredentialsAndResume() {
-    if (error() || isCancelled()) return;
     if (authenticationNeeded_ == 2) {
-        attemptToApplyProxyCredentialsAndResume();
-        return;
+        answerChallenge(proxySide());
+    } else {
+        answerChallenge(serverSide());
     }
+}
+
+void NXHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
+    answerChallenge(proxySide());
+}
+
+void NXHTTPRequest::answerChallenge(const AuthenticationSide& side) {
+    if (error() || isCancelled()) return;
     auto& state = NXHTTPRequestClassState();
     auto head = readStream_ ? readStream_->responseHeader() : nullptr;
-    if (!requestAuthentication_) {
-        if (head) requestAuthentication_ = HTTPAuthentication::createFromResponse(*head);
-        if (!requestAuthentication_) {
+    auto& authentication = this->*side.authentication;
+    if (!authentication) {
+        if (head) authentication = HTTPAuthentication::createFromResponse(*head);
+        if (!authentication) {
             cancelLoad();
             failWithCode(NXInternalErrorWhileApplyingCredentialsType,
                          "Failed to get authentication object from response headers");
             return;
         }
-        setAuthenticationScheme(requestAuthentication_->method());
+        (this->*side.setScheme)(authentication->method());
     } else if (head) {
-        requestAuthentication_->updateWithResponse(*head);
+        authentication->updateWithResponse(*head);
     }
-    setAuthenticationRealm("");
-    if (!requestAuthentication_->requiresAccountDomain())
-        setAuthenticationRealm(requestAuthentication_->realm());
+    (this->*side.setRealm)("");
+    if (!authentication->requiresAccountDomain()) (this->*side.setRealm)(authentication->realm());
+
+    auto resumeWithSessionCredentials = [&](std::unique_lock<std::recursive_mutex>& lock) {
+        if (!useSessionPersistence_) return false;
+        auto entry = (this->*side.findInSession)();
+        if (!entry || !applyCredentialsFor(side, entry->credentials)) return false;
+        lock.unlock();
+        startRequest();
+        return true;
+    };
 
     platform::Error why;
-    if (!requestAuthentication_->isValid(&why)) {
-        requestAuthentication_.reset();
+    if (!authentication->isValid(&why)) {
+        authentication.reset();
         if (isBadCredentialsError(why)) {
             std::unique_lock lock(state.delegateAuthenticationLock);
-            removeAuthenticationCredentialsFromSessionStore(requestCredentials());
-            setRequestCredentials(nullptr);
+            side.removeFromSession((this->*side.credentials)());
+            (this->*side.setCredentials)(nullptr);
             if (error() || isCancelled()) return;
-            if (useSessionPersistence_) {
-                if (auto entry = findSessionAuthenticationCredentials();
-                    entry && applyCredentials(entry->credentials)) {
-                    lock.unlock();
-                    startRequest();
-                    return;
-                }
-            }
+            if (resumeWithSessionCredentials(lock)) return;
             lastActivityTime_.reset();
-            if (willAskDelegateForCredentials()) return;
-            if (showAuthenticationDialog()) return;
+            // The question is asked once; the answer (or a cancel) brings the request back.
+            if (willAskDelegate(side)) return;
+            if ((this->*side.showDialog)()) return;
         }
         cancelLoad();
         failWithError(state.authenticationError);
@@ -172,188 +242,79 @@ void NXHTTPRequest::attemptToApplyCredentialsAndResume() {
 
     cancelLoad();
 
-    const std::string scheme = authenticationScheme();
-    if (auto credentials = requestCredentials()) {
-        if (authenticationRetryCount_ >= kMaximumAuthenticationAttempts) {
+    const std::string scheme = (this->*side.scheme)();
+    // Read again after each attempt: applying credentials counts one more.
+    const int& retries = this->*side.retryCount;
+    if (auto credentials = (this->*side.credentials)()) {
+        if (retries >= kMaximumAuthenticationAttempts) {
             failWithError(state.authenticationError);
-        } else if ((scheme != platform::net::AuthenticationSchemeNTLM || authenticationRetryCount_ < 2) &&
-                   applyCredentials(credentials)) {
+        } else if ((scheme != platform::net::AuthenticationSchemeNTLM || retries < 2) &&
+                   applyCredentialsFor(side, credentials)) {
             startRequest();
-        } else if (scheme == platform::net::AuthenticationSchemeNTLM && authenticationRetryCount_ == 2) {
+        } else if (scheme == platform::net::AuthenticationSchemeNTLM && retries == 2) {
             failWithError(state.authenticationError);
         } else {
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to apply credentials to request");
+            failWithCode(NXInternalErrorWhileApplyingCredentialsType, side.applyFailure);
         }
         return;
     }
 
-    if (!requestAuthentication_->requiresUserNameAndPassword()) {
+    if (!authentication->requiresUserNameAndPassword()) {
         // Nothing can answer this challenge; the request must still end.
         failWithError(state.authenticationError);
         return;
     }
     std::unique_lock lock(state.delegateAuthenticationLock);
     if (error() || isCancelled()) return;
-    if (useSessionPersistence_) {
-        if (auto entry = findSessionAuthenticationCredentials();
-            entry && applyCredentials(entry->credentials)) {
-            lock.unlock();
-            startRequest();
-            return;
-        }
-    }
-    if (auto credentials = findCredentials()) {
-        if (applyCredentials(credentials)) {
-            lock.unlock();
+    if (resumeWithSessionCredentials(lock)) return;
+    if (auto credentials = (this->*side.find)()) {
+        const bool applied = applyCredentialsFor(side, credentials);
+        lock.unlock();
+        if (applied) {
             startRequest();
         } else {
-            lock.unlock();
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to apply credentials to request");
+            failWithCode(NXInternalErrorWhileApplyingCredentialsType, side.applyFailure);
         }
         return;
     }
-    if (willAskDelegateForCredentials() || showAuthenticationDialog()) return;
-    lock.unlock();
-    failWithError(state.authenticationError);
-}
-
-void NXHTTPRequest::attemptToApplyProxyCredentialsAndResume() {
-    if (error() || isCancelled()) return;
-    auto& state = NXHTTPRequestClassState();
-    auto head = readStream_ ? readStream_->responseHeader() : nullptr;
-    if (!proxyAuthentication_) {
-        if (head) proxyAuthentication_ = HTTPAuthentication::createFromResponse(*head);
-        if (!proxyAuthentication_) {
-            cancelLoad();
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to get authentication object from response headers");
-            return;
-        }
-        setProxyAuthenticationScheme(proxyAuthentication_->method());
-    } else if (head) {
-        proxyAuthentication_->updateWithResponse(*head);
-    }
-    setProxyAuthenticationRealm("");
-    if (!proxyAuthentication_->requiresAccountDomain())
-        setProxyAuthenticationRealm(proxyAuthentication_->realm());
-
-    platform::Error why;
-    if (!proxyAuthentication_->isValid(&why)) {
-        proxyAuthentication_.reset();
-        if (isBadCredentialsError(why)) {
-            std::unique_lock lock(state.delegateAuthenticationLock);
-            removeProxyAuthenticationCredentialsFromSessionStore(proxyCredentials());
-            setProxyCredentials(nullptr);
-            if (error() || isCancelled()) return;
-            if (useSessionPersistence_) {
-                if (auto entry = findSessionProxyAuthenticationCredentials();
-                    entry && applyProxyCredentials(entry->credentials)) {
-                    lock.unlock();
-                    startRequest();
-                    return;
-                }
-            }
-            lastActivityTime_.reset();
-            // The question is asked once; the answer (or a cancel) brings the request back.
-            if (willAskDelegateForProxyCredentials()) return;
-            if (showProxyAuthenticationDialog()) return;
-        }
-        cancelLoad();
-        failWithError(state.authenticationError);
-        return;
-    }
-
-    cancelLoad();
-
-    const std::string scheme = proxyAuthenticationScheme();
-    if (auto credentials = proxyCredentials()) {
-        if (proxyAuthenticationRetryCount_ >= kMaximumAuthenticationAttempts) {
-            failWithError(state.authenticationError);
-        } else if ((scheme != platform::net::AuthenticationSchemeNTLM ||
-                    proxyAuthenticationRetryCount_ < 2) &&
-                   applyProxyCredentials(credentials)) {
-            startRequest();
-        } else if (scheme == platform::net::AuthenticationSchemeNTLM && proxyAuthenticationRetryCount_ == 2) {
-            failWithError(state.authenticationError);
-        } else {
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to apply proxy credentials to request");
-        }
-        return;
-    }
-
-    if (!proxyAuthentication_->requiresUserNameAndPassword()) {
-        failWithError(state.authenticationError);
-        return;
-    }
-    std::unique_lock lock(state.delegateAuthenticationLock);
-    if (error() || isCancelled()) return;
-    if (useSessionPersistence_) {
-        if (auto entry = findSessionProxyAuthenticationCredentials();
-            entry && applyProxyCredentials(entry->credentials)) {
-            lock.unlock();
-            startRequest();
-            return;
-        }
-    }
-    if (auto credentials = findProxyCredentials()) {
-        if (applyProxyCredentials(credentials)) {
-            lock.unlock();
-            startRequest();
-        } else {
-            lock.unlock();
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to apply proxy credentials to request");
-        }
-        return;
-    }
-    if (willAskDelegateForProxyCredentials() || showProxyAuthenticationDialog()) return;
+    if (willAskDelegate(side) || (this->*side.showDialog)()) return;
     lock.unlock();
     failWithError(state.authenticationError);
 }
 
 bool NXHTTPRequest::applyCredentials(const NXCredentialsPtr& credentials) {
-    ++authenticationRetryCount_;
-    if (!credentials || !requestAuthentication_ || !request_) return false;
-    if (!requestAuthentication_->applyCredentials(*request_, *credentials)) {
-        removeAuthenticationCredentialsFromSessionStore(credentials);
-        return false;
-    }
-    if (useKeychainPersistence_) saveCredentialsToKeychain(credentials);
-    if (useSessionPersistence_) {
-        NXSessionCredentials entry;
-        entry.authentication = requestAuthentication_;
-        entry.credentials = credentials;
-        entry.url = url_;
-        entry.authenticationScheme = authenticationScheme();
-        if (const std::string realm = authenticationRealm(); !realm.empty())
-            entry.authenticationRealm = realm;
-        storeAuthenticationCredentialsInSessionStore(entry);
-    }
-    setRequestCredentials(credentials);
-    return true;
+    return applyCredentialsFor(serverSide(), credentials);
 }
 
 bool NXHTTPRequest::applyProxyCredentials(const NXCredentialsPtr& credentials) {
-    ++proxyAuthenticationRetryCount_;
-    if (!credentials || !proxyAuthentication_ || !request_) return false;
-    if (!proxyAuthentication_->applyCredentials(*request_, *credentials)) {
-        removeProxyAuthenticationCredentialsFromSessionStore(credentials);
+    return applyCredentialsFor(proxySide(), credentials);
+}
+
+bool NXHTTPRequest::applyCredentialsFor(const AuthenticationSide& side, const NXCredentialsPtr& credentials) {
+    ++(this->*side.retryCount);
+    const auto& authentication = this->*side.authentication;
+    if (!credentials || !authentication || !request_) return false;
+    if (!authentication->applyCredentials(*request_, *credentials)) {
+        side.removeFromSession(credentials);
         return false;
     }
-    if (useKeychainPersistence_) saveProxyCredentialsToKeychain(credentials);
+    if (useKeychainPersistence_) (this->*side.saveToKeychain)(credentials);
     if (useSessionPersistence_) {
         NXSessionCredentials entry;
-        entry.authentication = proxyAuthentication_;
+        entry.authentication = authentication;
         entry.credentials = credentials;
-        entry.host = proxyHost();
-        entry.port = proxyPort_;
-        entry.authenticationScheme = proxyAuthenticationScheme();
-        storeProxyAuthenticationCredentialsInSessionStore(entry);
+        entry.authenticationScheme = (this->*side.scheme)();
+        if (side.isProxy) {
+            entry.host = proxyHost();
+            entry.port = proxyPort_;
+        } else {
+            entry.url = url_;
+            if (const std::string realm = authenticationRealm(); !realm.empty())
+                entry.authenticationRealm = realm;
+        }
+        side.storeInSession(entry);
     }
-    setProxyCredentials(credentials);
+    (this->*side.setCredentials)(credentials);
     return true;
 }
 
@@ -480,39 +441,43 @@ std::optional<NXSessionCredentials> NXHTTPRequest::findSessionProxyAuthenticatio
 
 // ---- Asking the delegate ----
 
+namespace {
+
+std::shared_ptr<NXHTTPReceiver> receiverAnswering(const NXHTTPRequest& request, const char* selector) {
+    std::shared_ptr<NXHTTPReceiver> receiver = request.delegate();
+    if (!receiver) receiver = request.queue();
+    if (!receiver || !receiver->respondsToSelector(selector)) return nullptr;
+    return receiver;
+}
+
+}  // namespace
+
 bool NXHTTPRequest::willAskDelegateForCredentials() {
-    if (isSynchronous_) return false;
-    std::shared_ptr<NXHTTPReceiver> receiver = delegate();
-    if (!receiver) receiver = queue();
-    if (!receiver || !receiver->respondsToSelector("authenticationNeededForRequest:")) return false;
-    platform::RunLoop::main().perform([self = shared_from_this()] { self->askDelegateForCredentials(); });
-    return true;
+    return willAskDelegate(serverSide());
 }
 
 bool NXHTTPRequest::willAskDelegateForProxyCredentials() {
-    if (isSynchronous_) return false;
-    std::shared_ptr<NXHTTPReceiver> receiver = delegate();
-    if (!receiver) receiver = queue();
-    if (!receiver || !receiver->respondsToSelector("proxyAuthenticationNeededForRequest:")) return false;
-    platform::RunLoop::main().perform(
-        [self = shared_from_this()] { self->askDelegateForProxyCredentials(); });
-    return true;
+    return willAskDelegate(proxySide());
 }
 
 void NXHTTPRequest::askDelegateForCredentials() {
-    std::shared_ptr<NXHTTPReceiver> receiver = delegate();
-    if (!receiver) receiver = queue();
-    if (!receiver || !receiver->respondsToSelector("authenticationNeededForRequest:")) return;
-    if (auto* target = dynamic_cast<NXHTTPRequestDelegate*>(receiver.get()))
-        target->requestSelector("authenticationNeededForRequest:", shared_from_this());
+    askDelegate(serverSide());
 }
 
 void NXHTTPRequest::askDelegateForProxyCredentials() {
-    std::shared_ptr<NXHTTPReceiver> receiver = delegate();
-    if (!receiver) receiver = queue();
-    if (!receiver || !receiver->respondsToSelector("proxyAuthenticationNeededForRequest:")) return;
+    askDelegate(proxySide());
+}
+
+bool NXHTTPRequest::willAskDelegate(const AuthenticationSide& side) {
+    if (isSynchronous_ || !receiverAnswering(*this, side.delegateSelector)) return false;
+    platform::RunLoop::main().perform([self = shared_from_this(), &side] { self->askDelegate(side); });
+    return true;
+}
+
+void NXHTTPRequest::askDelegate(const AuthenticationSide& side) {
+    auto receiver = receiverAnswering(*this, side.delegateSelector);
     if (auto* target = dynamic_cast<NXHTTPRequestDelegate*>(receiver.get()))
-        target->requestSelector("proxyAuthenticationNeededForRequest:", shared_from_this());
+        target->requestSelector(side.delegateSelector, shared_from_this());
 }
 
 void NXHTTPRequest::retryUsingSuppliedCredentials() {

@@ -19,6 +19,13 @@ void NXHTTPRequest::deliverProgress(const NXSelector& selector,
         });
 }
 
+void NXHTTPRequest::deliverProgressToQueueAnd(const NXSelector& selector,
+                                              std::function<std::shared_ptr<NXHTTPReceiver>()> target,
+                                              const std::function<void(NXHTTPProgressDelegate&)>& call) {
+    deliverProgress(selector, [self = shared_from_this()] { return self->queue(); }, call);
+    deliverProgress(selector, std::move(target), call);
+}
+
 void NXHTTPRequest::updateProgressIndicator(std::function<std::shared_ptr<NXHTTPReceiver>()> target,
                                             std::uint64_t progress, std::uint64_t total) {
     auto receiver = target();
@@ -49,10 +56,7 @@ void NXHTTPRequest::updateDownloadProgress() {
         updatedProgress_ = true;
     }
     auto self = shared_from_this();
-    deliverProgress(
-        "request:didReceiveBytes:", [self] { return self->queue(); },
-        [self, delta](NXHTTPProgressDelegate& r) { r.requestDidReceiveBytes(self, delta); });
-    deliverProgress(
+    deliverProgressToQueueAnd(
         "request:didReceiveBytes:", [self] { return self->downloadProgressReceiver(); },
         [self, delta](NXHTTPProgressDelegate& r) { r.requestDidReceiveBytes(self, delta); });
     updateProgressIndicator([self] { return self->downloadProgressReceiver(); }, soFar,
@@ -78,10 +82,7 @@ void NXHTTPRequest::updateUploadProgress() {
     }
     if (delta == 0) return;
     auto self = shared_from_this();
-    deliverProgress(
-        "request:didSendBytes:", [self] { return self->queue(); },
-        [self, delta](NXHTTPProgressDelegate& r) { r.requestDidSendBytes(self, delta); });
-    deliverProgress(
+    deliverProgressToQueueAnd(
         "request:didSendBytes:", [self] { return self->uploadProgressReceiver(); },
         [self, delta](NXHTTPProgressDelegate& r) { r.requestDidSendBytes(self, delta); });
     updateProgressIndicator([self] { return self->uploadProgressReceiver(); },
@@ -90,20 +91,14 @@ void NXHTTPRequest::updateUploadProgress() {
 
 void NXHTTPRequest::incrementDownloadSizeBy(std::int64_t bytes) {
     auto self = shared_from_this();
-    deliverProgress(
-        "request:incrementDownloadSizeBy:", [self] { return self->queue(); },
-        [self, bytes](NXHTTPProgressDelegate& r) { r.requestIncrementDownloadSizeBy(self, bytes); });
-    deliverProgress(
+    deliverProgressToQueueAnd(
         "request:incrementDownloadSizeBy:", [self] { return self->downloadProgressReceiver(); },
         [self, bytes](NXHTTPProgressDelegate& r) { r.requestIncrementDownloadSizeBy(self, bytes); });
 }
 
 void NXHTTPRequest::incrementUploadSizeBy(std::int64_t bytes) {
     auto self = shared_from_this();
-    deliverProgress(
-        "request:incrementUploadSizeBy:", [self] { return self->queue(); },
-        [self, bytes](NXHTTPProgressDelegate& r) { r.requestIncrementUploadSizeBy(self, bytes); });
-    deliverProgress(
+    deliverProgressToQueueAnd(
         "request:incrementUploadSizeBy:", [self] { return self->uploadProgressReceiver(); },
         [self, bytes](NXHTTPProgressDelegate& r) { r.requestIncrementUploadSizeBy(self, bytes); });
 }
@@ -111,10 +106,7 @@ void NXHTTPRequest::incrementUploadSizeBy(std::int64_t bytes) {
 void NXHTTPRequest::removeUploadProgressSoFar() {
     auto self = shared_from_this();
     const std::int64_t bytes = -static_cast<std::int64_t>(totalBytesSent_.load());
-    deliverProgress(
-        "request:didSendBytes:", [self] { return self->queue(); },
-        [self, bytes](NXHTTPProgressDelegate& r) { r.requestDidSendBytes(self, bytes); });
-    deliverProgress(
+    deliverProgressToQueueAnd(
         "request:didSendBytes:", [self] { return self->uploadProgressReceiver(); },
         [self, bytes](NXHTTPProgressDelegate& r) { r.requestDidSendBytes(self, bytes); });
     updateProgressIndicator([self] { return self->uploadProgressReceiver(); }, 0, postLength_);

@@ -2,6 +2,7 @@
 // proxy auto-configuration script that is fetched (from a file or over HTTP) and run.
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
+#include "http/NXStringEncoding.h"
 #include "platform/net/ProxySettings.h"
 
 namespace {
@@ -38,19 +39,6 @@ bool isValidUTF8(const platform::Data& data) {
         i += extra + 1;
     }
     return true;
-}
-
-std::string latin1ToUTF8(const platform::Data& data) {
-    std::string out;
-    for (unsigned char c : data) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -157,7 +145,8 @@ void NXHTTPRequest::handlePACStreamEvent(platform::net::StreamEvent event) {
     PACFileReadStream_.reset();
     if (event == platform::net::StreamEventEndEncountered) {
         const platform::Data data = PACFileData_.value_or(platform::Data{});
-        runPACScript(isValidUTF8(data) ? std::string(data.begin(), data.end()) : latin1ToUTF8(data));
+        const std::string text(data.begin(), data.end());
+        runPACScript(isValidUTF8(data) ? text : NXLatin1ToUTF8(text));
     }
     PACFileData_.reset();
     startRequest();

@@ -8,6 +8,7 @@
 #include "http/NXHTTPInputStream.h"
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
+#include "http/NXStringEncoding.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
@@ -27,20 +28,6 @@ constexpr unsigned kStreamEvents = platform::net::StreamEventHasBytesAvailable |
 std::string lowered(std::string text) {
     for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The bytes of a UTF-8 text read as ISO Latin-1, each byte one character (written as UTF-8).
-std::string utf8BytesAsLatin1(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -213,7 +200,8 @@ std::optional<std::string> NXHTTPRequest::defaultUserAgentString() {
     std::string name = bundle.objectForInfoDictionaryKey("CFBundleDisplayName").toString();
     if (name.empty()) name = bundle.objectForInfoDictionaryKey("CFBundleName").toString();
     if (name.empty()) return std::nullopt;
-    name = utf8BytesAsLatin1(name);
+    // The bytes of the UTF-8 name read as ISO Latin-1, each byte one character.
+    name = NXLatin1ToUTF8(name);
 
     const std::string shortVersion =
         bundle.objectForInfoDictionaryKey("CFBundleShortVersionString").toString();

@@ -58,6 +58,37 @@ NXHTTPRequestPtr NXHTTPRequest::makeRequestOfSameClass(const platform::net::URL&
     return requestWithURL(url);
 }
 
+void NXHTTPRequest::copyConnectionSettingsTo(NXHTTPRequest& made) const {
+    made.setRequestHeaders(requestHeaders());
+    made.setRequestCookies(requestCookies());
+    made.setUseCookiePersistence(useCookiePersistence_);
+    made.setUseKeychainPersistence(useKeychainPersistence_);
+    made.setUseSessionPersistence(useSessionPersistence_);
+    made.setAllowCompressedResponse(allowCompressedResponse_);
+    made.setUsername(username());
+    made.setPassword(password());
+    made.setDomain(domain());
+    made.setProxyUsername(proxyUsername());
+    made.setProxyPassword(proxyPassword());
+    made.setProxyDomain(proxyDomain());
+    made.setProxyHost(proxyHost());
+    made.setProxyPort(proxyPort_);
+    made.setProxyType(proxyType());
+    made.setShouldPresentAuthenticationDialog(shouldPresentAuthenticationDialog_);
+    made.setShouldPresentProxyAuthenticationDialog(shouldPresentProxyAuthenticationDialog_);
+    made.setTimeOutSeconds(timeOutSeconds_);
+    made.setUseHTTPVersionOne(useHTTPVersionOne_);
+    made.setValidatesSecureCertificate(validatesSecureCertificate_);
+    made.setClientCertificateIdentity(clientCertificateIdentity_);
+    made.setClientCertificates(clientCertificates());
+    made.setPACurl(PACurl());
+    made.setShouldPresentCredentialsBeforeChallenge(shouldPresentCredentialsBeforeChallenge_);
+    made.setNumberOfTimesToRetryOnTimeout(numberOfTimesToRetryOnTimeout_);
+    made.setShouldUseRFC2616RedirectBehaviour(shouldUseRFC2616RedirectBehaviour_);
+    made.setShouldAttemptPersistentConnection(shouldAttemptPersistentConnection_);
+    made.setPersistentConnectionTimeoutSeconds(persistentConnectionTimeoutSeconds_);
+}
+
 NXHTTPRequestPtr NXHTTPRequest::copy() const {
     auto* self = const_cast<NXHTTPRequest*>(this);
     auto made = makeRequestOfSameClass(self->url());
@@ -66,33 +97,17 @@ NXHTTPRequestPtr NXHTTPRequest::copy() const {
     made->setPostBody(postBody());
     made->setShouldStreamPostDataFromDisk(shouldStreamPostDataFromDisk_);
     made->setPostBodyFilePath(postBodyFilePath());
-    made->setRequestHeaders(requestHeaders());
-    made->setRequestCookies(requestCookies());
-    made->setUseCookiePersistence(useCookiePersistence_);
-    made->setUseKeychainPersistence(useKeychainPersistence_);
-    made->setUseSessionPersistence(useSessionPersistence_);
-    made->setAllowCompressedResponse(allowCompressedResponse_);
+    // After the method: a POST method switches persistent connections off, the copied value wins.
+    copyConnectionSettingsTo(*made);
     made->setDownloadDestinationPath(downloadDestinationPath());
     made->setTemporaryFileDownloadPath(temporaryFileDownloadPath());
-    made->setUsername(username());
-    made->setPassword(password());
-    made->setDomain(domain());
-    made->setProxyUsername(proxyUsername());
-    made->setProxyPassword(proxyPassword());
-    made->setProxyDomain(proxyDomain());
-    made->setProxyHost(proxyHost());
-    made->setProxyPort(proxyPort_);
-    made->setProxyType(proxyType());
     made->uploadProgressDelegate_ = uploadProgressDelegate_;
     made->downloadProgressDelegate_ = downloadProgressDelegate_;
-    made->setShouldPresentAuthenticationDialog(shouldPresentAuthenticationDialog_);
-    made->setShouldPresentProxyAuthenticationDialog(shouldPresentProxyAuthenticationDialog_);
     made->postLength_ = postLength_.load();
     made->haveBuiltPostBody_ = haveBuiltPostBody_;
     made->setDidStartSelector(didStartSelector());
     made->setDidFinishSelector(didFinishSelector());
     made->setDidFailSelector(didFailSelector());
-    made->setTimeOutSeconds(timeOutSeconds_);
     made->setShouldResetDownloadProgress(shouldResetDownloadProgress_);
     made->setShouldResetUploadProgress(shouldResetUploadProgress_);
     made->setShowAccurateProgress(showAccurateProgress_);
@@ -100,51 +115,14 @@ NXHTTPRequestPtr NXHTTPRequest::copy() const {
     made->setAllowResumeForFileDownloads(allowResumeForFileDownloads_);
     made->setUserInfo(userInfo());
     made->setTag(tag_);
-    made->setUseHTTPVersionOne(useHTTPVersionOne_);
     made->setShouldRedirect(shouldRedirect_);
-    made->setValidatesSecureCertificate(validatesSecureCertificate_);
-    made->setClientCertificateIdentity(clientCertificateIdentity_);
-    made->setClientCertificates(clientCertificates());
-    made->setPACurl(PACurl());
-    made->setShouldPresentCredentialsBeforeChallenge(shouldPresentCredentialsBeforeChallenge_);
-    made->setNumberOfTimesToRetryOnTimeout(numberOfTimesToRetryOnTimeout_);
-    made->setShouldUseRFC2616RedirectBehaviour(shouldUseRFC2616RedirectBehaviour_);
-    made->setShouldAttemptPersistentConnection(shouldAttemptPersistentConnection_);
-    made->setPersistentConnectionTimeoutSeconds(persistentConnectionTimeoutSeconds_);
     made->setAuthenticationScheme(authenticationScheme());
     return made;
 }
 
 NXHTTPRequestPtr NXHTTPRequest::HEADRequest() {
     auto made = makeRequestOfSameClass(url());
-    made->setRequestHeaders(requestHeaders());
-    made->setRequestCookies(requestCookies());
-    made->setUseCookiePersistence(useCookiePersistence_);
-    made->setUseKeychainPersistence(useKeychainPersistence_);
-    made->setUseSessionPersistence(useSessionPersistence_);
-    made->setAllowCompressedResponse(allowCompressedResponse_);
-    made->setUsername(username());
-    made->setPassword(password());
-    made->setDomain(domain());
-    made->setProxyUsername(proxyUsername());
-    made->setProxyPassword(proxyPassword());
-    made->setProxyDomain(proxyDomain());
-    made->setProxyHost(proxyHost());
-    made->setProxyPort(proxyPort_);
-    made->setProxyType(proxyType());
-    made->setShouldPresentAuthenticationDialog(shouldPresentAuthenticationDialog_);
-    made->setShouldPresentProxyAuthenticationDialog(shouldPresentProxyAuthenticationDialog_);
-    made->setTimeOutSeconds(timeOutSeconds_);
-    made->setUseHTTPVersionOne(useHTTPVersionOne_);
-    made->setValidatesSecureCertificate(validatesSecureCertificate_);
-    made->setClientCertificateIdentity(clientCertificateIdentity_);
-    made->setClientCertificates(clientCertificates());
-    made->setPACurl(PACurl());
-    made->setShouldPresentCredentialsBeforeChallenge(shouldPresentCredentialsBeforeChallenge_);
-    made->setNumberOfTimesToRetryOnTimeout(numberOfTimesToRetryOnTimeout_);
-    made->setShouldUseRFC2616RedirectBehaviour(shouldUseRFC2616RedirectBehaviour_);
-    made->setShouldAttemptPersistentConnection(shouldAttemptPersistentConnection_);
-    made->setPersistentConnectionTimeoutSeconds(persistentConnectionTimeoutSeconds_);
+    copyConnectionSettingsTo(*made);
     made->setMainRequest(shared_from_this());
     made->setRequestMethod("HEAD");
     return made;

@@ -533,6 +533,17 @@ private:
     friend class NXHTTPInputStream;
     friend class NXHTTPRequestScriptReceiver;
 
+    // The members and steps that differ between answering a server's challenge and a proxy's.
+    struct AuthenticationSide;
+    static const AuthenticationSide& serverSide();
+    static const AuthenticationSide& proxySide();
+    void answerChallenge(const AuthenticationSide& side);
+    bool applyCredentialsFor(const AuthenticationSide& side, const NXCredentialsPtr& credentials);
+    bool willAskDelegate(const AuthenticationSide& side);
+    void askDelegate(const AuthenticationSide& side);
+    // The settings a copy and a HEAD request both take over from this request.
+    void copyConnectionSettingsTo(NXHTTPRequest& made) const;
+
     void performOnNetworkThread(std::function<void(NXHTTPRequest&)> work);
     // Runs the work on the main thread: at once when called there, else queued.
     static void performOnMainThread(std::function<void()> work);
@@ -540,6 +551,10 @@ private:
     // `target` again there; a receiver cleared meanwhile gets nothing.
     void deliverProgress(const NXSelector& selector, std::function<std::shared_ptr<NXHTTPReceiver>()> target,
                          std::function<void(NXHTTPProgressDelegate&)> call);
+    // The same operation for the queue first, then for the receiver `target` answers.
+    void deliverProgressToQueueAnd(const NXSelector& selector,
+                                   std::function<std::shared_ptr<NXHTTPReceiver>()> target,
+                                   const std::function<void(NXHTTPProgressDelegate&)>& call);
     void updateProgressIndicator(std::function<std::shared_ptr<NXHTTPReceiver>()> target,
                                  std::uint64_t progress, std::uint64_t total);
     void sendToDelegateAndQueue(const NXSelector& delegateSelector, const NXSelector& queueSelector,

@@ -123,3 +123,16 @@ std::optional<std::string> NXStringFromData(const platform::Data& data, NXString
     out.resize(static_cast<std::size_t>(target - out.data()));
     return out;
 }
+
+std::string NXLatin1ToUTF8(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}

@@ -37,3 +37,6 @@ std::optional<NXStringEncoding> NXStringEncodingFromIANACharsetName(std::string_
 // The bytes read in the encoding, as UTF-8; nullopt when the encoding is unknown or the bytes
 // are not valid in it.
 std::optional<std::string> NXStringFromData(const platform::Data& data, NXStringEncoding encoding);
+
+// Each byte read as one ISO Latin-1 character, written as UTF-8; every byte string converts.
+std::string NXLatin1ToUTF8(std::string_view bytes);

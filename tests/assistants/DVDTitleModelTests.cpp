@@ -214,6 +214,13 @@ TEST(DVDTitleModel, SubtitleFileDetectsItsCharacterSetAgainWhenReplaced) {
     EXPECT_EQ(subtitle->subtitleName(), "Film.en");
     EXPECT_EQ(subtitle->fontSize(), 20u);
 
+    subtitle->setLanguage("de");
+    subtitle->resetSubtitleTrackAtt();
+    EXPECT_EQ(subtitle->fontSize(), 12u);
+    EXPECT_EQ(subtitle->language(), "en");
+    EXPECT_EQ(subtitle->codePage(), "UTF-8");
+    EXPECT_EQ(subtitle->path(), utf16);
+
     auto missing = DNDVDTExtSubtitle::dvdExtraSubtitleWithFile(folder + "/gone.srt");
     EXPECT_EQ(missing->codePage(), "UTF-8");
 }

@@ -19,27 +19,56 @@ platform::Error posixError(int code, const std::string& what) {
     return makeError(POSIXErrorDomain, code, what + ": " + std::strerror(code));
 }
 
-class FileInputStream final : public InputStream {
+// The descriptor, state and failure handling a file stream has whichever way it goes.
+template <class Direction>
+class FileStream : public Direction {
 public:
-    explicit FileInputStream(std::string path) : path_(std::move(path)) {}
-    ~FileInputStream() override { closeFile(); }
-
-    void open() override {
-        if (status_ != StreamStatus::NotOpen) return;
-        // Non-blocking, so that a pipe with nothing to read yet cannot stall the reading thread.
-        fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) {
-            fail(errno);
-            return;
-        }
-        struct stat st {};
-        isRegular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-        status_ = StreamStatus::Open;
-    }
+    ~FileStream() override { closeFile(); }
 
     void close() override {
         closeFile();
         if (status_ != StreamStatus::Error) status_ = StreamStatus::Closed;
+    }
+    StreamStatus streamStatus() const override { return status_; }
+    std::optional<platform::Error> streamError() const override { return error_; }
+
+protected:
+    explicit FileStream(std::string path) : path_(std::move(path)) {}
+
+    // False, with the stream failed, when the file cannot be opened.
+    bool openFile(int flags) {
+        fd_ = ::open(path_.c_str(), flags, 0644);
+        if (fd_ >= 0) return true;
+        fail(errno);
+        return false;
+    }
+    void fail(int code) {
+        error_ = posixError(code, path_);
+        status_ = StreamStatus::Error;
+        closeFile();
+    }
+    void closeFile() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    StreamStatus status_ = StreamStatus::NotOpen;
+    std::optional<platform::Error> error_;
+};
+
+class FileInputStream final : public FileStream<InputStream> {
+public:
+    explicit FileInputStream(std::string path) : FileStream(std::move(path)) {}
+
+    void open() override {
+        if (status_ != StreamStatus::NotOpen) return;
+        // Non-blocking, so that a pipe with nothing to read yet cannot stall the reading thread.
+        if (!openFile(O_RDONLY | O_CLOEXEC | O_NONBLOCK)) return;
+        struct stat st {};
+        isRegular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+        status_ = StreamStatus::Open;
     }
 
     long read(std::uint8_t* buffer, std::size_t maxLength) override {
@@ -66,25 +95,8 @@ public:
         return ::poll(&p, 1, 0) > 0;
     }
 
-    StreamStatus streamStatus() const override { return status_; }
-    std::optional<platform::Error> streamError() const override { return error_; }
-
 private:
-    void fail(int code) {
-        error_ = posixError(code, path_);
-        status_ = StreamStatus::Error;
-        closeFile();
-    }
-    void closeFile() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    std::string path_;
-    int fd_ = -1;
     bool isRegular_ = false;
-    StreamStatus status_ = StreamStatus::NotOpen;
-    std::optional<platform::Error> error_;
 };
 
 class DataInputStream final : public InputStream {
@@ -114,24 +126,14 @@ private:
     StreamStatus status_ = StreamStatus::NotOpen;
 };
 
-class FileOutputStream final : public OutputStream {
+class FileOutputStream final : public FileStream<OutputStream> {
 public:
-    FileOutputStream(std::string path, bool append) : path_(std::move(path)), append_(append) {}
-    ~FileOutputStream() override { closeFile(); }
+    FileOutputStream(std::string path, bool append) : FileStream(std::move(path)), append_(append) {}
 
     void open() override {
         if (status_ != StreamStatus::NotOpen) return;
-        const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC);
-        fd_ = ::open(path_.c_str(), flags, 0644);
-        if (fd_ < 0) {
-            fail(errno);
-            return;
-        }
-        status_ = StreamStatus::Open;
-    }
-    void close() override {
-        closeFile();
-        if (status_ != StreamStatus::Error) status_ = StreamStatus::Closed;
+        if (openFile(O_WRONLY | O_CREAT | O_CLOEXEC | (append_ ? O_APPEND : O_TRUNC)))
+            status_ = StreamStatus::Open;
     }
     long write(const std::uint8_t* buffer, std::size_t length) override {
         if (status_ != StreamStatus::Open) return -1;
@@ -147,25 +149,9 @@ public:
         }
         return static_cast<long>(done);
     }
-    StreamStatus streamStatus() const override { return status_; }
-    std::optional<platform::Error> streamError() const override { return error_; }
 
 private:
-    void fail(int code) {
-        error_ = posixError(code, path_);
-        status_ = StreamStatus::Error;
-        closeFile();
-    }
-    void closeFile() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    std::string path_;
     bool append_;
-    int fd_ = -1;
-    StreamStatus status_ = StreamStatus::NotOpen;
-    std::optional<platform::Error> error_;
 };
 
 }  // namespace

@@ -4,22 +4,16 @@
 
 #include <functional>
 
+#include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AudioFormats.h"
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
-using Arguments = std::vector<std::string>;
 
 namespace {
 
 const char* kSource = "/media/in.mov";
-
-Arguments joined(std::initializer_list<Arguments> parts) {
-    Arguments all;
-    for (const Arguments& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 struct Member {
     DNArgvAssembler builder;
@@ -82,11 +76,7 @@ std::shared_ptr<DNFileGroupNode> groupOfTwo(const std::string& folder, const cha
     auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
     auto profile = h264Profile();
     profile->setFileNameSuffix(suffix);
-    group->setProfile(profile);
-    group->nodeInfo()->setDisplayName("Mix");
-    group->nodeInfo()->setArtist("");
-    group->nodeInfo()->setGenre("");
-    group->nodeInfo()->setOutputName("Mix");
+    nameGroupMix(*group, profile);
     return group;
 }
 

@@ -76,11 +76,7 @@ std::shared_ptr<DNFileGroupNode> convertedGroup(const std::string& folder,
         children.push_back(child);
     }
     auto group = DNFileGroupNode::fileGroupNodeWithNodes(children);
-    group->setProfile(audioNode(1)->profile());
-    group->nodeInfo()->setDisplayName("Mix");
-    group->nodeInfo()->setArtist("");
-    group->nodeInfo()->setGenre("");
-    group->nodeInfo()->setOutputName("Mix");
+    nameGroupMix(*group, audioNode(1)->profile());
     return group;
 }
 

@@ -14,6 +14,27 @@ namespace builders_test {
 
 using Arguments = std::vector<std::string>;
 
+// Runs many builders write alike: the x264 and MPEG-4 encoder tuning, and the tags of the nodes
+// that fileNode makes.
+inline const Arguments kX264Tuning = {
+    "-flags",     "+loop",    "-cmp",          "chroma",
+    "-deblock",   "0:0",      "-bt",           "256k",
+    "-me_method", "full",     "-me_range",     "16",
+    "-subq",      "5",        "-partitions",   "+parti4x4+parti8x8+partp8x8",
+    "-g",         "250",      "-keyint_min",   "25",
+    "-trellis",   "0",        "-sc_threshold", "40",
+    "-i_qfactor", "0.71",     "-b_strategy",   "1",
+    "-qcomp",     "0.6",      "-qdiff",        "4",
+    "-refs",      "2",        "-direct-pred",  "1",
+    "-wpredp",    "2",        "-rc_lookahead", "30",
+    "-profile:v", "baseline", "-level",        "30",
+    "-bf",        "0",        "-coder",        "0"};
+inline const Arguments kMPEG4Tuning = {"-mbd", "2",   "-flags",     "+mv4+aic", "-trellis", "2",
+                                       "-cmp", "2",   "-subcmp",    "2",        "-bf",      "0",
+                                       "-g",   "250", "-profile:v", "1",        "-level",   "3"};
+inline const Arguments kTags = {"-metadata", "title=Clip", "-metadata",
+                                "artist=A",  "-metadata",  "genre=Video"};
+
 struct BuilderScenario {
     const char* name;
     float duration;  // of the node's video track

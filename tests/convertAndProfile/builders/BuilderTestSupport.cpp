@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "EngineTestSupport.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "platform/foundation/FileManager.h"
@@ -91,6 +92,48 @@ DNEncoderConfig config(const std::string& outputFolder) {
     configuration.cpuCores = DNCPUCoreCount();
     configuration.setOutputFolder(outputFolder);
     return configuration;
+}
+
+void trim(DNFileNode& node, float start, float end) {
+    node.setting()->setTrimEnable(true);
+    node.setting()->setTrimStartPercent(start);
+    node.setting()->setTrimEndPercent(end);
+}
+
+void trimQuarterToThreeQuarters(DNFileNode& node) {
+    trim(node, 0.25f, 0.75f);
+}
+
+void useBitrateModel(DNFileNode& node, int model, int phase) {
+    node.profile()->videoQuality()->setCurBitrateModel(model);
+    node.profile()->setQualityPhase(phase);
+}
+
+std::shared_ptr<DNTSubtitle> pictureSubtitle() {
+    auto track = std::make_shared<DNTSubtitle>();
+    track->setSid(3);
+    return track;
+}
+
+void chooseSubtitle(DNFileNode& node, std::shared_ptr<DNTSubtitle> track) {
+    node.subtitleTracks() = {std::move(track)};
+    node.setting()->setSubtitleIndex(0);
+}
+
+void nameGroupMix(DNFileGroupNode& group, std::shared_ptr<DNProfile> profile) {
+    group.setProfile(std::move(profile));
+    group.nodeInfo()->setDisplayName("Mix");
+    group.nodeInfo()->setArtist("");
+    group.nodeInfo()->setGenre("");
+    group.nodeInfo()->setOutputName("Mix");
+}
+
+int runOnEngine(const DNArgvRecord& record) {
+    const DNDAZuruzivInterface& engine = dazuruziv::testing::engine();
+    engine.begin();
+    int result = engine.run(record.argc, const_cast<char**>(record.argv));
+    engine.end();
+    return result;
 }
 
 bool containsRun(const std::vector<std::string>& arguments, const std::vector<std::string>& expected) {

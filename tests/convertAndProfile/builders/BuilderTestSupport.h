@@ -27,6 +27,22 @@ std::shared_ptr<DNFileNode> fileNode(const std::string& path, int width, int hei
 // A configuration with the machine's core count and the output folder.
 DNEncoderConfig config(const std::string& outputFolder);
 
+// Edits of the node that many cases share.
+void trim(DNFileNode& node, float start, float end);
+void trimQuarterToThreeQuarters(DNFileNode& node);
+void useBitrateModel(DNFileNode& node, int model, int phase);
+// A picture subtitle track with identifier 3.
+std::shared_ptr<DNTSubtitle> pictureSubtitle();
+// Makes `track` the node's only subtitle track and chooses it.
+void chooseSubtitle(DNFileNode& node, std::shared_ptr<DNTSubtitle> track = pictureSubtitle());
+
+// Gives a group of converted members the profile, and the display and output name "Mix" with no
+// artist or genre.
+void nameGroupMix(DNFileGroupNode& group, std::shared_ptr<DNProfile> profile);
+
+// Runs the record's own buffers through the engine library, begin to end; the engine's result.
+int runOnEngine(const DNArgvRecord& record);
+
 // Whether `expected` stands in `arguments` as one unbroken run.
 bool containsRun(const std::vector<std::string>& arguments, const std::vector<std::string>& expected);
 bool contains(const std::vector<std::string>& arguments, const std::string& argument);

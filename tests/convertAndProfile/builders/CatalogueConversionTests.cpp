@@ -283,14 +283,6 @@ void expectProfilePromise(const DNProfile& profile, const std::string& path, DNS
     }
 }
 
-int run(const DNArgvRecord& record) {
-    const DNDAZuruzivInterface& engine = dazuruziv::testing::engine();
-    engine.begin();
-    int result = engine.run(record.argc, const_cast<char**>(record.argv));
-    engine.end();
-    return result;
-}
-
 class CatalogueConversion : public ::testing::TestWithParam<std::string> {};
 
 }  // namespace
@@ -309,8 +301,8 @@ TEST_P(CatalogueConversion, ProfileGivesTheFileItPromises) {
     DNArgvRecordPtr record = builder(node, 0, config(folder));
     ASSERT_NE(record, nullptr);
     dazuruziv::testing::LogRecorder log;
-    ASSERT_EQ(run(*record), 0) << ::testing::PrintToString(record->arguments()) << "\n"
-                               << ::testing::PrintToString(log.lines());
+    ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments()) << "\n"
+                                       << ::testing::PrintToString(log.lines());
     expectProfilePromise(*profile, node->outputName(), {160, 120}, 1.0);
 }
 
@@ -335,7 +327,7 @@ TEST_P(CatalogueGroupConversion, TwoFilesJoinIntoTheFileTheProfilePromises) {
         member->setting()->setAutoExpandToProfile(true);
         DNArgvRecordPtr record = builder(member, 0, config(members));
         ASSERT_NE(record, nullptr);
-        ASSERT_EQ(run(*record), 0) << ::testing::PrintToString(record->arguments());
+        ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments());
     }
     auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
     group->setProfile(profile);
@@ -343,7 +335,7 @@ TEST_P(CatalogueGroupConversion, TwoFilesJoinIntoTheFileTheProfilePromises) {
     DNArgvRecordPtr join = builder(group, 0, config(folder));
     ASSERT_NE(join, nullptr);
     EXPECT_EQ(join->runLength, 3);
-    ASSERT_EQ(run(*join), 0) << ::testing::PrintToString(join->arguments());
+    ASSERT_EQ(runOnEngine(*join), 0) << ::testing::PrintToString(join->arguments());
     EXPECT_EQ(group->outputName().rfind(folder + "/Joined.", 0), 0u) << group->outputName();
     expectProfilePromise(*profile, group->outputName(), {160, 120}, 3.0);
 }

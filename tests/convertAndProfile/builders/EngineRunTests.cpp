@@ -19,14 +19,6 @@ using platform::FileManager;
 
 namespace {
 
-int run(const DNArgvRecord& record) {
-    const DNDAZuruzivInterface& engine = dazuruziv::testing::engine();
-    engine.begin();
-    int result = engine.run(record.argc, const_cast<char**>(record.argv));
-    engine.end();
-    return result;
-}
-
 const dazuruziv::testing::ProbedStream* stream(const dazuruziv::testing::Probe& probe,
                                                const std::string& type) {
     for (const auto& entry : probe.streams)
@@ -70,7 +62,7 @@ TEST(EngineRun, EditedH264ConversionGivesAPlayableFile) {
     DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, config(folder));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->runLength, 1);
-    ASSERT_EQ(run(*record), 0);
+    ASSERT_EQ(runOnEngine(*record), 0);
 
     EXPECT_EQ(node->outputName(), folder + "/It's a clip.mp4");
     auto probe = dazuruziv::testing::probe(node->outputName());
@@ -99,7 +91,7 @@ TEST(EngineRun, JoinListCarriesNamesWithQuotesBlanksAndAccents) {
 
     DNArgvRecordPtr record = Video_Concat_With_DAZuruziv(group, 0, config(folder));
     ASSERT_NE(record, nullptr);
-    ASSERT_EQ(run(*record), 0);
+    ASSERT_EQ(runOnEngine(*record), 0);
     auto probe = dazuruziv::testing::probe(group->outputName());
     ASSERT_TRUE(probe.readable);
     EXPECT_NEAR(probe.duration, 5.0, 0.3);
@@ -134,7 +126,7 @@ TEST(EngineRun, SubtitleAndWatermarkFilesInAnAwkwardFolderReachTheEngine) {
         EXPECT_NE(file.find("it's [a], b;c:d é"), std::string::npos) << file;
         EXPECT_TRUE(FileManager::fileExists(file)) << file;
     }
-    ASSERT_EQ(run(*record), 0) << ::testing::PrintToString(record->arguments());
+    ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments());
     auto probe = dazuruziv::testing::probe(node->outputName());
     EXPECT_TRUE(probe.readable);
 

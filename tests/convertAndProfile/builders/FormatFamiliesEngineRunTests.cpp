@@ -35,10 +35,6 @@ struct FamilyCase {
     Expected expected;
 };
 
-int run(const DNArgvRecord& record) {
-    return dazuruziv::testing::runVector(record.arguments());
-}
-
 std::string containerOf(const std::string& path) {
     std::string name = dazuruziv::testing::captureOutput(
         {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default=nw=1:nk=1", path});
@@ -151,7 +147,7 @@ TEST(FormatFamiliesEngineRun, DVCarriesItsOwnRateWhateverTheSourceRate) {
         DNArgvRecordPtr record =
             Video_To_DV_With_DAZuruziv(node, 0, config(vantrel::testing::makeTempFolder("dv")));
         ASSERT_NE(record, nullptr);
-        ASSERT_EQ(run(*record), 0) << ::testing::PrintToString(record->arguments());
+        ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments());
         std::string probed = dazuruziv::testing::captureOutput(
             {"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
              "stream=r_frame_rate,width,height", "-of", "csv=p=0", node->outputName()});
@@ -176,7 +172,7 @@ TEST(FormatFamiliesEngineRun, EachFamilyConvertsTwoFilesAndJoinsThem) {
             member->setting()->setAutoExpandToProfile(true);
             DNArgvRecordPtr record = family.builder(member, 0, config(members));
             ASSERT_NE(record, nullptr);
-            ASSERT_EQ(run(*record), 0) << ::testing::PrintToString(record->arguments());
+            ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments());
         }
         expectOutput(first->outputName(), family.expected, 3);
 
@@ -186,7 +182,7 @@ TEST(FormatFamiliesEngineRun, EachFamilyConvertsTwoFilesAndJoinsThem) {
         DNArgvRecordPtr joined = family.builder(group, 0, config(output));
         ASSERT_NE(joined, nullptr);
         EXPECT_EQ(joined->runLength, 5);
-        ASSERT_EQ(run(*joined), 0) << ::testing::PrintToString(joined->arguments());
+        ASSERT_EQ(runOnEngine(*joined), 0) << ::testing::PrintToString(joined->arguments());
         expectOutput(group->outputName(), family.expected, 5);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
@@ -13,63 +14,20 @@
 
 using namespace builders_test;
 using platform::FileManager;
-using Arguments = std::vector<std::string>;
 
 namespace {
 
 const char* kSource = "/media/in.mov";
 
-const Arguments kTuning = {"-flags",     "+loop",    "-cmp",          "chroma",
-                           "-deblock",   "0:0",      "-bt",           "256k",
-                           "-me_method", "full",     "-me_range",     "16",
-                           "-subq",      "5",        "-partitions",   "+parti4x4+parti8x8+partp8x8",
-                           "-g",         "250",      "-keyint_min",   "25",
-                           "-trellis",   "0",        "-sc_threshold", "40",
-                           "-i_qfactor", "0.71",     "-b_strategy",   "1",
-                           "-qcomp",     "0.6",      "-qdiff",        "4",
-                           "-refs",      "2",        "-direct-pred",  "1",
-                           "-wpredp",    "2",        "-rc_lookahead", "30",
-                           "-profile:v", "baseline", "-level",        "30",
-                           "-bf",        "0",        "-coder",        "0"};
-
-Arguments joined(std::initializer_list<Arguments> parts) {
-    Arguments all;
-    for (const Arguments& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 // The worked example: 100 s, 1280x720 at 25 fps, trimmed from 0.25 to 0.75, tags Clip, A, Video.
 std::shared_ptr<DNFileNode> exampleNode() {
     auto node = fileNode(kSource, 1280, 720, 100);
-    node->setting()->setTrimEnable(true);
-    node->setting()->setTrimStartPercent(0.25f);
-    node->setting()->setTrimEndPercent(0.75f);
+    trimQuarterToThreeQuarters(*node);
     return node;
 }
 
-void useBitrateModel(DNFileNode& node, int model, int phase) {
-    node.profile()->videoQuality()->setCurBitrateModel(model);
-    node.profile()->setQualityPhase(phase);
-}
-
-void chooseSubtitle(DNFileNode& node) {
-    auto picture = std::make_shared<DNTSubtitle>();
-    picture->setSid(3);
-    node.subtitleTracks() = {picture};
-    node.setting()->setSubtitleIndex(0);
-}
-
-struct Scenario {
-    const char* name;
-    float duration;
-    std::function<void(DNFileNode&, DNEncoderConfig&)> edit;
-    std::vector<Arguments> present;  // each stands in the vector as one run
-    Arguments absent;
-    int runLength;
-};
-
-const std::vector<Scenario>& scenarios() {
-    static const std::vector<Scenario> table = {
+const std::vector<BuilderScenario>& scenarios() {
+    static const std::vector<BuilderScenario> table = {
         {"no edits: nothing mapped or filtered",
          96,
          [](DNFileNode&, DNEncoderConfig&) {},
@@ -254,7 +212,7 @@ TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const Case cases[] = {
         {Video_To_H264_With_DAZuruziv,
          joined({head,
-                 kTuning,
+                 kX264Tuning,
                  {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "2000k", "-bufsize", "1835k"},
                  tail})},
         {Video_To_HD_H264_With_DAZuruziv,
@@ -279,23 +237,8 @@ TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
 }
 
 TEST(H264Builder, StepsFollowTheNodeProfileAndEdits) {
-    const std::string folder = vantrel::testing::makeTempFolder("out");
-    for (const Scenario& s : scenarios()) {
-        auto node = fileNode(kSource, 1280, 720, s.duration);
-        DNEncoderConfig configuration = config(folder);
-        s.edit(*node, configuration);
-        DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, configuration);
-        ASSERT_NE(record, nullptr) << s.name;
-        const Arguments arguments = record->arguments();
-        for (const Arguments& run : s.present) {
-            EXPECT_TRUE(containsRun(arguments, run))
-                << s.name << ": missing " << ::testing::PrintToString(run) << " in "
-                << ::testing::PrintToString(arguments);
-        }
-        for (const std::string& option : s.absent)
-            EXPECT_FALSE(contains(arguments, option)) << s.name << ": " << option;
-        EXPECT_EQ(record->runLength, s.runLength) << s.name;
-    }
+    expectScenarios(Video_To_H264_With_DAZuruziv, scenarios(),
+                    [](float duration) { return fileNode(kSource, 1280, 720, duration); });
 }
 
 TEST(H264Builder, EveryFileBuilderKeepsTheVectorInvariantsInEveryScenario) {
@@ -304,7 +247,7 @@ TEST(H264Builder, EveryFileBuilderKeepsTheVectorInvariantsInEveryScenario) {
     for (const DNArgvAssemblerRow& row : DNDAZuruzivArgvAssemblerRows()) {
         if (row.assembler == nullptr) continue;
         ++builders;
-        for (const Scenario& s : scenarios()) {
+        for (const BuilderScenario& s : scenarios()) {
             auto node = fileNode(kSource, 1280, 720, s.duration);
             node->profile()->setArgvAssembler(row.name);
             DNEncoderConfig configuration = config(folder);

@@ -18,49 +18,10 @@ namespace {
 
 const char* kSource = "/media/in.mov";
 
-const Arguments kX264Tuning = {"-flags",     "+loop",    "-cmp",          "chroma",
-                               "-deblock",   "0:0",      "-bt",           "256k",
-                               "-me_method", "full",     "-me_range",     "16",
-                               "-subq",      "5",        "-partitions",   "+parti4x4+parti8x8+partp8x8",
-                               "-g",         "250",      "-keyint_min",   "25",
-                               "-trellis",   "0",        "-sc_threshold", "40",
-                               "-i_qfactor", "0.71",     "-b_strategy",   "1",
-                               "-qcomp",     "0.6",      "-qdiff",        "4",
-                               "-refs",      "2",        "-direct-pred",  "1",
-                               "-wpredp",    "2",        "-rc_lookahead", "30",
-                               "-profile:v", "baseline", "-level",        "30",
-                               "-bf",        "0",        "-coder",        "0"};
-const Arguments kMPEG4Tuning = {"-mbd", "2",   "-flags",     "+mv4+aic", "-trellis", "2",
-                                "-cmp", "2",   "-subcmp",    "2",        "-bf",      "0",
-                                "-g",   "250", "-profile:v", "1",        "-level",   "3"};
-const Arguments kTags = {"-metadata", "title=Clip", "-metadata", "artist=A", "-metadata", "genre=Video"};
-
 std::shared_ptr<DNFileNode> node(float duration, const char* suffix) {
     auto file = fileNode(kSource, 640, 480, duration);
     file->profile()->setFileNameSuffix(suffix);
     return file;
-}
-
-std::shared_ptr<DNTSubtitle> pictureSubtitle() {
-    auto track = std::make_shared<DNTSubtitle>();
-    track->setSid(3);
-    return track;
-}
-
-void chooseSubtitle(DNFileNode& n, std::shared_ptr<DNTSubtitle> track) {
-    n.subtitleTracks() = {std::move(track)};
-    n.setting()->setSubtitleIndex(0);
-}
-
-void trimQuarterToThreeQuarters(DNFileNode& n) {
-    n.setting()->setTrimEnable(true);
-    n.setting()->setTrimStartPercent(0.25f);
-    n.setting()->setTrimEndPercent(0.75f);
-}
-
-void useBitrateModel(DNFileNode& n, int model, int phase) {
-    n.profile()->videoQuality()->setCurBitrateModel(model);
-    n.profile()->setQualityPhase(phase);
 }
 
 }  // namespace
@@ -126,7 +87,7 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
          10},
         {"an embedded subtitle is copied as a stream, which selects every stream",
          10,
-         [](DNFileNode& n, DNEncoderConfig&) { chooseSubtitle(n, pictureSubtitle()); },
+         [](DNFileNode& n, DNEncoderConfig&) { chooseSubtitle(n); },
          {{"-ac", "2", "-c:s", "copy", "-metadata"}, {"-map", "0:#1", "-map", "0:#2", "-map", "0:#3", "-f"}},
          {"-filter_complex", "-sn"},
          10},
@@ -134,7 +95,7 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
          100,
          [](DNFileNode& n, DNEncoderConfig&) {
              trimQuarterToThreeQuarters(n);
-             chooseSubtitle(n, pictureSubtitle());
+             chooseSubtitle(n);
          },
          {{"-i", kSource, "-ss", "25", "-t", "50", "-b:v"}},
          {},
@@ -291,13 +252,12 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
 
 TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
     const std::string cores = std::to_string(DNCPUCoreCount() + 2);
-    const BuilderScenario burned = {
-        "a subtitle at index 0 is burned in, which selects the streams",
-        10,
-        [](DNFileNode& n, DNEncoderConfig&) { chooseSubtitle(n, pictureSubtitle()); },
-        {{"-filter_complex"}, {"-map", "[video]", "-map", "0:#2", "-sn", "-f"}},
-        {"-c:s"},
-        10};
+    const BuilderScenario burned = {"a subtitle at index 0 is burned in, which selects the streams",
+                                    10,
+                                    [](DNFileNode& n, DNEncoderConfig&) { chooseSubtitle(n); },
+                                    {{"-filter_complex"}, {"-map", "[video]", "-map", "0:#2", "-sn", "-f"}},
+                                    {"-c:s"},
+                                    10};
     expectScenarios(Video_To_WEBM_With_DAZuruziv,
                     {burned,
                      {"trim with a subtitle follows the threads",
@@ -305,7 +265,7 @@ TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
                       [](DNFileNode& n, DNEncoderConfig& c) {
                           c.cpuCores = DNCPUCoreCount() + 2;
                           trimQuarterToThreeQuarters(n);
-                          chooseSubtitle(n, pictureSubtitle());
+                          chooseSubtitle(n);
                       },
                       {{"-i", kSource, "-threads", cores, "-ss", "25", "-t", "50", "-b:v"}},
                       {},
@@ -341,7 +301,7 @@ TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
                       100,
                       [](DNFileNode& n, DNEncoderConfig&) {
                           trimQuarterToThreeQuarters(n);
-                          chooseSubtitle(n, pictureSubtitle());
+                          chooseSubtitle(n);
                       },
                       {{"-i", kSource, "-ss", "25", "-t", "50", "-b:v"}},
                       {"-threads"},
@@ -419,7 +379,7 @@ TEST(ProResBuilders, EachEntryWritesItsFlavour) {
           [](DNFileNode& n, DNEncoderConfig& c) {
               c.cpuCores = 1 + DNCPUCoreCount();
               trimQuarterToThreeQuarters(n);
-              chooseSubtitle(n, pictureSubtitle());
+              chooseSubtitle(n);
           },
           {{"-i", kSource, "-threads", std::to_string(1 + DNCPUCoreCount()), "-ss", "25", "-t", "50"},
            {"-map", "[video]", "-map", "0:#2", "-sn", "-pix_fmt"}},

@@ -16,31 +16,12 @@ using namespace builders_test;
 namespace {
 
 const char* kSource = "/media/in.mov";
-const Arguments kTags = {"-metadata", "title=Clip", "-metadata", "artist=A", "-metadata", "genre=Video"};
 const Arguments kAudio = {"-b:a", "128k", "-ar", "44100", "-ac", "2"};
 
 std::shared_ptr<DNFileNode> node(float duration, const char* suffix, int audio = 1) {
     auto file = fileNode(kSource, 640, 480, duration, audio);
     file->profile()->setFileNameSuffix(suffix);
     return file;
-}
-
-void trim(DNFileNode& n, float start, float end) {
-    n.setting()->setTrimEnable(true);
-    n.setting()->setTrimStartPercent(start);
-    n.setting()->setTrimEndPercent(end);
-}
-
-void chooseSubtitle(DNFileNode& n) {
-    auto track = std::make_shared<DNTSubtitle>();
-    track->setSid(3);
-    n.subtitleTracks() = {track};
-    n.setting()->setSubtitleIndex(0);
-}
-
-void useBitrateModel(DNFileNode& n, int model, int phase) {
-    n.profile()->videoQuality()->setCurBitrateModel(model);
-    n.profile()->setQualityPhase(phase);
 }
 
 // The scenarios every builder of this file that writes a frame rate follows alike.
@@ -104,25 +85,11 @@ std::vector<BuilderScenario> commonScenarios() {
 
 TEST(PhoneBuilders, PlainNodesGiveTheWholeVectorOfEachVariant) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
-    const Arguments kX264 = {"-flags",     "+loop",    "-cmp",          "chroma",
-                             "-deblock",   "0:0",      "-bt",           "256k",
-                             "-me_method", "full",     "-me_range",     "16",
-                             "-subq",      "5",        "-partitions",   "+parti4x4+parti8x8+partp8x8",
-                             "-g",         "250",      "-keyint_min",   "25",
-                             "-trellis",   "0",        "-sc_threshold", "40",
-                             "-i_qfactor", "0.71",     "-b_strategy",   "1",
-                             "-qcomp",     "0.6",      "-qdiff",        "4",
-                             "-refs",      "2",        "-direct-pred",  "1",
-                             "-wpredp",    "2",        "-rc_lookahead", "30",
-                             "-profile:v", "baseline", "-level",        "30",
-                             "-bf",        "0",        "-coder",        "0",
-                             "-crf",       "22",       "-qmin",         "2",
-                             "-qmax",      "30",       "-maxrate",      "2000k",
-                             "-bufsize",   "1835k"};
-    const Arguments kXvid = {
-        "-mbd",  "2",  "-flags",    "+mv4+aic", "-trellis",   "2",     "-cmp",     "2",    "-subcmp", "2",
-        "-bf",   "0",  "-g",        "250",      "-profile:v", "1",     "-level",   "3",    "-qmin",   "2",
-        "-qmax", "28", "-qscale:v", "3",        "-maxrate",   "2000k", "-bufsize", "1835k"};
+    const Arguments kX264 = joined(
+        {kX264Tuning, {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "2000k", "-bufsize", "1835k"}});
+    const Arguments kXvid =
+        joined({kMPEG4Tuning,
+                {"-qmin", "2", "-qmax", "28", "-qscale:v", "3", "-maxrate", "2000k", "-bufsize", "1835k"}});
     const Arguments head = {"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v"};
     const std::string output = folder + "/Clip.3gp";
     struct Case {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AVI.h"
@@ -18,45 +19,17 @@
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
-using Arguments = std::vector<std::string>;
 
 namespace {
 
 const char* kSource = "/media/in.mov";
 
-const Arguments kMPEG4Tuning = {"-mbd", "2",   "-flags",     "+mv4+aic", "-trellis", "2",
-                                "-cmp", "2",   "-subcmp",    "2",        "-bf",      "0",
-                                "-g",   "250", "-profile:v", "1",        "-level",   "3"};
 const Arguments kMPEGTuning = {"-g",     "12",   "-mbd", "rd", "-trellis", "1",
                                "-flags", "+mv0", "-cmp", "0",  "-subcmp",  "2"};
-
-Arguments joined(std::initializer_list<Arguments> parts) {
-    Arguments all;
-    for (const Arguments& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-void trimQuarterToThreeQuarters(DNFileNode& node) {
-    node.setting()->setTrimEnable(true);
-    node.setting()->setTrimStartPercent(0.25f);
-    node.setting()->setTrimEndPercent(0.75f);
-}
-
-void useBitrateModel(DNFileNode& node, int model, int phase) {
-    node.profile()->videoQuality()->setCurBitrateModel(model);
-    node.profile()->setQualityPhase(phase);
-}
 
 void keepOriginRate(DNFileNode& node, float fps) {
     node.profile()->videoFrameRate()->setCurrentValue("keep origin");
     node.selectedVideoTrack()->setFps(fps);
-}
-
-void chooseSubtitle(DNFileNode& node) {
-    auto picture = std::make_shared<DNTSubtitle>();
-    picture->setSid(3);
-    node.subtitleTracks() = {picture};
-    node.setting()->setSubtitleIndex(0);
 }
 
 using Edit = std::function<void(DNFileNode&, DNEncoderConfig&)>;

@@ -1,7 +1,6 @@
 #include "EngineTestSupport.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,20 +12,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "EngineLibrary.h"
+
 extern char** environ;
 
 namespace dazuruziv::testing {
 
 const DNDAZuruzivInterface& engine() {
-    static const DNDAZuruzivInterface* table = [] {
-        std::string path = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/fws/dazuruziv.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) throw std::runtime_error(dlerror());
-        auto get = reinterpret_cast<DNGetDAZuruzivFunction>(dlsym(library, "GetDAZuruziv"));
-        if (get == nullptr) throw std::runtime_error("GetDAZuruziv is missing");
-        return get();
-    }();
-    return *table;
+    static const DNDAZuruzivInterface& table = loadEngine(VANTREL_TEST_BUNDLE_DIR);
+    return table;
 }
 
 std::string media(const std::string& name) {
@@ -54,15 +48,7 @@ std::vector<std::string> vectorOf(std::initializer_list<std::vector<std::string>
 }
 
 int runVector(const std::vector<std::string>& vector) {
-    std::vector<std::string> texts = vector;
-    texts.emplace_back();
-    std::vector<char*> argv;
-    for (std::string& text : texts) argv.push_back(text.data());
-    const DNDAZuruzivInterface& table = engine();
-    table.begin();
-    int result = table.run(static_cast<int>(vector.size()), argv.data());
-    table.end();
-    return result;
+    return runEngineVector(engine(), vector);
 }
 
 std::string ProbedStream::operator[](const std::string& key) const {

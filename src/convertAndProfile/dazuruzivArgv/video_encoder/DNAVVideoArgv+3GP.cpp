@@ -1,7 +1,6 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+3GP.h"
 
 #include "Utilities/DNMediaFormat.h"
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "model/DNFileNode.h"
 
@@ -24,39 +23,27 @@ void appendAspectKeepingAVIAspect(DNFileArgvBuild& build) {
 
 DNArgvRecordPtr buildGP(GPVariant variant, bool is3G2, const std::shared_ptr<NXBasicMediaNode>& node,
                         std::int32_t titleIndex, const DNEncoderConfig& config) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(
-        node, config,
-        variant == GPVariant::H264 ? "Video_To_GP_H264_With_DAZuruziv" : "Video_To_GP_XVID_With_DAZuruziv");
-    if (!build) return nullptr;
-    build->appendHead();
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    if (variant == GPVariant::H264) build->appendThreads();
-    build->appendTrimAfterInput();
-    if (variant == GPVariant::H264) {
-        build->appendFrameRate();
-    } else {
-        build->appendSourceFrameRate();
-    }
-    build->appendVideoBitrate();
-    if (variant == GPVariant::H264) {
-        build->appendAspect();
-        build->append({"-c:v", "libx264"});
-        build->appendX264Options();
-    } else {
-        appendAspectKeepingAVIAspect(*build);
-        build->append({"-c:v", "libxvid"});
-        build->appendMPEG4Options();
-    }
-    build->appendFilterGraph();
-    build->appendAudio("libfaac");
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");
-    build->append({"-f", is3G2 ? "3g2" : "3gp"});
-    build->appendChapters();
-    return build->finish();
+    const char* builderName =
+        variant == GPVariant::H264 ? "Video_To_GP_H264_With_DAZuruziv" : "Video_To_GP_XVID_With_DAZuruziv";
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, [variant, is3G2](DNFileArgvBuild& build) {
+        if (variant == GPVariant::H264) {
+            build.appendInputs(DNThreadsOption::WhenNotAllCores);
+            build.appendFrameRate();
+            build.appendVideoBitrate();
+            build.appendAspect();
+            build.append({"-c:v", "libx264"});
+            build.appendX264Options();
+        } else {
+            build.appendInputs(DNThreadsOption::None);
+            build.appendSourceFrameRate();
+            build.appendVideoBitrate();
+            appendAspectKeepingAVIAspect(build);
+            build.append({"-c:v", "libxvid"});
+            build.appendMPEG4Options();
+        }
+        build.appendFilteredStreams("libfaac");
+        build.append({"-f", is3G2 ? "3g2" : "3gp"});
+    });
 }
 
 DNArgvRecordPtr buildByCodec(bool is3G2, const std::shared_ptr<NXBasicMediaNode>& node,

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
@@ -20,37 +19,24 @@ std::string upperCased(std::string text) {
 DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                   const DNEncoderConfig& config, Container container,
                                   const char* builderName) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, builderName);
-    if (!build) return nullptr;
-    build->appendHead();
-    // Sources that say "mp2v" are decoded as MPEG-2 whatever the engine would guess.
-    if (container == Container::MP4 && build->videoTrack().codec() == "mp2v")
-        build->append({"-c:v", "mpeg2video"});
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    build->appendThreads();
-    build->appendTrimAfterInput();
-    build->appendSourceFrameRate();
-    build->appendVideoBitrate();
-    build->appendAspect();
-    build->append({"-c:v", "mpeg4"});
-    build->appendMPEG4Options();
-    build->appendFilterGraph();
-    build->appendAudio("libmp3lame");
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");
-    if (container == Container::AVI) {
-        const auto& codec = build->profile().videoCodec();
-        const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
-        build->append({"-tag:v", divx ? "DIVX" : "XVID"});
-        build->append({"-f", "avi"});
-    } else {
-        build->append({"-f", "mp4"});
-    }
-    build->appendChapters();
-    return build->finish();
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, [container](DNFileArgvBuild& build) {
+        if (container == Container::MP4) build.appendMPEG2DecoderForMp2v();
+        build.appendInputs(DNThreadsOption::WhenNotAllCores);
+        build.appendSourceFrameRate();
+        build.appendVideoBitrate();
+        build.appendAspect();
+        build.append({"-c:v", "mpeg4"});
+        build.appendMPEG4Options();
+        build.appendFilteredStreams("libmp3lame");
+        if (container == Container::AVI) {
+            const auto& codec = build.profile().videoCodec();
+            const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
+            build.append({"-tag:v", divx ? "DIVX" : "XVID"});
+            build.append({"-f", "avi"});
+        } else {
+            build.append({"-f", "mp4"});
+        }
+    });
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 namespace {
 
 const DNAudioArgvMember& aac() {
-    static const DNAudioArgvOptions options = {
-        .encoder = "libfaac", .bitrate = true, .sampleRate = true, .channels = true};
     // Neither path names the container: the suffix does, so that an ".aac" file holds ADTS and an
     // ".m4a" file MP4, whether it comes from one file or from a group.
-    static const DNAudioArgvMember m = {"Video_To_AAC_With_DAZuruziv", options, options};
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_AAC_With_DAZuruziv",
+        {.encoder = "libfaac", .bitrate = true, .sampleRate = true, .channels = true});
     return m;
 }
 const DNAudioArgvMember& ac3() {
-    static const DNAudioArgvOptions options = {
-        .encoder = "ac3", .bitrate = true, .sampleRate = true, .channels = true};
-    static const DNAudioArgvMember m = {"Video_To_AC3_With_DAZuruziv", options, options, "ac3", "ac3"};
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_AC3_With_DAZuruziv",
+        {.encoder = "ac3", .bitrate = true, .sampleRate = true, .channels = true}, "ac3");
     return m;
 }
 const DNAudioArgvMember& aiff() {
@@ -25,25 +25,25 @@ const DNAudioArgvMember& aiff() {
     return m;
 }
 const DNAudioArgvMember& alac() {
-    static const DNAudioArgvOptions options = {.encoder = "alac", .sampleRate = true, .channels = true};
-    static const DNAudioArgvMember m = {"Video_To_ALAC_With_DAZuruziv", options, options};
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_ALAC_With_DAZuruziv", {.encoder = "alac", .sampleRate = true, .channels = true});
     return m;
 }
 const DNAudioArgvMember& au() {
-    static const DNAudioArgvOptions options = {.sampleRate = true, .channels = true};
-    static const DNAudioArgvMember m = {"Video_To_AU_With_DAZuruziv", options, options};
+    static const DNAudioArgvMember m =
+        DNUniformAudioArgvMember("Video_To_AU_With_DAZuruziv", {.sampleRate = true, .channels = true});
     return m;
 }
 const DNAudioArgvMember& caf() {
-    static const DNAudioArgvOptions options = {.bitrate = true, .sampleRate = true, .channels = true};
-    static const DNAudioArgvMember m = {"Video_To_CAF_With_DAZuruziv", options, options, "caf", "caf"};
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_CAF_With_DAZuruziv", {.bitrate = true, .sampleRate = true, .channels = true}, "caf");
     return m;
 }
 const DNAudioArgvMember& dts() {
     // The engine's DTS encoder is experimental and must be allowed explicitly.
-    static const DNAudioArgvOptions options = {
-        .encoder = "dts", .sampleRate = true, .channels = true, .trailing = {"-strict", "-2"}};
-    static const DNAudioArgvMember m = {"Video_To_DTS_With_DAZuruziv", options, options, "dts", "dts"};
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_DTS_With_DAZuruziv",
+        {.encoder = "dts", .sampleRate = true, .channels = true, .trailing = {"-strict", "-2"}}, "dts");
     return m;
 }
 

@@ -4,53 +4,47 @@
 
 namespace {
 
-DNAudioArgvMember member(const char* name, DNAudioArgvOptions options, const char* format,
-                         bool joinBeforeOptions = false) {
-    return {name, options, options, format, format, joinBeforeOptions};
-}
-
 const DNAudioArgvMember& flac() {
-    static const DNAudioArgvMember m = member(
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
         "Video_To_FLAC_With_DAZuruziv", {.encoder = "flac", .sampleRate = true, .channels = true}, "flac");
     return m;
 }
 const DNAudioArgvMember& m4r() {
-    static const DNAudioArgvMember m =
-        member("Video_To_M4R_With_DAZuruziv",
-               {.encoder = "libfaac", .bitrate = true, .sampleRate = true, .channels = true}, "mp4");
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_M4R_With_DAZuruziv",
+        {.encoder = "libfaac", .bitrate = true, .sampleRate = true, .channels = true}, "mp4");
     return m;
 }
 const DNAudioArgvMember& mp3() {
-    static const DNAudioArgvMember m =
-        member("Video_To_MP3_With_DAZuruziv",
-               {.encoder = "libmp3lame", .bitrate = true, .sampleRate = true, .channels = true}, "mp3", true);
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_MP3_With_DAZuruziv",
+        {.encoder = "libmp3lame", .bitrate = true, .sampleRate = true, .channels = true}, "mp3", true);
     return m;
 }
 const DNAudioArgvMember& ogg() {
-    static const DNAudioArgvMember m = member("Video_To_OGG_With_DAZuruziv",
-                                              {.encoder = "libvorbis",
-                                               .bitrate = true,
-                                               .sampleRate = true,
-                                               .channels = true,
-                                               .trailing = {"-aq", "3"}},
-                                              nullptr);
+    static const DNAudioArgvMember m =
+        DNUniformAudioArgvMember("Video_To_OGG_With_DAZuruziv", {.encoder = "libvorbis",
+                                                                 .bitrate = true,
+                                                                 .sampleRate = true,
+                                                                 .channels = true,
+                                                                 .trailing = {"-aq", "3"}});
     return m;
 }
 const DNAudioArgvMember& ra() {
-    static const DNAudioArgvMember m =
-        member("Video_To_RA_With_DAZuruziv",
-               {.encoder = "ac3", .bitrate = true, .sampleRate = true, .channels = true}, "rm");
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_RA_With_DAZuruziv",
+        {.encoder = "ac3", .bitrate = true, .sampleRate = true, .channels = true}, "rm");
     return m;
 }
 const DNAudioArgvMember& wav() {
-    static const DNAudioArgvMember m =
-        member("Video_To_WAV_With_DAZuruziv", {.sampleRate = true, .channels = true}, "wav");
+    static const DNAudioArgvMember m = DNUniformAudioArgvMember(
+        "Video_To_WAV_With_DAZuruziv", {.sampleRate = true, .channels = true}, "wav");
     return m;
 }
 const DNAudioArgvMember& wma() {
     static const DNAudioArgvMember m =
-        member("Video_To_WMA_With_DAZuruziv",
-               {.encoder = "wmav2", .bitrate = true, .sampleRate = true, .channels = true}, nullptr);
+        DNUniformAudioArgvMember("Video_To_WMA_With_DAZuruziv",
+                                 {.encoder = "wmav2", .bitrate = true, .sampleRate = true, .channels = true});
     return m;
 }
 

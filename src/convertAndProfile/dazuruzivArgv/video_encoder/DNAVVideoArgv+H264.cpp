@@ -1,6 +1,5 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
 
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
@@ -9,32 +8,22 @@ enum class H264Flavour { Standard, HD };
 
 DNArgvRecordPtr buildH264(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                           const DNEncoderConfig& config, H264Flavour flavour, const char* builderName) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, builderName);
-    if (!build) return nullptr;
-    build->appendHead();
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    build->appendThreads();
-    build->appendTrimAfterInput();
-    build->appendFrameRate();
-    build->appendVideoBitrate();
-    build->appendAspect();
-    build->append({"-c:v", "libx264"});
-    if (flavour == H264Flavour::HD) {
-        build->appendX264HDOptions();
-    } else {
-        build->appendX264Options();
-    }
-    build->appendFilterGraph();
-    build->appendAudio("libfdk_aac");
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");  // a chosen subtitle reaches the output only burned in by the graph
-    build->appendPixelFormatFor2vuy();
-    build->appendContainer();
-    build->appendChapters();
-    return build->finish();
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, [flavour](DNFileArgvBuild& build) {
+        build.appendInputs(DNThreadsOption::WhenNotAllCores);
+        build.appendFrameRate();
+        build.appendVideoBitrate();
+        build.appendAspect();
+        build.append({"-c:v", "libx264"});
+        if (flavour == H264Flavour::HD) {
+            build.appendX264HDOptions();
+        } else {
+            build.appendX264Options();
+        }
+        // "-sn" in it: a chosen subtitle reaches the output only burned in by the graph.
+        build.appendFilteredStreams("libfdk_aac");
+        build.appendPixelFormatFor2vuy();
+        build.appendContainer();
+    });
 }
 
 }  // namespace

@@ -80,40 +80,36 @@ void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
 
 DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                          const DNEncoderConfig& config, MKVFlavour flavour, const char* builderName) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, builderName);
-    if (!build) return nullptr;
-    SubtitleKind subtitle = chosenSubtitle(build->node());
-
-    build->appendHead();
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    if (subtitle == SubtitleKind::File && !appendSubtitleInput(*build)) subtitle = SubtitleKind::None;
-    // After every input, so that the trim applies to the output and cuts the subtitle alike.
-    build->appendTrimAfterInput();
-    if (flavour == MKVFlavour::HD) {
-        build->appendFrameRate();
-    } else {
-        build->appendSourceFrameRate();
-    }
-    build->appendVideoBitrate();
-    build->appendAspect();
-    appendVideoEncoder(*build, flavour);
-    build->appendFilterGraphWithoutSubtitles();
-    if (flavour == MKVFlavour::HD) {
-        build->appendAudio("libfaac");
-    } else {
-        std::optional<std::string> encoder;
-        if (const auto& option = build->profile().audioCodec()) encoder = option->currentValue();
-        if (!encoder || encoder->empty()) build->fail("the profile names no audio encoder");
-        build->appendAudio(encoder.value_or(""));
-    }
-    if (subtitle == SubtitleKind::File || subtitle == SubtitleKind::Stream) build->append({"-c:s", "copy"});
-    build->appendMetadata();
-    appendStreamMap(*build, subtitle);
-    build->append({"-f", "matroska"});
-    build->appendChapters();
-    return build->finish();
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, [flavour](DNFileArgvBuild& build) {
+        SubtitleKind subtitle = chosenSubtitle(build.node());
+        build.appendTrimBeforeInput();
+        build.appendInput();
+        if (subtitle == SubtitleKind::File && !appendSubtitleInput(build)) subtitle = SubtitleKind::None;
+        // After every input, so that the trim applies to the output and cuts the subtitle alike.
+        build.appendTrimAfterInput();
+        if (flavour == MKVFlavour::HD) {
+            build.appendFrameRate();
+        } else {
+            build.appendSourceFrameRate();
+        }
+        build.appendVideoBitrate();
+        build.appendAspect();
+        appendVideoEncoder(build, flavour);
+        build.appendFilterGraphWithoutSubtitles();
+        if (flavour == MKVFlavour::HD) {
+            build.appendAudio("libfaac");
+        } else {
+            std::optional<std::string> encoder;
+            if (const auto& option = build.profile().audioCodec()) encoder = option->currentValue();
+            if (!encoder || encoder->empty()) build.fail("the profile names no audio encoder");
+            build.appendAudio(encoder.value_or(""));
+        }
+        if (subtitle == SubtitleKind::File || subtitle == SubtitleKind::Stream)
+            build.append({"-c:s", "copy"});
+        build.appendMetadata();
+        appendStreamMap(build, subtitle);
+        build.append({"-f", "matroska"});
+    });
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
@@ -18,7 +17,7 @@ struct MPEGMember {
     const char* videoEncoder;
     const char* audioEncoder;
     const char* container;          // "-f"; null: the suffix tells the engine
-    bool decodesMp2vAsMPEG2;        // sources that say "mp2v" are decoded as MPEG-2
+    bool decodesMp2vAsMPEG2;        // a source that says "mp2v" is decoded as MPEG-2
     std::string_view fallbackRate;  // for a source rate that is unknown or implausible
     float lowestRate;               // below it a source rate counts as implausible
 };
@@ -34,29 +33,18 @@ constexpr MPEGMember kVOB = {
 
 DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasicMediaNode>& node,
                           std::int32_t titleIndex, const DNEncoderConfig& config) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, member.builderName);
-    if (!build) return nullptr;
-    build->appendHead();
-    if (member.decodesMp2vAsMPEG2 && build->videoTrack().codec() == "mp2v")
-        build->append({"-c:v", "mpeg2video"});
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    build->appendTrimAfterInput();
-    build->appendCarriedFrameRate(kMPEGFrameRates, member.fallbackRate, member.lowestRate);
-    build->appendVideoBitrate();
-    build->appendAspect();
-    build->append({"-c:v", member.videoEncoder});
-    build->appendMPEGVideoOptions();
-    build->appendFilterGraph();
-    build->appendAudio(member.audioEncoder);
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");
-    build->appendPixelFormatFor2vuy();
-    if (member.container) build->append({"-f", member.container});
-    build->appendChapters();
-    return build->finish();
+    return DNBuildVideoArgv(node, titleIndex, config, member.builderName, [&member](DNFileArgvBuild& build) {
+        if (member.decodesMp2vAsMPEG2) build.appendMPEG2DecoderForMp2v();
+        build.appendInputs(DNThreadsOption::None);
+        build.appendCarriedFrameRate(kMPEGFrameRates, member.fallbackRate, member.lowestRate);
+        build.appendVideoBitrate();
+        build.appendAspect();
+        build.append({"-c:v", member.videoEncoder});
+        build.appendMPEGVideoOptions();
+        build.appendFilteredStreams(member.audioEncoder);
+        build.appendPixelFormatFor2vuy();
+        if (member.container) build.append({"-f", member.container});
+    });
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+ProRes.h"
 
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
@@ -26,28 +25,18 @@ void appendProResRateControl(DNFileArgvBuild& build) {
 DNArgvRecordPtr Video_To_ProRes_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                                std::int32_t titleIndex, DNEncoderConfig config,
                                                const std::optional<std::string>& profileNumber) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, "Video_To_ProRes_With_DAZuruziv");
-    if (!build) return nullptr;
-    build->appendHead();
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    build->appendThreads();
-    build->appendTrimAfterInput();
-    build->appendFrameRate();
-    build->appendAspect();
-    build->append({"-c:v", "prores"});
-    appendProResRateControl(*build);
-    if (profileNumber) build->append({"-profile:v", *profileNumber});
-    build->appendFilterGraph();
-    build->appendAudio("libfdk_aac");
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");
-    build->append({"-pix_fmt", profileNumber ? "yuv422p10le" : "yuv444p10le"});
-    build->append({"-f", "mov"});
-    build->appendChapters();
-    return build->finish();
+    const auto steps = [&profileNumber](DNFileArgvBuild& build) {
+        build.appendInputs(DNThreadsOption::WhenNotAllCores);
+        build.appendFrameRate();
+        build.appendAspect();
+        build.append({"-c:v", "prores"});
+        appendProResRateControl(build);
+        if (profileNumber) build.append({"-profile:v", *profileNumber});
+        build.appendFilteredStreams("libfdk_aac");
+        build.append({"-pix_fmt", profileNumber ? "yuv422p10le" : "yuv444p10le"});
+        build.append({"-f", "mov"});
+    };
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ProRes_With_DAZuruziv", steps);
 }
 
 DNArgvRecordPtr Video_To_ProRes4444_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,

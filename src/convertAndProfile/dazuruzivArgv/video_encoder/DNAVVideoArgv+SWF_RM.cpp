@@ -1,6 +1,5 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+SWF_RM.h"
 
-#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
@@ -17,25 +16,15 @@ constexpr FixedCodecs kRM = {"Video_To_RM_With_DAZuruziv", "rv20", "ac3", "rm"};
 
 DNArgvRecordPtr buildFixed(const FixedCodecs& codecs, const std::shared_ptr<NXBasicMediaNode>& node,
                            std::int32_t titleIndex, const DNEncoderConfig& config) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, codecs.builderName);
-    if (!build) return nullptr;
-    build->appendHead();
-    build->appendTrimBeforeInput();
-    build->appendInput();
-    build->appendTrimAfterInput();
-    build->appendFrameRate();
-    build->appendVideoBitrate();
-    build->appendAspect();
-    build->append({"-c:v", codecs.video});
-    build->appendFilterGraph();
-    build->appendAudio(codecs.audio);
-    build->appendMetadata();
-    build->appendStreamMap();
-    build->append("-sn");
-    build->append({"-f", codecs.format});
-    build->appendChapters();
-    return build->finish();
+    return DNBuildVideoArgv(node, titleIndex, config, codecs.builderName, [&codecs](DNFileArgvBuild& build) {
+        build.appendInputs(DNThreadsOption::None);
+        build.appendFrameRate();
+        build.appendVideoBitrate();
+        build.appendAspect();
+        build.append({"-c:v", codecs.video});
+        build.appendFilteredStreams(codecs.audio);
+        build.append({"-f", codecs.format});
+    });
 }
 
 }  // namespace

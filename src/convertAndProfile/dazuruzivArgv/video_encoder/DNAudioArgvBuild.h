@@ -32,6 +32,13 @@ struct DNAudioArgvMember {
     bool joinBeforeOptions = false;     // the concatenation filter precedes the options
 };
 
+// A member whose join writes the same options and format as its single files.
+inline DNAudioArgvMember DNUniformAudioArgvMember(const char* builderName, const DNAudioArgvOptions& options,
+                                                  const char* format = nullptr,
+                                                  bool joinBeforeOptions = false) {
+    return {builderName, options, options, format, format, joinBeforeOptions};
+}
+
 // The member's vector for the node: the join for a node that is exactly a file group, else the
 // conversion of the file's chosen sound track with its trim, volume and tags.
 DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,

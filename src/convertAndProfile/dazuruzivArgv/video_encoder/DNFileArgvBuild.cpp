@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "Utilities/DNLogger.h"
@@ -60,25 +61,6 @@ void appendProfileBitrate(DNArgvWriter& writer, std::string_view option,
 }
 
 // The quality options of the three phases, lowest quality first.
-using QualityByPhase = std::array<std::vector<std::string_view>, 3>;
-
-// The encoder's rate control by the profile's bitrate model. CBR holds the rate to "-b:v" unless
-// the caller leaves it to the bitrate alone; VBR gives the phase's quality options, then the
-// profile's maximum with a buffer so that the encoder enforces it.
-void appendRateControl(DNFileArgvBuild& build, bool constantRateHeld, const QualityByPhase& quality) {
-    const auto& option = build.profile().videoQuality();
-    if (!option) return;  // the bitrate step has already failed the build
-    if (option->curBitrateModel() != 0) {
-        if (!constantRateHeld) return;
-        const std::string bitrate = option->currentValue().value_or("") + "k";
-        build.append({"-minrate", bitrate, "-maxrate", bitrate, "-bufsize", "1835k"});
-        return;
-    }
-    const std::int32_t phase = build.profile().qualityPhase();
-    for (std::string_view argument : quality[phase == 0 ? 0 : phase == 2 ? 2 : 1]) build.append(argument);
-    build.append({"-maxrate", std::to_string(option->maxVideoBitrate()) + "k", "-bufsize", "1835k"});
-}
-
 }  // namespace
 
 void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName) {
@@ -191,6 +173,21 @@ void DNFileArgvBuild::appendThreads() {
 
 void DNFileArgvBuild::appendTrimAfterInput() {
     if (setting().subtitleIndex() >= 0) appendTrim();
+}
+
+void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
+    appendTrimBeforeInput();
+    appendInput();
+    if (threads == DNThreadsOption::WhenNotAllCores) {
+        appendThreads();
+    } else if (threads == DNThreadsOption::Always) {
+        append({"-threads", std::to_string(config_.cpuCores)});
+    }
+    appendTrimAfterInput();
+}
+
+void DNFileArgvBuild::appendMPEG2DecoderForMp2v() {
+    if (video_->codec() == "mp2v") append({"-c:v", "mpeg2video"});
 }
 
 void DNFileArgvBuild::appendFrameRate() {
@@ -307,10 +304,30 @@ void DNFileArgvBuild::appendX264Options() {
             "-rc_lookahead", "30", "-profile:v", "baseline", "-level", "30", "-bf", "0",
             "-coder", "0"});
     // clang-format on
-    appendRateControl(*this, true,
-                      {{{"-crf", "24", "-qmin", "2", "-qmax", "41"},
+    appendX264RateControl();
+}
+
+void DNFileArgvBuild::appendRateControl(const QualityByPhase& variableRate, bool holdConstantRate,
+                                        bool capVariableRate) {
+    const auto& option = profile().videoQuality();
+    if (!option) return;  // the bitrate step has already failed the build
+    if (option->curBitrateModel() != 0) {
+        if (!holdConstantRate) return;
+        const std::string bitrate = option->currentValue().value_or("") + "k";
+        append({"-minrate", bitrate, "-maxrate", bitrate, "-bufsize", "1835k"});
+        return;
+    }
+    const std::int32_t phase = profile().qualityPhase();
+    for (std::string_view argument : variableRate[phase == 0 ? 0 : phase == 2 ? 2 : 1]) append(argument);
+    if (capVariableRate)
+        append({"-maxrate", std::to_string(option->maxVideoBitrate()) + "k", "-bufsize", "1835k"});
+}
+
+void DNFileArgvBuild::appendX264RateControl() {
+    appendRateControl({{{"-crf", "24", "-qmin", "2", "-qmax", "41"},
                         {"-crf", "22", "-qmin", "2", "-qmax", "30"},
-                        {"-crf", "15", "-qmin", "2", "-qmax", "15"}}});
+                        {"-crf", "15", "-qmin", "2", "-qmax", "15"}}},
+                      true, true);
 }
 
 void DNFileArgvBuild::appendX264HDOptions() {
@@ -322,18 +339,18 @@ void DNFileArgvBuild::appendX264HDOptions() {
 void DNFileArgvBuild::appendMPEG4Options() {
     append({"-mbd", "2", "-flags", "+mv4+aic", "-trellis", "2", "-cmp", "2", "-subcmp", "2", "-bf", "0", "-g",
             "250", "-profile:v", "1", "-level", "3"});
-    appendRateControl(*this, lowerCased(profile().fileFormat()) != "ipod",
-                      {{{"-qmin", "2", "-qmax", "41", "-qscale:v", "10"},
+    appendRateControl({{{"-qmin", "2", "-qmax", "41", "-qscale:v", "10"},
                         {"-qmin", "2", "-qmax", "28", "-qscale:v", "3"},
-                        {"-qmin", "2", "-qmax", "15", "-qscale:v", "1"}}});
+                        {"-qmin", "2", "-qmax", "15", "-qscale:v", "1"}}},
+                      lowerCased(profile().fileFormat()) != "ipod", true);
 }
 
 void DNFileArgvBuild::appendMPEGVideoOptions() {
     append({"-g", "12", "-mbd", "rd", "-trellis", "1", "-flags", "+mv0", "-cmp", "0", "-subcmp", "2"});
-    appendRateControl(*this, true,
-                      {{{"-qscale:v", "10", "-qmin", "2", "-qmax", "41"},
+    appendRateControl({{{"-qscale:v", "10", "-qmin", "2", "-qmax", "41"},
                         {"-qscale:v", "4", "-qmin", "2", "-qmax", "30"},
-                        {"-qscale:v", "2", "-qmin", "2", "-qmax", "15"}}});
+                        {"-qscale:v", "2", "-qmin", "2", "-qmax", "15"}}},
+                      true, true);
 }
 
 void DNFileArgvBuild::appendAudio(std::string_view encoder) {
@@ -341,6 +358,10 @@ void DNFileArgvBuild::appendAudio(std::string_view encoder) {
     appendAudioBitrate();
     appendAudioSampleRate();
     appendAudioChannels();
+    appendVolumeFilter();
+}
+
+void DNFileArgvBuild::appendVolumeFilter() {
     if (auto volume = GenAudioFilter(*node_)) append({"-filter:a", *volume});
 }
 
@@ -384,6 +405,14 @@ void DNFileArgvBuild::appendContainer() {
     append({"-f", format});
 }
 
+void DNFileArgvBuild::appendFilteredStreams(std::string_view audioEncoder) {
+    appendFilterGraph();
+    appendAudio(audioEncoder);
+    appendMetadata();
+    appendStreamMap();
+    append("-sn");
+}
+
 void DNFileArgvBuild::appendChapters() {
     if (runLength_ != 0 && duration_ != static_cast<float>(runLength_)) append({"-map_chapters", "-1"});
 }
@@ -403,4 +432,16 @@ DNArgvRecordPtr DNFileArgvBuild::finish() {
     node_->setOutputName(output);
     record_->runLength = runLength_;
     return std::move(record_);
+}
+
+DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                                 const DNEncoderConfig& config, std::string builderName,
+                                 const std::function<void(DNFileArgvBuild&)>& steps) {
+    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
+    auto build = DNFileArgvBuild::begin(node, config, std::move(builderName));
+    if (!build) return nullptr;
+    build->appendHead();
+    steps(*build);
+    build->appendChapters();
+    return build->finish();
 }

@@ -9,12 +9,15 @@
 // fails and the rest of the batch goes on. Used on the conversion thread, one build at a time.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/DNProfile.h"
@@ -47,6 +50,10 @@ void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags);
 void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName);
 void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile);
 void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile);
+
+// Whether "-threads" follows the input: never, only when the configured cores differ from the
+// machine's, or always.
+enum class DNThreadsOption { None, WhenNotAllCores, Always };
 
 class DNFileArgvBuild {
 public:
@@ -84,6 +91,11 @@ public:
     // "-threads" only when the configured cores differ from the machine's.
     void appendThreads();
     void appendTrimAfterInput();
+    // The trim before the input, the input, "-threads" as asked and the trim after the input.
+    void appendInputs(DNThreadsOption threads);
+    // "-c:v" "mpeg2video" before the input for a source that says "mp2v", so that it is decoded as
+    // MPEG-2 whatever the engine would guess.
+    void appendMPEG2DecoderForMp2v();
     // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
     // which then becomes 23.976.
     void appendFrameRate();
@@ -111,6 +123,14 @@ public:
     // pins the rate to "-b:v"; VBR sets the quality by the profile's phase, capped at the profile's
     // maximum with a buffer).
     void appendX264Options();
+    // The encoder's rate control by the profile's bitrate model, after its tuning pairs. CBR pins the
+    // rate to "-b:v" when holdConstantRate, else leaves it to the bitrate alone; VBR gives the
+    // options of the profile's phase (low, middle, high), then, when capVariableRate, the profile's
+    // maximum with a buffer so that the encoder enforces it.
+    using QualityByPhase = std::array<std::vector<std::string_view>, 3>;
+    void appendRateControl(const QualityByPhase& variableRate, bool holdConstantRate, bool capVariableRate);
+    // The rate control of appendX264Options(), for builders with their own x264 tuning.
+    void appendX264RateControl();
     // After "-c:v" "libx264": the "slow" preset, and in VBR a constant quality.
     void appendX264HDOptions();
     // After "-c:v" and an MPEG-4 Visual encoder ("mpeg4", "libxvid"): its tuning pairs and the rate
@@ -128,6 +148,11 @@ public:
     void appendAudioBitrate();
     void appendAudioSampleRate();
     void appendAudioChannels();
+    // "-filter:a" with the volume filter, unless the volume is 100 %.
+    void appendVolumeFilter();
+    // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
+    // appendMetadata(), appendStreamMap() and "-sn".
+    void appendFilteredStreams(std::string_view audioEncoder);
     void appendMetadata();
     // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream,
     // or "-an" without audio; only when streams must be mapped or there is a graph.
@@ -161,3 +186,10 @@ private:
     bool mapsStreams_ = false;
     std::optional<std::string> filterGraph_;
 };
+
+// The frame of a video builder: a node that is exactly a file group is joined instead
+// (Video_Concat_With_DAZuruziv); for any other node that begin() accepts come appendHead(), the
+// builder's steps, appendChapters() and finish().
+DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                                 const DNEncoderConfig& config, std::string builderName,
+                                 const std::function<void(DNFileArgvBuild&)>& steps);

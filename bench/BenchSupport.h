@@ -1,0 +1,32 @@
+// Steps the benchmarks share: a settings folder of their own, the media they read, and plain
+// programs run beside the code they measure.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Points the program at the bundle in the build tree and moves its settings, log and temporary
+// files into a fresh folder named after `prefix`, away from the user's; the folder's path.
+std::string isolate(const std::string& prefix);
+
+// Runs the fixture script with `arguments` (already quoted) and fails when it does.
+void runFixtureScript(const std::string& script, const std::string& arguments);
+
+// `count` copies in MEDIA/many of the model fixture's four kinds of file, in turn; their paths.
+std::vector<std::string> manyModelFiles(const std::string& media, int count);
+
+// Runs a program with its output thrown away; its exit status, -1 when it cannot be started.
+int runQuietly(const std::vector<std::string>& command);
+
+double secondsSince(Clock::time_point start);
+
+double median(std::vector<double> values);
+
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b);
+
+}  // namespace bench
