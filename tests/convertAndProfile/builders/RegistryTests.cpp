@@ -100,6 +100,17 @@ TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
     EXPECT_GT(built, 0) << "the H.264 profiles at least have their builders";
 }
 
+TEST(Registry, EveryFileRowHasABuilderAndAShippedProfileThatNamesIt) {
+    std::set<std::string> named;
+    for (const std::string& path : profilePaths("Video")) {
+        named.insert(DNProfile::parserFromContentOfFile(path)->argvAssembler());
+    }
+    for (const DNArgvAssemblerRow& row : DNDAZuruzivArgvAssemblerRows()) {
+        EXPECT_NE(row.assembler, nullptr) << row.name << " has no builder";
+        EXPECT_EQ(named.count(row.name), 1u) << "no shipped profile names " << row.name;
+    }
+}
+
 TEST(Registry, CatalogueCheckReportsEveryNameWithoutABuilder) {
     auto paths = profilePaths("Video");
     ASSERT_FALSE(paths.empty());

@@ -46,6 +46,10 @@ bool waitFor(Condition condition, std::chrono::milliseconds limit) {
     return true;
 }
 
+std::vector<std::string> convertClipInto(const std::string& folder) {
+    return vectorOf({words("encoder -d -y -i"), {media("clip.mp4"), folder + "/o.mp4"}});
+}
+
 class DazuruzivRunTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(childProcesses().empty()) << "a child process was left behind"; }
@@ -114,6 +118,25 @@ TEST_F(DazuruzivRunTest, StopBeforeTheRunEndsItAtOnceButNotTheNextOne) {
     EXPECT_EQ(runVector(copyTo("b.mp4")), 0);
 }
 
+TEST_F(DazuruzivRunTest, StopEndsAConverterThatIgnoresQuitAndTerminate) {
+    std::string folder = makeTempFolder("stubborn");
+    std::string converter = writeFile(folder + "/ffmpeg",
+                                      "#!/bin/sh\ntrap '' TERM INT\necho 'Output #0, stubborn' >&2\n"
+                                      "while :; do :; done\n");
+    chmod(converter.c_str(), 0755);
+    setenv("VANTREL_FFMPEG", converter.c_str(), 1);
+    LogRecorder log;
+    auto running = std::async(std::launch::async, [&] { return runVector(convertClipInto(folder)); });
+    ASSERT_TRUE(waitFor([&] { return log.contains("stubborn"); }, 10s)) << "the converter did not start";
+
+    auto stopped = Clock::now();
+    engine().stop();
+    ASSERT_EQ(running.wait_for(2s), std::future_status::ready) << "the stubborn converter outlived the stop";
+    EXPECT_EQ(running.get(), DNDAZuruzivRunStopped);
+    EXPECT_LT(Clock::now() - stopped, 2s);
+    unsetenv("VANTREL_FFMPEG");
+}
+
 struct FailureCase {
     std::string name;
     std::function<std::vector<std::string>(const std::string& folder)> vector;
@@ -124,10 +147,6 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& failure, std::ostream* out) {
     *out << failure.name;
-}
-
-std::vector<std::string> convertClip(const std::string& folder) {
-    return vectorOf({words("encoder -d -y -i"), {media("clip.mp4"), folder + "/o.mp4"}});
 }
 
 class DazuruzivRunFailureTest : public DazuruzivRunTest, public ::testing::WithParamInterface<FailureCase> {
@@ -162,7 +181,7 @@ TEST_P(DazuruzivRunFailureTest, IsReportedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, DazuruzivRunFailureTest,
     ::testing::Values(
-        FailureCase{"MissingConverter", convertClip, DNDAZuruzivRunCannotStart, "/nonexistent/ffmpeg",
+        FailureCase{"MissingConverter", convertClipInto, DNDAZuruzivRunCannotStart, "/nonexistent/ffmpeg",
                     "/nonexistent/ffmpeg"},
         FailureCase{
             "UnreadableInput",
@@ -184,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          {folder + "/t.jpg"}});
                     },
                     0, "Empty output", ""},
-        FailureCase{"ConverterKilledBySignal", convertClip, DNDAZuruzivRunKilled, "signal 9",
+        FailureCase{"ConverterKilledBySignal", convertClipInto, DNDAZuruzivRunKilled, "signal 9",
                     "#!/bin/sh\nkill -KILL $$\n"}),
     [](const auto& info) { return info.param.name; });
 
