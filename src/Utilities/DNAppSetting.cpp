@@ -21,8 +21,7 @@ void DNAppSetting::encodeWithCoder(platform::KeyedArchiver& coder) const {
 
 std::shared_ptr<DNAppSetting> DNAppSetting::initWithCoder(platform::KeyedUnarchiver& coder) {
     auto setting = std::make_shared<DNAppSetting>();
-    std::string output = coder.decodeStringForKey("video_output_folder");
-    setting->setVideoOutputDirectory(output.empty() ? DNSetting::libraryFolder() : output);
+    setting->setVideoOutputDirectory(DNSetting::decodeFolder(coder, "video_output_folder"));
     std::string language = coder.decodeStringForKey("audioLanguage");
     setting->setAudioLanguage(language.empty() ? "English" : language);
     std::string snapshots = coder.decodeStringForKey("snapshotDirectory");

@@ -53,13 +53,21 @@ void DNLogger::openLogFile(const std::string& logPath) {
 }
 
 void DNLogger::openLogFile(const std::string& logPath, const std::string& savedCopyFolder) {
+    bool keptInPlace = false;
     if (FileManager::fileExists(logPath)) {
-        std::string savedPath =
-            FileManager::appendingPathComponent(savedCopyFolder, FileManager::lastPathComponent(logPath));
-        FileManager::removeItem(savedPath);
-        if (FileManager::moveItem(logPath, savedPath)) setRoughLogFileLastSaved(savedPath);
+        // Without a private folder a relative path would replace whatever bears the log's name in
+        // the working folder: the previous log stays where it is instead.
+        if (savedCopyFolder.empty() || savedCopyFolder.front() != '/') {
+            keptInPlace = true;
+        } else {
+            std::string savedPath =
+                FileManager::appendingPathComponent(savedCopyFolder, FileManager::lastPathComponent(logPath));
+            FileManager::removeItem(savedPath);
+            if (FileManager::moveItem(logPath, savedPath)) setRoughLogFileLastSaved(savedPath);
+        }
     }
     setRoughLogFile(logPath);
+    if (keptInPlace) logex("The previous log is kept above: no private temporary folder could be made.\n\n");
 }
 
 DNLogger::DNLogger() {

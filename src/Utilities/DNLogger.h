@@ -21,6 +21,7 @@ public:
     DNLogger& operator=(const DNLogger&) = delete;
 
     // Moves an earlier log at the path into the private temporary folder, then opens the path.
+    // Without a usable (absolute) folder the earlier log stays at the path and the new run follows it.
     void openLogFile(const std::string& logPath);
     void openLogFile(const std::string& logPath, const std::string& savedCopyFolder);
     // Stores the path; opens the file in append mode when no stream is open, then writes the header.

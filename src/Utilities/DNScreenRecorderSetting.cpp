@@ -36,7 +36,7 @@ std::shared_ptr<DNScreenRecorderSetting> DNScreenRecorderSetting::initWithCoder(
     setting->setSessionPresetIndex(decodeUInt32(coder, "sessionPresetIndex"));
     setting->setMaxFramerate(decodeUInt32(coder, "maxFramerate"));
     setting->setCountDown(decodeUInt32(coder, "countDown"));
-    setting->setTargetFolder(coder.decodeStringForKey("targetFolder"));
+    setting->setTargetFolder(DNSetting::decodeFolder(coder, "targetFolder"));
     setting->setCaptureMouse(coder.decodeBoolForKey("captureMouse"));
     setting->setOpenRecordMovie(coder.decodeBoolForKey("openRecordMovie"));
     setting->setAddToConvertList(coder.decodeBoolForKey("addToConvertList"));

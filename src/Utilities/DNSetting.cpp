@@ -159,3 +159,8 @@ void DNSetting::createLibraryFolderIfNeeded() {
     std::string folder = libraryFolder();
     if (!platform::FileManager::isDirectory(folder)) DNCreateDirectory(folder);
 }
+
+std::string DNSetting::decodeFolder(const platform::KeyedUnarchiver& coder, std::string_view key) {
+    std::string folder = coder.decodeStringForKey(key);
+    return folder.empty() ? libraryFolder() : folder;
+}

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -71,6 +72,8 @@ public:
     // Makes the library folder when no folder is there; a failure shows later, when something is
     // written into it.
     static void createLibraryFolderIfNeeded();
+    // A stored folder; an absent or empty one gives the library folder, never a relative path.
+    static std::string decodeFolder(const platform::KeyedUnarchiver& coder, std::string_view key);
 
 private:
     struct Empty {};

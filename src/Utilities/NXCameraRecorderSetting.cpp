@@ -19,7 +19,7 @@ std::shared_ptr<NXCameraRecorderSetting> NXCameraRecorderSetting::initWithCoder(
     auto setting = std::make_shared<NXCameraRecorderSetting>();
     setting->setVolume(coder.decodeFloatForKey("NXC_volume_preview"));
     setting->setIsAutoAdd2ConvertList(coder.decodeBoolForKey("NXC_auto_add_list"));
-    setting->setDefaultTargetPlace(coder.decodeStringForKey("NXC_default_target_place"));
+    setting->setDefaultTargetPlace(DNSetting::decodeFolder(coder, "NXC_default_target_place"));
     setting->setIsFinishedOpenIt(coder.decodeBoolForKey("NXC_finish_and_open"));
     setting->setIsShowInFinder(coder.decodeBoolForKey("NXC_finish_and_show_finder"));
     return setting;

@@ -30,7 +30,7 @@ std::shared_ptr<NXVideoDownloadSetting> NXVideoDownloadSetting::initWithCoder(
     auto setting = std::make_shared<NXVideoDownloadSetting>();
     setting->setFavFormat(coder.decodeStringForKey("NXV_favFormat"));
     setting->setFavResolution(coder.decodeStringForKey("NXV_favResolution"));
-    setting->setDownloadTarget(coder.decodeStringForKey("NXV_downloadTarget"));
+    setting->setDownloadTarget(DNSetting::decodeFolder(coder, "NXV_downloadTarget"));
     setting->setProxyAddress(coder.decodeStringForKey("NXV_proxyAddress"));
     setting->setProxyPort(coder.decodeStringForKey("NXV_proxyPort"));
     setting->setIsFinishedOpenTarget(coder.decodeBoolForKey("NXV_isFinishedOpenTarget"));

@@ -61,6 +61,9 @@ void DNOpenInFinder(const std::string& path);
 
 // Time texts.
 
+// The text with its ASCII letters in lower case (file extensions, format names); other bytes kept.
+std::string DNLowercaseASCII(std::string text);
+
 // "HH:MM:SS" of the absolute value: hours padded to two digits below 10 hours and written in full
 // above; minutes and seconds always two digits.
 std::string DNTimeStringFromSeconds(int seconds);

@@ -45,6 +45,13 @@ std::vector<std::string_view> splitAtDots(std::string_view text) {
 
 }  // namespace
 
+std::string DNLowercaseASCII(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 std::string DNTimeStringFromSeconds(int seconds) {
     // Widened first: the absolute value of the most negative int does not fit in an int.
     long long s = std::llabs(static_cast<long long>(seconds));

@@ -10,6 +10,7 @@
 #include "Utilities/Utilities.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
+#include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "platform/foundation/CoreApplication.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
 
     DNCreateDirectory(DNAppSupportFolder());
     DNLog("BUILD DATE:%s %s", __DATE__, __TIME__);
+    // A damaged catalogue could only give broken conversions: the check ends the program then.
+    DNProfileManager::checkWhetherAppDamaged();
 
     // The services the builders and the media list lean on: subtitle extraction and frame grabs
     // through the general engine, watermark pictures, and the thumbnail queue.
@@ -32,6 +35,7 @@ int main(int argc, char** argv) {
     std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(),
                 DNLogFilePath().c_str());
 
+    DNProfileManager::profileManager().synchronize();
     platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
     return 0;
 }

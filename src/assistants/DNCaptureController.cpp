@@ -38,18 +38,11 @@ void DNCaptureController::installThumbnailQueue() {
 }
 
 DNCaptureController::DNCaptureController() : captureQueue(std::make_unique<platform::OperationQueue>(1)) {
-    // Jobs still waiting when the program is about to end are dropped; a running one is let
-    // finish, so that no picture is being made while the application is taken down.
-    terminateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ApplicationWillTerminateNotification, nullptr, [this](const platform::Notification&) {
-            captureQueue->cancelAllOperations();
-            captureQueue->waitUntilAllOperationsAreFinished();
-        });
+    // No picture is being made while the application is taken down.
+    captureQueue->finishBeforeApplicationEnds();
 }
 
-DNCaptureController::~DNCaptureController() {
-    platform::NotificationCenter::defaultCenter().removeObserver(terminateObserver_);
-}
+DNCaptureController::~DNCaptureController() = default;
 
 void DNCaptureController::setMaxConcurrentThread(std::int32_t count) {
     captureQueue->setMaxConcurrentOperationCount(count);

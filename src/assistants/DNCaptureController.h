@@ -52,7 +52,6 @@ private:
     void handThumbnailToMainThread(const std::shared_ptr<DNFileNode>& node, std::shared_ptr<DNImage> image);
 
     std::unique_ptr<platform::OperationQueue> captureQueue;
-    platform::ObserverToken terminateObserver_ = 0;
     std::mutex grabberLock_;
     DNCapture::FrameGrabber frameGrabber_;
 };

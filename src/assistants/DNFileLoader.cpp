@@ -7,6 +7,7 @@
 #include "Utilities/DNLogger.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
+#include "model/MediaInfo.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -116,6 +117,13 @@ void DNFileLoader::start(Request request) {
 void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
                                const std::shared_ptr<NXAction>& action) {
     auto self = shared_from_this();
+    const MediaInfoLibrary& library = mediaInfoLibrary_ ? *mediaInfoLibrary_ : MediaInfoLibrary::shared();
+    if (!library.isLoaded()) {
+        DNLog("Load videos failed: %s", library.loadError().c_str());
+        endWithFailureAlert("Load Video Failed!",
+                            "The media information library cannot be loaded: " + library.loadError());
+        return;
+    }
     for (const std::string& path : files) {
         if (isBreak_) break;
         DNLog("start video load file %s", path.c_str());
@@ -127,7 +135,7 @@ void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
         std::shared_ptr<DNFileNode> node;
         try {
             if (platform::FileManager::fileExists(path) && !platform::FileManager::isDirectory(path)) {
-                node = DNFileNode::fileNodeWithFile(path);
+                node = DNFileNode::fileNodeWithFile(path, true, library);
                 if (node) DNLog("create video node ok %s", path.c_str());
             }
         } catch (const std::exception&) {
@@ -162,15 +170,25 @@ void DNFileLoader::doLoadPhotos(const std::vector<std::string>& folders,
     } catch (const std::exception& error) {
         const std::string description = error.what();
         DNLog("Load photos failed: %s", description.c_str());
-        onMainThreadAndWait("closing the progress sheet", [self] { self->sheetDidEnd(); });
-        pause(pacing(&DNFileLoader::beforeAlert_));
-        onMainThreadAndWait("the photo alert",
-                            [self, description] { self->displayLoadPhotoFailedWarnning(description); });
+        endWithFailureAlert("Load Photo Failed!", description);
     }
 }
 
+void DNFileLoader::endWithFailureAlert(const std::string& message, const std::string& description) {
+    auto self = shared_from_this();
+    onMainThreadAndWait("closing the progress sheet", [self] { self->sheetDidEnd(); });
+    pause(pacing(&DNFileLoader::beforeAlert_));
+    onMainThreadAndWait("the failure alert", [self, message, description] {
+        self->displayLoadFailedWarnning(message, description);
+    });
+}
+
 void DNFileLoader::displayLoadPhotoFailedWarnning(const std::string& description) {
-    if (sheets_) sheets_->showFailureAlert("Load Photo Failed!", description, "OK");
+    displayLoadFailedWarnning("Load Photo Failed!", description);
+}
+
+void DNFileLoader::displayLoadFailedWarnning(const std::string& message, const std::string& description) {
+    if (sheets_) sheets_->showFailureAlert(message, description, "OK");
 }
 
 void DNFileLoader::sheetDidEnd() {

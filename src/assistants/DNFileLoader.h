@@ -23,6 +23,8 @@
 #include "Utilities/NXAction.h"
 #include "platform/foundation/Object.h"
 
+class MediaInfoLibrary;
+
 // The loader's progress sheet and alert. Texts are given in English; the interface shows their
 // translations. Called on the main thread.
 class DNFileLoaderSheets {
@@ -61,10 +63,14 @@ public:
     // (0.5, 0.5 and 0.25 s by default), and the delay between an open panel's OK and the sheet
     // (0.3 s).
     void setPacing(double afterFile, double beforeSlideshow, double beforeAlert, double afterPanel);
+    // The media-information library video files are read with; the shared one when null. It must
+    // outlive the requests that use it.
+    void setMediaInfoLibrary(const MediaInfoLibrary* library) { mediaInfoLibrary_ = library; }
 
     // Requests. Each node goes to the action, with the node as its object, on the main thread.
     // Video files: each existing file that is media with a video stream gives a node; anything
-    // else is passed over.
+    // else is passed over. When the media-information library cannot be loaded no file is read
+    // and the request ends with the alert "Load Video Failed!" giving the reason.
     void showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(const std::vector<std::string>& files,
                                                                    std::shared_ptr<NXAction> action);
     // Photo folders: one slideshow of the photos in and below them; the alert "Load Photo Failed!"
@@ -89,6 +95,7 @@ public:
 
     // Main-thread steps.
     void displayLoadPhotoFailedWarnning(const std::string& description);
+    void displayLoadFailedWarnning(const std::string& message, const std::string& description);
     // Closes the sheet and posts the load-finished notification; then the next waiting request
     // starts.
     void sheetDidEnd();
@@ -109,12 +116,15 @@ private:
 
     void request(Kind kind, const std::vector<std::string>& paths, std::shared_ptr<NXAction> action);
     void start(Request request);
+    // From the loading thread: closes the sheet, pauses, then shows the failure alert.
+    void endWithFailureAlert(const std::string& message, const std::string& description);
     // Sleeps, returning early when the request is cancelled.
     void pause(double seconds);
     double pacing(double DNFileLoader::*value) const;
 
     std::shared_ptr<DNFileLoaderSheets> sheets_;
     std::shared_ptr<NXAction> handlerLoader_;
+    const MediaInfoLibrary* mediaInfoLibrary_ = nullptr;
     bool loading_ = false;
     std::deque<Request> waiting_;
 

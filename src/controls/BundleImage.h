@@ -1,6 +1,6 @@
 // Named pictures of the controls. Callers keep the names the program has always used, with their
-// ".png" ending, while the artwork ships as scalable SVG under the same stem; this lookup tries
-// the name as given first and then the stem with any picture type. Main thread.
+// ".png" ending, while the artwork ships as scalable SVG under the same stem; Image::imageNamed
+// finds either. Main thread.
 #pragma once
 
 #include <string>

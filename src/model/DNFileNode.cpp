@@ -10,6 +10,8 @@
 #include "Utilities/DNLanguageNames.h"
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/DNProfileManager.h"
+#include "model/DNGeneralEngineMediaInfo.h"
+#include "model/MediaInfo.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
@@ -51,9 +53,14 @@ std::shared_ptr<DNFileNode> DNFileNode::mediaNode() {
 }
 
 std::shared_ptr<DNFileNode> DNFileNode::fileNodeWithFile(const std::string& path, bool snapshot) {
+    return fileNodeWithFile(path, snapshot, MediaInfoLibrary::shared());
+}
+
+std::shared_ptr<DNFileNode> DNFileNode::fileNodeWithFile(const std::string& path, bool snapshot,
+                                                         const MediaInfoLibrary& library) {
     auto node = mediaNode();
     node->setPath(path);
-    if (!node->loadMediaFile(path)) return nullptr;
+    if (!node->loadMediaFile(path, library, &DNGeneralEngineMediaInfo::shared())) return nullptr;
     node->tracksDidLoad();
     if (snapshot) node->fetchThumbnail();
     node->initializeConfigOnDidLoadVideoInfo();

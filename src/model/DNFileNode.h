@@ -62,6 +62,9 @@ public:
     // stream. With snapshot, a thumbnail job is queued. May raise platform::Exception when the
     // file's media facts hold a malformed number (the loader catches it and skips the file).
     static std::shared_ptr<DNFileNode> fileNodeWithFile(const std::string& path, bool snapshot = true);
+    // The same, reading the file with the given media-information library.
+    static std::shared_ptr<DNFileNode> fileNodeWithFile(const std::string& path, bool snapshot,
+                                                        const MediaInfoLibrary& library);
 
     // Tags from the file: the embedded title or the file's base name, the base name as output name,
     // genre "Video", the embedded performer or "Vantrel", the embedded comment.

@@ -1,15 +1,16 @@
 #include "model/DNGraphicsNode.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <system_error>
+#include <typeinfo>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Image/UtilitiesImage.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/DNProfileManager.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
@@ -31,9 +32,7 @@ bool isStopped(DNGraphicsNode::StopFlag stop) {
 }
 
 bool hasPhotoExtension(const std::string& path) {
-    std::string extension = platform::FileManager::pathExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = DNLowercaseASCII(platform::FileManager::pathExtension(path));
     static const char* const kinds[] = {"jpg", "jpeg", "png", "bmp", "tiff", "tif"};
     return std::find(std::begin(kinds), std::end(kinds), extension) != std::end(kinds);
 }
@@ -329,4 +328,12 @@ void DNGraphicsNode::setThumbnail(std::shared_ptr<DNImage> image) {
     willChangeValueForKey("thumbnail");
     thumbnail_ = std::move(image);
     didChangeValueForKey("thumbnail");
+}
+
+std::shared_ptr<DNFileNode> DNGroupMemberFile(const std::shared_ptr<NXBasicMediaNode>& member) {
+    if (!member) return nullptr;
+    if (typeid(*member) == typeid(DNFileNode)) return std::static_pointer_cast<DNFileNode>(member);
+    if (typeid(*member) == typeid(DNGraphicsNode))
+        return static_cast<const DNGraphicsNode&>(*member).fileNode();
+    return nullptr;
 }

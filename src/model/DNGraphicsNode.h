@@ -140,3 +140,7 @@ private:
 // order, negated when `order` is above 0. Entries without a date or position come before those
 // with one; two folder entries are always equal.
 int DNCompareImageNodes(const DNImageNode& a, const DNImageNode& b, std::int32_t key, std::int32_t order);
+
+// What a member of a file group is converted as: a plain file node is itself, a slideshow is its
+// rendered movie (null before rendering); any other kind of node is null.
+std::shared_ptr<DNFileNode> DNGroupMemberFile(const std::shared_ptr<NXBasicMediaNode>& member);

@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Task.h"
 #include "platform/foundation/TemporaryFiles.h"
+#include "platform/net/URLFetch.h"
 
 namespace {
 
@@ -138,12 +139,25 @@ NXDVDInfoCapture::NXDVDInfoCapture() {
     std::string tools = platform::Bundle::main().frameworksPath();
     services_.identifierToolPath = platform::FileManager::appendingPathComponent(tools, "QVDVDID");
     services_.lookupLibraryPath = platform::FileManager::appendingPathComponent(tools, "libMovieInfo.so");
+    services_.fetch = [](const std::string& address) -> std::optional<platform::Data> {
+        const auto url = platform::net::URL::URLWithString(address);
+        if (!url) {
+            DNLog("Fetch %s failed: not an address", address.c_str());
+            return std::nullopt;
+        }
+        platform::Error error;
+        auto body = platform::net::fetchURLContents(*url, {}, &error);
+        if (!body) DNLog("Fetch %s failed: %s", address.c_str(), error.localizedDescription().c_str());
+        return body;
+    };
     services_.imageWithData = [](const platform::Data& data) -> std::shared_ptr<DNImage> {
         platform::Image image = platform::Image::fromData(data);
         if (!image.isValid()) return nullptr;
         return std::make_shared<DNImage>(image, image.size());
     };
     services_.placeholderImage = [] { return DNCreatePlaceholderImage(300, 200); };
+    // No cover is being drawn while the application is taken down.
+    taskQueue_.finishBeforeApplicationEnds();
 }
 
 NXDVDInfoCapture::Services NXDVDInfoCapture::services() const {

@@ -39,8 +39,8 @@ public:
     // The shared instance, made on first use.
     static NXDVDInfoCapture& DVDInfoCapture();
 
-    // A queue of width 1; the tool and library from the bundle's fws folder, pictures decoded by
-    // the image functions; no fetch until setServices provides one.
+    // A queue of width 1; the tool and library from the bundle's fws folder, fetches through the
+    // platform's one-call URL fetch, pictures decoded by the image functions.
     NXDVDInfoCapture();
 
     Services services() const;

@@ -1,8 +1,6 @@
 #include "model/NXDVDSourceInfo.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "Utilities/Utilities.h"
 #include "platform/foundation/FileManager.h"
 
 std::shared_ptr<NXDVDSourceInfo> NXDVDSourceInfo::sourceInfo() {
@@ -11,9 +9,7 @@ std::shared_ptr<NXDVDSourceInfo> NXDVDSourceInfo::sourceInfo() {
 
 std::shared_ptr<NXDVDSourceInfo> NXDVDSourceInfo::sourceInfoWithPath(const std::string& path) {
     auto source = sourceInfo();
-    std::string extension = platform::FileManager::pathExtension(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string extension = DNLowercaseASCII(platform::FileManager::pathExtension(path));
     source->setSourceType(extension == "iso" ? NXDVDSourceTypeISO : NXDVDSourceTypeFolder);
     source->setPath(path);
     source->setName(

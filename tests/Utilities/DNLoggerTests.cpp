@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -149,4 +150,29 @@ TEST(DNLogger, SavedCopyPathIsKeptOnlyWhenTheMoveWorked) {
     // The old text stays where it was and the new header follows it.
     std::string text = readFile(logPath);
     EXPECT_EQ(text.rfind("old\nLog Created on ", 0), 0u) << text;
+}
+
+TEST(DNLogger, WithoutAPrivateFolderNothingInTheWorkingFolderIsTouched) {
+    // userTemporaryFolder() answers "" when neither TMPDIR nor /tmp can hold a private folder.
+    for (std::string savedCopyFolder : {"", "saved"}) {
+        SCOPED_TRACE("saved-copy folder \"" + savedCopyFolder + "\"");
+        std::string work = makeTempFolder("working");
+        writeFile(work + "/Vantrel.log", "not ours\n");
+        writeFile(work + "/saved/Vantrel.log", "not ours either\n");
+        std::string logPath = makeTempFolder("logs") + "/Vantrel.log";
+        writeFile(logPath, "old\n");
+
+        std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(work);
+        DNLogger logger;
+        logger.openLogFile(logPath, savedCopyFolder);
+        std::filesystem::current_path(previous);
+
+        EXPECT_EQ(readFile(work + "/Vantrel.log"), "not ours\n");
+        EXPECT_EQ(readFile(work + "/saved/Vantrel.log"), "not ours either\n");
+        EXPECT_EQ(logger.roughLogFileLastSaved(), "");
+        std::string text = readFile(logPath);
+        EXPECT_EQ(text.rfind("old\nLog Created on ", 0), 0u) << text;
+        EXPECT_NE(text.find("no private temporary folder"), std::string::npos) << text;
+    }
 }

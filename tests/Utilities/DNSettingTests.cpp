@@ -237,9 +237,10 @@ TEST(DNSetting, SaveWritesTheArchiveWithItsExactKeysClassesAndTypes) {
     changeEverything(*s, "/media/snapshots");
     ASSERT_TRUE(s->saveToDefaults(defaults));
 
-    // What is on disk, read by a separate defaults object.
+    // What is on disk, read by a separate defaults object, under the key's text itself: earlier
+    // runs stored it there, so a renamed constant would lose every user's settings.
     UserDefaults reread(defaults.path());
-    Value stored = reread.objectForKey(kApplicationSetting002);
+    Value stored = reread.objectForKey("kApplicationSetting002");
     ASSERT_TRUE(stored.isData());
     auto archive = platform::PropertyList::parse(stored.data());
     ASSERT_TRUE(archive);
@@ -330,6 +331,7 @@ TEST(DNSetting, StoredArchivesThatAreOldPartialOrDamaged) {
              // Absent keys of a stored part: no fresh defaults there.
              EXPECT_FALSE(dl->isFinishedOpenTarget());
              EXPECT_EQ(dl->favResolution(), "");
+             EXPECT_EQ(dl->downloadTarget(), library());
              EXPECT_EQ(dl->volume(), 0.0f);
              expectFreshApp(*s.appSetting());
              EXPECT_EQ(s.cameraSetting()->volume(), 0.5f);
@@ -365,6 +367,24 @@ TEST(DNSetting, StoredArchivesThatAreOldPartialOrDamaged) {
              EXPECT_FALSE(a->isOpenFolderWhenDone());
              EXPECT_EQ(a->updateCheckMode(), 2);
          }},
+        {"folders absent or empty",
+         [&](UserDefaults& d) {
+             store(d, root({{"runningVersion", Value(version)},
+                            {"downloadOption",
+                             object("NXVideoDownloadSetting", {{"NXV_downloadTarget", Value("")}})},
+                            {"cameraSetting",
+                             object("NXCameraRecorderSetting", {{"NXC_auto_add_list", Value(true)}})},
+                            {"screenRecordSetting",
+                             object("DNScreenRecorderSetting", {{"targetFolder", Value("")}})},
+                            {"appSetting", object("DNAppSetting", {{"video_output_folder", Value("")}})}}));
+         },
+         [&](DNSetting& s) {
+             EXPECT_EQ(s.downloadSetting()->downloadTarget(), library());
+             EXPECT_EQ(s.cameraSetting()->defaultTargetPlace(), library());
+             EXPECT_TRUE(s.cameraSetting()->isAutoAdd2ConvertList());
+             EXPECT_EQ(s.screenRecordSetting()->targetFolder(), library());
+             EXPECT_EQ(s.appSetting()->videoOutputDirectory(), library());
+         }},
         {"numbers out of range",
          [&](UserDefaults& d) {
              store(d, root({{"runningVersion", Value(version)}, {"screenRecordSetting", screen}}));
@@ -374,7 +394,7 @@ TEST(DNSetting, StoredArchivesThatAreOldPartialOrDamaged) {
              EXPECT_EQ(r->sessionPresetIndex(), 0u);
              EXPECT_EQ(r->maxFramerate(), 0xFFFFFFFFu);
              EXPECT_EQ(r->countDown(), 0u);
-             EXPECT_EQ(r->targetFolder(), "");
+             EXPECT_EQ(r->targetFolder(), library());
              EXPECT_TRUE(r->captureMouse());
          }},
         {"a part of another class",

@@ -8,11 +8,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "DVDTestSupport.h"
 #include "Utilities/Image/DNImage.h"
@@ -20,6 +23,9 @@
 #include "model/NXDVDInfoCapture.h"
 #include "platform/foundation/StandardFolders.h"
 #include "platform/foundation/Task.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/net/LocalServer.h"
+#include "platform/net/URL.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +72,41 @@ TEST(DVDDiscIdentifier, ListingOrderDoesNotChangeTheIdentifier) {
     EXPECT_EQ(forward[0], backward[0]);
     EXPECT_EQ(forward[1], backward[1]);
     EXPECT_TRUE(forward[0] != 0 || forward[1] != 0);
+}
+
+// A file's modification or a change of its status must not change the disc's identifier where the
+// file system keeps birth times; without them, the status change time is all there is.
+TEST(DVDDiscIdentifier, TimesAreBirthTimesElseStatusChangeTimes) {
+    const std::string root = makeTempFolder("times");
+    makeDisc(root, {"VIDEO_TS.IFO", "VTS_01_0.IFO"});
+    const std::string file = root + "/VIDEO_TS/VTS_01_0.IFO";
+    struct statx facts {};
+    ASSERT_EQ(statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_CTIME, &facts), 0);
+    const bool hasBirthTime = facts.stx_mask & STATX_BTIME;
+    std::uint32_t before[2] = {0, 0};
+    ASSERT_EQ(DNDVDDiscIdentifier(before, root.c_str()), 1);
+    // Times count in whole seconds: let the clock pass into the next one.
+    while (std::time(nullptr) <= facts.stx_ctime.tv_sec)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    auto identifier = [&] {
+        std::uint32_t words[2] = {0, 0};
+        EXPECT_EQ(DNDVDDiscIdentifier(words, root.c_str()), 1);
+        return std::pair(words[0], words[1]);
+    };
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);  // changes the status, not the content
+    const auto afterStatusChange = identifier();
+    const timespec times[2] = {{0, UTIME_OMIT}, {978307200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const auto afterModification = identifier();
+
+    const auto unchanged = std::pair(before[0], before[1]);
+    if (hasBirthTime) {
+        EXPECT_EQ(afterStatusChange, unchanged);
+        EXPECT_EQ(afterModification, unchanged);
+    } else {
+        EXPECT_NE(afterStatusChange, unchanged);
+    }
 }
 
 TEST(DVDDiscIdentifier, FailsWithoutItsFilesAndLeavesTheOutputAlone) {
@@ -242,6 +283,90 @@ TEST_F(CoverArtJob, JobsRunOneAfterTheOther) {
     EXPECT_EQ(fetched.size(), 3u);
 }
 
+// The same job with the program's own fetch and picture decoding, against a server on the
+// loopback address. The stand-in library is told to place its page addresses on that server.
+class CoverArtFromLocalServer : public CoverArtJob {
+protected:
+    void SetUp() override {
+        CoverArtJob::SetUp();
+        ASSERT_TRUE(server.running());
+        // The network library's process-wide set-up is made on the main thread first: made on
+        // the job's thread, it leaves that thread's state to the leak check at exit.
+        ASSERT_TRUE(platform::net::URL::URLWithString(server.url("/")));
+        auto services = capture().services();
+        services.fetch = [this, fetch = saved.fetch](const std::string& url) {
+            {
+                std::lock_guard guard(lock);
+                fetched.push_back(url);
+            }
+            return fetch(url);
+        };
+        services.imageWithData = saved.imageWithData;
+        capture().setServices(services);
+        root = makeTempFolder("served");
+    }
+    void TearDown() override {
+        setSite("http://127.0.0.1");
+        CoverArtJob::TearDown();
+    }
+
+    void setSite(const std::string& site) {
+        reinterpret_cast<void (*)(const char*)>(dlsym(library, "FakeMovieInfoSetSite"))(site.c_str());
+    }
+    // The page is a file the server hands out; what the library appends to the site lands in a
+    // query field of its own.
+    void servePage(const std::string& text) {
+        setSite(server.url("/file?path=" + writeFile(root + "/page.html", text) + "&x="));
+    }
+
+    vantrel::testing::LocalServer server;
+    std::string root;
+};
+
+TEST_F(CoverArtFromLocalServer, DiscGetsTheServedCover) {
+    const platform::Image red = platform::Image::drawn({40, 30}, [](platform::GraphicsContext& c) {
+        c.fillRect(platform::Rect(0, 0, 40, 30), platform::Color::rgb(1, 0, 0));
+    });
+    const platform::Data png = red.pngData();
+    const std::string coverFile = writeFile(root + "/cover.png", std::string(png.begin(), png.end()));
+    servePage("cover:" + server.url("/file?path=" + coverFile));
+    std::string identifier;
+    ASSERT_EQ(platform::Task::run(DVD_IDENTIFIER_TOOL, {dvd_testing::fixtureFolder()}, &identifier), 0);
+
+    auto node = discNode(dvd_testing::fixtureFolder());
+    ASSERT_TRUE(pictureSet(node));
+    ASSERT_NE(node->thumbnail(), placeholder);
+    EXPECT_TRUE(node->dvdCover());
+    EXPECT_EQ(node->thumbnail()->size(), (platform::Size{40, 30}));
+    EXPECT_TRUE(node->thumbnail()->colorAtPoint({20, 15}).isClose(platform::Color::rgb(1, 0, 0), 0.02));
+    ASSERT_EQ(fetched.size(), 2u);
+    EXPECT_NE(fetched[0].find("/film%20page/caf%C3%A9?id=" + identifier + "&q=%41"), std::string::npos)
+        << fetched[0];
+}
+
+TEST_F(CoverArtFromLocalServer, ErrorAnswersAndCoversThatAreNoPictureGiveThePlaceholder) {
+    struct Case {
+        std::string name;
+        std::function<void()> serve;
+        std::size_t fetches;
+    };
+    const Case cases[] = {
+        {"the page fails", [&] { setSite(server.url("/status?code=500&x=")); }, 1},
+        {"the cover fails", [&] { servePage("cover:" + server.url("/status?code=404")); }, 2},
+        {"the cover is text", [&] { servePage("cover:" + server.url("/text?text=gone")); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.serve();
+        fetched.clear();
+        auto node = discNode(root);
+        ASSERT_TRUE(pictureSet(node));
+        EXPECT_EQ(node->thumbnail(), placeholder);
+        EXPECT_FALSE(node->dvdCover());
+        EXPECT_EQ(fetched.size(), c.fetches);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -262,7 +387,8 @@ TEST(CoverArtDefaults, PlaceholderIs300By200AndPicturesAreDecoded) {
     EXPECT_EQ(picture->size(), (platform::Size{4, 3}));
     const std::string page = "<html>not a picture</html>";
     EXPECT_EQ(services.imageWithData(platform::Data(page.begin(), page.end())), nullptr);
-    EXPECT_FALSE(services.fetch) << "the web is reached only once a fetch is given";
+    ASSERT_TRUE(services.fetch);
+    EXPECT_FALSE(services.fetch("no address")) << "and no exception either";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A stand-in for the cover-art lookup library. GetAMGUrl answers a page address made from the
-// identifier; GetAMGMovieInfo reads the saved page, whose text is "cover:" followed by the cover
-// address. It remembers what it was given, for the tests to read while they keep it loaded.
+// identifier, on the site that FakeMovieInfoSetSite chose ("http://127.0.0.1" until then);
+// GetAMGMovieInfo reads the saved page, whose text is "cover:" followed by the cover address. It
+// remembers what it was given, for the tests to read while they keep it loaded.
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@ std::string lastIdentifier;
 std::string lastPagePath;
 std::string lastFolder;
 bool pageExisted = false;
+std::string site = "http://127.0.0.1";
 }  // namespace
 
 extern "C" {
@@ -20,7 +22,7 @@ __attribute__((visibility("default"))) int GetAMGUrl(const char* identifier, con
     lastIdentifier = identifier;
     if (extra && *extra) return 0;
     // Already escaped in part: the '%' must survive, the blank and the accent must be escaped.
-    std::string page = "http://127.0.0.1/film page/caf\xc3\xa9?id=" + lastIdentifier + "&q=%41";
+    std::string page = site + "/film page/caf\xc3\xa9?id=" + lastIdentifier + "&q=%41";
     std::strncpy(address, page.c_str(), 1023);
     return 1;
 }
@@ -37,6 +39,9 @@ __attribute__((visibility("default"))) int GetAMGMovieInfo(const char* pagePath,
     return 1;
 }
 
+__attribute__((visibility("default"))) void FakeMovieInfoSetSite(const char* address) {
+    site = address;
+}
 __attribute__((visibility("default"))) const char* FakeMovieInfoIdentifier() {
     return lastIdentifier.c_str();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "ControlsTestSupport.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/NXCropCfgValueTransform.h"
@@ -116,37 +119,92 @@ TEST(CropSelector, TheBlackBorderPresetNeedsAPictureAndUnlocksTheAspect) {
     EXPECT_EQ(view->selectionArea(), Rect(10, 10, 100, 100));
 }
 
+// A 400 x 300 crop view locked to 1 : 1, shown in a window.
+struct LockedStage {
+    std::shared_ptr<Window> window = controlstest::showWindow({400, 300});
+    std::shared_ptr<DNAreaSelectView> view =
+        std::make_shared<DNAreaSelectView>(Rect(0, 0, 400, 300), presets());
+    LockedStage() {
+        window->contentView()->addSubview(view);
+        view->setAspect({1, 1});
+    }
+};
+
 TEST(CropSelector, TheAspectLockFollowsTheDraggedSideAndRefusesAtTheBounds) {
-    auto window = controlstest::showWindow({400, 300});
-    auto view = std::make_shared<DNAreaSelectView>(Rect(0, 0, 400, 300), presets());
-    window->contentView()->addSubview(view);
-    view->setAspect({1, 1});
-    view->setSelectionArea(Rect(100, 100, 100, 100));
+    LockedStage s;
+    s.view->setSelectionArea(Rect(100, 100, 100, 100));
     // Top-middle handle (150, 194) up by 10: the width follows to the right.
-    controlstest::drag(*window, {150, 194}, {{150, 204}});
-    EXPECT_EQ(view->selectionArea(), Rect(100, 100, 110, 110));
+    controlstest::drag(*s.window, {150, 194}, {{150, 204}});
+    EXPECT_EQ(s.view->selectionArea(), Rect(100, 100, 110, 110));
     // Near the right edge the same step is refused entirely.
-    view->setSelectionArea(Rect(290, 100, 110, 110));
-    controlstest::drag(*window, {345, 204}, {{345, 214}});
-    EXPECT_EQ(view->selectionArea(), Rect(290, 100, 110, 110));
+    s.view->setSelectionArea(Rect(290, 100, 110, 110));
+    controlstest::drag(*s.window, {345, 204}, {{345, 214}});
+    EXPECT_EQ(s.view->selectionArea(), Rect(290, 100, 110, 110));
     // A width change makes the height follow upward from the kept origin.
-    view->setSelectionArea(Rect(100, 100, 100, 100));
-    controlstest::drag(*window, {194, 150}, {{214, 150}});
-    EXPECT_EQ(view->selectionArea(), Rect(100, 100, 120, 120));
+    s.view->setSelectionArea(Rect(100, 100, 100, 100));
+    controlstest::drag(*s.window, {194, 150}, {{214, 150}});
+    EXPECT_EQ(s.view->selectionArea(), Rect(100, 100, 120, 120));
+}
+
+TEST(CropSelector, AStepTheLockRefusesIsNotLostWhenThePointerComesBack) {
+    LockedStage s;
+    s.view->setSelectionArea(Rect(280, 100, 110, 110));
+    // Top-middle handle (335, 204) up by 20 would widen past the right edge: refused.
+    controlstest::pressAndMove(*s.window, {335, 204}, {{335, 224}});
+    EXPECT_EQ(s.view->selectionArea(), Rect(280, 100, 110, 110));
+    // Back to 5 above the press: the rectangle follows from where it was grabbed...
+    controlstest::moveHeld(*s.window, {335, 209});
+    EXPECT_EQ(s.view->selectionArea(), Rect(280, 100, 115, 115));
+    // ...and keeps following up to the edge.
+    controlstest::moveHeld(*s.window, {335, 214});
+    EXPECT_EQ(s.view->selectionArea(), Rect(280, 100, 120, 120));
+    kittest::release(*s.window, {335, 214});
 }
 
 TEST(CropSelector, HandsTheOwnerFractionsFromTheLowerLeftAndNeverDividesByNothing) {
-    DNAreaSelectView view(Rect(0, 0, 400, 200), presets());
-    view.setSelectionArea(Rect(100, 50, 200, 100));
-    EXPECT_EQ(view.selectionAreaPercentage(), Rect(0.25, 0.25, 0.5, 0.5));
-    view.setFrameSize({0, 0});
-    EXPECT_EQ(view.selectionAreaPercentage(), Rect(0.25, 0.25, 0.5, 0.5));
+    // On a 400 x 200 view; a view that shrinks brings the rectangle back inside and says so.
+    struct Case {
+        Rect selection;
+        std::optional<Size> resized;
+        Rect selectionAfter;
+        Rect fractions;
+        int notifications;
+    };
+    const Case cases[] = {
+        {{100, 50, 200, 100}, std::nullopt, {100, 50, 200, 100}, {0.25, 0.25, 0.5, 0.5}, 0},
+        {{100, 50, 200, 100}, Size{0, 0}, {100, 50, 200, 100}, {0.25, 0.25, 0.5, 0.5}, 0},
+        {{100, 50, 200, 100}, Size{400, 200}, {100, 50, 200, 100}, {0.25, 0.25, 0.5, 0.5}, 0},
+        {{300, 150, 100, 50}, Size{200, 100}, {100, 50, 100, 50}, {0.5, 0.5, 0.5, 0.5}, 1},
+        {{100, 50, 300, 150}, Size{200, 100}, {0, 0, 200, 100}, {0, 0, 1, 1}, 1},
+        // Set from outside past the edges: only the part inside counts.
+        {{-20, 10, 500, 100}, std::nullopt, {-20, 10, 500, 100}, {0, 0.05, 1, 0.5}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selection.origin.x << ", " << c.selection.size.width);
+        DNAreaSelectView view(Rect(0, 0, 400, 200), presets());
+        auto editor = std::make_shared<Editor>();
+        view.setDelegate(editor);
+        view.setSelectionArea(c.selection);
+        view.selectionAreaPercentage();  // read once, as the editor does
+        if (c.resized) view.setFrameSize(*c.resized);
+        EXPECT_EQ(view.selectionArea(), c.selectionAfter);
+        EXPECT_EQ(view.selectionAreaPercentage(), c.fractions);
+        EXPECT_EQ(editor->changes, c.notifications);
+    }
 
+    // A view without area answers the whole picture; ratio presets lock but select nothing, and
+    // the whole-view preset keeps the user's rectangle and lock.
     DNAreaSelectView empty(Rect(), presets());
     EXPECT_EQ(empty.selectionAreaPercentage(), Rect(0, 0, 1, 1));
-    empty.setSelectedAspect(2);  // a ratio preset on a view without area
-    EXPECT_EQ(empty.aspect(), (Size{16, 9}));
-    EXPECT_EQ(empty.selectionArea(), Rect());
+    empty.setSelectionArea(Rect(10, 10, 50, 50));
+    empty.setAspect({2, 1});
+    for (const auto& [index, aspect] : {std::pair{4, Size{2, 1}}, std::pair{2, Size{16, 9}}}) {
+        SCOPED_TRACE(index);
+        empty.setSelectedAspect(index);
+        EXPECT_EQ(empty.selectedAspect(), index);
+        EXPECT_EQ(empty.aspect(), aspect);
+        EXPECT_EQ(empty.selectionArea(), Rect(10, 10, 50, 50));
+    }
 }
 
 TEST(CropSelector, MissingOrDamagedPresetFilesGiveNoPresets) {

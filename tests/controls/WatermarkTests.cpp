@@ -57,6 +57,10 @@ TEST(WatermarkView, AFrameChangeKeepsTheUsersPlaceScaledWithTheView) {
     view.setFrame(Rect(0, 0, 800, 150));  // a move alone changes nothing
     EXPECT_EQ(view.selectionArea(), Rect(200, 30, 160, 20));
     EXPECT_EQ(view.controlCells()[8]->frame(), Rect(200, 30, 160, 20));
+    // Through an empty size and back, the place is the same part of the view.
+    view.setFrameSize({0, 0});
+    view.setFrameSize({400, 300});
+    EXPECT_EQ(view.selectionArea(), Rect(100, 60, 80, 40));
 
     // A view made without area takes the default place once it has one.
     DNImageWatermarkView late{Rect()};

@@ -1,5 +1,6 @@
 // The file loader: nodes made on its thread and handed to the main thread in order, the progress
-// sheet's steps, cancelling, photo folders, and the finished notification.
+// sheet's steps, cancelling, photo folders, files or a library it cannot read, and the finished
+// notification.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include "assistants/DNFileLoader.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
+#include "model/MediaInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
@@ -135,6 +137,53 @@ TEST(DNFileLoader, HandsTheVideosOfAMixedFolderToTheMainThreadInOrder) {
         EXPECT_EQ(occurrences(log, "start video load file " + path + "\n"), 1u) << path;
     EXPECT_EQ(occurrences(log, "create video node ok "), 3u) << log;
     EXPECT_EQ(occurrences(log, "add node to user interface..."), 3u);
+}
+
+TEST(DNFileLoader, AFileWhoseFactsCannotBeReadIsSkipped) {
+    MediaInfoLibrary scripted(LOADER_SCRIPTED_MEDIAINFO);
+    ASSERT_TRUE(scripted.isLoaded()) << scripted.loadError();
+    const std::string folder = vantrel::testing::makeTempFolder("scripted");
+    const std::string picture = "Video 0 Width=320\nVideo 0 Height=240\nVideo 0 FrameRate=25\n";
+    const std::string bad =
+        vantrel::testing::writeFile(folder + "/bad.mkv", picture + "Video 0 Duration=2,5\n");
+    const std::string good =
+        vantrel::testing::writeFile(folder + "/good.mkv", picture + "Video 0 Duration=2500\n");
+    const std::size_t logBefore = photo_testing::logText().size();
+
+    Loading loading;
+    loading.loader->setMediaInfoLibrary(&scripted);
+    loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker({bad, good}, loading.action);
+    ASSERT_TRUE(loading.waitForFinished(1));
+    EXPECT_EQ(loading.list->paths(), std::vector<std::string>{good});
+    EXPECT_EQ(loading.sheets->events, (std::vector<std::string>{"sheet", "Loading %@|bad.mkv",
+                                                                "Loading %@|good.mkv", "end", "finished 1"}));
+    EXPECT_EQ(
+        occurrences(photo_testing::logText().substr(logBefore), "Create video node failed " + bad + "\n"),
+        1u);
+}
+
+TEST(DNFileLoader, ALibraryThatCannotBeLoadedEndsEachRequestWithOneAlert) {
+    MediaInfoLibrary missing(vantrel::testing::makeTempFolder("library") + "/libmediainfo.so.0");
+    ASSERT_FALSE(missing.isLoaded());
+    const std::vector<std::string> files = {photo_testing::media("h264-aac.mp4"),
+                                            photo_testing::media("mpegts.ts")};
+    const std::vector<std::string> expected = {
+        "sheet", "end", "finished 1",
+        "alert Load Video Failed!|The media information library cannot be loaded: " + missing.loadError() +
+            "|OK"};
+
+    Loading loading;
+    loading.loader->setMediaInfoLibrary(&missing);
+    for (int request = 1; request <= 2; ++request) {
+        loading.sheets->events.clear();
+        loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, loading.action);
+        ASSERT_TRUE(
+            platform::RunLoop::main().runUntil([&] { return loading.sheets->events.size() == 4; }, 60));
+        platform::RunLoop::main().runFor(0.2);
+        EXPECT_EQ(loading.sheets->events, expected) << "request " << request;
+    }
+    EXPECT_TRUE(loading.list->nodes.empty());
+    EXPECT_FALSE(loading.loader->isLoading());
 }
 
 TEST(DNFileLoader, CancelLetsTheCurrentFileFinishAndLoadsNoMore) {

@@ -2,6 +2,8 @@
 // composite and the gloss.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhotoTestSupport.h"
 #include "Utilities/Image/UtilitiesImage.h"
 #include "platform/graphics/BitmapContext.h"
@@ -54,13 +56,26 @@ TEST(ThumbnailOfImage, AcceptsFileAddressesAndRefusesWhatIsNoPicture) {
     EXPECT_FALSE(ThumbnailOfImage(folder + "/my photo.png", 0, 40));
 }
 
-TEST(DNCreatePlaceholderImage, IsBlackWithTheCaptionCentred) {
+TEST(DNCreatePlaceholderImage, IsBlackWithTheLogoOrTheCaptionCentred) {
+    const platform::Size logo = platform::Image::imageNamed("Ostrelle").size();
+    ASSERT_GT(logo.width, 0) << "the bundle has no logo";
     auto plain = DNCreatePlaceholderImage(300, 200);
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->size(), (platform::Size{300, 200}));
-    for (platform::Point corner : {platform::Point{1, 1}, platform::Point{298, 198}}) {
-        EXPECT_EQ(plain->colorAtPoint(corner), Color::black());
+    // The pixels that are not black are the logo's: at its own size, in the middle.
+    int left = 300, right = -1, bottom = 200, top = -1;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (plain->colorAtPoint({x + 0.5, y + 0.5}) == Color::black()) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            bottom = std::min(bottom, y), top = std::max(top, y);
+        }
     }
+    ASSERT_GE(right, 0) << "the placeholder is plain black";
+    EXPECT_NEAR(right - left + 1, logo.width, 1);
+    EXPECT_NEAR(top - bottom + 1, logo.height, 1);
+    EXPECT_NEAR(left, 299 - right, 1);
+    EXPECT_NEAR(bottom, 199 - top, 1);
 
     auto captioned = DNCreatePlaceholderImage(400, 200, std::string("No Video"));
     ASSERT_TRUE(captioned);

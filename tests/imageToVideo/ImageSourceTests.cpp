@@ -1,5 +1,6 @@
 // The facts read from a picture file's header and EXIF block.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "PhotoTestSupport.h"
 #include "Utilities/Image/DNImageSource.h"
@@ -88,4 +89,39 @@ TEST(DNImageSource, RefusesFilesThatAreNoPictureOrAreDamaged) {
     std::string reason;
     EXPECT_FALSE(DNCopyImageSourceProperties(folder + "/missing.jpg", &reason));
     EXPECT_NE(reason.find("cannot be opened"), std::string::npos) << reason;
+}
+
+namespace {
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// A damaged length must not decide how much memory a header read takes: the EXIF chunk here
+// claims almost 1 GiB in a file of a few dozen bytes.
+TEST(DNImageSource, AnEXIFChunkLongerThanTheFileReservesNothingForIt) {
+    const std::string folder = vantrel::testing::makeTempFolder("oversized");
+    const std::string header =
+        vantrel::testing::readFile(photo_testing::writePngHeader(folder + "/h.png", 30, 20));
+    const std::size_t headerChunkEnd = 8 + 4 + 4 + 13 + 4;
+    const std::string claim(
+        "\x3F\xFF\xFF\xF0"
+        "eXIfII*\0",
+        12);
+    const std::string path =
+        vantrel::testing::writeFile(folder + "/claims.png", header.substr(0, headerChunkEnd) + claim);
+
+    const long before = peakResidentKiB();
+    std::string reason;
+    const auto properties = DNCopyImageSourceProperties(path, &reason);
+    const long grownKiB = peakResidentKiB() - before;
+    ASSERT_TRUE(properties) << reason;
+    EXPECT_EQ(properties->pixelWidth, 30);
+    EXPECT_EQ(properties->pixelHeight, 20);
+    EXPECT_FALSE(properties->dateTimeOriginal);
+    EXPECT_LT(grownKiB, 64 * 1024) << "the claimed length was reserved";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
+#include "convertAndProfile/DNProfileManager.h"
 #include "model/DNFileGroupNode.h"
 
 namespace {
@@ -52,6 +53,20 @@ TEST(FileGroupNodeTest, ChannelLimitIgnoresMembersWithoutAChosenAudioTrack) {
 
     auto six = nodeWithTracks(640, 480, 10, {{"English", 6}});
     EXPECT_EQ(DNFileGroupNode::fileGroupNodeWithNodes({six, muted})->audioChannelOfSelectTrack(), 6);
+}
+
+TEST(FileGroupNodeTest, AGroupsBitrateIsItsProfilesMiddlePhaseWhateverItsMembersSizes) {
+    auto& manager = DNProfileManager::profileManager();
+    auto recorded = model_testing::adviceProfile("1280x720", 100, 20000);
+    recorded->videoQuality()->setCurrentValue("800");
+    manager.recordCurrentUsingProfile(recorded, DNProfileTypeVideo);
+
+    auto group = DNFileGroupNode::fileGroupNodeWithNodes(
+        {nodeWithTracks(1920, 1080, 10), nodeWithTracks(320, 240, 10)});
+    ASSERT_NE(group->profile(), nullptr);
+    EXPECT_EQ(group->profile()->videoQuality()->currentValue(), "1000");
+    EXPECT_EQ(manager.lastProfileOfType(DNProfileTypeVideo)->videoQuality()->currentValue(), "800");
+    manager.recordCurrentUsingProfile(nullptr, DNProfileTypeVideo);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <sstream>
 
 #include "ModelTestSupport.h"
 #include "Utilities/DNLogger.h"
@@ -188,6 +189,83 @@ TEST(InspectionTest, ALibraryThatCannotBeLoadedRefusesFilesWithAReason) {
         EXPECT_FALSE(node->loadMediaFile(media("h264-aac.mp4"), library, nullptr));
     }
     EXPECT_TRUE(MediaInfoLibrary::shared().isLoaded()) << MediaInfoLibrary::shared().loadError();
+}
+
+// The tracks a scripted file gives, one line a track ("video vid WxH fps bitRate codec aspect aw:ah
+// durationString", "audio aid codec bitRate durationString", "text sid 'format'"); "refused" when
+// the file does not load, "raises" and the reason when a number cannot be read.
+std::vector<std::string> inspectScript(const MediaInfoLibrary& library, const std::string& script) {
+    const std::string path = writeFile(makeTempFolder("scripted") + "/clip.mkv", script);
+    auto node = std::make_shared<DNFileNode>();
+    try {
+        if (!node->loadMediaFile(path, library, nullptr)) return {"refused"};
+    } catch (const platform::Exception& e) {
+        return {"raises " + e.reason()};
+    }
+    std::vector<std::string> lines;
+    for (const auto& v : node->videoTracks()) {
+        std::ostringstream line;
+        line << "video " << v->vid() << " " << v->width() << "x" << v->height() << " " << v->fps() << " "
+             << v->bitRate() << " " << v->codec() << " " << v->aspectRatio() << " " << v->aw() << ":"
+             << v->ah() << " " << v->durationString();
+        lines.push_back(line.str());
+    }
+    for (const auto& a : node->audioTracks()) {
+        std::ostringstream line;
+        line << "audio " << a->aid() << " " << a->codec() << " " << a->bitRate() << " "
+             << a->durationString();
+        lines.push_back(line.str());
+    }
+    for (const auto& t : node->subtitleTracks()) {
+        std::ostringstream line;
+        line << "text " << t->sid() << " '" << t->format() << "'";
+        lines.push_back(line.str());
+    }
+    return lines;
+}
+
+TEST(InspectionTest, StreamFactsFollowTheInspectionRules) {
+    MediaInfoLibrary scripted(MODEL_SCRIPTED_MEDIAINFO);
+    ASSERT_TRUE(scripted.isLoaded()) << scripted.loadError();
+    const std::string picture = "Video 0 Width=320\nVideo 0 Height=240\nVideo 0 FrameRate=25\n";
+    const std::string emptyPicture = "Video 0 Width=0\nVideo 0 Height=0\nVideo 0 FrameRate=0\n";
+    struct Row {
+        const char* name;
+        std::string script;
+        std::vector<std::string> tracks;
+    } rows[] = {
+        {"every fact given",
+         "Video 0 ID=4113 (0x1011)\nVideo 0 Width=1920\nVideo 0 Height=1080\nVideo 0 FrameRate=29.970\n"
+         "Video 0 BitRate=8000000\nVideo 0 Codec/String=AVC\nVideo 0 DisplayAspectRatio/String=16:9\n"
+         "Video 0 Duration/String=1 min 2 s\nAudio 0 ID=2\nAudio 0 Codec=AC3\nAudio 0 BitRate=448000\n"
+         "Audio 0 Duration/String=1 min 2 s\nText 0 ID=3\nText 0 Format=UTF-8\n",
+         {"video 4113 1920x1080 29.97 8000000 AVC 16:9 16:9 1 min 2 s", "audio 2 AC3 448000 1 min 2 s",
+          "text 3 'UTF-8'"}},
+        {"absent facts fall back",
+         picture + "Audio 0 SamplingRate=48000\nText 0 Language/String=German\n",
+         {"video -1 320x240 25 -1 undef 1:1 0:1 0", "audio -1 undef 0 0", "text 0 ' '"}},
+        {"audio codec names",
+         picture + "Audio 0 Codec=MPA1L3\nAudio 1 Codec=MPA2L3\nAudio 2 Codec=MPA1L2\nAudio 3 Codec=161\n"
+                   "Audio 4 Codec=A_AAC/MPEG4/LC\nAudio 5 Codec=AC3\n",
+         {"video -1 320x240 25 -1 undef 1:1 0:1 0", "audio -1 MP3 0 0", "audio -1 MP3 0 0",
+          "audio -1 MP2 0 0", "audio -1 WMA 0 0", "audio -1 AAC 0 0", "audio -1 AC3 0 0"}},
+        {"an empty video stream is dropped",
+         emptyPicture +
+             "Video 0 ID=1\nVideo 1 ID=2\nVideo 1 Width=320\nVideo 1 Height=240\nVideo 1 FrameRate=25\n",
+         {"video 2 320x240 25 -1 undef 1:1 0:1 0"}},
+        {"a file whose only video stream is dropped still loads",
+         emptyPicture + "Audio 0 Codec=AC3\n",
+         {"audio -1 AC3 0 0"}},
+        {"a file without video streams is refused", "Audio 0 Codec=AC3\n", {"refused"}},
+        {"malformed aspects are unknown",
+         picture + "Video 0 DisplayAspectRatio/String=4:3:2\nVideo 1 Width=320\nVideo 1 Height=240\n"
+                   "Video 1 FrameRate=25\nVideo 1 DisplayAspectRatio/String=16:x\n",
+         {"video -1 320x240 25 -1 undef 1:1 0:1 0", "video -1 320x240 25 -1 undef 1:1 0:1 0"}},
+        {"a duration that is not a plain number",
+         picture + "Video 0 Duration=2000 / 1000\n",
+         {"raises convert 2000 / 1000 to float value failed..."}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(inspectScript(scripted, row.script), row.tracks) << row.name;
 }
 
 TEST(InspectionTest, StreamCountsAreComparedWithTheEnginesAndADifferenceIsLogged) {

@@ -1,5 +1,6 @@
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/foundation/Bundle.h"
@@ -7,7 +8,19 @@
 #include "platform/foundation/RunLoop.h"
 
 using platform::Rect;
+using platform::Size;
 using platform::Value;
+
+namespace {
+
+// The rectangle moved, and where it is larger cut, so that it lies inside (0, 0, size).
+Rect fittedInside(const Rect& r, Size size) {
+    const double w = std::min(r.size.width, size.width), h = std::min(r.size.height, size.height);
+    const double x = std::clamp(r.origin.x, 0.0, size.width - w);
+    return Rect(x, std::clamp(r.origin.y, 0.0, size.height - h), w, h);
+}
+
+}  // namespace
 
 DNAreaSelectView::DNAreaSelectView(const Rect& frame)
     : DNAreaSelectView(frame, cropConfigItemsAtPath(platform::Bundle::main().pathForResource(
@@ -68,6 +81,8 @@ void DNAreaSelectView::setSelectedAspect(int index) {
             setAspect(selectionArea().size);
             break;
         case 3:
+            // A view without area has no ratio to lock to; the user's rectangle stays.
+            if (b.isEmpty()) break;
             setAspect(b.size);
             setSelectionArea(b);
             selectAreaDidChanged();
@@ -98,7 +113,8 @@ void DNAreaSelectView::setSelectedAspect(int index) {
 Rect DNAreaSelectView::selectionAreaPercentage() const {
     const Rect b = bounds();
     if (b.size.width > 0 && b.size.height > 0) {
-        const Rect& s = selectionArea();
+        // Only the part inside the view counts, so no fraction leaves 0..1.
+        const Rect s = selectionArea().intersection(Rect({0, 0}, b.size));
         lastPercentage_ = Rect(s.origin.x / b.size.width, s.origin.y / b.size.height,
                                s.size.width / b.size.width, s.size.height / b.size.height);
     }
@@ -120,6 +136,16 @@ Rect DNAreaSelectView::constraintForSelectArea(const Rect& proposed) {
         if (result.origin.y + result.size.height > b.size.height) return current;
     }
     return result;
+}
+
+void DNAreaSelectView::setFrameSize(Size size) {
+    DNAreaSelector::setFrameSize(size);
+    // An empty view keeps the rectangle for when it has area again.
+    if (bounds().isEmpty()) return;
+    const Rect fitted = fittedInside(selectionArea(), bounds().size);
+    if (fitted == selectionArea()) return;
+    setSelectionArea(fitted);
+    selectAreaDidChanged();
 }
 
 void DNAreaSelectView::setSelectionArea(const Rect& area) {

@@ -6,6 +6,7 @@
 //    0  lock to width : height (0 : 0 unlocks); the rectangle stays until the next drag step
 //    1  lock to width : height and select the largest centred rectangle of that ratio
 //    2  lock to the rectangle's own ratio          3  lock to the view's ratio, select the view
+//                                                     (a view without area keeps both)
 //  100  unlock and select the largest centred rectangle of the picture without its black
 //       borders, when the delegate can tell         other  only the selected index changes
 // The editor reads the selection as fractions of the view (selectionAreaPercentage), measured
@@ -37,11 +38,15 @@ public:
     void setAspect(platform::Size aspect) { aspect_ = aspect; }
     const platform::Value& cropConfigItems() const { return cropConfigItems_; }
 
-    // (x / width, y / height, width / width, height / height) of the bounds. A view without area
-    // keeps answering the fractions it last had (the whole picture before it ever had an area).
+    // (x / width, y / height, width / width, height / height) of the part of the selection inside
+    // the bounds, so each lies in 0..1. A view without area keeps answering the fractions it
+    // last had (the whole picture before it ever had an area).
     platform::Rect selectionAreaPercentage() const;
 
     platform::Rect constraintForSelectArea(const platform::Rect& proposed) override;
+    // A view that shrinks moves the rectangle back inside, cutting it where it is larger, and
+    // tells the delegate.
+    void setFrameSize(platform::Size size) override;
     // Stores and places the cells; the delegate is not told.
     void setSelectionArea(const platform::Rect& area) override;
 

@@ -6,6 +6,14 @@
 
 using platform::Rect;
 
+namespace {
+
+Rect scaled(const Rect& r, double sx, double sy) {
+    return Rect(r.origin.x * sx, r.origin.y * sy, r.size.width * sx, r.size.height * sy);
+}
+
+}  // namespace
+
 DNImageWatermarkView::DNImageWatermarkView(const Rect& frame) : DNAreaSelector(frame) {
     setLowerLimitSize({30, 30});
     DNAreaSelector::setSelectionArea(defaultSelectionForHeight(frame.height()));
@@ -13,10 +21,12 @@ DNImageWatermarkView::DNImageWatermarkView(const Rect& frame) : DNAreaSelector(f
 
 void DNImageWatermarkView::setFrameSize(platform::Size size) {
     const platform::Size old = frame().size;
-    Rect area = selectionArea();
+    Rect area;
     if (old.width > 0 && old.height > 0) {
-        const double sx = size.width / old.width, sy = size.height / old.height;
-        area = Rect(area.origin.x * sx, area.origin.y * sy, area.size.width * sx, area.size.height * sy);
+        placeFraction_ = scaled(selectionArea(), 1 / old.width, 1 / old.height);
+        area = scaled(selectionArea(), size.width / old.width, size.height / old.height);
+    } else if (placeFraction_) {
+        area = scaled(*placeFraction_, size.width, size.height);
     } else {
         area = defaultSelectionForHeight(size.height);
     }

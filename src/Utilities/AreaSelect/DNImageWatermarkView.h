@@ -3,9 +3,12 @@
 // area selection. The owner (the video editor) turns the rectangle into picture pixels.
 //
 // When the view changes size the rectangle is scaled with it, so the place the user chose stays
-// the same part of the picture; a view that had no area yet puts it at the default place
-// (60 x 40 at the left edge, its top 20 below the view's top). Main thread only.
+// the same part of the picture, also after the view passed through an empty size; a view that
+// never had area yet puts it at the default place (60 x 40 at the left edge, its top 20 below
+// the view's top). Main thread only.
 #pragma once
+
+#include <optional>
 
 #include "Utilities/AreaSelect/DNAreaSelector.h"
 #include "Utilities/AreaSelect/DNWatermarkCenterCell.h"
@@ -32,5 +35,7 @@ public:
 
 private:
     platform::Image image_;
+    // The rectangle as fractions of the last size that had area.
+    std::optional<platform::Rect> placeFraction_;
     float transparency_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -28,6 +29,14 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool readBytes(std::FILE* file, void* into, std::size_t count) {
     return std::fread(into, 1, count, file) == count;
+}
+
+std::uint64_t bytesLeft(std::FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0 || end < here) return 0;
+    return static_cast<std::uint64_t>(end - here);
 }
 
 std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
@@ -168,6 +177,8 @@ bool readPng(std::FILE* file, DNImageSourceProperties& properties, std::string& 
         // The EXIF chunk, when there is one, comes before the picture data.
         if (type == "IDAT" || type == "IEND") return true;
         if (type == "eXIf") {
+            // The length is the file's claim; a damaged one must not decide how much is reserved.
+            if (length > bytesLeft(file)) return true;
             Bytes tiff(length);
             if (!readBytes(file, tiff.data(), tiff.size())) return true;
             readExif(withExifHeader(tiff.data(), tiff.size()), properties);
@@ -262,20 +273,25 @@ std::optional<DNImageSourceProperties> DNCopyImageSourceProperties(const std::st
 
     DNImageSourceProperties properties;
     bool read = false;
-    if (startsWith({0xFF, 0xD8})) {
-        std::fseek(file.get(), 2, SEEK_SET);
-        read = readJpeg(file.get(), properties, why);
-    } else if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
-        std::fseek(file.get(), 8, SEEK_SET);
-        read = readPng(file.get(), properties, why);
-    } else if (startsWith({'B', 'M'})) {
-        read = readBmp(file.get(), properties, why);
-    } else if (startsWith({'I', 'I', '*', 0}) || startsWith({'M', 'M', 0, '*'})) {
-        read = readTiff(file.get(), properties, why);
-    } else if (startsWith({'G', 'I', 'F', '8'})) {
-        read = readGif(file.get(), properties, why);
-    } else {
-        return fail(got == 0 ? "the file is empty" : "not a picture of a known format");
+    // A failure to read one file, even for want of memory, must stay that file's failure.
+    try {
+        if (startsWith({0xFF, 0xD8})) {
+            std::fseek(file.get(), 2, SEEK_SET);
+            read = readJpeg(file.get(), properties, why);
+        } else if (startsWith({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) {
+            std::fseek(file.get(), 8, SEEK_SET);
+            read = readPng(file.get(), properties, why);
+        } else if (startsWith({'B', 'M'})) {
+            read = readBmp(file.get(), properties, why);
+        } else if (startsWith({'I', 'I', '*', 0}) || startsWith({'M', 'M', 0, '*'})) {
+            read = readTiff(file.get(), properties, why);
+        } else if (startsWith({'G', 'I', 'F', '8'})) {
+            read = readGif(file.get(), properties, why);
+        } else {
+            return fail(got == 0 ? "the file is empty" : "not a picture of a known format");
+        }
+    } catch (const std::exception& error) {
+        return fail(std::string("cannot be read: ") + error.what());
     }
     if (!read) return fail(why);
     return properties;

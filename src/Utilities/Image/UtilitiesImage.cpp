@@ -77,7 +77,8 @@ std::shared_ptr<DNImage> DNCreatePlaceholderImage(float width, float height,
         const Size textSize = text.size();
         context.drawTextAtPoint(text, {(width - textSize.width) / 2, (height - textSize.height) / 2});
     } else {
-        const Image logo = Image::imageNamed("Ostrelle.png");
+        // By its stem, so that the logo may ship as SVG.
+        const Image logo = Image::imageNamed("Ostrelle");
         if (logo.isValid()) {
             const Size logoSize = logo.size();
             context.drawImageAtPoint(logo, {(width - logoSize.width) / 2, (height - logoSize.height) / 2},

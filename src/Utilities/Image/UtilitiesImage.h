@@ -16,8 +16,8 @@
 platform::Image DNCreateCGImageFromImage(const platform::Image& image);
 
 // A black picture of the size with the caption (bold, 60 points, red) centred on it, or without a
-// caption the logo "Ostrelle.png" of the bundle centred at its own size (black alone when the logo
-// is missing). Null for a size without area.
+// caption the bundle's logo "Ostrelle" (of any picture type) centred at its own size (black alone
+// when the logo is missing). Null for a size without area.
 std::shared_ptr<DNImage> DNCreatePlaceholderImage(float width, float height,
                                                   const std::optional<std::string>& caption = std::nullopt);
 

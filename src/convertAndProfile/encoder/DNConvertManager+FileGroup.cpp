@@ -1,10 +1,10 @@
-// A file group: every member is converted with the group's profile, tags and a plain copy of its
-// own track choice into a private temporary folder, then the converted members are joined into
-// the group's output. The members get their own profile, setting and tags back after their run.
+// A file group: every member (a slideshow as the movie it was rendered to) is converted with the
+// group's profile, tags and a plain copy of its own track choice into a private temporary folder,
+// then the converted members are joined into the group's output. The members get their own
+// profile, setting and tags back after their run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "Utilities/DNLogger.h"
@@ -92,11 +92,12 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
     }
     std::vector<std::shared_ptr<DNFileNode>> members;
     for (const auto& child : group->children()) {
-        if (!child || typeid(*child) != typeid(DNFileNode)) {
-            DNLog("A member of the group is not a media file; the group cannot be converted.");
+        auto member = fileToConvert(child);
+        if (!member) {
+            DNLog("A member of the group cannot be converted, so neither can the group.");
             return -1;
         }
-        members.push_back(std::static_pointer_cast<DNFileNode>(child));
+        members.push_back(std::move(member));
     }
     if (members.empty()) {
         DNLog("The group has no members to convert.");

@@ -14,6 +14,7 @@
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "model/DNFileGroupNode.h"
+#include "model/DNGraphicsNode.h"
 #include "model/DNProfileProtocol.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/StandardFolders.h"
@@ -178,14 +179,26 @@ std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node
         return -1;
     }
     setEngineType(DNEngineDiscCore);
-    if (isExactly(*node, typeid(DNFileNode)))
-        return convertFileNode(std::static_pointer_cast<DNFileNode>(node), titleIndex, config, nestingLevel);
+    if (isExactly(*node, typeid(DNFileNode)) || isExactly(*node, typeid(DNGraphicsNode))) {
+        auto file = fileToConvert(node);
+        return file ? convertFileNode(file, titleIndex, config, nestingLevel) : -1;
+    }
     if (isExactly(*node, typeid(DNFileGroupNode)))
         return convertFileGroup(std::static_pointer_cast<DNFileGroupNode>(node), titleIndex, config,
                                 nestingLevel);
     std::fprintf(stderr, "not implement(check the type of input node), return... \n");
     DNLog("An item of kind %s cannot be converted.", typeid(*node).name());
     return -1;
+}
+
+std::shared_ptr<DNFileNode> fileToConvert(const std::shared_ptr<NXBasicMediaNode>& node) {
+    if (auto file = DNGroupMemberFile(node)) return file;
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node))
+        DNLog("The slideshow %s has not been rendered into a movie, so it cannot be converted.",
+              show->path().c_str());
+    else
+        DNLog("An item of kind %s cannot be converted.", node ? typeid(*node).name() : "none");
+    return nullptr;
 }
 
 std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,

@@ -47,11 +47,12 @@ struct DNEncodeProgress {
     std::int32_t percent = 0;        // overall, 0 to 100
 };
 
-// Converts the node: 0 when the item was converted; -1 when the manager refused it (another call
-// is running) or failed it (reason logged: no source file, no builder, a builder that could not
-// build, a failing group member, a stop before the run); any other value is the engine's own
-// result. A run that did not succeed leaves no output behind. The title index is 0 for files and
-// file groups. Blocks until the item is done.
+// Converts the node (a slideshow as the movie it was rendered to): 0 when the item was converted;
+// -1 when the manager refused it (another call is running) or failed it (reason logged: no source
+// file, a slideshow not rendered yet, no builder, a builder that could not build, a failing group
+// member, a stop before the run); any other value is the engine's own result. A run that did not
+// succeed leaves no output behind. The title index is 0 for files, slideshows and file groups.
+// Blocks until the item is done.
 std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                    DNConvertEventCallback callback, void* owner);
 // Asks the running engine to stop; no further run of the item starts. Nothing when idle.

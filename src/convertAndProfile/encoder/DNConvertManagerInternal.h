@@ -9,12 +9,17 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 
 class DNFileGroupNode;
+class DNFileNode;
 
 namespace convert_manager {
 
 // Converts the node by its kind; nesting level 0 is the item itself, deeper levels its members.
 std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                    DNEncoderConfig& config, int nestingLevel);
+// The file a list item or group member is converted as: a file node itself, a slideshow the movie
+// it was rendered to. Null, with the reason logged, for a slideshow not rendered yet or a node of
+// another kind.
+std::shared_ptr<DNFileNode> fileToConvert(const std::shared_ptr<NXBasicMediaNode>& node);
 // One engine run: the builder, the vector through the engine, and the output removed unless the
 // run succeeded.
 std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,

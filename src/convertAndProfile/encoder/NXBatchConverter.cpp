@@ -9,6 +9,7 @@
 #include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "model/DNFileNode.h"
+#include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -18,6 +19,19 @@ constexpr auto kPauseBetweenItems = std::chrono::milliseconds(100);
 
 // Recent-profile list of file profiles.
 constexpr std::int32_t kVideoProfileType = 2;
+
+// The file node an item converts as, which the sheet shows and which holds the output: a file or
+// a group itself, a slideshow the movie it was rendered to (none before rendering).
+std::shared_ptr<DNFileNode> convertedFileOf(const NXBatchConverter::NodePtr& node) {
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) return show->fileNode();
+    return std::dynamic_pointer_cast<DNFileNode>(node);
+}
+
+std::string describe(const NXBatchConverter::NodePtr& node) {
+    if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) return file->path();
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) return "the slideshow " + show->path();
+    return node ? std::string("an item of kind ") + typeid(*node).name() : "an empty item";
+}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
@@ -83,13 +97,17 @@ void NXBatchConverter::convertVideos() {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (interrupted_) break;
         const NodePtr& node = nodes[i];
-        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) {
+        if (std::dynamic_pointer_cast<DNFileNode>(node) || std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
             category_ = DNConvertCategoryFile;
             showConvertView();
-            convertNode(file, 0);
+            convertNode(node, 0);
         } else {
-            DNLog("the kind of %s node type, it should NOT come here..",
-                  node ? typeid(*node).name() : "null");
+            // It counts in the total, so the sheet must hear of it.
+            DNLog("the kind of %s node type, it should NOT come here..", describe(node).c_str());
+            tellSheet([node](NXConvertProgressSheet& sheet) {
+                sheet.setInfoWithNode(node);
+                sheet.setStartConvertFailed(true);
+            });
         }
         if (i + 1 < nodes.size()) pauseBetweenItems();
     }
@@ -99,26 +117,28 @@ void NXBatchConverter::convertVideos() {
     endConvert();
 }
 
-void NXBatchConverter::convertNode(const std::shared_ptr<DNFileNode>& node, std::int32_t titleIndex) {
-    tellSheet([node](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(node); });
+void NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex) {
+    const std::shared_ptr<DNFileNode> file = convertedFileOf(node);
+    const NodePtr shown = file ? NodePtr(file) : node;
+    tellSheet([shown](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(shown); });
     std::int32_t result = DNVideoZadodededStart(node, titleIndex, DNConvertProgressCallback, this);
     // A run the user stopped did not fail.
     const bool stopped = interrupted_;
     const bool failed = result != 0 && !stopped;
     tellSheet([failed](NXConvertProgressSheet& sheet) { sheet.setStartConvertFailed(failed); });
-    if (result != 0) {
+    if (result != 0 || !file) {
         if (stopped)
-            DNLog("The conversion of %s was stopped.", node->path().c_str());
+            DNLog("The conversion of %s was stopped.", describe(node).c_str());
         else
-            DNLog("The conversion of %s failed (%d); the batch goes on.", node->path().c_str(), result);
+            DNLog("The conversion of %s failed (%d); the batch goes on.", describe(node).c_str(), result);
         return;
     }
-    if (!node->outputName().empty()) {
+    if (!file->outputName().empty()) {
         std::lock_guard lock(lock_);
-        outputs_.push_back(node->outputName());
+        outputs_.push_back(file->outputName());
     }
-    if (node->profile())
-        DNProfileManager::profileManager().addRecentUseProfile(node->profile(), kVideoProfileType);
+    if (file->profile())
+        DNProfileManager::profileManager().addRecentUseProfile(file->profile(), kVideoProfileType);
 }
 
 void NXBatchConverter::pauseBetweenItems() {

@@ -3,10 +3,11 @@
 // the sheet runs convertVideos on its worker thread, asks updaterConvert for the progress once a
 // second and calls interruptConvert from its stop button, both on the main thread.
 //
-// A failed item is reported to the sheet and logged, and the batch goes on with the next one; a
-// stop ends the batch after the running item. Everything the sheet is told reaches it on the main
-// thread, engine events included. Make it with std::make_shared: events find it through a weak
-// reference, so none arrives after it is gone.
+// A failed item is reported to the sheet and logged, and the batch goes on with the next one; so is
+// an item that cannot be converted at all, such as a slideshow not rendered yet. A stop ends the
+// batch after the running item. Everything the sheet is told reaches it on the main thread, engine
+// events included. Make it with std::make_shared: events find it through a weak reference, so none
+// arrives after it is gone.
 #pragma once
 
 #include <atomic>
@@ -21,13 +22,11 @@
 #include "convertAndProfile/encoder/NXConvertProgressSheet.h"
 #include "platform/foundation/Value.h"
 
-class DNFileNode;
-
 // What the batch is doing.
 enum DNConvertCategory : std::int32_t {
     DNConvertCategoryIdle = 0,
     DNConvertCategoryRender = 1,  // rendering a slideshow
-    DNConvertCategoryFile = 2,    // converting a file or a file group
+    DNConvertCategoryFile = 2,    // converting a file, a file group or a slideshow's movie
     DNConvertCategoryDVD = 3,
 };
 
@@ -71,7 +70,8 @@ private:
     // Queues the call for the main thread.
     void tellSheet(std::function<void(NXConvertProgressSheet&)> call) const;
     void showConvertView() const;
-    void convertNode(const std::shared_ptr<DNFileNode>& node, std::int32_t titleIndex);
+    // A file, a file group or a slideshow (as the movie it was rendered to).
+    void convertNode(const NodePtr& node, std::int32_t titleIndex);
     // The pause between two items; cut short by a stop.
     void pauseBetweenItems();
 

@@ -32,6 +32,10 @@ CoreApplication::CoreApplication(int& argc, char** argv) : host_(std::make_uniqu
 
 CoreApplication::~CoreApplication() {
     QObject::disconnect(host_->aboutToQuit);
+    // Without an event loop that quit, the end is told here, while the application object exists.
+    if (!host_->terminationPosted.exchange(true)) {
+        NotificationCenter::defaultCenter().post(ApplicationWillTerminateNotification);
+    }
     NotificationCenter::defaultCenter().removeObserver(host_->terminationObserver);
 }
 

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
+
 namespace platform {
 
 namespace {
@@ -32,6 +34,7 @@ struct OperationQueue::State {
     int running = 0;
     int idleWorkers = 0;
     bool stopping = false;
+    ObserverToken applicationEndObserver = 0;
 
     bool canStart() const { return !queued.empty() && running < width; }
 
@@ -79,6 +82,9 @@ OperationQueue::OperationQueue(int maxConcurrentOperationCount) : state_(std::ma
 }
 
 OperationQueue::~OperationQueue() {
+    if (state_->applicationEndObserver) {
+        NotificationCenter::defaultCenter().removeObserver(state_->applicationEndObserver);
+    }
     std::deque<std::function<void()>> dropped;
     std::vector<std::thread> workers;
     {
@@ -114,6 +120,15 @@ void OperationQueue::cancelAllOperations() {
         if (state_->running == 0) state_->allDone.notify_all();
     }
     // `dropped` is destroyed here, outside the lock, in case what it captured touches the queue.
+}
+
+void OperationQueue::finishBeforeApplicationEnds() {
+    if (state_->applicationEndObserver) return;
+    state_->applicationEndObserver = NotificationCenter::defaultCenter().addObserver(
+        ApplicationWillTerminateNotification, nullptr, [this](const Notification&) {
+            cancelAllOperations();
+            waitUntilAllOperationsAreFinished();
+        });
 }
 
 std::size_t OperationQueue::operationCount() const {

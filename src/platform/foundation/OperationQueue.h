@@ -22,6 +22,10 @@ public:
     void waitUntilAllOperationsAreFinished();
     // Drops the operations not yet started; running ones go on to their end.
     void cancelAllOperations();
+    // From now on the application's end (ApplicationWillTerminateNotification) drops the operations
+    // not yet started and waits for the running ones, so that none of them works on while the
+    // application object is taken down.
+    void finishBeforeApplicationEnds();
     // Operations queued or running.
     std::size_t operationCount() const;
 

@@ -109,17 +109,25 @@ Image Image::imageNamed(const std::string& name) {
         if (it != namedImages().end()) return it->second;
     }
     static const char* const types[] = {"png", "svg", "tiff", "tif", "jpg", "jpeg", "gif", "bmp"};
+    const auto anyType = [](const std::string& stem) {
+        std::string found;
+        for (const char* type : types)
+            if (found.empty()) found = Bundle::main().pathForResource(stem, type);
+        return found;
+    };
     std::string path;
+    std::string stem;
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) {
         const std::string ext = name.substr(dot + 1);
-        if (std::find(std::begin(types), std::end(types), ext) != std::end(types))
-            path = Bundle::main().pathForResource(name.substr(0, dot), ext);
+        if (std::find(std::begin(types), std::end(types), ext) != std::end(types)) {
+            stem = name.substr(0, dot);
+            path = Bundle::main().pathForResource(stem, ext);
+        }
     }
-    for (const char* type : types) {
-        if (!path.empty()) break;
-        path = Bundle::main().pathForResource(name, type);
-    }
+    if (path.empty()) path = anyType(name);
+    // Callers name pictures "x.png" that now ship as "x.svg".
+    if (path.empty() && !stem.empty()) path = anyType(stem);
     if (path.empty()) return {};
     Image image = fromFile(path);
     if (!image.isValid()) return {};

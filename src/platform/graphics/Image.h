@@ -23,8 +23,10 @@ public:
     explicit Image(Size size, double scale = 1.0);
 
     // A picture from the main bundle's resources: "name" or "name.ext". Without an extension
-    // png, svg, tiff, tif, jpg, jpeg, gif, bmp are tried in that order. Found pictures are kept,
-    // and the same name answers the same pixels afterwards. An invalid Image when missing.
+    // png, svg, tiff, tif, jpg, jpeg, gif, bmp are tried in that order; a name with one of these
+    // extensions that is not shipped is tried as its stem with the others, so "x.png" finds
+    // "x.svg". Found pictures are kept under the name asked for, and the same name answers the
+    // same pixels afterwards. An invalid Image when missing.
     static Image imageNamed(const std::string& name);
     static void clearNamedImageCache();
     // An invalid Image when the file is missing or not a picture.

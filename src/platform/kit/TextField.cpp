@@ -1,7 +1,6 @@
 #include "platform/kit/TextField.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QValidator>
@@ -36,21 +35,6 @@ public:
 
 private:
     std::weak_ptr<Formatter> formatter_;
-};
-
-// Makes the field first responder when the user focuses its line edit directly.
-class FocusWatcher : public QObject {
-public:
-    FocusWatcher(TextField* field, QObject* parent) : QObject(parent), field_(field) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn && field_->window() &&
-            field_->window()->firstResponder() != field_)
-            field_->window()->makeFirstResponder(field_);
-        return false;
-    }
-
-private:
-    TextField* field_;
 };
 
 Qt::Alignment qtAlignment(TextAlignment a) {
@@ -221,7 +205,7 @@ void TextField::updateEditor() {
         auto* edit = new QLineEdit(host);
         edit->setFrame(false);
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-        edit->installEventFilter(new FocusWatcher(this, edit));
+        followFocusAsFirstResponder(edit, this);
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { editorTextEdited(); });
         QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] { editorEditingFinished(true); });
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { editorEditingFinished(false); });

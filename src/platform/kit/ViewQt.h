@@ -42,4 +42,8 @@ struct ViewAccess {
     static void didPaint(View& view) { view.needsDisplay_ = false; }
 };
 
+// Makes `view` its window's first responder when the user focuses `control`, a Qt control the
+// view hosts, directly (by clicking or tabbing into it).
+void followFocusAsFirstResponder(QWidget* control, View* view);
+
 }  // namespace platform

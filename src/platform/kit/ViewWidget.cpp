@@ -13,6 +13,21 @@ namespace platform {
 
 namespace {
 
+// Makes the view first responder when the user focuses its Qt control directly.
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(View* view, QObject* parent) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        Window* window = view_->window();
+        if (event->type() == QEvent::FocusIn && window && window->firstResponder() != view_)
+            window->makeFirstResponder(view_);
+        return false;
+    }
+
+private:
+    View* view_;
+};
+
 bool acceptsFiles(const View& view) {
     const auto& types = view.registeredDraggedTypes();
     return std::find(types.begin(), types.end(), FilenamesPboardType) != types.end();
@@ -48,6 +63,10 @@ Qt::DropAction qtAction(std::uint32_t operation) {
 ViewWidget::ViewWidget(View* view, QWidget* parent) : QWidget(parent), view_(view) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void followFocusAsFirstResponder(QWidget* control, View* view) {
+    control->installEventFilter(new FocusWatcher(view, control));
 }
 
 void ViewWidget::paintEvent(QPaintEvent* event) {

@@ -111,9 +111,10 @@ struct Output {
 
 Output probe(const std::string& path) {
     std::istringstream lines(dazuruziv::testing::captureOutput(
-        {"ffprobe", "-v", "error", "-show_entries",
-         "stream=codec_type,codec_name,width,height,sample_rate,channels:format=format_name,duration", "-of",
-         "compact", path}));
+        {"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "stream=codec_type,codec_name,width,height,sample_rate,channels,nb_read_frames"
+         ":format=format_name,duration",
+         "-of", "compact", path}));
     Output output;
     std::string line;
     while (std::getline(lines, line)) {
@@ -233,6 +234,13 @@ void expectProfilePromise(const DNProfile& profile, const std::string& path, DNS
     SCOPED_TRACE(path);
     const Output output = probe(path);
     ASSERT_FALSE(output.format.empty()) << "ffprobe cannot read the output";
+    for (const char* type : {"video", "audio"}) {
+        const auto* stream = output.stream(type);
+        if (!stream) continue;
+        auto frames = stream->find("nb_read_frames");
+        EXPECT_TRUE(frames != stream->end() && std::atoi(frames->second.c_str()) > 0)
+            << "a " << type << " stream that decodes to nothing";
+    }
     if (output.format != "swf") {  // SWF keeps no duration
         EXPECT_NEAR(output.duration, duration, 0.5);
     }

@@ -1,17 +1,28 @@
 // Each family of format builders runs for real through the general converter engine: two files
 // are converted one by one, as the conversion manager converts a group's members, and then joined
-// by the same builder; every output must hold the container, codecs and frame the profile promises.
+// by the same builder; a rendered slideshow converts as the file node of its movie. Every output
+// must hold the container, codecs and frame the profile promises.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
 
 #include "BuilderTestSupport.h"
 #include "EngineTestSupport.h"
+#include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+3GP.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AVI.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AudioFormats.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AudioOnly.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DV.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DVD.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+FLV.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MKV.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG4.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+ProRes.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+SWF_RM.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+WEBM_ASF.h"
@@ -49,27 +60,45 @@ std::shared_ptr<DNFileNode> clip(const std::string& name, float seconds) {
     return node;
 }
 
-void expectOutput(const std::string& path, const Expected& expected, double seconds) {
+// How the picture sits in the profile's frame: a group member is expanded to fill it, a single
+// file is fitted inside it (a format with a fixed frame still fills it).
+enum class Frame { Filled, Fitted };
+
+void expectOutput(const std::string& path, const Expected& expected, double seconds,
+                  Frame frame = Frame::Filled) {
     SCOPED_TRACE(path);
     const auto probe = dazuruziv::testing::probe(path);
-    ASSERT_TRUE(probe.readable);
+    ASSERT_FALSE(probe.streams.empty()) << "ffprobe cannot read the output";
     EXPECT_NE(containerOf(path).find(expected.container), std::string::npos) << containerOf(path);
     EXPECT_NEAR(probe.duration, seconds, 0.35);
-    std::string video, audio, width, height;
+    std::string video, audio;
+    int width = 0, height = 0;
     for (const auto& stream : probe.streams) {
-        if (stream["codec_type"] == "video") {
+        const std::string type = stream["codec_type"];
+        // Picture and sound must decode; the navigation packets of a DVD stream have no frames.
+        if (type == "video" || type == "audio") {
+            EXPECT_GT(std::atoi(stream["nb_read_frames"].c_str()), 0) << type;
+        }
+        if (type == "video") {
             video = stream["codec_name"];
-            width = stream["width"];
-            height = stream["height"];
-        } else if (stream["codec_type"] == "audio") {
+            width = std::atoi(stream["width"].c_str());
+            height = std::atoi(stream["height"].c_str());
+        } else if (type == "audio") {
             audio = stream["codec_name"];
         }
     }
     EXPECT_EQ(video, expected.video);
     EXPECT_EQ(audio, expected.audio);
-    if (!expected.video.empty()) {
-        EXPECT_EQ(width, std::to_string(expected.width ? expected.width : 160));
-        EXPECT_EQ(height, std::to_string(expected.height ? expected.height : 120));
+    if (expected.video.empty()) return;
+    const int frameWidth = expected.width ? expected.width : 160;
+    const int frameHeight = expected.height ? expected.height : 120;
+    if (frame == Frame::Filled) {
+        EXPECT_EQ(width, frameWidth);
+        EXPECT_EQ(height, frameHeight);
+    } else {
+        EXPECT_LE(width, frameWidth);
+        EXPECT_LE(height, frameHeight);
+        EXPECT_TRUE(width == frameWidth || height == frameHeight) << width << "x" << height;
     }
 }
 
@@ -135,6 +164,57 @@ const std::vector<FamilyCase>& families() {
     return table;
 }
 
+// The families the table above leaves out, whose groups the catalogue conversion joins.
+const std::vector<FamilyCase>& fileFamilies() {
+    static const std::vector<FamilyCase> table = {
+        {"MP4 with H.264", Video_To_H264_With_DAZuruziv, [](DNProfile&) {}, {"mp4", "h264", "aac"}},
+        {"MP4 with MPEG-4", Video_To_MPEG4_With_DAZuruziv, [](DNProfile&) {}, {"mp4", "mpeg4", "aac"}},
+        {"AVI",
+         Video_To_AVI_With_DAZuruziv,
+         [](DNProfile& p) { useFormat(p, "avi"); },
+         {"avi", "mpeg4", "mp3"}},
+        {"MPEG-2",
+         Video_To_MPEG2_With_DAZuruziv,
+         [](DNProfile& p) { useFormat(p, "mpg"); },
+         {"mpeg", "mpeg2video", "mp2"}},
+        {"PAL DVD-Video",
+         Video_To_PALDVD_With_DAZuruziv,
+         [](DNProfile& p) {
+             useFormat(p, "vob");
+             p.videoResolution()->setCurrentValue("720x576");
+             p.videoAspect()->setCurrentValue("4x3");
+         },
+         {"mpeg", "mpeg2video", "ac3", 720, 576}},
+        {"AC-3 sound",
+         Video_To_AC3_With_DAZuruziv,
+         [](DNProfile& p) {
+             useFormat(p, "ac3");
+             p.setVideoCodec(nullptr);
+         },
+         {"ac3", "", "ac3"}},
+    };
+    return table;
+}
+
+std::vector<FamilyCase> everyFamily() {
+    std::vector<FamilyCase> all = fileFamilies();
+    all.insert(all.end(), families().begin(), families().end());
+    return all;
+}
+
+std::string testNameOf(const FamilyCase& family) {
+    std::string name = family.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+void PrintTo(const FamilyCase& family, std::ostream* out) {
+    *out << family.name;
+}
+
+class RenderedSlideshowFamilies : public ::testing::TestWithParam<FamilyCase> {};
+
 }  // namespace
 
 TEST(FormatFamiliesEngineRun, DVCarriesItsOwnRateWhateverTheSourceRate) {
@@ -186,3 +266,21 @@ TEST(FormatFamiliesEngineRun, EachFamilyConvertsTwoFilesAndJoinsThem) {
         expectOutput(group->outputName(), family.expected, 5);
     }
 }
+
+TEST_P(RenderedSlideshowFamilies, TheMovieConvertsAsTheSlideshowsFileNode) {
+    const FamilyCase& family = GetParam();
+    auto profile = h264Profile();
+    family.profile(*profile);
+    auto show = slideshow_test::renderedSlideshow(profile, "Slideshow");
+    const std::string output = vantrel::testing::makeTempFolder("slideshow");
+
+    DNArgvRecordPtr record = family.builder(show->fileNode(), 0, config(output));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(runOnEngine(*record), 0) << ::testing::PrintToString(record->arguments());
+    const std::string converted = show->fileNode()->outputName();
+    EXPECT_EQ(converted.rfind(output + "/Slideshow.", 0), 0u) << converted;
+    expectOutput(converted, family.expected, slideshow_test::kMovieSeconds, Frame::Fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, RenderedSlideshowFamilies, ::testing::ValuesIn(everyFamily()),
+                         [](const auto& info) { return testNameOf(info.param); });

@@ -1,6 +1,7 @@
 // The batch driver end to end with a recording progress sheet: a list converted item after item
-// with the sheet told everything on the main thread, failed items reported while the batch goes
-// on, a stop in the middle that ends the batch promptly and cleanly, and the media-library step.
+// with the sheet told everything on the main thread, failed items (and slideshows not rendered)
+// reported while the batch goes on, a stop in the middle that ends the batch promptly and
+// cleanly, and the media-library step.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "platform/foundation/FileManager.h"
@@ -149,6 +151,29 @@ TEST(BatchConverter, FailedItemsAreReportedAndTheBatchGoesOn) {
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"good.mp4"});
     EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "failed",
                                                       "item", "failed", "item", "done"}));
+}
+
+TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreReportedAsFailed) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto rendered = slideshow_test::renderedSlideshow(profile, "Trip");
+    auto unrendered = slideshow_test::fixtureSlideshow(profile, "Not yet");
+    auto unknown = NXBasicMediaNode::mediaNode();
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({rendered, unrendered, unknown, fileNodeOf("clip2.mp4", profile, "good")}, sheet);
+
+    runBatch(batch);
+
+    EXPECT_EQ(batch->convertedOutputs(),
+              (std::vector<std::string>{folder + "/Trip.mp4", folder + "/good.mp4"}));
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 4", "show conversion view", "item", "done",
+                                                      "item", "failed", "item", "failed", "item", "done"}));
+    // The sheet shows a rendered slideshow's movie, and the items that failed as they are.
+    ASSERT_EQ(sheet->nodes.size(), 4u);
+    EXPECT_EQ(sheet->nodes[0], rendered->fileNode());
+    EXPECT_EQ(sheet->nodes[1], unrendered);
+    EXPECT_EQ(sheet->nodes[2], unknown);
+    EXPECT_FALSE(sheet->offMainThread);
 }
 
 TEST(BatchConverter, StopInTheMiddleEndsTheBatchPromptlyAndLeavesNothingHalfDone) {

@@ -1,7 +1,8 @@
-// The conversion manager end to end: fixture files made into nodes by the file loader, converted
-// through the builders and the general converter engine into the output folder of the settings,
-// and checked with ffprobe. Failures of every kind fail the item with a reason and leave nothing
-// behind; a second conversion while one runs is refused; progress rises to 100.
+// The conversion manager end to end: fixture files made into nodes by the file loader, and a
+// rendered slideshow, converted through the builders and the general converter engine into the
+// output folder of the settings, and checked with ffprobe. Failures of every kind fail the item
+// with a reason and leave nothing behind; a second conversion while one runs is refused; progress
+// rises to 100.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "EncoderTestSupport.h"
+#include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -148,6 +150,37 @@ TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyW
     EXPECT_TRUE(first->outputName().empty());
 }
 
+TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
+    const std::string folder = useNewOutputFolder();
+    auto show = slideshow_test::renderedSlideshow(catalogueProfile("MOV_H264_profile"), "Trip");
+    EventCounter events;
+    ASSERT_EQ(convert(show, &events), 0);
+    EXPECT_EQ(events.started, 1);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"Trip.mov"});
+    EXPECT_EQ(show->fileNode()->outputName(), folder + "/Trip.mov");
+    auto alone = probe(folder + "/Trip.mov");
+    ASSERT_TRUE(alone.readable);
+    EXPECT_NEAR(alone.duration, slideshow_test::kMovieSeconds, 0.25);
+    ASSERT_NE(streamOf(alone, "video"), nullptr);
+    EXPECT_EQ((*streamOf(alone, "video"))["codec_name"], "h264");
+    FileManager::removeItem(folder + "/Trip.mov");
+
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto group = groupOf({fileNodeOf("clip2.mp4", profile, "clip")}, profile, "Joined");
+    group->children().push_back(show);
+    EventCounter groupEvents;
+    ASSERT_EQ(convert(group, &groupEvents), 0);
+    EXPECT_EQ(groupEvents.started, 3);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"Joined.mp4"});
+    auto joined = probe(folder + "/Joined.mp4");
+    ASSERT_TRUE(joined.readable);
+    EXPECT_NEAR(joined.duration, 2.0 + slideshow_test::kMovieSeconds, 0.3);
+    EXPECT_TRUE(temporaryEntries("kogroup").empty());
+    // The movie gets its own profile and output back, as a file member does.
+    EXPECT_EQ(show->fileNode()->profile()->fileNameSuffix(), "mov");
+    EXPECT_EQ(show->fileNode()->outputName(), folder + "/Trip.mov");
+}
+
 TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
     const std::string folder = useNewOutputFolder();
     auto profile = catalogueProfile("MP4_H264_profile");
@@ -161,6 +194,14 @@ TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
     auto badMember = fileNodeOf("clip.mp4", profile, "member");
     badMember->setting()->setAudioIndex(7);
     auto badGroup = groupOf({fileNodeOf("clip2.mp4", profile, "ok"), badMember}, profile, "Group");
+    auto unrendered = slideshow_test::fixtureSlideshow(profile, "unrendered");
+    auto groupWithUnrendered = groupOf({fileNodeOf("clip2.mp4", profile, "ok")}, profile, "Group");
+    groupWithUnrendered->children().push_back(slideshow_test::fixtureSlideshow(profile, "member"));
+    const std::string movedMovie = vantrel::testing::makeTempFolder("movie") + "/slideshow.mov";
+    ASSERT_TRUE(FileManager::copyItem(slideshow_test::slideshowMovie(), movedMovie));
+    auto movieGone = slideshow_test::fixtureSlideshow(profile, "gone");
+    movieGone->convertGraphicsNodeToFileNode(movedMovie);
+    FileManager::removeItem(movedMovie);
 
     struct Case {
         const char* what;
@@ -173,6 +214,9 @@ TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
         {"builder without a record", impossible, "construc arguments failed"},
         {"source gone", gone, "gone.mp4 is gone"},
         {"failing group member", badGroup, "Convert Group child"},
+        {"slideshow not rendered", unrendered, "has not been rendered"},
+        {"group member slideshow not rendered", groupWithUnrendered, "has not been rendered"},
+        {"slideshow whose movie is gone", movieGone, "slideshow.mov is gone"},
         {"not a media node", NXBasicMediaNode::mediaNode(), "cannot be converted"},
     };
     for (const Case& test : cases) {

@@ -57,11 +57,12 @@ std::string ProbedStream::operator[](const std::string& key) const {
 }
 
 Probe probe(const std::string& path) {
-    std::string output = captureOutput({"ffprobe", "-v", "error", "-show_entries",
-                                        "stream=codec_type,codec_name,codec_tag_string,width,height"
+    std::string output = captureOutput({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                        "stream=codec_type,codec_name,codec_tag_string,width,height,nb_read_frames"
                                         ":format=duration",
                                         "-of", "compact", path});
     Probe result;
+    bool everyStreamDecodes = true;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
@@ -74,9 +75,13 @@ Probe probe(const std::string& path) {
             if (equals != std::string::npos) entry.fields[part.substr(0, equals)] = part.substr(equals + 1);
         }
         if (kind == "stream") {
+            const std::string type = entry["codec_type"];
+            if (type == "video" || type == "audio") {
+                everyStreamDecodes = everyStreamDecodes && std::atoi(entry["nb_read_frames"].c_str()) > 0;
+            }
             result.streams.push_back(entry);
         } else if (kind == "format") {
-            result.readable = true;
+            result.readable = everyStreamDecodes;
             result.duration = std::atof(entry["duration"].c_str());
         }
     }

@@ -34,7 +34,7 @@ struct ProbedStream {
 };
 
 struct Probe {
-    bool readable = false;
+    bool readable = false;  // the container opens and its picture and sound decode
     double duration = 0;
     std::vector<ProbedStream> streams;
 };

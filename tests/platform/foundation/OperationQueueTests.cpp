@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/CoreApplication.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 
 using platform::OperationQueue;
@@ -145,3 +147,35 @@ TEST(OperationQueue, DestructionWaitsForRunningAndDropsQueued) {
 }
 
 }  // namespace
+
+TEST(OperationQueue, TheApplicationsEndDropsWaitingWorkAndWaitsForRunningWork) {
+    OperationQueue queue(1);
+    queue.finishBeforeApplicationEnds();
+    std::atomic<bool> started{false}, finished{false}, waitingRan{false};
+    queue.addOperation([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    queue.addOperation([&] { waitingRan = true; });
+    ASSERT_TRUE(waitFor([&] { return started.load(); }));
+
+    platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
+    EXPECT_TRUE(finished) << "the end was told while an operation still ran";
+    EXPECT_EQ(queue.operationCount(), 0u);
+    EXPECT_FALSE(waitingRan);
+}
+
+TEST(CoreApplication, EndingWithoutAnEventLoopStillTellsObserversOnce) {
+    int told = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ApplicationWillTerminateNotification, nullptr, [&](const platform::Notification&) { ++told; });
+    {
+        int argc = 1;
+        char name[] = "test";
+        char* argv[] = {name, nullptr};
+        platform::CoreApplication app(argc, argv);
+    }
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(told, 1);
+}

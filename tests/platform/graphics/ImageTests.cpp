@@ -87,6 +87,12 @@ TEST(Image, NamedImagesComeFromTheBundleWithOrWithoutExtension) {
     ASSERT_TRUE(withExtension.isValid());
     EXPECT_TRUE(withExtension.isVector());
     EXPECT_TRUE(Image::imageNamed("shape").isValid());
+    // A ".png" name finds the picture shipped as SVG under the same stem, and keeps its name.
+    const Image renamed = Image::imageNamed("shape.png");
+    ASSERT_TRUE(renamed.isValid());
+    EXPECT_TRUE(renamed.isVector());
+    EXPECT_EQ(renamed.name(), "shape.png");
+    EXPECT_FALSE(Image::imageNamed("missing.png").isValid());
 
     EXPECT_FALSE(Image::imageNamed("missing").isValid());
     EXPECT_FALSE(Image::imageNamed("broken").isValid());

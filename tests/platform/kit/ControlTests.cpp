@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -8,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/ComboBox.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/ProgressIndicator.h"
@@ -204,6 +207,60 @@ TEST(KitControls, TextFieldPostsEditingNotificationsAndHonoursItsFormatter) {
     EXPECT_FALSE(label->acceptsFirstResponder());
     EXPECT_GT(label->frame().width(), 0);
     EXPECT_GT(label->frame().height(), 0);
+}
+
+TEST(KitControls, ComboBoxSendsChoicesAndTypedTextAndNothingWhileDisabled) {
+    auto window = kittest::showWindow(Rect(40, 40, 300, 100));
+    auto combo = std::make_shared<ComboBox>(Rect(10, 10, 200, 26));
+    combo->addItems({"1000K", "1500K", "1500K", "2000K"});
+    window->contentView()->addSubview(combo);
+    std::vector<std::string> log;
+    auto target = std::make_shared<int>(0);
+    combo->setAction(target, [&](Control*) {
+        log.push_back(std::to_string(combo->indexOfSelectedItem()) + " " + combo->stringValue());
+    });
+    const auto token = NotificationCenter::defaultCenter().addObserver(
+        ControlTextDidEndEditingNotification, combo.get(),
+        [&](const Notification& n) { log.push_back(n.name); });
+    auto chooseFromList = [&](int row) {
+        kittest::click(*window, {202, 23});  // the arrow at the right end
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return false;
+        auto* list = popup->findChild<QAbstractItemView*>();
+        const QPoint item = list->visualRect(list->model()->index(row, 0)).center();
+        QTest::mouseMove(list->viewport(), item);
+        // A release within a double-click time of the popup opening counts as part of that click.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+        kittest::pump();
+        return true;
+    };
+    auto typeAndReturn = [&](const std::string& text) {
+        window->makeFirstResponder(combo.get());
+        kittest::keyClick(*window, Qt::Key_A, Qt::ControlModifier);  // typing replaces the whole text
+        for (char c : text) QTest::keyClick(kittest::qtWindow(*window), c);
+        kittest::keyClick(*window, Qt::Key_Return);
+    };
+
+    ASSERT_TRUE(chooseFromList(2));
+    EXPECT_EQ(log, std::vector<std::string>{"2 1500K"});  // the second of the repeated titles
+    log.clear();
+    typeAndReturn("1750K");
+    typeAndReturn("2000K");
+    combo->setCompletes(true);
+    typeAndReturn("10");
+    EXPECT_EQ(log, (std::vector<std::string>{ControlTextDidEndEditingNotification, "-1 1750K",
+                                             ControlTextDidEndEditingNotification, "3 2000K",
+                                             ControlTextDidEndEditingNotification, "0 1000K"}));
+    EXPECT_EQ(combo->intValue(), 1000);
+    log.clear();
+
+    combo->setEnabled(false);
+    EXPECT_FALSE(chooseFromList(1));
+    typeAndReturn("5");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(combo->stringValue(), "1000K");
+    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST(KitControls, SliderMapsPointsToValuesAndSendsAsConfigured) {

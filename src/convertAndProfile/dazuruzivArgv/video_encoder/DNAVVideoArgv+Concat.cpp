@@ -1,10 +1,10 @@
 // The join of a file group's converted members (Video_Concat_With_DAZuruziv).
-#include <typeinfo>
-
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "model/DNFileGroupNode.h"
+#include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryFiles.h"
 
@@ -15,6 +15,11 @@ constexpr const char* kBuilderName = "Video_Concat_With_DAZuruziv";
 DNArgvRecordPtr failed(const std::string& reason) {
     DNLog("%s: cannot join the group: %s", kBuilderName, reason.c_str());
     return nullptr;
+}
+
+bool joinsRealMedia(const DNProfile& profile) {
+    const std::string suffix = DNLowercaseASCII(profile.fileNameSuffix());
+    return suffix == "rm" || suffix == "rmvb";
 }
 
 }  // namespace
@@ -30,9 +35,9 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
     std::string list;
     float runLength = 0;
     for (const auto& child : group.children()) {
-        // Slideshow members arrive here as the movie they were rendered to, a plain file node.
-        if (!child || typeid(*child) != typeid(DNFileNode)) return failed("a member is not a media file");
-        const auto& member = static_cast<const DNFileNode&>(*child);
+        const auto file = DNGroupMemberFile(child);
+        if (!file) return failed("a member is neither a media file nor a rendered slideshow");
+        const DNFileNode& member = *file;
         if (member.videoTracks().empty()) continue;
         auto video = member.selectedVideoTrack();
         if (!video) return failed("a member's chosen video track does not exist: " + member.path());
@@ -52,7 +57,16 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
     }
 
     DNArgvWriter writer(*record);
-    writer.append({"encoder", "-d", "-y", "-f", "concat", "-i", listPath, "-c", "copy"});
+    writer.append({"encoder", "-d", "-y", "-f", "concat", "-i", listPath});
+    if (joinsRealMedia(*group.profile())) {
+        // The RealMedia muxer loses the header of an RV20 stream it takes over unchanged, and the
+        // joined picture would never decode: that join encodes the picture again.
+        writer.append({"-c:v", "rv20"});
+        DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
+        writer.append({"-c:a", "copy"});
+    } else {
+        writer.append({"-c", "copy"});
+    }
     if (group.nodeInfo()) DNAppendMetadata(writer, *group.nodeInfo());
     std::string output = GenOutputFilePath(config.outputFolderPath(),
                                            group.nodeInfo() ? group.nodeInfo()->outputName() : std::string(),

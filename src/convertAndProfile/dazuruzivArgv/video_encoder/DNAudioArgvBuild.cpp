@@ -2,12 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <typeinfo>
-
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "model/DNFileGroupNode.h"
+#include "model/DNGraphicsNode.h"
 
 namespace {
 
@@ -67,9 +66,10 @@ DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
     std::string labels;
     int inputs = 0;
     for (const auto& child : group->children()) {
-        if (!child || typeid(*child) != typeid(DNFileNode))
-            return joinFailed(member, "a member is not a media file");
-        const auto& file = static_cast<const DNFileNode&>(*child);
+        const auto memberFile = DNGroupMemberFile(child);
+        if (!memberFile)
+            return joinFailed(member, "a member is neither a media file nor a rendered slideshow");
+        const DNFileNode& file = *memberFile;
         // The whole join would be silent or refused at this member; say which one it is.
         if (file.audioTracks().empty()) return joinFailed(member, "a member has no sound: " + file.path());
         auto audio = file.selectedAudioTrack();

@@ -67,6 +67,10 @@ void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const 
     appendProfileBitrate(writer, "-b:a", profile.audioQuality(), false, builderName);
 }
 
+void DNAppendVideoBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName) {
+    appendProfileBitrate(writer, "-b:v", profile.videoQuality(), true, builderName);
+}
+
 void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile) {
     auto rate = currentValue(profile.audioSampleRate());
     if (rate && !DNIsKeepOriginOrNil(rate)) writer.append({"-ar", *rate});
@@ -248,7 +252,7 @@ void DNFileArgvBuild::appendBitrate(std::string_view option, const std::shared_p
 }
 
 void DNFileArgvBuild::appendVideoBitrate() {
-    appendBitrate("-b:v", profile().videoQuality(), true);
+    DNAppendVideoBitrate(writer_, profile(), builderName_);
 }
 
 void DNFileArgvBuild::appendAspect() {

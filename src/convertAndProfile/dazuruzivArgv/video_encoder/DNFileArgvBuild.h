@@ -48,6 +48,8 @@ void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags);
 // "-b:a" with the bitrate in kbit/s, left to the encoder (logged under the builder's name) when the
 // profile gives no number; "-ar" and "-ac" unless the profile has none or keeps the source's.
 void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName);
+// "-b:v" with the profile's video bitrate in kbit/s; a profile without one fails the writer.
+void DNAppendVideoBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName);
 void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile);
 void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile);
 
