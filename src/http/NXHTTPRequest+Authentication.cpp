@@ -200,9 +200,9 @@ void NXHTTPRequest::answerChallenge(const AuthenticationSide& side) {
     if (!authentication) {
         if (head) authentication = HTTPAuthentication::createFromResponse(*head);
         if (!authentication) {
+            // No challenge in a scheme we answer: no credentials can get through.
             cancelLoad();
-            failWithCode(NXInternalErrorWhileApplyingCredentialsType,
-                         "Failed to get authentication object from response headers");
+            failWithError(state.authenticationError);
             return;
         }
         (this->*side.setScheme)(authentication->method());
@@ -224,7 +224,8 @@ void NXHTTPRequest::answerChallenge(const AuthenticationSide& side) {
     platform::Error why;
     if (!authentication->isValid(&why)) {
         authentication.reset();
-        if (isBadCredentialsError(why)) {
+        // Credentials that keep being rejected (a delegate that keeps guessing) end here too.
+        if (isBadCredentialsError(why) && this->*side.retryCount < kMaximumAuthenticationAttempts) {
             std::unique_lock lock(state.delegateAuthenticationLock);
             side.removeFromSession((this->*side.credentials)());
             (this->*side.setCredentials)(nullptr);

@@ -161,7 +161,13 @@ void NXHTTPRequest::handleBytesAvailable() {
         // An authentication challenge or an error page is not the file: the temporary file keeps
         // what it had (a partial download stays resumable).
         if (authenticationNeeded_ != 0 || responseStatusCode_ >= 400) return;
-        if (!fileDownloadOutputStream_ && !openDownloadFiles()) return;
+        if (!fileDownloadOutputStream_) {
+            if (auto failure = openDownloadFiles()) {
+                cancelLoad();
+                failWithError(failure);
+                return;
+            }
+        }
         writeDownloadChunk(buffer.data(), length, inflated);
     } else {
         rawResponseData_.modify([&](std::optional<platform::Data>& data) {
@@ -175,44 +181,48 @@ void NXHTTPRequest::handleBytesAvailable() {
     }
 }
 
-bool NXHTTPRequest::openDownloadFiles() {
+NXErrorPtr NXHTTPRequest::placeResumedBody(const std::string& temporary, bool* append) {
+    if (responseStatusCode_ != 206) {
+        // The whole body comes again: start the file over.
+        incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
+        partialDownloadSize_ = 0;
+        return nullptr;
+    }
+    // A part that cannot be placed would leave a file that is not the one asked for.
+    const auto range = parseContentRange(header(responseHeaders_.get(), "Content-Range").value_or(""));
+    if (!range || !range->first)
+        return NXHTTPRequestMakeError(NXConnectionFailureErrorType,
+                                      "The server resumed the download without saying where");
+    const std::uint64_t have = platform::FileManager::fileSize(temporary).value_or(0);
+    if (*range->first > have)
+        return NXHTTPRequestMakeError(
+            NXConnectionFailureErrorType,
+            fmt::format("The server resumed the download at byte {} of a file of {} bytes", *range->first,
+                        have));
+    // An earlier start repeats bytes the file has: they replace its tail.
+    if (*range->first < have && ::truncate(temporary.c_str(), static_cast<off_t>(*range->first)) != 0)
+        return NXHTTPRequestMakeError(NXFileManagementError,
+                                      fmt::format("Failed to shorten file at path '{}'", temporary));
+    if (*range->first != partialDownloadSize_) {
+        incrementDownloadSizeBy(static_cast<std::int64_t>(*range->first) -
+                                static_cast<std::int64_t>(partialDownloadSize_.load()));
+        partialDownloadSize_ = *range->first;
+    }
+    *append = true;
+    return nullptr;
+}
+
+NXErrorPtr NXHTTPRequest::openDownloadFiles() {
     bool append = false;
     std::string temporary = temporaryFileDownloadPath();
     if (temporary.empty()) {
         temporary = platform::makeUniqueTemporaryFile("download-");
-        if (temporary.empty()) {
-            failWithCode(NXFileManagementError, "Failed to create a temporary file for the download");
-            return false;
-        }
+        if (temporary.empty())
+            return NXHTTPRequestMakeError(NXFileManagementError,
+                                          "Failed to create a temporary file for the download");
         setTemporaryFileDownloadPath(temporary);
     } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
-        // Only a partial answer that continues the file where it ends (or earlier) extends it.
-        const std::uint64_t have = platform::FileManager::fileSize(temporary).value_or(0);
-        const auto range = parseContentRange(header(responseHeaders_.get(), "Content-Range").value_or(""));
-        if (responseStatusCode_ == 206 && range && range->first) {
-            if (*range->first > have) {
-                failWithCode(NXConnectionFailureErrorType,
-                             fmt::format("The server resumed the download at byte {} of a file of {} bytes",
-                                         *range->first, have));
-                return false;
-            }
-            if (*range->first < have &&
-                ::truncate(temporary.c_str(), static_cast<off_t>(*range->first)) != 0) {
-                failWithCode(NXFileManagementError,
-                             fmt::format("Failed to shorten file at path '{}'", temporary));
-                return false;
-            }
-            if (*range->first != partialDownloadSize_) {
-                incrementDownloadSizeBy(static_cast<std::int64_t>(*range->first) -
-                                        static_cast<std::int64_t>(partialDownloadSize_.load()));
-                partialDownloadSize_ = *range->first;
-            }
-            append = true;
-        } else {
-            // The whole body comes again: start the file over.
-            incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
-            partialDownloadSize_ = 0;
-        }
+        if (auto failure = placeResumedBody(temporary, &append)) return failure;
     }
     fileDownloadOutputStream_ = platform::net::OutputStream::outputStreamToFileAtPath(temporary, append);
     fileDownloadOutputStream_->open();
@@ -220,9 +230,9 @@ bool NXHTTPRequest::openDownloadFiles() {
     if (fileDownloadOutputStream_->streamStatus() == platform::net::StreamStatus::Error) {
         const auto cause = fileDownloadOutputStream_->streamError();
         fileDownloadOutputStream_.reset();
-        failWithCode(NXFileManagementError, fmt::format("Failed to write to file at path '{}'", temporary),
-                     cause ? &*cause : nullptr);
-        return false;
+        return NXHTTPRequestMakeError(NXFileManagementError,
+                                      fmt::format("Failed to write to file at path '{}'", temporary),
+                                      cause ? &*cause : nullptr);
     }
     if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
         std::string inflatedPath = temporaryUncompressedDataDownloadPath();
@@ -234,7 +244,7 @@ bool NXHTTPRequest::openDownloadFiles() {
             platform::net::OutputStream::outputStreamToFileAtPath(inflatedPath, append);
         inflatedFileDownloadOutputStream_->open();
     }
-    return true;
+    return nullptr;
 }
 
 bool NXHTTPRequest::writeDownloadChunk(const std::uint8_t* bytes, std::size_t length,
@@ -257,16 +267,22 @@ bool NXHTTPRequest::writeDownloadChunk(const std::uint8_t* bytes, std::size_t le
 }
 
 void NXHTTPRequest::finishDownloadFiles(NXErrorPtr* fileError) {
+    // A redirect or a challenge is followed by another answer that decides about the files.
+    const bool decides = !needsRedirect_ && authenticationNeeded_ == 0;
+    const int status = responseStatusCode_;
+    const auto receiver = delegate();
+    const bool delegateTakesBody = receiver && receiver->respondsToSelector(didReceiveDataSelector());
+    // An answer without a body still decides what a partial file from before is worth.
+    if (decides && status < 400 && !fileDownloadOutputStream_ && !delegateTakesBody)
+        *fileError = openDownloadFiles();
     if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
     if (inflatedFileDownloadOutputStream_) inflatedFileDownloadOutputStream_->close();
     fileDownloadOutputStream_.reset();
     inflatedFileDownloadOutputStream_.reset();
-    // A redirect or a challenge is followed by another answer that decides about the files.
-    if (needsRedirect_ || authenticationNeeded_ != 0) return;
+    if (!decides || *fileError) return;
 
     const std::string destination = downloadDestinationPath();
     std::string temporary = temporaryFileDownloadPath();
-    const int status = responseStatusCode_;
     if (status >= 400) {
         // A range past the end of a complete partial file: the file is already whole.
         const auto range = parseContentRange(header(responseHeaders_.get(), "Content-Range").value_or(""));
@@ -282,19 +298,8 @@ void NXHTTPRequest::finishDownloadFiles(NXErrorPtr* fileError) {
             return;
         }
     }
-    if (temporary.empty() || !platform::FileManager::fileExists(temporary)) {
-        // A delegate that took the body leaves no file to make.
-        if (auto receiver = delegate(); receiver && receiver->respondsToSelector(didReceiveDataSelector()))
-            return;
-        // Nothing arrived (an empty body): the destination is an empty file all the same.
-        if (temporary.empty()) temporary = platform::makeUniqueTemporaryFile("download-");
-        if (temporary.empty() || !platform::FileManager::writeAtomically(temporary, platform::Data{})) {
-            *fileError = NXHTTPRequestMakeError(NXFileManagementError,
-                                                "Failed to create a temporary file for the download");
-            return;
-        }
-        setTemporaryFileDownloadPath(temporary);
-    }
+    // A delegate that took the body leaves no file to make.
+    if (delegateTakesBody && (temporary.empty() || !platform::FileManager::fileExists(temporary))) return;
 
     const bool compressed = isResponseCompressed() && status < 400;
     if (compressed && shouldWaitToInflateCompressedResponses_) {

@@ -133,6 +133,10 @@ bool NXHTTPRequest::isBandwidthThrottled() {
 void NXHTTPRequest::incrementBandwidthUsedInLastSecond(std::uint32_t bytes) {
     auto& state = NXHTTPRequestClassState();
     std::lock_guard lock(state.bandwidthLock);
+    // Bytes that arrive when no window is open start the next one: counted in a window that
+    // already ended, they would be dropped with it and never held back.
+    if (!state.bandwidthMeasurementDate || *state.bandwidthMeasurementDate < platform::Date::now())
+        recordBandwidthUsage();
     state.bandwidthUsedInLastSecond += bytes;
 }
 
@@ -200,8 +204,17 @@ void NXHTTPRequest::performThrottling() {
     measureBandwidthUsage();
     if (state.maxBandwidthPerSecond > 0) {
         if (state.throttleWakeUpTime) {
-            if (*state.throttleWakeUpTime > platform::Date::now()) {
-                if (readStreamIsScheduled_) unscheduleReadStream();
+            const auto now = platform::Date::now();
+            if (*state.throttleWakeUpTime > now) {
+                if (readStreamIsScheduled_) {
+                    unscheduleReadStream();
+                    // Waiting for the next status check would wake up to a quarter second late,
+                    // and every late start of a window takes that time off the cap.
+                    const double delay = state.throttleWakeUpTime->timeIntervalSince(now) + 0.001;
+                    platform::RunLoop::current().performAfterDelay(delay, [weak = weak_from_this()] {
+                        if (auto self = weak.lock()) self->performThrottling();
+                    });
+                }
             } else if (!readStreamIsScheduled_) {
                 scheduleReadStream();
             }

@@ -31,6 +31,12 @@ std::optional<std::string> header(const std::optional<HTTPHeaderDictionary>& hea
     return it->second;
 }
 
+// Scheme, host and port: what decides whether two addresses are one server.
+bool isSameOrigin(const platform::net::URL& a, const platform::net::URL& b) {
+    return a.scheme() == b.scheme() && lowered(a.host()) == lowered(b.host()) &&
+           a.effectivePort() == b.effectivePort();
+}
+
 // Reads a whole number after optional white space, as far as there are digits.
 std::uint64_t leadingNumber(std::string_view text, std::size_t* used = nullptr) {
     std::size_t i = 0;
@@ -195,17 +201,6 @@ bool NXHTTPRequest::willRedirect() {
     }
 
     redirectURL_ = url_.resolve(*location).value_or(platform::net::URL());
-
-    if (keepsRequest && redirectURL_.isValid() && lowered(redirectURL_.host()) != lowered(url_.host())) {
-        // Cookies and credentials of one server are not handed to another one; the new server's
-        // own cookies are looked up when the headers are built again.
-        auto headers = requestHeaders();
-        headers.erase("Cookie");
-        headers.erase("Authorization");
-        setRequestHeaders(std::move(headers));
-        haveBuiltRequestHeaders_ = false;
-    }
-
     needsRedirect_ = true;
     setRequestCookies({});
     return true;
@@ -224,6 +219,21 @@ bool NXHTTPRequest::willAskDelegateToConfirmRedirect() {
     return true;
 }
 
+void NXHTTPRequest::forgetCredentialsOfThisOrigin() {
+    // The new server's own cookies and credentials are looked up when the headers are built again.
+    auto headers = requestHeaders();
+    std::erase_if(headers, [](const auto& field) {
+        const std::string name = lowered(field.first);
+        return name == "cookie" || name == "authorization";
+    });
+    setRequestHeaders(std::move(headers));
+    haveBuiltRequestHeaders_ = false;
+    setUsername("");
+    setPassword("");
+    setDomain("");
+    setRequestCredentials(nullptr);
+}
+
 void NXHTTPRequest::redirectToURL(const platform::net::URL& newURL) {
     {
         std::lock_guard lock(cancelledLock_);
@@ -238,6 +248,7 @@ void NXHTTPRequest::performRedirect() {
         if (isCancelled() || error()) return;
         // An unusable Location leaves no address, and the next attempt fails as such.
         const platform::net::URL target = redirectURL_;
+        if (target.isValid() && !isSameOrigin(target, url_)) forgetCredentialsOfThisOrigin();
         setURL(target);
         redirectURL_ = platform::net::URL();
         complete_ = true;

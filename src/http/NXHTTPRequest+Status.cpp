@@ -51,11 +51,8 @@ void NXHTTPRequest::checkRequestStatus() {
         if (postLength_ > 0) {
             lastBytesSent_ = totalBytesSent_;
             totalBytesSent_ = readStream_->requestBodyBytesWritten();
-            if (totalBytesSent_ > lastBytesSent_) {
-                lastActivityTime_ = platform::Date::now();
-                incrementBandwidthUsedInLastSecond(
-                    static_cast<std::uint32_t>(totalBytesSent_ - lastBytesSent_));
-            }
+            // The body stream counted these bytes against the cap when it handed them out.
+            if (totalBytesSent_ > lastBytesSent_) lastActivityTime_ = platform::Date::now();
         }
         updateProgressIndicators();
     }

@@ -479,6 +479,8 @@ protected:
     bool willRedirect();
     bool willAskDelegateToConfirmRedirect();
     void performRedirect();
+    // Before a redirect to another server: its cookies, credentials and own user name stay here.
+    void forgetCredentialsOfThisOrigin();
     void handleNetworkEvent(platform::net::StreamEvent event);
     void handleBytesAvailable();
     void handleStreamComplete();
@@ -563,8 +565,11 @@ private:
     std::shared_ptr<NXHTTPReceiver> delegateReceiver() const;
     std::shared_ptr<NXHTTPReceiver> uploadProgressReceiver() const;
     std::shared_ptr<NXHTTPReceiver> downloadProgressReceiver() const;
-    // Opens the temporary file(s) of a file download at its first chunk; false when that failed.
-    bool openDownloadFiles();
+    // Opens the temporary file(s) of a file download for the answer's body; the error that stops
+    // the download, or null.
+    NXErrorPtr openDownloadFiles();
+    // Where a resumed download's answer goes: appended (*append), or the file starts over.
+    NXErrorPtr placeResumedBody(const std::string& temporary, bool* append);
     bool writeDownloadChunk(const std::uint8_t* bytes, std::size_t length,
                             const std::optional<platform::Data>& inflated);
     void finishDownloadFiles(NXErrorPtr* fileError);

@@ -5,6 +5,19 @@
 
 using namespace vantrel::testing;
 
+namespace {
+
+// A request for the test servers' user, with the password given.
+NXHTTPRequestPtr withCredentials(const std::string& url, const std::shared_ptr<Recorder>& recorder,
+                                 const std::string& password) {
+    auto request = makeRequest(url, recorder);
+    request->setUsername("user");
+    request->setPassword(password);
+    return request;
+}
+
+}  // namespace
+
 TEST(NXHTTPRequestAuthentication, AnswersBasicChallengesAndRemembersTheServer) {
     LocalServer server;
     ASSERT_TRUE(server.running());
@@ -19,9 +32,8 @@ TEST(NXHTTPRequestAuthentication, AnswersBasicChallengesAndRemembersTheServer) {
     EXPECT_EQ(attempts(), 1);
 
     // Credentials on the request answer the challenge.
-    auto challenged = makeRequest(server.url("/basic"), recorder = std::make_shared<Recorder>());
-    challenged->setUsername("user");
-    challenged->setPassword("secret");
+    auto challenged =
+        withCredentials(server.url("/basic"), recorder = std::make_shared<Recorder>(), "secret");
     ASSERT_TRUE(runToEnd(challenged, recorder));
     EXPECT_EQ(recorder->count("requestFinished:"), 1);
     EXPECT_EQ(challenged->responseString(), "welcome");
@@ -42,18 +54,15 @@ TEST(NXHTTPRequestAuthentication, AnswersBasicChallengesAndRemembersTheServer) {
     EXPECT_EQ(errorCode(elsewhere), NXAuthenticationErrorType);
 
     // With the scheme known in advance the first attempt carries the header.
-    auto preset = makeRequest(other.url("/basic"), recorder = std::make_shared<Recorder>());
-    preset->setUsername("user");
-    preset->setPassword("secret");
+    auto preset = withCredentials(other.url("/basic"), recorder = std::make_shared<Recorder>(), "secret");
     preset->setAuthenticationScheme("Basic");
     ASSERT_TRUE(runToEnd(preset, recorder));
     EXPECT_EQ(recorder->count("requestFinished:"), 1);
     EXPECT_EQ(other.stats()["basic_attempts"], 2);  // the anonymous one above, and this one
 
     // Wrong credentials are tried once and then fail.
-    auto wrong = makeRequest(other.url("/basic?wrong=1"), recorder = std::make_shared<Recorder>());
-    wrong->setUsername("user");
-    wrong->setPassword("guess");
+    auto wrong =
+        withCredentials(other.url("/basic?wrong=1"), recorder = std::make_shared<Recorder>(), "guess");
     wrong->setUseSessionPersistence(false);
     ASSERT_TRUE(runToEnd(wrong, recorder));
     EXPECT_EQ(errorCode(wrong), NXAuthenticationErrorType);
@@ -64,17 +73,13 @@ TEST(NXHTTPRequestAuthentication, AnswersDigestChallengesAndAsksTheDelegate) {
     LocalServer server;
     ASSERT_TRUE(server.running());
     auto recorder = std::make_shared<Recorder>();
-    auto digest = makeRequest(server.url("/digest?x=1"), recorder);
-    digest->setUsername("user");
-    digest->setPassword("secret");
+    auto digest = withCredentials(server.url("/digest?x=1"), recorder, "secret");
     ASSERT_TRUE(runToEnd(digest, recorder));
     EXPECT_EQ(recorder->count("requestFinished:"), 1);
     EXPECT_EQ(digest->responseString(), "digest welcome");
     EXPECT_EQ(digest->authenticationScheme(), "Digest");
 
-    auto wrong = makeRequest(server.url("/digest?x=2"), recorder = std::make_shared<Recorder>());
-    wrong->setUsername("user");
-    wrong->setPassword("nope");
+    auto wrong = withCredentials(server.url("/digest?x=2"), recorder = std::make_shared<Recorder>(), "nope");
     wrong->setUseSessionPersistence(false);
     ASSERT_TRUE(runToEnd(wrong, recorder));
     EXPECT_EQ(errorCode(wrong), NXAuthenticationErrorType);
@@ -123,4 +128,48 @@ TEST(NXHTTPRequestAuthentication, AProxyChallengeUsesSavedProxyCredentials) {
     EXPECT_EQ(echoedHeader(*proxied->responseString(), "X-Test-Proxy"), "forward");
     EXPECT_FALSE(echoedHeader(*proxied->responseString(), "Proxy-Authorization"));
     NXHTTPRequest::removeCredentialsForProxy_port_realm("127.0.0.1", server.port("authproxy"), "proxy");
+}
+
+TEST(NXHTTPRequestAuthentication, ChallengesThatCannotBeMetEnd) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    // A scheme we do not answer: credentials are no use and are not sent.
+    auto recorder = std::make_shared<Recorder>();
+    auto negotiate = withCredentials(server.url("/negotiate"), recorder, "secret");
+    ASSERT_TRUE(runToEnd(negotiate, recorder));
+    EXPECT_EQ(errorCode(negotiate), NXAuthenticationErrorType);
+    EXPECT_EQ(server.stats()["negotiate_attempts"], 1);
+
+    // A delegate that keeps supplying wrong credentials, to the server or to the proxy, is asked a
+    // bounded number of times, once per rejection.
+    struct Side {
+        const char* question;
+        bool proxy;
+    };
+    for (const Side side : {Side{"authenticationNeededForRequest:", false},
+                            Side{"proxyAuthenticationNeededForRequest:", true}}) {
+        recorder = std::make_shared<Recorder>();
+        recorder->answer(side.question);
+        recorder->onRequest = [side](const NXSelector& selector, const NXHTTPRequestPtr& request) {
+            if (selector != side.question) return;
+            if (side.proxy) {
+                request->setProxyUsername("proxyuser");
+                request->setProxyPassword("guess");
+            } else {
+                request->setUsername("user");
+                request->setPassword("guess");
+            }
+            request->retryUsingSuppliedCredentials();
+        };
+        auto guessing = makeRequest(server.url(side.proxy ? "/echo" : "/basic"), recorder);
+        guessing->setUseSessionPersistence(false);
+        if (side.proxy) {
+            guessing->setProxyHost("127.0.0.1");
+            guessing->setProxyPort(server.port("authproxy"));
+        }
+        ASSERT_TRUE(runToEnd(guessing, recorder, 15)) << side.question;
+        EXPECT_EQ(errorCode(guessing), NXAuthenticationErrorType) << side.question;
+        EXPECT_GE(recorder->count(side.question), 2) << side.question;
+        EXPECT_LE(recorder->count(side.question), 5) << side.question;
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "HTTPTestSupport.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,41 +21,49 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-// The cap counts bytes in one-second windows: three windows' worth of body cannot arrive in
-// less than two seconds, however fast the connection.
+// The cap hands out one window's allowance a second, all of it as soon as the window opens. A
+// body of two windows and a little more therefore needs the third window, two seconds after the
+// first: over that time the rate must come within a tenth of the cap, in both directions.
 TEST(NXHTTPRequestBandwidth, TheCapHoldsForDownloadsAndUploads) {
     LocalServer server;
     ASSERT_TRUE(server.running());
     CapReset reset;
-    const std::uint32_t cap = 150000;
+    const std::uint32_t cap = 100000;
+    const std::size_t body = 2 * cap + cap / 20;
     NXHTTPRequest::setMaxBandwidthPerSecond(cap);
     EXPECT_TRUE(NXHTTPRequest::isBandwidthThrottled());
 
-    auto recorder = std::make_shared<Recorder>();
-    auto download = makeRequest(server.url("/bytes?n=" + std::to_string(3 * cap)), recorder);
-    auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(runToEnd(download, recorder));
-    double elapsed = secondsSince(start);
-    EXPECT_EQ(recorder->count("requestFinished:"), 1);
-    EXPECT_EQ(download->responseData()->size(), 3 * cap);
-    EXPECT_GE(elapsed, 2.0 * 0.9) << "download too fast for the cap";
-    EXPECT_LT(elapsed, 4.5);
-
-    auto upload = makeRequest(server.url("/echo"), recorder = std::make_shared<Recorder>());
-    upload->appendPostData(platform::Data(2 * cap, 'u'));
-    start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(runToEnd(upload, recorder));
-    elapsed = secondsSince(start);
-    EXPECT_NE(upload->responseString()->find("\"body_length\": 300000"), std::string::npos);
-    EXPECT_GE(elapsed, 1.0 * 0.9) << "upload too fast for the cap";
-    EXPECT_LT(elapsed, 6.0);
+    struct Case {
+        const char* name;
+        bool upload;
+    };
+    for (const Case& c : {Case{"download", false}, Case{"upload", true}}) {
+        SCOPED_TRACE(c.name);
+        // Bytes of earlier exchanges still count in the open window; start from a fresh one.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        auto recorder = std::make_shared<Recorder>();
+        auto request =
+            makeRequest(server.url(c.upload ? "/echo" : "/bytes?n=" + std::to_string(body)), recorder);
+        if (c.upload) request->appendPostData(platform::Data(body, 'u'));
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runToEnd(request, recorder));
+        const double rate = static_cast<double>(body) / secondsSince(start);
+        EXPECT_EQ(recorder->count("requestFinished:"), 1);
+        if (c.upload) {
+            EXPECT_NE(request->responseString()->find("\"body_length\": " + std::to_string(body)),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(request->responseData()->size(), body);
+        }
+        EXPECT_NEAR(rate, cap, 0.1 * cap);
+    }
 
     // Without a cap the same body takes a fraction of that.
     NXHTTPRequest::setMaxBandwidthPerSecond(0);
     EXPECT_EQ(NXHTTPRequest::maxUploadReadLength(), 0u);
-    auto free = makeRequest(server.url("/bytes?n=" + std::to_string(3 * cap)),
-                            recorder = std::make_shared<Recorder>());
-    start = std::chrono::steady_clock::now();
+    auto recorder = std::make_shared<Recorder>();
+    auto free = makeRequest(server.url("/bytes?n=" + std::to_string(body)), recorder);
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(runToEnd(free, recorder));
     EXPECT_LT(secondsSince(start), 1.0);
 }

@@ -82,6 +82,33 @@ TEST(NXHTTPRequestDownload, ResumesOnlyWhereThePartialFileEnds) {
     EXPECT_FALSE(echoedHeader(readFileBytes(fresh.destination), "Range"));
 }
 
+TEST(NXHTTPRequestDownload, APartThatCannotBePlacedFailsAndKeepsThePartialFile) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    const std::string partial = pattern(0, 1000);
+    // Partial answers with no range, one that cannot be read, one without a start, one that
+    // starts past the end of the file, and one with no range and no body.
+    for (const char* route :
+         {"/bytes?n=5000&contentrange=none", "/bytes?n=5000&contentrange=bytes%201000-4999",
+          "/bytes?n=5000&contentrange=bytes%20*/5000", "/bytes?n=5000&rangeat=2000",
+          "/bytes?n=5000&contentrange=none&empty=1"}) {
+        auto d = resumable(server, route, makeTempFolder("unplaced"), partial);
+        ASSERT_TRUE(runToEnd(d.request, d.recorder)) << route;
+        EXPECT_EQ(d.request->responseStatusCode(), 206) << route;
+        EXPECT_EQ(d.recorder->count("requestFailed:"), 1) << route;
+        EXPECT_EQ(errorCode(d.request), NXConnectionFailureErrorType) << route;
+        EXPECT_FALSE(FileManager::fileExists(d.destination)) << route;
+        EXPECT_TRUE(readFileBytes(d.temporary) == partial) << route;
+    }
+
+    // A whole answer that is empty makes an empty file of the partial one.
+    auto empty = resumable(server, "/bytes?n=0&norange=1", makeTempFolder("empty"), partial);
+    ASSERT_TRUE(runToEnd(empty.request, empty.recorder));
+    EXPECT_EQ(empty.recorder->count("requestFinished:"), 1);
+    EXPECT_EQ(readFileBytes(empty.destination), "");
+    EXPECT_FALSE(FileManager::fileExists(empty.temporary));
+}
+
 TEST(NXHTTPRequestDownload, ErrorAnswersAreFailuresAndNeverReachTheFile) {
     LocalServer server;
     ASSERT_TRUE(server.running());
@@ -161,6 +188,17 @@ TEST(NXHTTPRequestDownload, TimesOutRetriesAndResumesAStalledTransfer) {
     EXPECT_EQ(retried->retryCount(), 2);
     EXPECT_EQ(recorder->count("requestStarted:"), 3);
     EXPECT_EQ(retried->error(), stalled->error());  // the same shared error
+
+    // A file download that times out keeps its partial file only when it can be resumed.
+    for (bool resume : {false, true}) {
+        auto d = resumable(server, "/stall?n=100000&send=20000", makeTempFolder("timeout"));
+        d.request->setAllowResumeForFileDownloads(resume);
+        d.request->setTimeOutSeconds(0.5);
+        ASSERT_TRUE(runToEnd(d.request, d.recorder)) << resume;
+        EXPECT_EQ(errorCode(d.request), NXRequestTimedOutErrorType) << resume;
+        EXPECT_EQ(FileManager::fileExists(d.temporary), resume) << resume;
+        EXPECT_FALSE(FileManager::fileExists(d.destination)) << resume;
+    }
 
     // A resumable download that stalls goes on from where its file ends.
     const std::string folder = makeTempFolder("stall");

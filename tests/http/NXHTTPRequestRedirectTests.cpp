@@ -92,22 +92,39 @@ TEST(NXHTTPRequestRedirect, ResolvesRelativeAddressesAndKeepsCredentialsToOneSer
     ASSERT_TRUE(runToEnd(relative, recorder));
     EXPECT_EQ(relative->url().absoluteString(), server.url("/echo?r=1"));
 
-    // A 307 keeps the headers for the same server, but not its cookie and credentials for another.
-    const std::string sameHost = server.url("/echo");
-    const std::string otherHost = "http://localhost:" + std::to_string(server.port("http")) + "/echo";
-    for (const std::string& target : {sameHost, otherHost}) {
-        auto request = makeRequest(server.url("/redirect?code=307&to=" + escaped(target)),
+    // A redirect keeps cookies and credentials for the same server, but not for another host or
+    // port, whatever the case of the header names.
+    LocalServer otherPort;
+    ASSERT_TRUE(otherPort.running());
+    const std::string sameServer = server.url("");
+    const std::string otherHost = "http://localhost:" + std::to_string(server.port("http"));
+    for (const std::string& origin : {sameServer, otherHost, otherPort.url("")}) {
+        const bool same = origin == sameServer;
+        auto request = makeRequest(server.url("/redirect?code=307&to=" + escaped(origin + "/echo")),
                                    recorder = std::make_shared<Recorder>());
         request->setUseCookiePersistence(false);
-        request->addRequestHeader("Cookie", "session=secret");
-        request->addRequestHeader("Authorization", "Bearer token");
+        request->addRequestHeader("cookie", "session=secret");
+        request->addRequestHeader("authorization", "Bearer token");
         request->addRequestHeader("X-Custom", "1");
-        ASSERT_TRUE(runToEnd(request, recorder)) << target;
+        ASSERT_TRUE(runToEnd(request, recorder)) << origin;
         const std::string echo = *request->responseString();
-        const bool same = target == sameHost;
-        EXPECT_EQ(echoedHeader(echo, "Cookie").has_value(), same) << target;
-        EXPECT_EQ(echoedHeader(echo, "Authorization").has_value(), same) << target;
-        EXPECT_EQ(echoedHeader(echo, "X-Custom"), "1") << target;
+        EXPECT_EQ(echoedHeader(echo, "Cookie").has_value(), same) << origin;
+        EXPECT_EQ(echoedHeader(echo, "Authorization").has_value(), same) << origin;
+        EXPECT_EQ(echoedHeader(echo, "X-Custom"), "1") << origin;
+
+        // The request's own user name answers only the server it was given for.
+        for (int code : {302, 307}) {
+            auto login = makeRequest(
+                server.url("/redirect?code=" + std::to_string(code) + "&to=" + escaped(origin + "/basic")),
+                recorder = std::make_shared<Recorder>());
+            login->setUsername("user");
+            login->setPassword("secret");
+            login->setAuthenticationScheme("Basic");
+            login->setUseSessionPersistence(false);
+            ASSERT_TRUE(runToEnd(login, recorder)) << origin << " " << code;
+            EXPECT_EQ(login->responseStatusCode(), same ? 200 : 401) << origin << " " << code;
+            EXPECT_EQ(errorCode(login), same ? 0L : long{NXAuthenticationErrorType}) << origin << " " << code;
+        }
     }
 }
 

@@ -172,7 +172,7 @@ size_t HTTPReadStream::Transfer::onWrite(char* data, size_t size, size_t count, 
     {
         std::lock_guard lock(t->mutex);
         if (t->closed) return 0;
-        if (!t->scheduled || t->buffered >= kHighWater) {
+        if (!t->scheduled || t->buffered >= t->readAhead) {
             t->receivePaused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
@@ -335,7 +335,7 @@ bool HTTPReadStream::Transfer::configure() {
     curl_easy_setopt(
         easy, CURLOPT_HTTP_VERSION,
         request->version() == HTTPVersion::HTTP1_0 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceivePiece);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
@@ -564,9 +564,10 @@ long HTTPReadStream::read(std::uint8_t* buffer, std::size_t maxLength) {
         }
         t.buffered -= copied;
         t.consumed += copied;
+        t.readAhead =
+            std::clamp(maxLength * Transfer::kReadsAhead, Transfer::kMinReadAhead, Transfer::kMaxReadAhead);
         if (copied == 0 && t.done && t.error) return -1;
-        if (t.receivePaused && t.scheduled && !t.closed && t.buffered < Transfer::kLowWater &&
-            !t.wakeQueued) {
+        if (t.receivePaused && t.mayReceiveLocked() && !t.wakeQueued) {
             t.wakeQueued = true;
             wake = true;
         }

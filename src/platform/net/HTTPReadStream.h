@@ -10,7 +10,8 @@
 // run loop it is scheduled on. The sockets are served by the layer's own transfer thread; events
 // reach the client on the scheduled loop. While the stream is unscheduled no events are
 // delivered and the socket is not read, so a reader that unschedules itself slows the sender
-// down (the body waits in the network's buffers).
+// down (the body waits in the network's buffers). While it is scheduled, the stream reads ahead
+// of its reader by a few of the reader's reads (at least 64 KiB, at most 2 MiB).
 #pragma once
 
 #include <cstdint>

@@ -21,9 +21,14 @@
 namespace platform::net {
 
 struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::Transfer> {
-    // Receiving pauses above this many buffered bytes and goes on below the lower mark.
-    static constexpr std::size_t kHighWater = 2u << 20;
-    static constexpr std::size_t kLowWater = 1u << 20;
+    // The layer reads ahead of its reader by a few of the reader's reads, within these bounds,
+    // plus one receive piece: a reader that reads little at a time holds the sender back, while
+    // one that takes large reads keeps the connection busy. Receiving pauses when the buffer
+    // reaches the read-ahead and goes on below half of it.
+    static constexpr std::size_t kMinReadAhead = 64u << 10;
+    static constexpr std::size_t kMaxReadAhead = 2u << 20;
+    static constexpr std::size_t kReadsAhead = 8;
+    static constexpr long kReceivePiece = 64L << 10;
     static constexpr std::size_t kUploadChunk = 64u << 10;
 
     ~Transfer();
@@ -57,6 +62,7 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     std::deque<std::vector<std::uint8_t>> chunks;
     std::size_t frontOffset = 0;
     std::size_t buffered = 0;
+    std::size_t readAhead = kMinReadAhead;
     std::uint64_t consumed = 0;
     std::shared_ptr<const HTTPMessage> head;
     bool done = false;
@@ -88,6 +94,8 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     // Under mutex: queue a delivery if there is something to tell. Answers the loop to post to.
     std::optional<RunLoop> takeDeliveryLocked();
     std::optional<RunLoop> takeFillLocked();
+    // Under mutex: whether a paused receiver may take more.
+    bool mayReceiveLocked() const { return scheduled && !closed && buffered < readAhead / 2; }
 };
 
 }  // namespace platform::net

@@ -93,8 +93,7 @@ std::optional<std::vector<ProxyEntry>> proxiesForURL(const URL& url, const Syste
         return std::nullopt;
     const std::vector<ProxyEntry> direct{ProxyEntry{}};
     if (!settings) return direct;
-    if (!settings->autoConfigurationURL.empty()) {
-        std::string address = trim(settings->autoConfigurationURL);
+    if (const std::string address = trim(settings->autoConfigurationURL); !address.empty()) {
         std::optional<URL> script =
             address.front() == '/' ? URL::fileURLWithPath(address) : URL::URLWithString(address);
         if (script) {

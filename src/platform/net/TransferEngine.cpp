@@ -82,8 +82,7 @@ void TransferEngine::run() {
                     {
                         std::lock_guard lock(transfer->mutex);
                         transfer->wakeQueued = false;
-                        const bool mayReceive = transfer->scheduled && !transfer->closed &&
-                                                transfer->buffered < HTTPReadStream::Transfer::kLowWater;
+                        const bool mayReceive = transfer->mayReceiveLocked();
                         const bool maySend =
                             transfer->scheduled && !transfer->closed &&
                             (!transfer->upload.empty() || transfer->bodyEnded || transfer->bodyFailed);

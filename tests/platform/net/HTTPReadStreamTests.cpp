@@ -31,19 +31,20 @@ struct Exchange {
     bool ended = false;
     bool failed = false;
     int events = 0;
+    std::size_t readSize = 0;
 
-    static std::unique_ptr<Exchange> start(std::shared_ptr<HTTPReadStream> made) {
+    static std::unique_ptr<Exchange> start(std::shared_ptr<HTTPReadStream> made,
+                                           std::size_t readSize = 65536) {
         auto exchange = std::make_unique<Exchange>();
         exchange->stream = std::move(made);
+        exchange->readSize = readSize;
         auto* self = exchange.get();
         exchange->stream->setClient(
             StreamEventHasBytesAvailable | StreamEventErrorOccurred | StreamEventEndEncountered,
             [self](StreamEvent event) {
                 ++self->events;
                 if (event == StreamEventHasBytesAvailable) {
-                    std::uint8_t buffer[65536];
-                    const long n = self->stream->read(buffer, sizeof buffer);
-                    if (n > 0) self->body.append(reinterpret_cast<char*>(buffer), n);
+                    self->readOnce();
                 } else if (event == StreamEventEndEncountered) {
                     self->ended = true;
                 } else {
@@ -53,6 +54,13 @@ struct Exchange {
         exchange->stream->scheduleInRunLoop(RunLoop::main());
         EXPECT_TRUE(exchange->stream->open());
         return exchange;
+    }
+
+    long readOnce() {
+        std::vector<std::uint8_t> buffer(readSize);
+        const long n = stream->read(buffer.data(), buffer.size());
+        if (n > 0) body.append(reinterpret_cast<char*>(buffer.data()), n);
+        return n;
     }
 
     bool wait(double seconds = 20) {
@@ -159,19 +167,27 @@ TEST(HTTPReadStream, PostsABodyPulledFromAnInputStream) {
     }
 }
 
+// A reader that takes little at a time, or stops, holds the sender back: the layer reads only a
+// little ahead of it, and nothing more while it is unscheduled.
 TEST(HTTPReadStream, AnUnscheduledStreamTellsNothingUntilScheduledAgain) {
     LocalServer server;
     ASSERT_TRUE(server.running());
     const std::size_t total = 6u << 20;
     auto stream =
         HTTPReadStream::createForHTTPRequest(request("GET", server.url("/bytes?n=" + std::to_string(total))));
-    auto exchange = Exchange::start(stream);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !exchange->body.empty(); }, 20));
+    auto exchange = Exchange::start(stream, 4096);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return exchange->body.size() > (1u << 20); }, 20));
     stream->unscheduleFromRunLoop();
     const int eventsBefore = exchange->events;
     RunLoop::main().runFor(0.4);
     EXPECT_EQ(exchange->events, eventsBefore);
+    // All that the layer took from the socket can be read now, with the network left alone.
+    const std::size_t before = exchange->body.size();
+    while (exchange->readOnce() > 0) {
+    }
+    EXPECT_LE(exchange->body.size() - before, 256u << 10);
     EXPECT_LT(exchange->body.size(), total);
+    exchange->readSize = 65536;
     stream->scheduleInRunLoop(RunLoop::main());
     ASSERT_TRUE(exchange->wait());
     EXPECT_TRUE(exchange->ended);

@@ -58,6 +58,7 @@ TEST(ProxySettings, SystemSettingsComeFromTheProxyVariables) {
          "HTTP p:1;"},
         {{{"http_proxy", "p"}}, "http://a.org/", "HTTP p:1080;"},
         {{{"auto_proxy", "/etc/proxy.pac"}}, "http://a.org/", "AutoConfigurationURL;"},
+        {{{"auto_proxy", "   "}, {"http_proxy", "p:1"}}, "http://a.org/", "HTTP p:1;"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;

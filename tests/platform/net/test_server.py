@@ -127,8 +127,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                           headers + [("Content-Range", "bytes */%d" % total), ("Content-Type", "text/html")])
                 return
             at = int(q.get("rangeat", start))
-            headers.append(("Content-Range", "bytes %d-%d/%d" % (at, total - 1, total)))
-            self.send(206, body_bytes(at, total), headers)
+            span = q.get("contentrange", "bytes %d-%d/%d" % (at, total - 1, total))
+            if span != "none":
+                headers.append(("Content-Range", span))
+            self.send(206, b"" if q.get("empty") == "1" else body_bytes(at, total), headers)
             return
         if q.get("chunked") == "1":
             self.send_response(200)
@@ -252,6 +254,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.basic(path)
         elif path == "/digest":
             self.digest(path)
+        elif path == "/negotiate":
+            count("negotiate_attempts")
+            self.send(401, b"who are you", [("WWW-Authenticate", "Negotiate")])
         elif path == "/stats":
             with STATS_LOCK:
                 self.send(200, json.dumps(STATS).encode(), [("Content-Type", "application/json")])
