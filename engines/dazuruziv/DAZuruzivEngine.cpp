@@ -204,6 +204,7 @@ void setLogCallback(DNDAZuruzivLogCallback callback) {
 }
 
 int mediaInfo(const char* path, DNAVMediaInfo* record) {
+    routeLibraryMessages(logLine);
     return readMediaInfo(path, record);
 }
 

@@ -2,15 +2,43 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/log.h>
 }
 
 namespace dazuruziv {
+
+namespace {
+
+std::atomic<void (*)(std::string_view)> gLibrarySink{nullptr};
+
+void forwardLibraryMessage(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_WARNING) return;
+    auto sink = gLibrarySink.load();
+    if (sink == nullptr) return;
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (!text.empty()) sink(text);
+}
+
+}  // namespace
+
+void routeLibraryMessages(void (*sink)(std::string_view line)) {
+    gLibrarySink.store(sink);
+    static std::once_flag installed;
+    std::call_once(installed, [] { av_log_set_callback(forwardLibraryMessage); });
+}
 
 int readMediaInfo(const char* path, DNAVMediaInfo* record) {
     if (path == nullptr || record == nullptr) return DNDAZuruzivMediaInfoBadArguments;

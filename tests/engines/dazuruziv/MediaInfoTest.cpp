@@ -64,6 +64,18 @@ TEST(DazuruzivMediaInfoTest, RefusesWhatIsNoReadableMediaFile) {
     EXPECT_EQ(record.videoStreams, 1);
 }
 
+TEST(DazuruzivMediaInfoTest, TheLibrariesComplaintsGoToTheLogNotToStandardError) {
+    std::string folder = vantrel::testing::makeTempFolder("complaints");
+    std::string truncated = folder + "/truncated.mp4";
+    ASSERT_EQ(std::system(("head -c 4000 '" + media("clip.mp4") + "' > '" + truncated + "'").c_str()), 0);
+    LogRecorder log;
+    DNAVMediaInfo record;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(engine().mediaInfo(truncated.c_str(), &record), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.contains("moov atom not found")) << ::testing::PrintToString(log.lines());
+}
+
 TEST(DazuruzivMediaInfoTest, GivesTheSameAnswersFromManyThreadsAtOnce) {
     media("clip.mp4");  // make the fixtures before the threads start
     std::vector<std::thread> threads;
