@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "platform/foundation/CoreApplication.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -87,6 +89,13 @@ double median(std::vector<double> values) {
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+void keepApplication(const char* programName) {
+    static int argc = 1;
+    static std::string name = programName;
+    static char* argv[] = {name.data(), nullptr};
+    [[maybe_unused]] static auto* application = new platform::CoreApplication(argc, argv);
 }
 
 }  // namespace bench

@@ -14,6 +14,10 @@ using Clock = std::chrono::steady_clock;
 // files into a fresh folder named after `prefix`, away from the user's; the folder's path.
 std::string isolate(const std::string& prefix);
 
+// The application object that run loops and notifications need, made on first call and kept for
+// the whole process: taking it down in an exit handler, after Qt's own statics, crashes.
+void keepApplication(const char* programName);
+
 // Runs the fixture script with `arguments` (already quoted) and fails when it does.
 void runFixtureScript(const std::string& script, const std::string& arguments);
 

@@ -11,12 +11,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "http/NXHTTPRequest.h"
-#include "platform/foundation/CoreApplication.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Task.h"
@@ -124,11 +125,16 @@ double curlSeconds(const BodyServer& server, const std::string& destination) {
 }
 
 void BM_Download200MB(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "http_bench";
-    static char* argv[] = {name, nullptr};
-    static platform::CoreApplication* application = new platform::CoreApplication(argc, argv);
-    (void)application;
+    static const bool prepared = [] {
+        bench::isolate("vantrel-http-bench");
+        // Both clients go straight to the loopback server, as curl does with --noproxy.
+        for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                 "ALL_PROXY", "auto_proxy"})
+            unsetenv(name);
+        bench::keepApplication("http_bench");
+        return true;
+    }();
+    (void)prepared;
 
     BodyServer server;
     const std::string folder = platform::makeUniqueTemporaryFolder("http-bench-");

@@ -14,7 +14,6 @@
 #include "Utilities/Utilities.h"
 #include "assistants/DNFileLoader.h"
 #include "model/NXBasicMediaNode.h"
-#include "platform/foundation/CoreApplication.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -28,13 +27,11 @@ const std::string kMedia = LOADER_BENCH_MEDIA_DIR;
 
 // The loader needs the main loop.
 void setUp() {
-    static std::unique_ptr<platform::CoreApplication> application;
-    if (application) return;
+    static bool done = false;
+    if (done) return;
+    done = true;
     bench::isolate("vantrel-loader-bench");
-    static int argc = 1;
-    static char name[] = "loader_bench";
-    static char* argv[] = {name, nullptr};
-    application = std::make_unique<platform::CoreApplication>(argc, argv);
+    bench::keepApplication("loader_bench");
     DNCreateDirectory(DNAppSupportFolder());
 }
 
