@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -63,13 +64,16 @@ std::optional<std::string> DNDetectFileCharset(const std::string& path) {
 
     struct stat info {};
     if (::fstat(fd, &info) != 0 || info.st_size <= 0) return std::nullopt;
-    auto size = static_cast<std::size_t>(info.st_size);
+    // Subtitle files are small; a huge file picked by mistake is judged by its beginning instead of
+    // being read whole into memory.
+    constexpr std::size_t kMostBytesRead = 16u << 20;
+    auto size = std::min(static_cast<std::size_t>(info.st_size), kMostBytesRead);
     std::unique_ptr<char[]> bytes(new (std::nothrow) char[size + 1]());
     if (!bytes) return std::nullopt;
     std::size_t got = readAll(fd, bytes.get(), size);
     if (got == 0) return std::nullopt;
 
-    // The detector sees the whole text at once; subtitle files are small.
+    // The detector sees the text at once.
     if (DllDetectorHandleData(detector.get(), bytes.get(), got) != 0) return std::nullopt;
     DllDetectorDataEnd(detector.get());
     std::string charset;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -128,6 +130,20 @@ TEST(DNDetectFileCharset, RepeatsItsAnswer) {
     std::optional<std::string> first = DNDetectFileCharset(path);
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(DNDetectFileCharset(path), first);
+}
+
+TEST(DNDetectFileCharset, AHugeFileIsJudgedByItsBeginningWithoutReadingItWhole) {
+    // 17 MiB of Russian text, then a hole up to 3 GiB that costs no disk.
+    std::string text;
+    while (text.size() < (17u << 20)) text += kRussian;
+    std::string path = fileWith(text);
+    std::filesystem::resize_file(path, 3ull << 30);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(detected(path), "UTF-8");
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
 }
 
 }  // namespace
