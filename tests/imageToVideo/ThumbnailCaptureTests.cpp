@@ -169,6 +169,13 @@ TEST(DNCaptureController, FramesOfFixtureVideosThroughTheEngine) {
         EXPECT_GT(coloured, 0) << "a frame of the test picture is not black";
         EXPECT_EQ(onMainThread, std::vector<bool>{true});
     }
+    // A wide picture keeps its proportions inside the box.
+    auto wide = DNFileNode::fileNodeWithFile(photo_testing::media("wide.mp4"));
+    ASSERT_TRUE(wide);
+    auto wideThumbnail = thumbnailOf(wide);
+    ASSERT_TRUE(wideThumbnail);
+    EXPECT_EQ(wideThumbnail->size(), (platform::Size{342, 192}));
+    EXPECT_FALSE(isPlaceholder(wideThumbnail));
     DNCaptureController::shareCaptureQueue().waitUntilAllJobsAreFinished();
     DNFileNode::setThumbnailQueue(nullptr);
 
