@@ -15,16 +15,10 @@
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
+using dazuruziv::testing::streamOf;
 using platform::FileManager;
 
 namespace {
-
-const dazuruziv::testing::ProbedStream* stream(const dazuruziv::testing::Probe& probe,
-                                               const std::string& type) {
-    for (const auto& entry : probe.streams)
-        if (entry["codec_type"] == type) return &entry;
-    return nullptr;
-}
 
 // The fixture clip as the inspection sees it: 160x120, 3 s, the MP4 track identifiers 1 and 2.
 std::shared_ptr<DNFileNode> clipNode(const std::string& name = "clip.mp4", float duration = 3) {
@@ -68,12 +62,12 @@ TEST(EngineRun, EditedH264ConversionGivesAPlayableFile) {
     auto probe = dazuruziv::testing::probe(node->outputName());
     ASSERT_TRUE(probe.readable);
     EXPECT_NEAR(probe.duration, 1.0, 0.3);
-    const auto* video = stream(probe, "video");
+    const auto* video = streamOf(probe, "video");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ((*video)["codec_name"], "h264");
     EXPECT_EQ((*video)["width"], "320");
     EXPECT_EQ((*video)["height"], "240");
-    ASSERT_NE(stream(probe, "audio"), nullptr);
+    ASSERT_NE(streamOf(probe, "audio"), nullptr);
 }
 
 TEST(EngineRun, JoinListCarriesNamesWithQuotesBlanksAndAccents) {

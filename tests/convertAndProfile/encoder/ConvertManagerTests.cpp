@@ -1,17 +1,19 @@
 // The conversion manager end to end: fixture files made into nodes by the file loader, and a
 // rendered slideshow, converted through the builders and the general converter engine into the
-// output folder of the settings, and checked with ffprobe. Failures of every kind fail the item
-// with a reason and leave nothing behind; a second conversion while one runs is refused; progress
-// rises to 100.
+// output folder of the settings, and checked with ffprobe; every shipped file profile gives the
+// file it promises. Failures of every kind fail the item with a reason and leave nothing behind;
+// a second conversion while one runs is refused; progress rises to 100.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "EncoderTestSupport.h"
+#include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/ProfilePromise.h"
 #include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "platform/foundation/FileManager.h"
@@ -45,19 +47,11 @@ DNEncodeProgress progressNow() {
     return progress;
 }
 
-// What the test knows of a builder's output: its codecs; its frame is the source's, or the source
-// fitted into the profile's frame size.
-struct ExpectedFormat {
-    std::string video;
-    std::string audio;
-};
-// Every shipped profile is converted through its builder and the engine by the builders' own
-// catalogue test; here the whole manager path runs for the profiles of a picture family and a
-// sound-only family.
-const std::map<std::string, ExpectedFormat> kKnownBuilders = {
-    {"Video_To_H264_With_DAZuruziv", {"h264", "aac"}},
-    {"Video_To_HD_H264_With_DAZuruziv", {"h264", "aac"}},
-    {"Video_To_MP3_With_DAZuruziv", {"", "mp3"}},
+// Builders that keep the picture's shape: their frame is the source's, or the source fitted into
+// the profile's frame size.
+const std::set<std::string> kShapeKeepingBuilders = {
+    "Video_To_H264_With_DAZuruziv",
+    "Video_To_HD_H264_With_DAZuruziv",
 };
 
 std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
@@ -70,51 +64,52 @@ std::pair<std::string, std::string> expectedSizeOf(const DNProfile& profile) {
     return {std::to_string(static_cast<int>(fitted.width)), std::to_string(static_cast<int>(fitted.height))};
 }
 
+class CatalogueConversion : public ::testing::TestWithParam<std::string> {};
+
 }  // namespace
 
-TEST(ConvertManager, CatalogueProfilesOfEachFamilyGivePlayableFiles) {
-    auto profiles = catalogueProfilesWithBuilders();
-    std::erase_if(profiles,
-                  [](const auto& entry) { return !kKnownBuilders.count(entry.second->argvAssembler()); });
-    std::vector<std::string> names;
-    for (const auto& [name, profile] : profiles) names.push_back(name);
-    ASSERT_NE(std::find(names.begin(), names.end(), "MP4_H264_profile"), names.end());
-    ASSERT_NE(std::find(names.begin(), names.end(), "MP3_profile"), names.end());
-
-    for (const auto& [name, profile] : profiles) {
-        SCOPED_TRACE(name);
-        const std::string folder = useNewOutputFolder();
-        auto node = fileNodeOf("clip.mp4", profile, "Clip " + name);
-        // One second of the three keeps the high-definition runs short.
-        node->setting()->setTrimEnable(true);
-        node->setting()->setTrimStartPercent(0);
-        node->setting()->setTrimEndPercent(1.0f / 3);
-        EventCounter events;
-        ASSERT_EQ(convert(node, &events), 0);
-        EXPECT_EQ(events.started, 1);
-        EXPECT_EQ(progressNow().percent, 100);
-
-        ASSERT_EQ(entriesOf(folder),
-                  std::vector<std::string>{"Clip " + name + "." + profile->fileNameSuffix()});
-        EXPECT_EQ(node->outputName(), folder + "/Clip " + name + "." + profile->fileNameSuffix());
-        auto result = probe(node->outputName());
-        ASSERT_TRUE(result.readable);
-        EXPECT_NEAR(result.duration, 1.0, 0.25);
-        // Sound-only profiles have no picture options.
-        const auto* video = streamOf(result, "video");
-        EXPECT_EQ(video != nullptr, profile->videoResolution() != nullptr);
-        const auto* audio = streamOf(result, "audio");
-        ASSERT_NE(audio, nullptr);
-        auto known = kKnownBuilders.find(profile->argvAssembler());
-        EXPECT_EQ((*audio)["codec_name"], known->second.audio);
-        if (known->second.video.empty()) continue;
-        ASSERT_NE(video, nullptr);
-        EXPECT_EQ((*video)["codec_name"], known->second.video);
-        const auto [width, height] = expectedSizeOf(*profile);
-        EXPECT_EQ((*video)["width"], width);
-        EXPECT_EQ((*video)["height"], height);
-    }
+TEST(CatalogueConversionList, TheBundleShipsFileProfilesWithMP4H264AndMP3AmongThem) {
+    const std::vector<std::string> names = catalogueFileProfileNames();
+    EXPECT_GE(names.size(), 20u);
+    for (const char* needed : {"MP4_H264_profile", "MP3_profile"})
+        EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
 }
+
+// Every file profile the bundle ships takes one second of a clip through the manager and the
+// engine into the output folder, and gives the file the profile promises.
+TEST_P(CatalogueConversion, ProfileGivesTheFileItPromisesInTheOutputFolder) {
+    auto profile = catalogueProfile(GetParam());
+    ASSERT_NE(DNFindArgvAssembler(profile->argvAssembler()), nullptr) << profile->argvAssembler();
+    const std::string folder = useNewOutputFolder();
+    const std::string outputName = "Clip " + GetParam();
+    auto node = fileNodeOf("clip.mp4", profile, outputName);
+    // The first of its three seconds.
+    node->setting()->setTrimEnable(true);
+    node->setting()->setTrimStartPercent(0);
+    node->setting()->setTrimEndPercent(1.0f / 3);
+    EventCounter events;
+    LogWatch log;
+    ASSERT_EQ(convert(node, &events), 0) << log.added();
+    EXPECT_EQ(events.started, 1);
+    EXPECT_EQ(progressNow().percent, 100);
+
+    const std::string file = outputName + "." + profile->fileNameSuffix();
+    ASSERT_EQ(entriesOf(folder), std::vector<std::string>{file});
+    EXPECT_EQ(node->outputName(), folder + "/" + file);
+    catalogue_test::expectProfilePromise(*profile, node->outputName(), {160, 120}, 1.0);
+    // Sound-only profiles have no picture options either.
+    EXPECT_EQ(profile->videoResolution() != nullptr, profile->videoCodec() != nullptr);
+    if (!kShapeKeepingBuilders.count(profile->argvAssembler())) return;
+    const auto result = probe(node->outputName());
+    const auto* video = streamOf(result, "video");
+    ASSERT_NE(video, nullptr);
+    const auto [width, height] = expectedSizeOf(*profile);
+    EXPECT_EQ((*video)["width"], width);
+    EXPECT_EQ((*video)["height"], height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, CatalogueConversion, ::testing::ValuesIn(catalogueFileProfileNames()),
+                         [](const auto& info) { return info.param; });
 
 TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyWere) {
     const std::string folder = useNewOutputFolder();

@@ -10,7 +10,6 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -53,15 +52,12 @@ std::shared_ptr<DNProfile> catalogueProfile(const std::string& name) {
     return DNProfile::parserFromContentOfFile(path);
 }
 
-std::vector<std::pair<std::string, std::shared_ptr<DNProfile>>> catalogueProfilesWithBuilders() {
-    std::vector<std::pair<std::string, std::shared_ptr<DNProfile>>> profiles;
-    for (const std::string& entry : entriesOf(profileFolder())) {
-        if (FileManager::pathExtension(entry) != "plist" || entry.rfind("Category_", 0) == 0) continue;
-        const std::string name = FileManager::deletingPathExtension(entry);
-        auto profile = catalogueProfile(name);
-        if (DNFindArgvAssembler(profile->argvAssembler()) != nullptr) profiles.emplace_back(name, profile);
-    }
-    return profiles;
+std::vector<std::string> catalogueFileProfileNames() {
+    std::vector<std::string> names;
+    for (const std::string& entry :
+         entriesOf(std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video"))
+        if (entry.ends_with("_profile.plist")) names.push_back(FileManager::deletingPathExtension(entry));
+    return names;
 }
 
 std::shared_ptr<DNFileNode> fileNodeOf(const std::string& mediaName,
@@ -117,13 +113,6 @@ std::vector<std::string> temporaryEntries(const std::string& prefix) {
     for (const std::string& entry : entriesOf(platform::StandardFolders::userTemporaryFolder()))
         if (entry.rfind(prefix, 0) == 0) found.push_back(entry);
     return found;
-}
-
-const dazuruziv::testing::ProbedStream* streamOf(const dazuruziv::testing::Probe& probe,
-                                                 const std::string& type) {
-    for (const auto& entry : probe.streams)
-        if (entry["codec_type"] == type) return &entry;
-    return nullptr;
 }
 
 PacedConverter::PacedConverter() {

@@ -17,11 +17,13 @@ namespace encoder_test {
 
 using dazuruziv::testing::media;
 using dazuruziv::testing::probe;
+using dazuruziv::testing::streamOf;
 
 // A profile of the shipped catalogue by file name ("MP4_H264_profile").
 std::shared_ptr<DNProfile> catalogueProfile(const std::string& name);
-// Every video profile of the catalogue whose builder exists, with its file name.
-std::vector<std::pair<std::string, std::shared_ptr<DNProfile>>> catalogueProfilesWithBuilders();
+// File names of every file profile of the catalogue; known before the bundle is, when the test
+// cases are listed.
+std::vector<std::string> catalogueFileProfileNames();
 
 // A node for the fixture file as the file loader makes it, with the profile and an output name.
 std::shared_ptr<DNFileNode> fileNodeOf(const std::string& mediaName,
@@ -41,10 +43,6 @@ std::string useNewOutputFolder();
 std::vector<std::string> entriesOf(const std::string& folder);
 // Entries of the user's temporary folder whose names begin with the prefix.
 std::vector<std::string> temporaryEntries(const std::string& prefix);
-
-// The first stream of the kind in the probe; null when there is none.
-const dazuruziv::testing::ProbedStream* streamOf(const dazuruziv::testing::Probe& probe,
-                                                 const std::string& type);
 
 // While it lives, the engine runs a converter that reads its input no faster than it plays, so
 // that a run of a few seconds of media lasts those seconds and can be watched or stopped.

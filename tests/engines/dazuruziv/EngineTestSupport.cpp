@@ -57,10 +57,11 @@ std::string ProbedStream::operator[](const std::string& key) const {
 }
 
 Probe probe(const std::string& path) {
-    std::string output = captureOutput({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                        "stream=codec_type,codec_name,codec_tag_string,width,height,nb_read_frames"
-                                        ":format=duration",
-                                        "-of", "compact", path});
+    std::string output =
+        captureOutput({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                       "stream=codec_type,codec_name,codec_tag_string,width,height,sample_rate,"
+                       "channels,nb_read_frames:format=format_name,duration",
+                       "-of", "compact", path});
     Probe result;
     bool everyStreamDecodes = true;
     std::istringstream lines(output);
@@ -83,9 +84,16 @@ Probe probe(const std::string& path) {
         } else if (kind == "format") {
             result.readable = everyStreamDecodes;
             result.duration = std::atof(entry["duration"].c_str());
+            result.format = entry["format_name"];
         }
     }
     return result;
+}
+
+const ProbedStream* streamOf(const Probe& probe, const std::string& type) {
+    for (const auto& entry : probe.streams)
+        if (entry["codec_type"] == type) return &entry;
+    return nullptr;
 }
 
 std::string captureOutput(const std::vector<std::string>& command) {

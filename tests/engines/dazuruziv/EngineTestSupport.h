@@ -29,17 +29,20 @@ std::vector<std::string> vectorOf(std::initializer_list<std::vector<std::string>
 int runVector(const std::vector<std::string>& vector);
 
 struct ProbedStream {
-    std::map<std::string, std::string> fields;  // codec_name, codec_type, codec_tag_string, width...
+    std::map<std::string, std::string> fields;  // codec_name, codec_type, width, sample_rate...
     std::string operator[](const std::string& key) const;
 };
 
 struct Probe {
     bool readable = false;  // the container opens and its picture and sound decode
+    std::string format;     // ffprobe's name of the container
     double duration = 0;
     std::vector<ProbedStream> streams;
 };
 
 Probe probe(const std::string& path);
+// The first stream of the kind ("video", "audio") in the probe; null when there is none.
+const ProbedStream* streamOf(const Probe& probe, const std::string& type);
 
 // Output of a program run without a shell; empty when it cannot be started.
 std::string captureOutput(const std::vector<std::string>& command);
