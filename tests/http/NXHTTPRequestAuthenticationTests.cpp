@@ -173,3 +173,67 @@ TEST(NXHTTPRequestAuthentication, ChallengesThatCannotBeMetEnd) {
         EXPECT_LE(recorder->count(side.question), 5) << side.question;
     }
 }
+
+TEST(NXHTTPRequestAuthentication, HTTPSThroughAProxyAnswersTheTunnelsChallenge) {
+    LocalServer server(true);
+    ASSERT_TRUE(server.running());
+    enum class Credentials { Absent, Saved, DelegateRight, DelegateWrong };
+    struct Case {
+        const char* name;
+        const char* proxy;
+        Credentials credentials;
+        bool finishes;
+    };
+    const Case cases[] = {{"open proxy", "proxy", Credentials::Absent, true},
+                          {"delegate answers", "authproxy", Credentials::DelegateRight, true},
+                          {"delegate guesses", "authproxy", Credentials::DelegateWrong, false},
+                          {"saved credentials", "authproxy", Credentials::Saved, true}};
+    const int authProxy = server.port("authproxy");
+    for (const auto& c : cases) {
+        const char* label = c.name;
+        auto recorder = std::make_shared<Recorder>();
+        if (c.credentials == Credentials::DelegateRight || c.credentials == Credentials::DelegateWrong) {
+            recorder->answer("proxyAuthenticationNeededForRequest:");
+            const bool right = c.credentials == Credentials::DelegateRight;
+            recorder->onRequest = [right](const NXSelector& selector, const NXHTTPRequestPtr& request) {
+                if (selector != "proxyAuthenticationNeededForRequest:") return;
+                request->setProxyUsername("proxyuser");
+                request->setProxyPassword(right ? "proxypass" : "guess");
+                request->retryUsingSuppliedCredentials();
+            };
+        }
+        if (c.credentials == Credentials::Saved)
+            NXHTTPRequest::saveCredentials_forProxy_port_realm(
+                {"proxyuser", "proxypass", platform::net::URLCredential::Persistence::Permanent}, "127.0.0.1",
+                authProxy, "proxy");
+        auto request = makeRequest(server.httpsURL("/echo"), recorder);
+        request->setValidatesSecureCertificate(false);
+        request->setUseSessionPersistence(false);
+        // An authenticated tunnel kept alive would let the next case through without a challenge.
+        request->setShouldAttemptPersistentConnection(false);
+        request->setProxyHost("127.0.0.1");
+        request->setProxyPort(server.port(c.proxy));
+        const bool ended = runToEnd(request, recorder, 15);
+        if (c.credentials == Credentials::Saved)
+            NXHTTPRequest::removeCredentialsForProxy_port_realm("127.0.0.1", authProxy, "proxy");
+        ASSERT_TRUE(ended) << label;
+
+        const int questions = recorder->count("proxyAuthenticationNeededForRequest:");
+        if (c.finishes) {
+            EXPECT_EQ(recorder->count("requestFinished:"), 1) << label;
+            EXPECT_EQ(request->responseStatusCode(), 200) << label;
+            EXPECT_EQ(questions, c.credentials == Credentials::DelegateRight ? 1 : 0) << label;
+            // Tunnelled: the proxy neither forwarded the request nor passed its credentials on.
+            EXPECT_FALSE(echoedHeader(*request->responseString(), "X-Test-Proxy")) << label;
+            EXPECT_FALSE(echoedHeader(*request->responseString(), "Proxy-Authorization")) << label;
+        } else {
+            EXPECT_EQ(errorCode(request), NXAuthenticationErrorType) << label;
+            EXPECT_GE(questions, 1) << label;
+            EXPECT_LE(questions, 5) << label;
+        }
+    }
+    const auto stats = server.stats();
+    EXPECT_EQ(stats.at("proxy_tunnels"), 3);
+    EXPECT_GE(stats.at("proxy_challenges"), 4);
+    EXPECT_EQ(stats.at("proxy_requests"), 0);
+}

@@ -150,8 +150,7 @@ size_t HTTPReadStream::Transfer::onHeader(char* data, size_t size, size_t count,
         for (auto& [name, value] : t->pendingFields) head->addHeaderFieldValue(name, value);
         t->pendingFields.clear();
         head->setHeaderComplete(true);
-        std::lock_guard lock(t->mutex);
-        t->head = std::move(head);
+        t->headComplete(std::move(head));
         return length;
     }
     if ((line.front() == ' ' || line.front() == '\t') && !t->pendingFields.empty()) {
@@ -163,6 +162,22 @@ size_t HTTPReadStream::Transfer::onHeader(char* data, size_t size, size_t count,
     t->pendingFields.emplace_back(std::string(trimmed(line.substr(0, colon))),
                                   std::string(trimmed(line.substr(colon + 1))));
     return length;
+}
+
+void HTTPReadStream::Transfer::headComplete(std::shared_ptr<HTTPMessage> completed) {
+    if (!tunnelAnswered) {
+        // libcurl knows the answer to its CONNECT once that head is read; a transfer without a new
+        // tunnel has none, and its first head is the server's.
+        long connectCode = 0;
+        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        if (connectCode != 0) {
+            tunnelAnswered = true;
+            if (completed->statusCode() == 407) proxyChallenge = std::move(completed);
+            return;
+        }
+    }
+    std::lock_guard lock(mutex);
+    head = std::move(completed);
 }
 
 size_t HTTPReadStream::Transfer::onWrite(char* data, size_t size, size_t count, void* self) {
@@ -218,7 +233,10 @@ size_t HTTPReadStream::Transfer::onRead(char* buffer, size_t size, size_t count,
 
 void HTTPReadStream::Transfer::finished(CURLcode result) {
     std::optional<platform::Error> failure;
-    if (result != CURLE_OK) {
+    if (result != CURLE_OK && proxyChallenge) {
+        std::lock_guard lock(mutex);
+        head = proxyChallenge;
+    } else if (result != CURLE_OK) {
         long osErrno = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
         failure = errorForResult(result, osErrno, errorText);
@@ -411,7 +429,6 @@ bool HTTPReadStream::Transfer::configure() {
         const std::string address =
             scheme + (ipv6 ? "[" + proxy->host + "]" : proxy->host) + ":" + std::to_string(proxy->port);
         curl_easy_setopt(easy, CURLOPT_PROXY, address.c_str());
-        curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     } else {
         // An empty proxy keeps libcurl from reading the proxy variables itself: the caller chose.
         curl_easy_setopt(easy, CURLOPT_PROXY, "");

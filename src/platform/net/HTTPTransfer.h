@@ -55,6 +55,10 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     std::vector<std::pair<std::string, std::string>> pendingFields;
     std::string pendingStatusLine;
     bool inMulti = false;
+    // The proxy's answer to CONNECT when it asked for credentials: handed on as the response,
+    // since answering the challenge is the owner's job.
+    bool tunnelAnswered = false;
+    std::shared_ptr<const HTTPMessage> proxyChallenge;
 
     mutable std::mutex mutex;
     unsigned clientMask = 0;
@@ -85,6 +89,8 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static size_t onWrite(char* data, size_t size, size_t count, void* self);
     static size_t onRead(char* buffer, size_t size, size_t count, void* self);
+    // A complete head: the proxy's answer to CONNECT, or the response.
+    void headComplete(std::shared_ptr<HTTPMessage> completed);
     void finished(CURLcode result);
 
     // Owner thread.

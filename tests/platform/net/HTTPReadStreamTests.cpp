@@ -248,6 +248,56 @@ TEST(HTTPReadStream, ProxiesCarryTheExchange) {
     EXPECT_EQ(stats.at("socks_connections"), 1);
 }
 
+TEST(HTTPReadStream, HTTPSGoesThroughAProxyTunnelAndItsChallengeIsHandedOn) {
+    LocalServer server(true);
+    ASSERT_TRUE(server.running());
+    SSLSettings trusting;
+    trusting.allowsAnyRoot = true;
+    trusting.validatesCertificateChain = false;
+    trusting.checksPeerName = false;
+    auto tunnelled = [&](const std::string& proxy, std::optional<std::string> proxyAuthorization) {
+        auto message = request("GET", server.httpsURL("/echo"));
+        if (proxyAuthorization) message->setHeaderFieldValue("Proxy-Authorization", *proxyAuthorization);
+        auto stream = HTTPReadStream::createForHTTPRequest(message);
+        stream->setSSLSettings(trusting);
+        stream->setProxy(ProxySetting{ProxyKind::HTTP, "127.0.0.1", server.port(proxy)});
+        auto exchange = Exchange::start(stream);
+        EXPECT_TRUE(exchange->wait()) << proxy;
+        return exchange;
+    };
+    auto statusOf = [](const Exchange& exchange) {
+        auto head = exchange.stream->responseHeader();
+        return head ? head->statusCode() : 0;
+    };
+
+    auto open = tunnelled("proxy", std::nullopt);
+    EXPECT_TRUE(open->ended);
+    EXPECT_EQ(statusOf(*open), 200);
+    EXPECT_TRUE(hasHeader(open->body, "Host", "127.0.0.1:"));
+
+    // The proxy's refusal of CONNECT is the response: its owner answers the challenge.
+    auto challenged = tunnelled("authproxy", std::nullopt);
+    EXPECT_TRUE(challenged->ended);
+    EXPECT_FALSE(challenged->stream->streamError());
+    EXPECT_EQ(statusOf(*challenged), 407);
+    auto head = challenged->stream->responseHeader();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->headerFieldValue("Proxy-Authenticate"), "Basic realm=\"proxy\"");
+    EXPECT_EQ(challenged->body, "");
+
+    // Credentials go to the proxy with CONNECT and never through the tunnel.
+    auto answered = tunnelled("authproxy", "Basic cHJveHl1c2VyOnByb3h5cGFzcw==");
+    EXPECT_TRUE(answered->ended);
+    EXPECT_EQ(statusOf(*answered), 200);
+    EXPECT_TRUE(hasHeader(answered->body, "Host", "127.0.0.1:"));
+    EXPECT_FALSE(hasHeader(answered->body, "Proxy-Authorization"));
+
+    const auto stats = server.stats();
+    EXPECT_EQ(stats.at("proxy_tunnels"), 2);
+    EXPECT_EQ(stats.at("proxy_challenges"), 1);
+    EXPECT_EQ(stats.at("proxy_requests"), 0);
+}
+
 TEST(HTTPReadStream, ConnectionIdentifiersDecideWhichStreamsShareAConnection) {
     LocalServer server;
     ASSERT_TRUE(server.running());
