@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GuiApplication.h"
 #include "platform/kit/DraggingInfo.h"
+#include "platform/kit/InstanceChannel.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowPresenter.h"
@@ -21,13 +23,14 @@ Application* g_shared = nullptr;
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) {
+Application::Application(int& argc, char** argv, const std::string& instanceName) {
     if (!GuiApplication::exists()) host_ = std::make_unique<GuiApplication>(argc, argv);
     for (int i = 1; i < argc; ++i) arguments_.emplace_back(argv[i]);
     if (!g_shared) g_shared = this;
     // A tool window closing while the main window is hidden must not end the program.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
+    if (!instanceName.empty()) runOncePerUser(instanceName);
 }
 
 Application::Application() {
@@ -50,6 +53,29 @@ Application& Application::shared() {
 
 bool Application::exists() {
     return g_shared != nullptr;
+}
+
+void Application::runOncePerUser(const std::string& instanceName) {
+    launchFiles_ = filesFromArguments(arguments_);
+    instanceChannel_ = std::make_unique<InstanceChannel>(
+        InstanceChannel::socketPathFor(instanceName),
+        [this](const std::vector<std::string>& files) { receiveFiles(files); });
+    handedOver_ = instanceChannel_->start(launchFiles_) == InstanceChannel::Outcome::HandedOver;
+}
+
+void Application::receiveFiles(const std::vector<std::string>& files) {
+    // The delegate is promised absolute paths of things that exist, whoever sent them.
+    std::vector<std::string> existing;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        const std::filesystem::path path(file);
+        if (path.is_absolute() && std::filesystem::exists(path, ec)) existing.push_back(file);
+    }
+    if (!launched_) {
+        launchFiles_.insert(launchFiles_.end(), existing.begin(), existing.end());
+        return;
+    }
+    if (auto d = delegate(); d && !existing.empty()) d->openFiles(*this, existing);
 }
 
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
@@ -89,16 +115,18 @@ std::vector<std::string> Application::filesFromArguments(const std::vector<std::
 }
 
 void Application::finishLaunching() {
-    if (launched_) return;
+    if (launched_ || handedOver_) return;
     launched_ = true;
     auto d = delegate();
     if (d) d->applicationWillFinishLaunching(*this);
-    const auto files = filesFromArguments(arguments_);
+    // Once per user, the arguments were read when the copy started.
+    const auto files = instanceChannel_ ? std::exchange(launchFiles_, {}) : filesFromArguments(arguments_);
     if (d && !files.empty()) d->openFiles(*this, files);
     if (d) d->applicationDidFinishLaunching(*this);
 }
 
 int Application::run() {
+    if (handedOver_) return 0;
     finishLaunching();
     return QCoreApplication::exec();
 }

@@ -1,7 +1,8 @@
 // platform::Application: the graphical program as a whole: its delegate, the main menu, the
 // launch sequence (with the files the desktop asked it to open, which arrive as command-line
-// arguments), modal sessions and termination. One per process, made on the main thread before
-// any window; Application::shared() makes one on first use when main did not.
+// arguments, or from later launches when it runs once per user), modal sessions and termination.
+// One per process, made on the main thread before any window; Application::shared() makes one on
+// first use when main did not.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@ namespace platform {
 
 class Application;
 class GuiApplication;
+class InstanceChannel;
 class Menu;
 class Window;
 
@@ -25,7 +27,8 @@ public:
     virtual ~ApplicationDelegate() = default;
     virtual void applicationWillFinishLaunching(Application&) {}
     virtual void applicationDidFinishLaunching(Application&) {}
-    // Files to open, absolute paths of files that exist; called between the two above.
+    // Files to open, absolute paths of files that exist; called between the two above, and
+    // later for the files of each later launch when the program runs once per user.
     virtual void openFiles(Application&, const std::vector<std::string>&) {}
     virtual TerminateReply applicationShouldTerminate(Application&) { return TerminateReply::Now; }
     virtual void applicationWillTerminate(Application&) {}
@@ -34,7 +37,9 @@ public:
 class Application {
 public:
     // Makes the graphical host unless one exists. `argv` is kept for arguments().
-    Application(int& argc, char** argv);
+    // With an `instanceName` the program runs once per user (see InstanceChannel): when a copy of
+    // that name is running it gets the files of the arguments, and this one only has to stop.
+    Application(int& argc, char** argv, const std::string& instanceName = {});
     ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -56,6 +61,10 @@ public:
     // addresses are decoded, relative paths are taken from the working folder, and names of
     // things that do not exist are reported on stderr and left out.
     static std::vector<std::string> filesFromArguments(const std::vector<std::string>& arguments);
+
+    // Whether a running copy took the files: the delegate then hears nothing and run() returns 0
+    // at once, before any window is made.
+    bool handedToRunningCopy() const { return handedOver_; }
 
     // Tells the delegate it will launch, hands it the files of the arguments, and tells it it
     // has launched. Done once; run() does it when it has not been done.
@@ -82,12 +91,18 @@ public:
 private:
     Application();
     void willTerminate();
+    void runOncePerUser(const std::string& instanceName);
+    void receiveFiles(const std::vector<std::string>& files);
 
     std::unique_ptr<GuiApplication> host_;
     std::weak_ptr<ApplicationDelegate> delegate_;
     std::shared_ptr<Menu> mainMenu_;
     std::vector<std::string> arguments_;
     std::vector<Window*> modalWindows_;
+    std::unique_ptr<InstanceChannel> instanceChannel_;
+    // Files waiting for the launch: those of the arguments, then those later launches sent.
+    std::vector<std::string> launchFiles_;
+    bool handedOver_ = false;
     bool launched_ = false;
     bool terminating_ = false;
 };
