@@ -130,7 +130,8 @@ TEST(NotificationCenter, ConcurrentPostsAndRegistrationsAreSafe) {
             // On a loaded machine the posters may not have run yet: the first observer waits for a
             // post, so that posting and removal surely overlap.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (counter->load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            while (counter->load() == 0 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         }
         center.removeObserver(token);
         counter.reset();
