@@ -22,7 +22,8 @@ void NXHTTPRequest::deliverProgress(const NXSelector& selector,
 void NXHTTPRequest::deliverProgressToQueueAnd(const NXSelector& selector,
                                               std::function<std::shared_ptr<NXHTTPReceiver>()> target,
                                               const std::function<void(NXHTTPProgressDelegate&)>& call) {
-    deliverProgress(selector, [self = shared_from_this()] { return self->queue(); }, call);
+    deliverProgress(
+        selector, [self = shared_from_this()] { return self->queue(); }, call);
     deliverProgress(selector, std::move(target), call);
 }
 

@@ -169,7 +169,8 @@ TEST(OperationQueue, TheApplicationsEndDropsWaitingWorkAndWaitsForRunningWork) {
 TEST(CoreApplication, EndingWithoutAnEventLoopStillTellsObserversOnce) {
     int told = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ApplicationWillTerminateNotification, nullptr, [&](const platform::Notification&) { ++told; });
+        platform::ApplicationWillTerminateNotification, nullptr,
+        [&](const platform::Notification&) { ++told; });
     {
         int argc = 1;
         char name[] = "test";
