@@ -26,13 +26,6 @@ constexpr std::array<std::string_view, 61> kSupportedVideoExtensions = {
     "mts", "ogm", "pmp", "webm", "vp6",  "vp8", "swf", "vpx",   "xvid",
 };
 
-std::string lowercased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // A dangling link or any other entry counts as taken: a new file must never land on it.
 bool somethingExistsAt(const std::string& path) {
     struct stat st {};
@@ -52,7 +45,7 @@ std::map<std::string, std::string> DNSupportedVideoExtensionDictionary() {
 }
 
 bool DNIsSupportedVideoFile(const std::string& path) {
-    std::string extension = lowercased(FileManager::pathExtension(path));
+    std::string extension = DNLowercaseASCII(FileManager::pathExtension(path));
     if (extension.empty()) return false;
     return std::find(kSupportedVideoExtensions.begin(), kSupportedVideoExtensions.end(), extension) !=
            kSupportedVideoExtensions.end();
@@ -65,7 +58,7 @@ std::vector<std::string> DNImageFileTypes() {
 bool DNIsSupportedImageExtension(const std::string& extension) {
     static constexpr std::string_view kImageExtensions[] = {"png",  "jpg", "jpeg", "jpe",
                                                             "tiff", "tif", "bmp",  "bmpf"};
-    std::string lower = lowercased(extension);
+    std::string lower = DNLowercaseASCII(extension);
     return std::find(std::begin(kImageExtensions), std::end(kImageExtensions), lower) !=
            std::end(kImageExtensions);
 }

@@ -37,9 +37,7 @@ std::string schemeOf(std::string_view address) {
     if (digits > 0 &&
         (digits == rest.size() || rest[digits] == '/' || rest[digits] == '?' || rest[digits] == '#'))
         return {};
-    std::string scheme(address.substr(0, colon));
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme;
+    return DNLowercaseASCII(std::string(address.substr(0, colon)));
 }
 
 // Characters that no address may hold as they are (they would have to be percent-encoded).

@@ -21,32 +21,13 @@
 #include <vector>
 
 #include "Utilities/NXAction.h"
+#include "assistants/DNLoadingSheets.h"
 #include "platform/foundation/Object.h"
 
 class MediaInfoLibrary;
 
-// The loader's progress sheet and alert. Texts are given in English; the interface shows their
-// translations. Called on the main thread.
-class DNFileLoaderSheets {
-public:
-    virtual ~DNFileLoaderSheets() = default;
-    // Opens the progress sheet with its spinner running and the Cancel button enabled.
-    virtual void showProgressSheet() {}
-    // The line that says what is loading: `format` holds at most one "%@", for the argument.
-    virtual void setProgressMessage(const std::string& format, const std::string& argument) {
-        (void)format;
-        (void)argument;
-    }
-    // Stops the spinner and closes the sheet.
-    virtual void endProgressSheet() {}
-    // A critical alert on the window.
-    virtual void showFailureAlert(const std::string& message, const std::string& informativeText,
-                                  const std::string& button) {
-        (void)message;
-        (void)informativeText;
-        (void)button;
-    }
-};
+// The loader's sheets are the loaders' shared ones.
+using DNFileLoaderSheets = DNLoadingSheets;
 
 class DNFileLoader : public platform::Object, public std::enable_shared_from_this<DNFileLoader> {
 public:

@@ -8,6 +8,7 @@
 
 #include "Utilities/DNLanguageNames.h"
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "iforead.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -17,11 +18,6 @@ namespace {
 
 constexpr std::size_t maximumAudioStreams = 9;
 constexpr std::size_t maximumSubpictureStreams = 32;
-
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -130,7 +126,7 @@ bool holdsInformationFiles(const std::string& folder) {
     auto entries = platform::FileManager::contentsOfDirectory(folder);
     if (!entries) return false;
     return std::any_of(entries->begin(), entries->end(), [](const std::string& name) {
-        return lowerCased(platform::FileManager::pathExtension(name)) == "ifo";
+        return DNLowercaseASCII(platform::FileManager::pathExtension(name)) == "ifo";
     });
 }
 

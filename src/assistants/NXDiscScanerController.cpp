@@ -14,11 +14,6 @@
 
 namespace {
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
@@ -283,14 +278,14 @@ NXDiscScanerController::loadDVDExtraSubtitleAtPath(const NXDVDSourceInfo& source
     if (source.sourceType() == NXDVDSourceTypeDisc || DNSystemVersion() <= 0x105F) return std::nullopt;
     std::string path = withoutTrailingSlashes(source.path());
     std::string folder = platform::FileManager::deletingLastPathComponent(path);
-    std::string prefix = lowerCased(
+    std::string prefix = DNLowercaseASCII(
         platform::FileManager::deletingPathExtension(platform::FileManager::lastPathComponent(path)));
     std::vector<std::shared_ptr<DNDVDTExtSubtitle>> found;
     auto entries = platform::FileManager::contentsOfDirectory(folder.empty() ? "." : folder);
     if (!entries) return found;
     for (const auto& entry : *entries) {
-        if (lowerCased(platform::FileManager::pathExtension(entry)) != "srt") continue;
-        std::string base = lowerCased(platform::FileManager::deletingPathExtension(entry));
+        if (DNLowercaseASCII(platform::FileManager::pathExtension(entry)) != "srt") continue;
+        std::string base = DNLowercaseASCII(platform::FileManager::deletingPathExtension(entry));
         if (base.compare(0, prefix.size(), prefix) != 0) continue;
         std::string file = platform::FileManager::appendingPathComponent(folder, entry);
         if (platform::FileManager::isDirectory(file)) continue;

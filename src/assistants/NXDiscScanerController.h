@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Utilities/NXAction.h"
+#include "assistants/DNLoadingSheets.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTExtSubtitle.h"
 #include "model/NXDVDSourceInfo.h"
@@ -26,26 +27,8 @@
 #include "platform/foundation/Object.h"
 #include "platform/system/MountedDiscs.h"
 
-// The scanner's sheets and alert. Texts are given in English; the interface shows their
-// translations. Called on the main thread.
-class NXDiscScanerSheets {
-public:
-    virtual ~NXDiscScanerSheets() = default;
-    virtual void showProgressSheet() {}
-    // The progress message: `format` holds one "%@" for the argument.
-    virtual void setProgressMessage(const std::string& format, const std::string& argument) {
-        (void)format;
-        (void)argument;
-    }
-    // Ends the progress sheet and puts back its message "Loading DVD ...".
-    virtual void endProgressSheet() {}
-    virtual void showFailureAlert(const std::string& message, const std::string& informativeText,
-                                  const std::string& button) {
-        (void)message;
-        (void)informativeText;
-        (void)button;
-    }
-};
+// The scanner's sheets are the loaders' shared ones.
+using NXDiscScanerSheets = DNLoadingSheets;
 
 // Turns a list of sources into the list of their names, for the disc pop-up.
 class NXDVDDiscTransformer {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/DNProfileCatalogueDigests.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -198,8 +199,7 @@ std::shared_ptr<DNProfile> DNProfileManager::randomProfileOfType(std::int32_t) {
         static constexpr std::string_view kSuffix = "_profile.plist";
         auto names = platform::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{});
         for (const std::string& name : names) {
-            std::string lower = name;
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const std::string lower = DNLowercaseASCII(name);
             if (!lower.ends_with(kSuffix)) continue;
             auto profile = std::make_shared<DNProfile>();
             if (profile->loadValueFromFile(platform::FileManager::appendingPathComponent(folder, name))) {

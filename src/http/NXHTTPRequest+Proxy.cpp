@@ -1,5 +1,6 @@
 // Choosing the proxy of a request: its own settings, else the system settings, which may name a
 // proxy auto-configuration script that is fetched (from a file or over HTTP) and run.
+#include "Utilities/Utilities.h"
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
 #include "http/NXStringEncoding.h"
@@ -10,11 +11,6 @@ namespace {
 constexpr std::size_t kScriptPiece = 16384;
 // A proxy script is a small program; a larger file is not read to the end.
 constexpr std::size_t kMaximumScriptBytes = 4u << 20;
-
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool isValidUTF8(const platform::Data& data) {
     std::size_t i = 0;
@@ -99,7 +95,7 @@ void NXHTTPRequest::fetchPACFile() {
         });
         return;
     }
-    const std::string scheme = lowered(script.scheme());
+    const std::string scheme = DNLowercaseASCII(script.scheme());
     if (scheme != "http" && scheme != "https") {
         startRequest();
         return;

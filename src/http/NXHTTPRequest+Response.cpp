@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Utilities/Utilities.h"
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
 #include "platform/foundation/DateFormatter.h"
@@ -12,11 +13,6 @@ using platform::net::HTTPCookie;
 using platform::net::HTTPHeaderDictionary;
 
 namespace {
-
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -33,7 +29,7 @@ std::optional<std::string> header(const std::optional<HTTPHeaderDictionary>& hea
 
 // Scheme, host and port: what decides whether two addresses are one server.
 bool isSameOrigin(const platform::net::URL& a, const platform::net::URL& b) {
-    return a.scheme() == b.scheme() && lowered(a.host()) == lowered(b.host()) &&
+    return a.scheme() == b.scheme() && DNLowercaseASCII(a.host()) == DNLowercaseASCII(b.host()) &&
            a.effectivePort() == b.effectivePort();
 }
 
@@ -115,7 +111,7 @@ void NXHTTPRequest::readResponseHeaders() {
 
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = false;
-        const std::string connection = lowered(header(headers, "Connection").value_or(""));
+        const std::string connection = DNLowercaseASCII(header(headers, "Connection").value_or(""));
         if ((head->version() != platform::net::HTTPVersion::HTTP1_0 || connection == "keep-alive") &&
             connection != "close") {
             if (auto keepAlive = header(headers, "Keep-Alive")) {
@@ -223,7 +219,7 @@ void NXHTTPRequest::forgetCredentialsOfThisOrigin() {
     // The new server's own cookies and credentials are looked up when the headers are built again.
     auto headers = requestHeaders();
     std::erase_if(headers, [](const auto& field) {
-        const std::string name = lowered(field.first);
+        const std::string name = DNLowercaseASCII(field.first);
         return name == "cookie" || name == "authorization";
     });
     setRequestHeaders(std::move(headers));
@@ -322,7 +318,7 @@ std::optional<platform::Date> NXHTTPRequest::expiryDateForRequest_maxAge(const N
                                                                          double maxAge) {
     const auto headers = request->responseHeaders();
     if (maxAge == 0) {
-        const std::string control = lowered(header(headers, "Cache-Control").value_or(""));
+        const std::string control = DNLowercaseASCII(header(headers, "Cache-Control").value_or(""));
         const auto found = control.find("max-age");
         if (found != std::string::npos) {
             std::size_t pos = found + 7;

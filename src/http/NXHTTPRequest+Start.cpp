@@ -25,11 +25,6 @@ constexpr unsigned kStreamEvents = platform::net::StreamEventHasBytesAvailable |
                                    platform::net::StreamEventErrorOccurred |
                                    platform::net::StreamEventEndEncountered;
 
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 // ---- Operation ----
@@ -274,7 +269,7 @@ void NXHTTPRequest::startRequest() {
         return;
     }
 
-    const std::string scheme = lowered(url_.scheme());
+    const std::string scheme = DNLowercaseASCII(url_.scheme());
     if (scheme == "https") {
         platform::net::SSLSettings ssl;
         if (!validatesSecureCertificate_) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "Utilities/Utilities.h"
 #include "http/NXDataCompressor.h"
 #include "http/NXHTTPRequest.h"
 #include "platform/foundation/FileManager.h"
@@ -15,11 +16,6 @@
 namespace {
 
 constexpr std::size_t kFilePiece = 262144;
-
-std::string lowered(std::string text) {
-    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // Extensions to media types: the system's table, with a few common ones should it be missing.
 const std::unordered_map<std::string, std::string>& mediaTypes() {
@@ -39,7 +35,7 @@ const std::unordered_map<std::string, std::string>& mediaTypes() {
             std::istringstream fields(line);
             std::string type, extension;
             if (!(fields >> type)) continue;
-            while (fields >> extension) types[lowered(extension)] = type;
+            while (fields >> extension) types[DNLowercaseASCII(extension)] = type;
         }
         return types;
     }();
@@ -150,6 +146,6 @@ void NXHTTPRequest::buildPostBody() {
 std::optional<std::string> NXHTTPRequest::mimeTypeForFileAtPath(const std::string& path) {
     if (!platform::FileManager::fileExists(path)) return std::nullopt;
     const auto& types = mediaTypes();
-    const auto found = types.find(lowered(platform::FileManager::pathExtension(path)));
+    const auto found = types.find(DNLowercaseASCII(platform::FileManager::pathExtension(path)));
     return found == types.end() ? "application/octet-stream" : found->second;
 }

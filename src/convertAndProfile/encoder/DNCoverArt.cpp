@@ -15,12 +15,6 @@ using platform::FileManager;
 
 namespace {
 
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The tool reads PNG and JPEG pictures only, and tells them by their name.
 std::string pictureExtension(const platform::Data& picture) {
     static const std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
@@ -30,7 +24,7 @@ std::string pictureExtension(const platform::Data& picture) {
 }
 
 bool addCoverArt(const std::string& output, const platform::Data& picture) {
-    const std::string kind = lowercase(FileManager::pathExtension(output));
+    const std::string kind = DNLowercaseASCII(FileManager::pathExtension(output));
     if (kind != "mp4" && kind != "m4v" && kind != "3gp") return false;
     if (!FileManager::fileExists(output)) return false;
     const std::string extension = pictureExtension(picture);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config,
                                             const std::string& standard) {
-    std::string target = standard;
-    std::transform(target.begin(), target.end(), target.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string target = DNLowercaseASCII(standard);
     const auto steps = [&target](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
         build.appendAspect();

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
@@ -47,8 +48,7 @@ void appendVideoEncoder(DNFileArgvBuild& build, MKVFlavour flavour) {
     }
     std::string codec;
     if (const auto& option = build.profile().videoCodec()) codec = option->currentValue().value_or("");
-    std::transform(codec.begin(), codec.end(), codec.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    codec = DNLowercaseASCII(std::move(codec));
     if (codec == "libxvid") {
         build.append({"-c:v", "libxvid"});
         build.appendMPEG4Options();

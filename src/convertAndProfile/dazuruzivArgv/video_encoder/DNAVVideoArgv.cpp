@@ -39,9 +39,7 @@ bool isMediaExtension(const std::string& extension) {
     static constexpr std::array<std::string_view, 18> kAudio = {"mp3", "aac", "m4a", "m4r",  "wav",  "flac",
                                                                 "ogg", "oga", "wma", "ac3",  "aiff", "aif",
                                                                 "au",  "caf", "dts", "alac", "opus", "mka"};
-    std::string lower = extension;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = DNLowercaseASCII(extension);
     if (std::find(kAudio.begin(), kAudio.end(), lower) != kAudio.end()) return true;
     return DNIsSupportedVideoFile("name." + lower);
 }

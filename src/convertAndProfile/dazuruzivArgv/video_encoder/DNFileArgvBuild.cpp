@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string lowerCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // An engine rate text ("24000/1001", "25") as a number.
 double rateValue(std::string_view text) {
     const std::string rate(text);
@@ -346,7 +340,7 @@ void DNFileArgvBuild::appendMPEG4Options() {
     appendRateControl({{{"-qmin", "2", "-qmax", "41", "-qscale:v", "10"},
                         {"-qmin", "2", "-qmax", "28", "-qscale:v", "3"},
                         {"-qmin", "2", "-qmax", "15", "-qscale:v", "1"}}},
-                      lowerCased(profile().fileFormat()) != "ipod", true);
+                      DNLowercaseASCII(profile().fileFormat()) != "ipod", true);
 }
 
 void DNFileArgvBuild::appendMPEGVideoOptions() {
@@ -396,14 +390,14 @@ void DNFileArgvBuild::appendStreamMap() {
 }
 
 void DNFileArgvBuild::appendPixelFormatFor2vuy() {
-    if (lowerCased(video_->codec()) == "2vuy") append({"-pix_fmt", "yuv420p"});
+    if (DNLowercaseASCII(video_->codec()) == "2vuy") append({"-pix_fmt", "yuv420p"});
 }
 
 void DNFileArgvBuild::appendContainer() {
     std::string format = "mp4";
-    if (lowerCased(profile().fileFormat()) == "ipod") {
+    if (DNLowercaseASCII(profile().fileFormat()) == "ipod") {
         format = "ipod";
-    } else if (lowerCased(profile().fileNameSuffix()) == "mov") {
+    } else if (DNLowercaseASCII(profile().fileNameSuffix()) == "mov") {
         format = "mov";
     }
     append({"-f", format});
