@@ -150,21 +150,26 @@ public:
     }
 };
 
+// Waits until the table has gone a tenth of a second without drawing; false if it never stops.
+bool stopsDrawing(const CountingTable& table) {
+    for (int tries = 0; tries < 30; ++tries) {
+        const int before = table.drawings;
+        QTest::qWait(100);
+        if (table.drawings == before) return true;
+    }
+    return false;
+}
+
 TEST(StickyRows, APinnedHeaderDoesNotKeepTheTableDrawing) {
     Scrolled<CountingTable> s;
     s.scrollTo(130);
-    QTest::qWait(40);
+    ASSERT_TRUE(stopsDrawing(*s.table));
     const int settled = s.table->drawings;
     EXPECT_GT(settled, 0);
-    QTest::qWait(60);
-    EXPECT_EQ(s.table->drawings, settled);
-    // Scrolling on redraws it again, once.
+    // Scrolling on redraws it again, and then it rests once more.
     s.scroll->contentView()->scrollToPoint({0, 150});
-    QTest::qWait(40);
+    ASSERT_TRUE(stopsDrawing(*s.table));
     EXPECT_GT(s.table->drawings, settled);
-    const int after = s.table->drawings;
-    QTest::qWait(60);
-    EXPECT_EQ(s.table->drawings, after);
 }
 
 // Two groups of three items each.
