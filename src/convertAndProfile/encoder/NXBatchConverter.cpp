@@ -8,6 +8,7 @@
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
@@ -98,18 +99,13 @@ void NXBatchConverter::convertVideos() {
         if (interrupted_) break;
         const NodePtr& node = nodes[i];
         if (std::dynamic_pointer_cast<DNFileNode>(node) || std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
-            category_ = DNConvertCategoryFile;
-            showConvertView();
-            convertNode(node, 0);
+            convertItem(node);
         } else {
             // It counts in the total, so the sheet must hear of it.
             DNLog("the kind of %s node type, it should NOT come here..", describe(node).c_str());
-            tellSheet([node](NXConvertProgressSheet& sheet) {
-                sheet.setInfoWithNode(node);
-                sheet.setStartConvertFailed(true);
-            });
+            reportFailedItem(node);
         }
-        if (i + 1 < nodes.size()) pauseBetweenItems();
+        if (i + 1 < nodes.size()) pause(kPauseBetweenItems);
     }
 
     if (!interrupted_ && DNSetting::shareSetting()->appSetting()->isAdd2iTunesLib())
@@ -141,13 +137,21 @@ void NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex)
         DNProfileManager::profileManager().addRecentUseProfile(file->profile(), kVideoProfileType);
 }
 
-void NXBatchConverter::pauseBetweenItems() {
+void NXBatchConverter::pause(std::chrono::milliseconds duration) {
     std::unique_lock lock(lock_);
-    interruptSignal_.wait_for(lock, kPauseBetweenItems, [this] { return interrupted_.load(); });
+    interruptSignal_.wait_for(lock, duration, [this] { return interrupted_.load(); });
+}
+
+void NXBatchConverter::reportFailedItem(const NodePtr& node) const {
+    tellSheet([node](NXConvertProgressSheet& sheet) {
+        sheet.setInfoWithNode(node);
+        sheet.setStartConvertFailed(true);
+    });
 }
 
 platform::Value NXBatchConverter::updaterConvert() {
     const DNConvertCategory category = category_;
+    if (category == DNConvertCategoryRender) return renderProgress();
     if (category != DNConvertCategoryFile && category != DNConvertCategoryDVD) return {};
     DNEncodeProgress progress;
     DNVideoZadodededProgress(&progress);
@@ -161,22 +165,30 @@ platform::Value NXBatchConverter::updaterConvert() {
 }
 
 void NXBatchConverter::interruptConvert() {
+    std::shared_ptr<NXImageEngine> renderer;
     {
         // A stop outside a batch must not cancel the next one.
         std::lock_guard lock(lock_);
         if (!batchRunning_) return;
         interrupted_ = true;
+        renderer = runningRenderer_;
     }
     interruptSignal_.notify_all();
     const DNConvertCategory category = category_;
     if (category == DNConvertCategoryFile || category == DNConvertCategoryDVD) DNVideoZadodededStop();
+    if (renderer) renderer->stopEncoding();
 }
 
 void NXBatchConverter::endConvert() {
-    std::lock_guard lock(lock_);
-    interrupted_ = false;
-    category_ = DNConvertCategoryIdle;
-    batchRunning_ = false;
+    std::shared_ptr<NXImageEngine> renderer;
+    {
+        std::lock_guard lock(lock_);
+        interrupted_ = false;
+        category_ = DNConvertCategoryIdle;
+        batchRunning_ = false;
+        renderer.swap(runningRenderer_);
+    }
+    if (renderer) renderer->stopEncoding();
 }
 
 void NXBatchConverter::addToAppleiTunesThread(const std::vector<std::string>& outputs) {

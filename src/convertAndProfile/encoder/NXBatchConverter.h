@@ -3,19 +3,23 @@
 // the sheet runs convertVideos on its worker thread, asks updaterConvert for the progress once a
 // second and calls interruptConvert from its stop button, both on the main thread.
 //
-// A failed item is reported to the sheet and logged, and the batch goes on with the next one; so is
-// an item that cannot be converted at all, such as a slideshow not rendered yet. A stop ends the
-// batch after the running item. Everything the sheet is told reaches it on the main thread, engine
-// events included. Make it with std::make_shared: events find it through a weak reference, so none
-// arrives after it is gone.
+// A photo slideshow (on its own or in a file group) is first rendered into a movie by the slideshow
+// renderer, whose progress the sheet then gets ("EncodeCategory" 0), and the movie is converted;
+// the rendered movie is removed once the item is done. A failed item (a slideshow that cannot be
+// rendered included) is reported to the sheet and logged, and the batch goes on with the next one;
+// so is an item that cannot be converted at all. A stop ends the batch after the running item.
+// Everything the sheet is told reaches it on the main thread, engine events included. Make it with
+// std::make_shared: events find it through a weak reference, so none arrives after it is gone.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,10 @@ enum DNConvertCategory : std::int32_t {
     DNConvertCategoryFile = 2,    // converting a file, a file group or a slideshow's movie
     DNConvertCategoryDVD = 3,
 };
+
+class DNGraphicsNode;
+class DNFileGroupNode;
+class NXImageEngine;
 
 class NXBatchConverter : public std::enable_shared_from_this<NXBatchConverter> {
 public:
@@ -47,8 +55,9 @@ public:
     // Converts the whole list and returns when the batch is done (worker thread). A second batch
     // while one runs is refused.
     void convertVideos();
-    // The progress dictionary of the running item ("EncodeCategory" 2, "current_percent",
-    // "currentFPS", "frame_number", "convertedTime"); null while no item converts. Main thread.
+    // The progress dictionary of the running item: while a file converts "EncodeCategory" 2,
+    // "current_percent", "currentFPS", "frame_number", "convertedTime"; while a slideshow renders
+    // "EncodeCategory" 0, "totalFrames", "currentFrame", "currentImage"; null otherwise. Main thread.
     platform::Value updaterConvert();
     // Stops the running item and skips the rest; nothing outside a batch. Main thread.
     void interruptConvert();
@@ -72,14 +81,29 @@ private:
     void showConvertView() const;
     // A file, a file group or a slideshow (as the movie it was rendered to).
     void convertNode(const NodePtr& node, std::int32_t titleIndex);
-    // The pause between two items; cut short by a stop.
-    void pauseBetweenItems();
+    // The renderer's progress for the sheet; null when none runs.
+    platform::Value renderProgress() const;
+    // A pause cut short by a stop.
+    void pause(std::chrono::milliseconds duration);
+    // Reports an item that failed before its conversion began.
+    void reportFailedItem(const NodePtr& node) const;
+
+    // Renders the slideshow into a movie and makes that its file node; the movie's path, or none
+    // when the rendering failed or was stopped (the movie is then removed).
+    std::optional<std::string> encodeGraphics2QuickTimeMovie(const std::shared_ptr<DNGraphicsNode>& show);
+    // Renders each slideshow of the group that has no movie yet; adds the movies to `rendered`.
+    // False when one cannot be rendered.
+    bool convertGrahphicNodeInGroupNode(const std::shared_ptr<DNFileGroupNode>& group,
+                                        std::vector<std::string>& rendered);
+    // Renders what the item needs rendered, converts it, then removes the movies rendered for it.
+    void convertItem(const NodePtr& node);
 
     mutable std::mutex lock_;
     std::vector<NodePtr> mediaFiles_;
     std::shared_ptr<NXConvertProgressSheet> progressController_;
     std::vector<std::string> outputs_;
     std::condition_variable interruptSignal_;
+    std::shared_ptr<NXImageEngine> runningRenderer_;
 
     std::atomic<DNConvertCategory> category_{DNConvertCategoryIdle};
     std::atomic<bool> interrupted_{false};

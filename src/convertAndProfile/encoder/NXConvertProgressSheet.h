@@ -20,6 +20,8 @@ public:
     // Whether the conversion view is the one shown, and the switch to it.
     virtual bool isShowConvertView() const = 0;
     virtual void showConvertViewView() = 0;
+    // The switch to the photos view, where a slideshow's rendering shows.
+    virtual void showPhotos2VideoView() {}
     // An engine event; DNConvertEventStarted when the item's engine run has begun.
     virtual void zadodededStateDidChanged(std::int32_t code) = 0;
 };

@@ -1,7 +1,7 @@
 // The batch driver end to end with a recording progress sheet: a list converted item after item
-// with the sheet told everything on the main thread, failed items (and slideshows not rendered)
-// reported while the batch goes on, a stop in the middle that ends the batch promptly and
-// cleanly, and the media-library step.
+// with the sheet told everything on the main thread, failed items (and slideshows that cannot be
+// rendered) reported while the batch goes on, a stop in the middle that ends the batch promptly
+// and cleanly, and the media-library step.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -158,6 +158,7 @@ TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreRe
     auto profile = catalogueProfile("MP4_H264_profile");
     auto rendered = slideshow_test::renderedSlideshow(profile, "Trip");
     auto unrendered = slideshow_test::fixtureSlideshow(profile, "Not yet");
+    unrendered->setImageNodes({});  // nothing to render
     auto unknown = NXBasicMediaNode::mediaNode();
     auto sheet = std::make_shared<RecordingSheet>();
     auto batch = batchOf({rendered, unrendered, unknown, fileNodeOf("clip2.mp4", profile, "good")}, sheet);
