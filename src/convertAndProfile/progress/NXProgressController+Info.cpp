@@ -1,0 +1,178 @@
+// The sheet's numbers: percent, rate, converted time and the estimate of the time left while an
+// item converts, the frame counter while a slideshow renders, and the labels of the current item.
+#include <fmt/printf.h>
+
+#include <optional>
+#include <string>
+
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/progress/NXProgressController.h"
+#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "model/DNDVDGroupTitle.h"
+#include "model/DNDVDNode.h"
+#include "model/DNDVDTitle.h"
+#include "model/DNFileNode.h"
+#include "model/NXDVDSourceInfo.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/kit/ProgressIndicator.h"
+#include "platform/kit/TextField.h"
+
+using platform::TextField;
+
+namespace {
+
+// The ISO backup copies the disc as it is: it has no span of time to show.
+constexpr std::int32_t kISOBackupGlobalID = 1000002;
+const char* const kNoTime = "--:--:--";
+
+std::string T(int seconds) {
+    return DNTimeStringFromSeconds(seconds);
+}
+
+std::string lastComponent(const std::string& path) {
+    return path.empty() ? std::string() : platform::FileManager::lastPathComponent(path);
+}
+
+struct Span {
+    int start = 0;
+    int end = 0;
+};
+
+// The converted span of a source of `duration` seconds under its trim.
+Span spanOf(double duration, const DNBaseEditSetting* setting) {
+    const bool trimmed = setting && setting->trimEnable();
+    if (!trimmed) return {0, static_cast<int>(duration)};
+    return {static_cast<int>(duration * setting->trimStartPercent()),
+            static_cast<int>(static_cast<int>(duration) * setting->trimEndPercent())};
+}
+
+double selectedVideoDuration(const DNFileNode& file) {
+    const auto& tracks = file.videoTracks();
+    const std::int32_t index = file.setting() ? file.setting()->videoIndex() : 0;
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size() || !tracks[index]) return 0;
+    return tracks[index]->duration();
+}
+
+Span spanOf(const DNDVDTitle& title) {
+    return spanOf(title.length(), title.setting().get());
+}
+
+std::string sourceNameOf(const DNDVDNode* dvd) {
+    if (!dvd) return {};
+    if (dvd->sourceInfo()) return dvd->sourceInfo()->name();
+    if (auto group = dynamic_cast<const DNDVDGroupTitle*>(dvd))
+        return sourceNameOf(group->originalDVDNode().get());
+    return {};
+}
+
+void setTimes(TextField& start, TextField& end, TextField& duration, Span span) {
+    start.setStringValue(T(span.start));
+    end.setStringValue(T(span.end));
+    duration.setStringValue(T(span.end - span.start));
+}
+
+}  // namespace
+
+void NXProgressController::showConversionInfo(const platform::Value& info) {
+    const int percent = static_cast<int>(info["current_percent"].toInteger());
+    curProgress->setDoubleValue(percent);
+    setConvertFPS(static_cast<int>(info["currentFPS"].toInteger()));
+    setConvertProgress(percent);
+    setCurConvertTime(static_cast<int>(info["convertedTime"].toInteger()));
+    showItemLabels();
+}
+
+void NXProgressController::showRenderInfo(const platform::Value& info) {
+    // The counters wait while a view slides.
+    if (pflag_.isAnimationStart) return;
+    const auto current = static_cast<std::int64_t>(info["currentFrame"].toReal());
+    const auto total = static_cast<std::int64_t>(info["totalFrames"].toReal());
+    encodeFrameLabel->setStringValue(fmt::sprintf("%d / %d Frame Finished", current, total));
+    // Before the renderer knows its length there is nothing done to show.
+    encodePhotoProgress->setDoubleValue(total > 0 ? static_cast<double>(current * 100 / total) : 0);
+    const platform::Value& image = info["currentImage"];
+    photoEncodeProgress->imageBeginEncoding(image.isString() ? std::optional(image.toString())
+                                                             : std::nullopt);
+}
+
+void NXProgressController::showItemLabels() {
+    const std::shared_ptr<NXBasicMediaNode> node = mediaNode_.lock();
+    if (!node) return;
+    switch (node->mediaType()) {
+        case NXMediaTypeFile: {
+            auto file = std::dynamic_pointer_cast<DNFileNode>(node);
+            if (!file) return;
+            currentTitle->setStringValue(lastComponent(file->path()));
+            currentTargetName->setStringValue(lastComponent(file->outputName()));
+            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
+                     spanOf(selectedVideoDuration(*file), file->setting().get()));
+            break;
+        }
+        case NXMediaTypeDVDTitle: {
+            auto title = std::dynamic_pointer_cast<DNDVDTitle>(node);
+            if (!title) return;
+            auto dvd = std::dynamic_pointer_cast<DNDVDNode>(title->parent());
+            currentTitle->setStringValue(fmt::sprintf("%s(%d)", sourceNameOf(dvd.get()), title->index() + 1));
+            currentTargetName->setStringValue(lastComponent(title->outputName()));
+            if (dvd && dvd->profile() && dvd->profile()->GlobalID() == kISOBackupGlobalID) {
+                for (TextField* field :
+                     {startTimeLabel.get(), endTimeLabel.get(), medioDuration.get(), converttime.get()})
+                    field->setStringValue(kNoTime);
+            } else {
+                setTimes(*startTimeLabel, *endTimeLabel, *medioDuration, spanOf(*title));
+            }
+            break;
+        }
+        case NXMediaTypeDVDGroupTitle: {
+            auto group = std::dynamic_pointer_cast<DNDVDGroupTitle>(node);
+            if (!group) return;
+            std::string numbers;
+            int length = 0;
+            for (const auto& title : group->titles()) {
+                if (!title) continue;
+                numbers += (numbers.empty() ? "" : ",") + std::to_string(title->index() + 1);
+                const Span span = spanOf(*title);
+                length += span.end - span.start;
+            }
+            currentTitle->setStringValue(fmt::sprintf("%s(%s)", sourceNameOf(group.get()), numbers));
+            if (!group->outputName().empty())
+                currentTargetName->setStringValue(lastComponent(group->outputName()));
+            startTimeLabel->setStringValue(kNoTime);
+            endTimeLabel->setStringValue(kNoTime);
+            medioDuration->setStringValue(T(length));
+            break;
+        }
+        case NXMediaTypeFileGroup: {
+            auto group = std::dynamic_pointer_cast<DNFileNode>(node);
+            if (!group) return;
+            currentTitle->setStringValue(lastComponent(group->path()));
+            currentTargetName->setStringValue(lastComponent(group->outputName()));
+            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration, Span{});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void NXProgressController::setConvertProgress(int percent) {
+    progress->setStringValue(fmt::sprintf("%d %% ", percent));
+    const int q = percent < 1 ? 1 : percent;
+    if (q == lastPercentSeen_) {
+        // While the percent stands still the time left counts down a second per tick, to zero.
+        lastEstimate_ = lastEstimate_ > 1 ? lastEstimate_ - 1 : 0;
+    } else {
+        lastEstimate_ = (100.0 - q) * (secondsNow() - pflag_.startConvertDate) / q;
+        lastPercentSeen_ = q;
+    }
+    timeRemaid->setStringValue(T(static_cast<int>(lastEstimate_)));
+}
+
+void NXProgressController::setCurConvertTime(int seconds) {
+    converttime->setStringValue(T(seconds));
+}
+
+void NXProgressController::setConvertFPS(int fps) {
+    convertfps->setStringValue(fmt::sprintf("%d ", fps));
+}

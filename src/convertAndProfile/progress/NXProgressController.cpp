@@ -1,0 +1,173 @@
+#include "convertAndProfile/progress/NXProgressController.h"
+
+#include <fmt/printf.h>
+
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/Utilities.h"
+#include "controls/DNButton.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/ProgressIndicator.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/Window.h"
+
+using platform::RunLoop;
+
+namespace {
+
+constexpr double kUpdateInterval = 1.0;
+
+}  // namespace
+
+int NXProgressController::secondsNow() {
+    return static_cast<int>(RunLoop::clock().now());
+}
+
+NXProgressController::~NXProgressController() {
+    invalidateTimer();
+    // The converter may be waiting for the main thread, which must not wait for it in turn; it
+    // holds what it needs and finds this sheet gone when it returns.
+    if (worker_.joinable()) worker_.detach();
+}
+
+void NXProgressController::awakeFromNib() {
+    if (photoEncodeProgress) photoEncodeProgress->awakeFromNib();
+}
+
+void NXProgressController::showWithInWindow(const std::shared_ptr<platform::Window>& window,
+                                            Converter converter, InfoGetter infoGetter,
+                                            Interrupter interrupter, unsigned beginView,
+                                            std::shared_ptr<void> target) {
+    if (running_) {
+        DNLog("A conversion batch is running already; the progress sheet does not start another.");
+        return;
+    }
+    if (!window || !progressPanel_ || !converter) return;
+    running_ = true;
+    stopping_ = false;
+    pflag_.convert_init_status = 0;
+    pflag_.currentConvertCount = 0;
+    // A new batch does not count down from the last one's estimate.
+    lastPercentSeen_ = 1;
+    lastEstimate_ = 0;
+    const auto settings = DNSetting::shareSetting()->appSetting();
+    shutdownButton->setState(settings->isShutdowWhenDone() ? 1 : 0);
+    openButton->setState(settings->isOpenFolderWhenDone() ? 1 : 0);
+
+    showFirstView(beginView);
+
+    ptrZadodeded = std::move(converter);
+    ptrUpdater = std::move(infoGetter);
+    ptrInterrupter = std::move(interrupter);
+    this->target = std::move(target);
+    parentWindow_ = window;
+    std::weak_ptr<NXProgressController> weak = weak_from_this();
+    window->beginSheet(progressPanel_, [weak](platform::ModalResponse code) {
+        if (auto self = weak.lock()) self->progressSheetDidEnd(code);
+    });
+
+    curProgress->setDoubleValue(0);
+    encodePhotoProgress->setDoubleValue(0);
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread([converter = ptrZadodeded, keep = this->target, weak] {
+        (void)keep;
+        converter();
+        RunLoop::main().perform([weak] {
+            if (auto self = weak.lock()) self->progressDidEnd();
+        });
+    });
+
+    pflag_.startConvertDate = secondsNow();
+    invalidateTimer();
+    currentTargetName->setStringValue(platform::localizedString("fetching..."));
+    updateTimer = RunLoop::main().scheduleRepeatingTimer(kUpdateInterval, [weak] {
+        if (auto self = weak.lock()) self->updateInfomation();
+    });
+}
+
+void NXProgressController::invalidateTimer() {
+    if (updateTimer) RunLoop::main().cancel(updateTimer);
+    updateTimer = 0;
+}
+
+void NXProgressController::setTotalConvertCount(std::int32_t count) {
+    pflag_.totoalConvertCount = count;
+}
+
+void NXProgressController::setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) {
+    mediaNode_ = node;
+    pflag_.currentConvertCount += 1;
+    state_remain->setStringValue(fmt::sprintf(platform::localizedString("%d / %d Converting"),
+                                              pflag_.currentConvertCount, pflag_.totoalConvertCount));
+    onConvertStarting();
+}
+
+void NXProgressController::setStartConvertFailed(bool failed) {
+    pflag_.convert_init_status = failed ? 1 : 0;
+}
+
+void NXProgressController::zadodededStateDidChanged(std::int32_t code) {
+    // An engine that got going just before the stop does not bring the sheet back to converting.
+    if (code != DNConvertEventStarted || stopping_) return;
+    pflag_.startConvertDate = secondsNow();
+    onConvertConverting();
+}
+
+void NXProgressController::updateInfomation() {
+    if (!ptrUpdater) return;
+    const platform::Value info = ptrUpdater();
+    if (info.isNull()) return;
+    const std::int64_t category = info["EncodeCategory"].toInteger(-1);
+    if (category == 1 || category == 2) {
+        showConversionInfo(info);
+    } else if (category == 0) {
+        showRenderInfo(info);
+    }
+}
+
+void NXProgressController::stopProgress(platform::Control*) {
+    if (!running_ || stopping_) return;
+    stopping_ = true;
+    if (ptrInterrupter) ptrInterrupter();
+    invalidateTimer();
+    mediaNode_.reset();
+    onConvertStoping();
+}
+
+void NXProgressController::progressDidEnd() {
+    if (worker_.joinable()) worker_.join();
+    pflag_.currentConvertCount = 0;
+    if (shutdownButton->state() == 1) DNSystemShutDown();
+    DNLog("progressDidEnd");
+    if (openButton->state() == 1)
+        DNOpenInFinder(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
+
+    if (auto parent = parentWindow_.lock()) {
+        parent->endSheet(progressPanel_.get());
+    } else {
+        progressSheetDidEnd(platform::ModalResponseStop);
+    }
+    const int failed = pflag_.convert_init_status == 1 ? 1 : 0;
+    RunLoop::main().perform([failed] {
+        platform::NotificationCenter::defaultCenter().post(NXProgressDidEndNotification, nullptr, failed);
+    });
+    onConvertStopped();
+
+    ptrZadodeded = nullptr;
+    ptrUpdater = nullptr;
+    ptrInterrupter = nullptr;
+    target.reset();
+    running_ = false;
+    stopping_ = false;
+}
+
+void NXProgressController::progressSheetDidEnd(platform::ModalResponse) {
+    invalidateTimer();
+    progressPanel_->orderOut();
+}

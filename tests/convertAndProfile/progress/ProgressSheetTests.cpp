@@ -1,0 +1,337 @@
+// The progress sheet driven by a scripted batch: the numbers and the remaining-time estimate of a
+// converting item, the labels of each kind of item, the render counters and the slide between the
+// two views, and what the sheet does when the batch returns, as the settings choose.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+#include "ProgressSheetTestSupport.h"
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNSetting.h"
+#include "controls/DNButton.h"
+#include "controls/DNProgressIndicator.h"
+#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "model/DNDVDGroupTitle.h"
+#include "model/DNDVDNode.h"
+#include "model/DNDVDTitle.h"
+#include "model/DNDVDTitleSetting.h"
+#include "model/DNFileNode.h"
+#include "model/DNNodeSetting.h"
+#include "model/DNTVideo.h"
+#include "model/NXDVDSourceInfo.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/ProgressIndicator.h"
+#include "platform/kit/TextField.h"
+#include "platform/system/Workspace.h"
+#include "support/TestEnvironment.h"
+
+using namespace progress_test;
+using platform::Value;
+
+namespace {
+
+// A batch whose converter runs until the test lets it return, and whose progress is what the
+// test sets.
+struct ScriptedBatch {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> converterRuns{0};
+    int interrupts = 0;
+    Value info;
+
+    void showOn(NXProgressController& sheet, const std::shared_ptr<platform::Window>& window,
+                unsigned beginView = NXProgressController::BeginWithConvertView) {
+        sheet.showWithInWindow(
+            window,
+            [this] {
+                ++converterRuns;
+                released.wait();
+            },
+            [this] { return info; }, [this] { ++interrupts; }, beginView, nullptr);
+    }
+    void finish() { release.set_value(); }
+};
+
+Value conversionInfo(int percent, int fps, int convertedTime) {
+    Value info = Value::dictionary();
+    info.set("EncodeCategory", 2);
+    info.set("current_percent", percent);
+    info.set("currentFPS", fps);
+    info.set("frame_number", 0);
+    info.set("convertedTime", convertedTime);
+    return info;
+}
+
+Value renderInfo(double current, double total, Value image) {
+    Value info = Value::dictionary();
+    info.set("EncodeCategory", 0);
+    info.set("currentFrame", current);
+    info.set("totalFrames", total);
+    info.set("currentImage", std::move(image));
+    return info;
+}
+
+std::shared_ptr<DNFileNode> trimmedFileNode(float duration, float trimStart, float trimEnd) {
+    auto node = std::make_shared<DNFileNode>();
+    node->setPath("/media/holiday.mov");
+    node->setOutputName("/out/holiday.mp4");
+    auto video = std::make_shared<DNTVideo>();
+    video->setDuration(duration);
+    node->setVideoTracks({video});
+    node->setting()->setTrimEnable(true);
+    node->setting()->setTrimStartPercent(trimStart);
+    node->setting()->setTrimEndPercent(trimEnd);
+    return node;
+}
+
+std::shared_ptr<DNDVDTitle> titleOf(const std::shared_ptr<DNDVDNode>& dvd, int index, int length) {
+    auto title = std::make_shared<DNDVDTitle>();
+    title->setIndex(index);
+    title->setLength(length);
+    title->setParent(dvd);
+    dvd->appendTitle(title);
+    return title;
+}
+
+std::shared_ptr<DNDVDNode> dvdNamed(const std::string& name, std::int32_t globalID) {
+    auto dvd = std::make_shared<DNDVDNode>();
+    auto source = std::make_shared<NXDVDSourceInfo>();
+    source->setName(name);
+    dvd->setSourceInfo(source);
+    auto profile = std::make_shared<DNProfile>();
+    profile->setGlobalID(globalID);
+    dvd->setProfile(profile);
+    return dvd;
+}
+
+std::string text(const std::shared_ptr<platform::TextField>& field) {
+    return field->stringValue();
+}
+
+}  // namespace
+
+TEST_F(ProgressSheetTest, ShowsTheConversionNumbersAndCountsTheTimeLeftDown) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    EXPECT_EQ(window->attachedSheet(), sheet->progressPanel_.get());
+    EXPECT_EQ(text(sheet->currentTargetName), "fetching...");
+
+    // A second batch is refused while this one runs.
+    batch.showOn(*sheet, window);
+    ASSERT_TRUE(runUntil([&] { return batch.converterRuns == 1; }, 10));
+
+    auto node = trimmedFileNode(200, 0.25f, 0.75f);
+    sheet->setTotalConvertCount(2);
+    sheet->setInfoWithNode(node);
+    EXPECT_EQ(text(sheet->state_remain), "1 / 2 Converting");
+    EXPECT_EQ(text(sheet->state_remain_above_progress), "Waiting...");
+    EXPECT_FALSE(sheet->stopButton->isEnabled());
+    EXPECT_FALSE(sheet->waitingProgress->isHidden());
+    EXPECT_TRUE(sheet->waitingProgress->isAnimating());
+
+    sheet->zadodededStateDidChanged(DNConvertEventStarted);
+    EXPECT_EQ(text(sheet->state_remain_above_progress), "Converting...");
+    EXPECT_TRUE(sheet->stopButton->isEnabled());
+    EXPECT_TRUE(sheet->waitingProgress->isHidden());
+
+    // Nothing to show for a while leaves the labels as they are.
+    clock->advance(99);
+    EXPECT_EQ(text(sheet->currentTitle), "");
+    batch.info = conversionInfo(50, 24, 75);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->progress), "50 % ");
+    EXPECT_EQ(sheet->curProgress->doubleValue(), 50);
+    EXPECT_EQ(text(sheet->convertfps), "24 ");
+    EXPECT_EQ(text(sheet->converttime), "00:01:15");
+    EXPECT_EQ(text(sheet->timeRemaid), "00:01:40");  // half done in 100 s
+    EXPECT_EQ(text(sheet->currentTitle), "holiday.mov");
+    EXPECT_EQ(text(sheet->currentTargetName), "holiday.mp4");
+    EXPECT_EQ(text(sheet->startTimeLabel), "00:00:50");
+    EXPECT_EQ(text(sheet->endTimeLabel), "00:02:30");
+    EXPECT_EQ(text(sheet->medioDuration), "00:01:40");
+
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->timeRemaid), "00:01:39");  // the percent stood still
+    // Percent 0 counts as 1 (99 parts left after 102 s for each part done).
+    batch.info = conversionInfo(0, 24, 75);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->progress), "0 % ");
+    EXPECT_EQ(text(sheet->timeRemaid), "02:48:18");
+
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+    EXPECT_EQ(batch.converterRuns, 1);
+}
+
+TEST_F(ProgressSheetTest, AfterTheStopButtonTheNumbersStandStillAndTheNextBatchStartsAfresh) {
+    {
+        ScriptedBatch batch;
+        batch.showOn(*sheet, window);
+        sheet->setInfoWithNode(trimmedFileNode(200, 0, 1));
+        sheet->zadodededStateDidChanged(DNConvertEventStarted);
+        clock->advance(9);
+        batch.info = conversionInfo(40, 25, 80);
+        clock->advance(1);
+        EXPECT_EQ(text(sheet->timeRemaid), "00:00:15");
+
+        sheet->stopButton->performClick();
+        EXPECT_EQ(batch.interrupts, 1);
+        EXPECT_EQ(text(sheet->state_remain_above_progress), "Stopping...");
+        batch.info = conversionInfo(90, 25, 180);
+        clock->advance(3);
+        EXPECT_EQ(text(sheet->progress), "40 % ");
+        // An engine that got going just before the stop does not bring "Converting..." back.
+        sheet->zadodededStateDidChanged(DNConvertEventStarted);
+        EXPECT_EQ(text(sheet->state_remain_above_progress), "Stopping...");
+        EXPECT_FALSE(sheet->stopButton->isEnabled());
+        batch.finish();
+        ASSERT_TRUE(runUntil([&] { return ended(); }));
+    }
+
+    // The next batch's estimate owes nothing to the last one's, and counts down to zero only.
+    ScriptedBatch next;
+    next.info = conversionInfo(40, 25, 1);
+    next.showOn(*sheet, window);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->timeRemaid), "00:00:01");
+    clock->advance(3);
+    EXPECT_EQ(text(sheet->timeRemaid), "00:00:00");
+    next.finish();
+    // The converter is done with the batch once its own end has arrived, not the first batch's.
+    ASSERT_TRUE(runUntil([&] { return endObjects.size() == 2; }));
+}
+
+TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    batch.info = conversionInfo(10, 25, 30);
+
+    // A title copied by the ISO backup has no span of time.
+    auto iso = dvdNamed("DISC", 1000002);
+    sheet->setInfoWithNode(titleOf(iso, 0, 600));
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->currentTitle), "DISC(1)");
+    for (const auto& field :
+         {sheet->startTimeLabel, sheet->endTimeLabel, sheet->medioDuration, sheet->converttime})
+        EXPECT_EQ(text(field), "--:--:--");
+
+    // Another DVD profile shows the title's length.
+    auto dvd = dvdNamed("MOVIE", 1000001);
+    sheet->setInfoWithNode(titleOf(dvd, 1, 600));
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->currentTitle), "MOVIE(2)");
+    EXPECT_EQ(text(sheet->endTimeLabel), "00:10:00");
+    EXPECT_EQ(text(sheet->converttime), "00:00:30");
+
+    // Merged titles 1 and 3 of MOVIE, the whole of both.
+    auto merged = std::make_shared<DNDVDGroupTitle>();
+    merged->setSourceInfo(dvd->sourceInfo());
+    merged->appendTitle(titleOf(dvd, 0, 100));
+    merged->appendTitle(titleOf(dvd, 2, 50));
+    sheet->setInfoWithNode(merged);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->currentTitle), "MOVIE(1,3)");
+    EXPECT_EQ(text(sheet->startTimeLabel), "--:--:--");
+    EXPECT_EQ(text(sheet->medioDuration), "00:02:30");
+    EXPECT_EQ(text(sheet->state_remain), "3 / 0 Converting");
+
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
+    const std::string photo = vantrel::testing::makeTempFolder("photos") + "/one.png";
+    ASSERT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(photo));
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    EXPECT_TRUE(sheet->isShowConvertView());
+    batch.info = renderInfo(30, 120, Value(photo));
+
+    clock->advance(0.7);
+    sheet->showPhotos2VideoView();
+    EXPECT_FALSE(sheet->isShowConvertView());
+    EXPECT_TRUE(sheet->isAnimationStart());
+    clock->advance(0.3);  // the tick comes while the views slide
+    EXPECT_EQ(text(sheet->encodeFrameLabel), "");
+    clock->advance(1);
+    EXPECT_FALSE(sheet->isAnimationStart());
+    EXPECT_EQ(text(sheet->encodeFrameLabel), "30 / 120 Frame Finished");
+    EXPECT_EQ(sheet->encodePhotoProgress->doubleValue(), 25);
+    EXPECT_TRUE(sheet->photoEncodeProgress->currentLayer()->contents().isValid());
+    EXPECT_EQ(sheet->videoConvertView->superview(), nullptr);
+    EXPECT_EQ(sheet->photoEncodeView->frame(), sheet->photoEncodeView->bounds());
+
+    // A renderer that does not know its length yet.
+    batch.info = renderInfo(0, 0, Value());
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->encodeFrameLabel), "0 / 0 Frame Finished");
+    EXPECT_EQ(sheet->encodePhotoProgress->doubleValue(), 0);
+
+    // Back to the conversion view and, half-way, to the photos again: the photos stay.
+    sheet->showConvertViewView();
+    clock->advance(0.25);
+    sheet->showPhotos2VideoView();
+    clock->advance(0.6);
+    EXPECT_FALSE(sheet->isShowConvertView());
+    EXPECT_EQ(sheet->videoConvertView->superview(), nullptr);
+    EXPECT_NE(sheet->photoEncodeView->superview(), nullptr);
+    EXPECT_EQ(sheet->photoEncodeView->frame(), sheet->photoEncodeView->bounds());
+
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+struct EndActionCase {
+    const char* name;
+    bool shutdown;
+    bool openFolder;
+    bool lastItemFailed;
+};
+
+class ProgressSheetEndTest : public ProgressSheetTest, public ::testing::WithParamInterface<EndActionCase> {};
+
+TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
+    const EndActionCase& c = GetParam();
+    const std::string folder = vantrel::testing::makeTempFolder("output");
+    auto settings = DNSetting::shareSetting()->appSetting();
+    settings->setVideoOutputDirectory(folder);
+    settings->setIsShutdowWhenDone(c.shutdown);
+    settings->setIsOpenFolderWhenDone(c.openFolder);
+
+    std::weak_ptr<NXProgressController> weak = sheet;
+    const bool failed = c.lastItemFailed;
+    sheet->showWithInWindow(
+        window,
+        [weak, failed] {
+            platform::RunLoop::main().perform([weak, failed] {
+                if (auto s = weak.lock()) s->setStartConvertFailed(failed);
+            });
+        },
+        [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
+    EXPECT_EQ(sheet->shutdownButton->state(), c.shutdown ? 1 : 0);
+    EXPECT_EQ(sheet->openButton->state(), c.openFolder ? 1 : 0);
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+
+    std::vector<std::vector<std::string>> expected;
+    if (c.shutdown) expected.push_back({"systemctl", "poweroff"});
+    if (c.openFolder) expected.push_back({"xdg-open", platform::fileURLForPath(folder)});
+    EXPECT_EQ(launches, expected);
+    EXPECT_EQ(endObjects, std::vector<int>{c.lastItemFailed ? 1 : 0});
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet->progressPanel_->isVisible());
+    EXPECT_FALSE(sheet->hasUpdateTimer());
+    EXPECT_FALSE(sheet->isRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProgressSheetEndTest,
+                         ::testing::Values(EndActionCase{"Nothing", false, false, false},
+                                           EndActionCase{"ShutDown", true, false, false},
+                                           EndActionCase{"OpenFolderAfterAFailure", false, true, true},
+                                           EndActionCase{"Both", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
