@@ -29,6 +29,7 @@ private:
 void registerBuiltinFilters(const BuiltinFilterRegistrar& add) {
     auto definitions = builtinTransitionFilters();
     for (auto& definition : builtinCompositingFilters()) definitions.push_back(std::move(definition));
+    for (auto& definition : builtinColorAdjustmentFilters()) definitions.push_back(std::move(definition));
     for (auto& definition : definitions) {
         auto shared = std::make_shared<const BuiltinFilterDefinition>(std::move(definition));
         add(

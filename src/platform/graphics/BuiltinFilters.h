@@ -26,6 +26,7 @@ void registerBuiltinFilters(const BuiltinFilterRegistrar& add);
 
 std::vector<BuiltinFilterDefinition> builtinTransitionFilters();
 std::vector<BuiltinFilterDefinition> builtinCompositingFilters();
+std::vector<BuiltinFilterDefinition> builtinColorAdjustmentFilters();
 BuiltinFilterDefinition rippleTransitionDefinition(ImageFilterRegistry::Attributes attributes);
 BuiltinFilterDefinition pageCurlTransitionDefinition(ImageFilterRegistry::Attributes attributes);
 

@@ -7,8 +7,10 @@
 // Built in (each registered under its name, with the inputs and defaults in the Builtin*.cpp files):
 // "CIBarsSwipeTransition", "CIDissolveTransition", "CIFlashTransition", "CIPageCurlTransition",
 // "CIRippleTransition", "CISwipeTransition", "CIModTransition" (transitions from "inputImage" to
-// "inputTargetImage" as "inputTime" goes from 0 to 1), and "CIAffineTransform",
-// "CISourceOverCompositing", "CICrop".
+// "inputTargetImage" as "inputTime" goes from 0 to 1), "CIAffineTransform" (on a canvas of the
+// input's size, or of the rectangle "inputExtent" of the transformed plane moved to the origin),
+// "CISourceOverCompositing", "CICrop", and the colour adjustments "CIColorControls",
+// "CIGammaAdjust", "CIHueAdjust".
 #pragma once
 
 #include <functional>

@@ -1,0 +1,153 @@
+// NXEditMovieView: a preview of the video editor. It shows the latest frame of the editor's player
+// fitted into its bounds on black, either as it comes or through the edit pipeline: crop, colour
+// adjustment (colour controls, gamma, hue), then rotation and mirroring. The editor sets the edit
+// values on it; its colour values are observable for bound sliders, also on a -100 to 100 scale.
+//
+// Threads: frames may arrive on the player's receiver thread (setCurrentVideoFrame, displayImage);
+// everything else, drawing included, runs on the main thread. Frames are immutable and handed over
+// under the view's lock, so drawing never reads a frame that is being replaced.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/ImageFilter.h"
+#include "platform/kit/View.h"
+
+namespace platform {
+class Control;
+}
+
+// The edit values of one preview.
+struct NXVarsAdjust {
+    float vBrightness = 0;
+    float vContrast = 1;
+    float vGamma = 0.75f;
+    float vHueAngle = 0;  // radians
+    float vSaturation = 1;
+    platform::Rect vCropRect;          // frame pixels
+    platform::Rect vCropRect_percent;  // kept for the owner
+    int needCrop = 0;                  // 100 once a crop rectangle is set
+    int vRorateDegree = 0;             // the angle the geometry transform turns by
+    int vFlip = 0;                     // 1: mirrored left to right
+    int internalEffectIndex = 0;
+};
+
+class NXEditMovieView : public platform::View, public platform::ObservableObject {
+public:
+    explicit NXEditMovieView(const platform::Rect& frame);
+
+    // --- colour values, stored always and applied while the colour effect is on
+    float brightness() const { return vars_.vBrightness; }
+    void setBrightness(float value);
+    float contrast() const { return vars_.vContrast; }
+    void setContrast(float value);
+    float saturation() const { return vars_.vSaturation; }
+    void setSaturation(float value);
+    float gamma() const { return vars_.vGamma; }
+    void setGamma(float value);
+    float hue() const { return vars_.vHueAngle; }
+    void setHue(float value);
+    // The values on a -100 to 100 scale over their slider ranges, truncated toward zero.
+    int transformedBrightness() const;
+    int transformedContrast() const;
+    int transformedSaturation() const;
+    int transformedGamma() const;
+    int transformedHue() const;
+    // Brightness 0, contrast 1, gamma 0.75, hue 0, saturation 1; announced as a change of "reset".
+    void resetColorAdjust();
+
+    // --- which edits apply
+    bool isEnableColorEffect() const { return enableColorEffect_; }
+    void setEnableColorEffect(bool enable);
+    bool isEnableCropEffect() const { return enableCropEffect_; }
+    void setEnableCropEffect(bool enable) { enableCropEffect_ = enable; }
+    bool isEnableEditEffect() const { return enableColorEffect_ && enableCropEffect_; }
+    void setEnableEditEffect(bool enable);
+
+    // --- crop and geometry
+    const platform::Rect& cropRect() const { return vars_.vCropRect; }
+    void setCropRect(const platform::Rect& rect);
+    // Fractions 0 to 1 of the current frame; ignored while there is no frame.
+    void setCropRectPercent(const platform::Rect& fractions);
+    void rotateLeft90();
+    void flipHorizontal();
+    void setRotateDegress(int degrees, bool flip);
+    int rotationDegress() const { return 360 - vars_.vRorateDegree; }
+    bool isFlippedHorizontal() const { return vars_.vFlip != 0; }
+    // No rotation, no mirroring, no crop.
+    void resetGeometry();
+    // What the geometry filter turns a frame by.
+    platform::AffineTransform geometryTransform() const { return geometryTransform_; }
+
+    // --- preset effects: 0 grey, 1 a tinted, faded picture, any other the neutral colours
+    int internalEffectIndex() const { return vars_.internalEffectIndex; }
+    void setInternalEffectIndex(int index);
+
+    // --- the frame; these two may be called from any thread
+    platform::FilterImage currentVideoFrame() const;
+    void setCurrentVideoFrame(platform::FilterImage frame);
+    // Asks for a redraw on the main thread.
+    void displayImage();
+
+    bool movieStop() const { return movieStop_; }
+    void setMovieStop(bool stop) { movieStop_ = stop; }
+    int fillMode() const { return fillMode_; }
+    void setFillMode(int mode) { fillMode_ = mode; }
+    const NXVarsAdjust& varsAdjust() const { return vars_; }
+
+    // The current frame's area free of black borders, in frame pixels with y up; a zero rectangle
+    // without a frame.
+    platform::Rect cropedImageBlackRegionRect() const;
+    // The whole edit pipeline as drawing runs it; null for no image.
+    platform::FilterImage resultOfImageFilterFromImage(const platform::FilterImage& image) const;
+    // The colour chain alone; the image unchanged while the colour effect is off.
+    platform::FilterImage resultOfImageColorFilterFromImage(const platform::FilterImage& image) const;
+
+    // --- actions of the editor's controls
+    void enableEffect(platform::Control* sender);
+    void brightnessAdjust(platform::Control* sender);
+    void contrastAdjust(platform::Control* sender);
+    void saturationAdjust(platform::Control* sender);
+    void gammaAdjust(platform::Control* sender);
+    void hueAdjust(platform::Control* sender);
+    void resetColorAdjustAction(platform::Control* sender);
+    // Step one value up or down by the sender's tag, a character: B brightness, C contrast,
+    // G gamma, H hue, S saturation (either case); other tags do nothing.
+    void tinyAddValue(platform::Control* sender);
+    void tinyReduceValue(platform::Control* sender);
+
+    // --- observing: the colour values and their transformed forms by name
+    platform::Value valueForKey(const std::string& key) const override;
+    void setValueForKey(const platform::Value& value, const std::string& key) override;
+
+    void drawRect(platform::GraphicsContext& context, const platform::Rect& dirtyRect) override;
+    bool isOpaque() const override { return true; }
+
+private:
+    enum class ColorValue { Brightness, Contrast, Saturation, Gamma, Hue };
+    platform::ImageFilter* filterOfColorValue(ColorValue which) const;
+    // Stores the value and puts it on its filter while the colour effect is on.
+    void storeColorValue(ColorValue which, float value);
+    // The same, announced to observers and redrawn.
+    void setColorValue(ColorValue which, float value);
+    void stepValueForTag(int tag, float direction);
+    void applyColorValuesToFilters();
+    void updateGeometryFilter();
+
+    mutable std::mutex frameLock_;
+    platform::FilterImage currentVideoFrame_;  // guarded by frameLock_
+    bool enableEditEffect_ = false;
+    bool enableColorEffect_ = false;
+    bool enableCropEffect_ = false;
+    bool movieStop_ = false;
+    int fillMode_ = 0;
+    NXVarsAdjust vars_;
+    std::shared_ptr<platform::ImageFilter> gammaFilter;
+    std::shared_ptr<platform::ImageFilter> hueFilter;
+    std::shared_ptr<platform::ImageFilter> colorControlFilter;
+    std::shared_ptr<platform::ImageFilter> geometryFilter;
+    platform::AffineTransform geometryTransform_;
+};
