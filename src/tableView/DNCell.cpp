@@ -112,6 +112,10 @@ void DNCell::mouseDown(const Event& event) {
                             (event.modifierFlags & AppendSelectionModifiers) != 0);
 }
 
+void DNCell::onMoveDown() {
+    if (auto table = hostTable()) table->cellMoveDown(std::static_pointer_cast<DNCell>(shared_from_this()));
+}
+
 void DNCell::mouseEntered(const Event& event) {
     hoverEntered(&event);
 }

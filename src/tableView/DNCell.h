@@ -84,6 +84,12 @@ public:
 
     // Refreshes the row's views from its node.
     virtual void updateCellContent() {}
+    // Rows of nodes with children: the list tells them when their children were shown (true) or
+    // hidden, and when the children of a file group changed.
+    virtual void setIsOpenup(bool open) { (void)open; }
+    virtual void updateGroupIcons() {}
+    // Asks the host list to move the row one place down.
+    virtual void onMoveDown();
     // Rows with an output-name field move the keyboard focus into it (true) or back (false).
     virtual void setEditState(bool editing) { (void)editing; }
     // Every row class builds its own context menu; the base has none to offer.

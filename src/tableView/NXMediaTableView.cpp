@@ -4,6 +4,7 @@
 
 #include "controls/NXScroller.h"
 #include "model/DNNodeTagController.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kit/Window.h"
 
 using namespace platform;
@@ -74,22 +75,34 @@ std::int32_t NXMediaTableView::tableMediaType() const {
     }
 }
 
+double NXMediaTableView::cellWidth() const {
+    return bounds().width() - ScrollerRoom;
+}
+
+void NXMediaTableView::performLater(double delay, std::function<void(NXMediaTableView&)> step) {
+    std::weak_ptr<View> weakList = weak_from_this();
+    RunLoop::main().performAfterDelay(delay, [weakList, step = std::move(step)] {
+        if (auto list = std::static_pointer_cast<NXMediaTableView>(weakList.lock())) step(*list);
+    });
+}
+
+std::shared_ptr<DNCell> NXMediaTableView::giveCellToNode(const NodePtr& node) {
+    auto delegate = this->delegate();
+    if (!node || node->dataView() || !delegate) return nullptr;
+    auto cell = delegate->needNodeCellForNode(node);
+    if (!cell) return nullptr;
+    const double height = delegate->cellHeightForNodePath(node);
+    cell->setFrame(Rect(0, -height, cellWidth(), height));
+    node->setDataView(cell);
+    document_->addSubview(cell);
+    return cell;
+}
+
 void NXMediaTableView::makeCellsForNode(const NodePtr& node) {
     if (!node) return;
-    auto delegate = this->delegate();
-    if (!delegate) return;
-    const auto makeCell = [&](const NodePtr& entering) {
-        if (!entering || entering->dataView()) return;
-        auto cell = delegate->needNodeCellForNode(entering);
-        if (!cell) return;
-        const double height = delegate->cellHeightForNodePath(entering);
-        cell->setFrame(Rect(0, -height, bounds().width() - ScrollerRoom, height));
-        entering->setDataView(cell);
-        document_->addSubview(cell);
-    };
-    makeCell(node);
+    giveCellToNode(node);
     const auto children = node->children();
-    for (const auto& child : children) makeCell(child);
+    for (const auto& child : children) giveCellToNode(child);
 }
 
 bool NXMediaTableView::nodeDidLeaveList(const NodePtr& node) {

@@ -5,13 +5,16 @@
 //
 // The node array is shared with the main window, which changes it only through the list. The
 // operations are split by group: the model and wiring here (NXMediaTableView.cpp), layout and
-// scrolling (+Layout.cpp), selection (+Selection.cpp).
+// scrolling (+Layout.cpp), selection (+Selection.cpp), the animated operations that add and take
+// away nodes (+Operations.cpp) and that group, open and swap them (+GroupOperations.cpp), and
+// what the rows ask of the list (+CellRequests.cpp).
 //
 // Main thread only. A relayout spins the run loop for a fixed time, so clicks and timers can run
 // inside a list operation: walks over the nodes go over snapshots.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "model/NXMediaPath.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/ScrollView.h"
+#include "platform/kit/ViewAnimation.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableViewDelegate.h"
 #include "tableView/NXView.h"
@@ -47,6 +51,18 @@ enum NXMediaTableSelectionType : std::int32_t {
     NXMediaTableSelectionDVD = -7,
     NXMediaTableSelectionGroupChild = -5,
     NXMediaTableSelectionOther = -100,
+};
+
+// The user default that merges every file added to the list into the one listed file group.
+inline constexpr const char* NXMergeExistsMediaNodeKey = "MergeExistsMediaNode";
+
+// What animationWithType_nodes_paths does.
+enum NXMediaTableAnimationType : std::int32_t {
+    NXMediaTableAnimationInsert = 0,          // the nodes, at the end
+    NXMediaTableAnimationClear = 1,           // every node
+    NXMediaTableAnimationRemoveNodes = 2,     // the top-level nodes, or those at the paths
+    NXMediaTableAnimationRemoveChildren = 3,  // the children of one group at the paths
+    NXMediaTableAnimationMergeNodes = 4,      // the file nodes, into a new group
 };
 
 // What the list of nodes holds as media (the drop area decides by it).
@@ -120,6 +136,50 @@ public:
     void reflectScrolledClipView(platform::ClipView& clip) override;
     void viewDidMoveToWindow() override;
 
+    // --- animated list operations (+Operations.cpp, +GroupOperations.cpp). Each blocks until its
+    // animation has ended; timers and other list operations may run meanwhile.
+    using PathArray = std::vector<std::shared_ptr<NXMediaPath>>;
+    // Adds a node at the end; with the merge switch on, a file joins the one listed file (group).
+    void addMovieNode(const NodePtr& node);
+    // Puts a node at the path (a top-level path past the end adds it); the caller relays out.
+    void insertMovieNode_AtPath(const NodePtr& node, const std::shared_ptr<NXMediaPath>& path);
+    void animationWithType_nodes_paths(std::int32_t type, const NodeArray& nodes, const PathArray& paths);
+    void clearAll();
+    void removeNodeAtPaths(const PathArray& paths);
+    void removeChildNodeAtPaths(const PathArray& paths);
+    void mergeMovieNodes(const NodeArray& nodes);
+    void mergeMovieNodes_toGroup(const NodeArray& nodes, const std::shared_ptr<NXMediaPath>& groupPath);
+    void ungroupMergedGroup(const std::shared_ptr<NXMediaPath>& groupPath);
+    void showGroupChildrenAtMoviePath(const std::shared_ptr<NXMediaPath>& path);
+    void hiddenGroupChildrenAtMoviePath(const std::shared_ptr<NXMediaPath>& path);
+    // Closes the children of every top-level node of the media type.
+    void hiddenGroupForType(std::int32_t mediaType);
+    // Swaps two neighbours: two top-level nodes or two children of one group.
+    void exchangeMovieNodeAt_toMovieNode(const std::shared_ptr<NXMediaPath>& first,
+                                         const std::shared_ptr<NXMediaPath>& second);
+
+    // --- what rows ask of the list (+CellRequests.cpp). A request from a row that no longer
+    // shows a listed node is ignored.
+    void cellPlayPressed(const std::shared_ptr<DNCell>& cell);
+    void cellMoveUp(const std::shared_ptr<DNCell>& cell);
+    void cellMoveDown(const std::shared_ptr<DNCell>& cell);
+    void cellRemove(const std::shared_ptr<DNCell>& cell);
+    void cellUpGroup(const std::shared_ptr<DNCell>& cell);
+    void cellHiddenGroupChild(const std::shared_ptr<DNCell>& cell);
+    void cellShowGroupChild(const std::shared_ptr<DNCell>& cell);
+    void cellSettingPressed(const std::shared_ptr<DNCell>& cell);
+    void cellChangeCurProfilePressed(const std::shared_ptr<DNCell>& cell);
+    void cellChangeProfilePressed(const std::shared_ptr<DNCell>& cell);
+    void cellChangeTagPressed(const std::shared_ptr<DNCell>& cell);
+    void cellEditLoadExtSubtitle(const std::shared_ptr<DNCell>& cell);
+    void cellEdit(const std::shared_ptr<DNCell>& cell);
+    void cellEditChangeVolume(const std::shared_ptr<DNCell>& cell);
+    void cellEditTrim(const std::shared_ptr<DNCell>& cell);
+    void cellEditCropExpand(const std::shared_ptr<DNCell>& cell);
+    void cellCheckStateChanged(const std::shared_ptr<DNCell>& cell);
+    void onEditCell(const std::shared_ptr<DNCell>& cell);
+    void onInfoOfCell(const std::shared_ptr<DNCell>& cell);
+
     // --- selection (NXMediaTableView+Selection.cpp)
     void cellSelected(const std::shared_ptr<DNCell>& cell, bool append, bool postOut = true);
     void unselectMovieViewCell();
@@ -148,6 +208,51 @@ private:
     double placeCells(bool moveRows, bool animate);
     void applyDocumentHeightRule(double stackHeight);
     void postSelectionDidChange(bool postOut);
+    static void postAmountDidChange(bool amount);
+
+    // Operations: shared steps.
+    // The row the delegate makes for a node without one: full width (less room for the
+    // scroller), the delegate's height, just above the document, attached and in the document
+    // view. Null when the node has a row already.
+    std::shared_ptr<DNCell> giveCellToNode(const NodePtr& node);
+    // The width of every row: the list's less room for the scroller.
+    double cellWidth() const;
+    // Whether a row shows in the visible rectangle taken when the operation started.
+    static bool cellShowsIn(const DNCell& cell, const platform::Rect& visible);
+    // Fade-out entries for the visible rows of the nodes and their children; DVD title rows
+    // are hidden at once instead.
+    std::vector<platform::ViewAnimationEntry> fadeOutEntries(const NodeArray& nodes) const;
+    // Fade entries for the rows of the children that show; DVD titles never fade.
+    std::vector<platform::ViewAnimationEntry> fadeEntriesOfVisibleChildren(
+        const NodeArray& children, platform::ViewAnimationEffect effect) const;
+    // Runs a blocking row animation of the list's speed.
+    static void runCellAnimation(std::vector<platform::ViewAnimationEntry> entries,
+                                 platform::AnimationCurve curve = platform::AnimationCurve::EaseInOut);
+    // Takes the rows of the nodes and their children out of the document view and forgets them.
+    bool takeNodesOutOfView(const NodeArray& nodes);
+    void insertNodes(const NodeArray& nodes);
+    void clearNodes();
+    void removeNodes(const NodeArray& nodes);
+    void removeChildren(const PathArray& paths);
+    void mergeNodesIntoNewGroup(const NodeArray& nodes);
+    // A file joins a group as its last child.
+    static void joinGroup(const NodePtr& file, const NodePtr& group);
+    // The one listed node that an added file joins while the merge switch is on, or null.
+    NodePtr mergeTargetForAddedNode(const NodePtr& node) const;
+    // The path of the row when it shows a node of this list, else null.
+    std::shared_ptr<NXMediaPath> listedPathOfCell(const std::shared_ptr<DNCell>& cell) const;
+    // Runs a step on the list after the delay, unless the list is gone by then.
+    void performLater(double delay, std::function<void(NXMediaTableView&)> step);
+    void scheduleCellPositionBroadcast();
+    // A row asks to move one place up (-1) or down (1) among its neighbours.
+    void moveCell(const std::shared_ptr<DNCell>& cell, std::int32_t step);
+    // A group or disc row asks to show (true) or hide its children.
+    void openOrCloseChildrenOfCell(const std::shared_ptr<DNCell>& cell, bool open);
+    using DelegateRequest =
+        std::function<void(NXMediaTableViewDelegate&, const std::shared_ptr<NXMediaPath>&)>;
+    // Hands the row's path to the delegate when the row shows a listed node.
+    void forwardCellRequest(const std::shared_ptr<DNCell>& cell, const DelegateRequest& request);
+    void forwardEditRequest(const std::shared_ptr<DNCell>& cell, int tabIndex);
     std::shared_ptr<DNCell> cellOfCurrentTitle(const DNDVDNode& dvd) const;
 
     std::weak_ptr<NXMediaTableViewDelegate> delegate__;

@@ -32,7 +32,12 @@ public:
         ++displayRequests;
         DNCell::setNeedsDisplay(flag);
     }
+    int groupIconUpdates = 0;
+    std::vector<bool> openupReports;  // what setIsOpenup was told, in order
+
     void updateCellContent() override { ++contentUpdates; }
+    void updateGroupIcons() override { ++groupIconUpdates; }
+    void setIsOpenup(bool open) override { openupReports.push_back(open); }
     void mouseDoubleClick(const platform::Event&) override { ++doubleClicks; }
     void hoverEntered(const platform::Event* event) override {
         hoverReports.emplace_back(true, event != nullptr);
