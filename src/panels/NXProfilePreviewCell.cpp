@@ -1,0 +1,180 @@
+#include "panels/NXProfilePreviewCell.h"
+
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/kit/LocalizedStrings.h"
+
+using namespace platform;
+
+namespace {
+
+const Color kSelectedBackground = Color::rgb(56 / 255.0, 117 / 255.0, 215 / 255.0);
+const Color kRecommendColor = Color::rgb(0, 0.7, 0.3);
+const Color kSelectedRecommendColor = Color::rgb(0, 0.8, 0);
+
+const Rect kTitleFrame(10, 40, 320, 30);
+const Rect kRecommendFrame(10, 33, 320, 14);
+const Rect kBottomLineFrame(10, 3, 320, 14);
+const Rect kSliderFrame(330, 25, 100, 26);
+
+}  // namespace
+
+NXProfilePreviewCell::NXProfilePreviewCell(const Rect& frame, DeferredInit) : View(frame) {}
+
+NXProfilePreviewCell::NXProfilePreviewCell(const Rect& frame) : View(frame) {
+    makeInit();
+}
+
+void NXProfilePreviewCell::makeInit() {
+    createProfileTitle();
+    createDescribe();
+    createOthers();
+    createLevelSlider();
+}
+
+std::shared_ptr<TextField> NXProfilePreviewCell::makeLabel(const Rect& frame, double fontSize, bool bold) {
+    auto label = std::make_shared<TextField>(frame);
+    label->setEditable(false);
+    label->setDrawsBackground(false);
+    label->setBordered(false);
+    label->setBezeled(false);
+    label->setFont(bold ? Font::boldSystemFont(fontSize) : Font::systemFont(fontSize));
+    label->setTextColor(selected_ ? Color::whiteColor() : Color::black());
+    addSubview(label);
+    return label;
+}
+
+void NXProfilePreviewCell::createProfileTitle() {
+    if (!profileTitle_) profileTitle_ = makeLabel(kTitleFrame, 14, true);
+}
+
+void NXProfilePreviewCell::createDescribe() {
+    if (!describe_) describe_ = makeLabel(Rect(10, 23, 310, 14), 10);
+}
+
+void NXProfilePreviewCell::createOthers() {
+    if (!otherInfo_) otherInfo_ = makeLabel(kBottomLineFrame, 10);
+}
+
+void NXProfilePreviewCell::createLevelSlider() {
+    if (levelSilder_) return;
+    levelSilder_ = std::make_shared<Slider>();
+    levelSilder_->setMinValue(0);
+    levelSilder_->setMaxValue(2);
+    levelSilder_->setNumberOfTickMarks(3);
+    levelSilder_->setAllowsTickMarkValuesOnly(true);
+    levelSilder_->setAction(actionAnchor_, [this](Control* slider) { sliderTrackEvent(slider); });
+    levelSilder_->sizeToFit();
+    levelSilder_->setFrame(kSliderFrame);
+    addSubview(levelSilder_);
+
+    auto sliderLabel = [this](const std::string& text, Point origin, TextAlignment alignment) {
+        auto label = makeLabel(Rect(origin, Size{10, 20}), 9);
+        label->setStringValue(localizedString(text));
+        label->setAlignment(alignment);
+        label->sizeToFit();
+        return label;
+    };
+    speed_label_left_ = sliderLabel("Fast", {320, 5}, TextAlignment::Left);
+    speed_label_right_ = sliderLabel("Slow", {420, 5}, TextAlignment::Right);
+    qualty_label_left_ = sliderLabel("LQ", {320, 55}, TextAlignment::Left);
+    qualty_label_right_ = sliderLabel("HQ", {420, 55}, TextAlignment::Right);
+}
+
+void NXProfilePreviewCell::setProfileTitle(const std::string& text) {
+    if (profileTitle_) profileTitle_->setStringValue(text);
+}
+
+void NXProfilePreviewCell::setDescribe(const std::string& text) {
+    if (describe_) describe_->setStringValue(text);
+}
+
+void NXProfilePreviewCell::setBottomOtherInfomationText(const std::string& text) {
+    if (otherInfo_) otherInfo_->setStringValue(text);
+}
+
+void NXProfilePreviewCell::setConvert_model(int level) {
+    if (levelSilder_) levelSilder_->setIntValue(level);
+    convert_model_ = level;
+}
+
+void NXProfilePreviewCell::placeDescription(bool recommended) {
+    if (describe_) describe_->setFrame(recommended ? Rect(10, 18, 310, 14) : Rect(10, 23, 310, 14));
+}
+
+void NXProfilePreviewCell::setRecommend(bool recommended) {
+    if (recommended && !recommand_label_) {
+        recommand_label_ = makeLabel(kRecommendFrame, 10);
+        recommand_label_->setStringValue(localizedString("➤ Recommended"));
+        applyTextColors();
+    } else if (!recommended && recommand_label_) {
+        recommand_label_->removeFromSuperview();
+        recommand_label_ = nullptr;
+    }
+    placeDescription(recommended);
+}
+
+void NXProfilePreviewCell::applyTextColors() {
+    const Color text = selected_ ? Color::whiteColor() : Color::black();
+    for (const auto& field : {profileTitle_, describe_, otherInfo_, speed_label_left_, speed_label_right_,
+                              qualty_label_left_, qualty_label_right_}) {
+        if (field) field->setTextColor(text);
+    }
+    if (recommand_label_)
+        recommand_label_->setTextColor(selected_ ? kSelectedRecommendColor : kRecommendColor);
+}
+
+void NXProfilePreviewCell::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    applyTextColors();
+    setNeedsDisplay(true);
+}
+
+void NXProfilePreviewCell::sliderTrackEvent(Control* slider) {
+    if (!selector_ || target_.expired()) return;
+    convert_model_ = slider->intValue();
+    selector_(this);
+}
+
+void NXProfilePreviewCell::drawRect(GraphicsContext& context, const Rect& dirtyRect) {
+    if (selected_) {
+        context.fillRect(dirtyRect, kSelectedBackground);
+        return;
+    }
+    context.fillRect(dirtyRect, Color::whiteColor());
+    const double width = bounds().size.width;
+    const double height = bounds().size.height;
+    context.saveGraphicsState();
+    context.setStrokeColor(Color::lightGray());
+    context.strokeLine({0, 0}, {width, 0}, 1);
+    context.strokeLine({0, height}, {width, height}, 1);
+    context.restoreGraphicsState();
+}
+
+NXDVDProfilePreviewCell::NXDVDProfilePreviewCell(const Rect& frame)
+    : NXProfilePreviewCell(frame, DeferredInit{}) {
+    makeInit();
+}
+
+void NXDVDProfilePreviewCell::makeInit() {
+    createProfileTitle();
+    if (!describe_) {
+        describe_ = makeLabel(Rect(10, 10, 400, 30), 10);
+        describe_->setLineBreakMode(LineBreakMode::WordWrap);
+    }
+}
+
+void NXDVDProfilePreviewCell::placeDescription(bool recommended) {
+    describe_->setFrameOrigin(recommended ? Point{10, 2} : Point{10, 10});
+}
+
+NXMusicProfilePreviewCell::NXMusicProfilePreviewCell(const Rect& frame)
+    : NXProfilePreviewCell(frame, DeferredInit{}) {
+    makeInit();
+}
+
+void NXMusicProfilePreviewCell::makeInit() {
+    createProfileTitle();
+    createDescribe();
+    createOthers();
+}
