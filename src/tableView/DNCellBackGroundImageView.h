@@ -1,0 +1,16 @@
+// DNCellBackGroundImageView: the picture under everything else in a row; the row chooses one of
+// DNCell's class-wide backgrounds for its selection and hover. Main thread only.
+#pragma once
+
+#include "Utilities/Utilities.h"
+#include "platform/kit/ImageView.h"
+
+// Systems up to 0x105F had the row backgrounds and thumbnail pictures disabled.
+inline bool DNCellImageViewsDisabledOnThisSystem() {
+    return DNSystemVersion() <= 0x105F;
+}
+
+class DNCellBackGroundImageView : public platform::ImageView {
+public:
+    explicit DNCellBackGroundImageView(const platform::Rect& frame);
+};
