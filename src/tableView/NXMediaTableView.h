@@ -26,6 +26,7 @@
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/ViewAnimation.h"
 #include "tableView/DNCell.h"
+#include "tableView/NXDragDetectView.h"
 #include "tableView/NXMediaTableViewDelegate.h"
 #include "tableView/NXView.h"
 
@@ -179,6 +180,14 @@ public:
     void cellCheckStateChanged(const std::shared_ptr<DNCell>& cell);
     void onEditCell(const std::shared_ptr<DNCell>& cell);
     void onInfoOfCell(const std::shared_ptr<DNCell>& cell);
+
+    // --- the drop area and the empty-list prompt laid over the list (+DropAndPrompt.cpp). Both
+    // are made in the superview, unless it holds them already, when the list enters it.
+    void viewDidMoveToSuperview() override;
+    // Dropped files the drop area accepted, for the delegate.
+    void draggingFileIntoTable(const NXDragContent& content);
+    // The prompt's add button: the delegate is asked to add movies on the next run-loop pass.
+    void actionAddMovies(platform::Control* sender);
 
     // --- selection (NXMediaTableView+Selection.cpp)
     void cellSelected(const std::shared_ptr<DNCell>& cell, bool append, bool postOut = true);

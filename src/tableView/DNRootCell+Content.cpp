@@ -1,0 +1,177 @@
+// What the file row shows for its node: name, tracks, time range, output name and profile.
+#include <typeinfo>
+#include <vector>
+
+#include "Utilities/DNFileNameWithExtension.h"
+#include "Utilities/Utilities.h"
+#include "model/DNFileNode.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "tableView/DNRootCell.h"
+
+using namespace platform;
+
+namespace {
+
+// Fills each "%d" or "%@" of a (translated) format with the next text, in order; a translation
+// with fewer places drops the rest, one with more keeps them as they stand.
+std::string filledFormat(const std::string& format, const std::vector<std::string>& values) {
+    std::string text;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const bool place = format[i] == '%' && i + 1 < format.size() &&
+                           (format[i + 1] == 'd' || format[i + 1] == '@') && next < values.size();
+        if (!place) {
+            text += format[i];
+            continue;
+        }
+        text += values[next++];
+        ++i;
+    }
+    return text;
+}
+
+// Adds an item under a placeholder title, then gives it its own, so equal titles stay apart.
+void addTrackItem(PopUpButton& popUp, const std::string& title, int tag) {
+    popUp.addItemWithTitle("-");
+    const auto item = popUp.lastItem();
+    item->setTitle(title);
+    item->setTag(tag);
+}
+
+// Selects the item at the index when there is one; other indexes leave the selection.
+void selectTrackItem(PopUpButton& popUp, std::int32_t index) {
+    if (index >= 0 && index < popUp.numberOfItems()) popUp.selectItemAtIndex(index);
+}
+
+std::string audioTitle(const DNTAudio& track) {
+    std::string label = track.language();
+    if (label.empty() && track.aid() >= 0) label = std::to_string(track.aid());
+    const std::string channels = std::to_string(track.channel()) + "ch " + track.codec();
+    return label.empty() ? channels : "[" + label + "] " + channels;
+}
+
+std::string subtitleLabel(const DNTSubtitle& track) {
+    if (typeid(track) == typeid(DNTExtSubtitle)) {
+        const auto& external = static_cast<const DNTExtSubtitle&>(track);
+        return FileManager::lastPathComponent(FileManager::deletingPathExtension(external.path()));
+    }
+    return track.language().empty() ? "undef" : track.language();
+}
+
+}  // namespace
+
+std::shared_ptr<DNFileNode> DNRootCell::fileNode() const {
+    return std::dynamic_pointer_cast<DNFileNode>(data());
+}
+
+void DNRootCell::setData(const std::shared_ptr<NXBasicMediaNode>& node) {
+    DNCell::setData(node);
+    connectWidgetsToRow();
+    updateCellContent();
+}
+
+void DNRootCell::updateCellContent() {
+    const auto node = fileNode();
+    if (!node) return;
+    if (const auto thumbnail = node->thumbnail()) thumbnailView_->setImage(*thumbnail);
+    showSourceName(*node);
+    fillVideoTracks(*node);
+    fillAudioTracks(*node);
+    fillSubtitleTracks(*node);
+    showTimeRange(*node);
+    showOutputName(*node);
+    showProfile(*node);
+}
+
+void DNRootCell::showSourceName(const DNFileNode& node) {
+    trackName_original_->setStringValue(FileManager::lastPathComponent(node.path()));
+    trackName_original_->setToolTip(node.path());
+}
+
+void DNRootCell::fillVideoTracks(const DNFileNode& node) {
+    videoTracks_->removeAllItems();
+    int tag = DNTrackMenuTagFirstTrack;
+    for (const auto& track : node.videoTracks()) {
+        const std::string size = std::to_string(track->width()) + "x" + std::to_string(track->height());
+        addTrackItem(
+            *videoTracks_,
+            DNTimeStringFromSeconds(static_cast<int>(track->duration())) + " " + size + " " + track->codec(),
+            tag++);
+    }
+    selectTrackItem(*videoTracks_, node.setting()->videoIndex());
+}
+
+void DNRootCell::fillAudioTracks(const DNFileNode& node) {
+    audioTracks_->removeAllItems();
+    int tag = DNTrackMenuTagFirstTrack;
+    for (const auto& track : node.audioTracks()) addTrackItem(*audioTracks_, audioTitle(*track), tag++);
+    if (audioTracks_->numberOfItems() == 0)
+        addTrackItem(*audioTracks_, localizedString("No Audio"), DNTrackMenuTagNone);
+    selectTrackItem(*audioTracks_, node.setting()->audioIndex());
+}
+
+void DNRootCell::fillSubtitleTracks(const DNFileNode& node) {
+    subtitleTracks_->removeAllItems();
+    const auto& tracks = node.subtitleTracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        addTrackItem(*subtitleTracks_,
+                     filledFormat(localizedString("Track%d [%@]"),
+                                  {std::to_string(number), subtitleLabel(*tracks[i])}),
+                     DNTrackMenuTagFirstTrack + static_cast<int>(i));
+    }
+    if (tracks.empty()) {
+        addTrackItem(*subtitleTracks_, localizedString("No Subtitle"), DNTrackMenuTagNone);
+        addTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
+        subtitleTracks_->selectItemAtIndex(0);
+        return;
+    }
+    subtitleTracks_->menu()->addItem(MenuItem::separatorItem());
+    addTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
+    addTrackItem(*subtitleTracks_, localizedString("Disabled Subtitle"), DNTrackMenuTagDisableSubtitle);
+    // Only the tracks themselves can be chosen by index; anything else means no subtitle.
+    const std::int32_t index = node.setting()->subtitleIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < tracks.size())
+        subtitleTracks_->selectItemAtIndex(index);
+    else
+        subtitleTracks_->selectItemWithTag(DNTrackMenuTagDisableSubtitle);
+}
+
+void DNRootCell::showTimeRange(const DNFileNode& node) {
+    // A node whose video index names no track shows the range of its first track, or nothing.
+    auto track = node.selectedVideoTrack();
+    if (!track && !node.videoTracks().empty()) track = node.videoTracks().front();
+    if (!track) {
+        duration_output_->setAttributedStringValue(DNTrimRangeAttributedString(0, 0, 0));
+        return;
+    }
+    const float duration = track->duration();
+    const auto& setting = *node.setting();
+    std::int32_t start = 0;
+    auto end = static_cast<std::int32_t>(duration);
+    if (setting.trimEnable()) {
+        start = static_cast<std::int32_t>(setting.trimStartPercent() * duration);
+        end = static_cast<std::int32_t>(setting.trimEndPercent() * duration);
+    }
+    duration_output_->setAttributedStringValue(
+        DNTrimRangeAttributedString(start, end, static_cast<std::int32_t>(duration)));
+}
+
+void DNRootCell::showOutputName(const DNFileNode& node) {
+    const auto& info = node.nodeInfo();
+    if (!info) return;
+    const auto& profile = node.profile();
+    const std::string name =
+        DNFileNameWithExtension(info->outputName(), profile ? profile->fileNameSuffix() : std::string(), 1);
+    trackName_output_->setStringValue(name);
+    info->setOutputName(name);
+}
+
+void DNRootCell::showProfile(const DNFileNode& node) {
+    const auto& profile = node.profile();
+    const std::string title = profile ? profile->title() : std::string();
+    profileName_->setStringValue(localizedString("Target format: ") + (title.empty() ? "No Profile" : title));
+    profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
+                                                                           : std::nullopt);
+}
