@@ -64,6 +64,10 @@ void DNOpenInFinder(const std::string& path);
 // The text with its ASCII letters in lower case (file extensions, format names); other bytes kept.
 std::string DNLowercaseASCII(std::string text);
 
+// Fills each "%@" or "%d" of a (translated) format with the next value, in order; a format with
+// fewer places drops the rest of the values, one with more keeps them as they stand.
+std::string DNFilledFormat(const std::string& format, const std::vector<std::string>& values);
+
 // "HH:MM:SS" of the absolute value: hours padded to two digits below 10 hours and written in full
 // above; minutes and seconds always two digits.
 std::string DNTimeStringFromSeconds(int seconds);

@@ -52,6 +52,22 @@ std::string DNLowercaseASCII(std::string text) {
     return text;
 }
 
+std::string DNFilledFormat(const std::string& format, const std::vector<std::string>& values) {
+    std::string text;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const bool place = format[i] == '%' && i + 1 < format.size() &&
+                           (format[i + 1] == 'd' || format[i + 1] == '@') && next < values.size();
+        if (!place) {
+            text += format[i];
+            continue;
+        }
+        text += values[next++];
+        ++i;
+    }
+    return text;
+}
+
 std::string DNTimeStringFromSeconds(int seconds) {
     // Widened first: the absolute value of the most negative int does not fit in an int.
     long long s = std::llabs(static_cast<long long>(seconds));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/NXProfileParser.h"
 
 namespace {
@@ -45,21 +46,6 @@ std::string joined(const std::vector<std::string>& values, const char* separator
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) result += separator;
         result += values[i];
-    }
-    return result;
-}
-
-// Fills each "%@" of a (translated) format with the next argument.
-std::string filled(const std::string& format, std::initializer_list<std::string> arguments) {
-    std::string result;
-    auto next = arguments.begin();
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@' && next != arguments.end()) {
-            result += *next++;
-            ++i;
-        } else {
-            result += format[i];
-        }
     }
     return result;
 }
@@ -125,8 +111,8 @@ std::string NXProfileParser::profileSummary() const {
         if (videoResolution_ && videoResolution_->currentValue()) {
             resolutionText = DNProfileLocalizedText(*videoResolution_->currentValue());
         }
-        return filled(DNProfileLocalizedText("Codec: %@+%@ , Resolution: %@"),
-                      {joined(videoCodec_->values(), "/"), audioText, resolutionText});
+        return DNFilledFormat(DNProfileLocalizedText("Codec: %@+%@ , Resolution: %@"),
+                              {joined(videoCodec_->values(), "/"), audioText, resolutionText});
     }
     if (audioCodec_) {
         std::string bitrate = audioQuality_ ? audioQuality_->currentValue().value_or("") : "";
@@ -134,7 +120,7 @@ std::string NXProfileParser::profileSummary() const {
             bitrate.rfind("Smart Match", 0) == 0 ? "Codec: %@, Bit Rate: %@" : "Codec: %@, Bit Rate: %@kbps";
         std::string codec =
             audioCodec_->currentValue() ? DNProfileLocalizedText(*audioCodec_->currentValue()) : "";
-        return filled(DNProfileLocalizedText(format), {codec, bitrate});
+        return DNFilledFormat(DNProfileLocalizedText(format), {codec, bitrate});
     }
     return {};
 }

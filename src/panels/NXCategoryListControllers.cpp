@@ -1,4 +1,5 @@
 // The two category lists of the profile chooser's left side.
+#include "Utilities/Utilities.h"
 #include "controls/BundleImage.h"
 #include "convertAndProfile/DNProfileManager.h"
 #include "panels/NXProfileChooserLists.h"
@@ -8,10 +9,7 @@ using controls::TableColumn;
 using controls::TableView;
 
 std::string NXLocalizedFormat(const std::string& format, const std::string& value) {
-    std::string text = platform::localizedString(format);
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return DNFilledFormat(platform::localizedString(format), {value});
 }
 
 namespace {

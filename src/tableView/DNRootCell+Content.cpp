@@ -13,24 +13,6 @@ using namespace platform;
 
 namespace {
 
-// Fills each "%d" or "%@" of a (translated) format with the next text, in order; a translation
-// with fewer places drops the rest, one with more keeps them as they stand.
-std::string filledFormat(const std::string& format, const std::vector<std::string>& values) {
-    std::string text;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const bool place = format[i] == '%' && i + 1 < format.size() &&
-                           (format[i + 1] == 'd' || format[i + 1] == '@') && next < values.size();
-        if (!place) {
-            text += format[i];
-            continue;
-        }
-        text += values[next++];
-        ++i;
-    }
-    return text;
-}
-
 // Adds an item under a placeholder title, then gives it its own, so equal titles stay apart.
 void addTrackItem(PopUpButton& popUp, const std::string& title, int tag) {
     popUp.addItemWithTitle("-");
@@ -117,8 +99,8 @@ void DNRootCell::fillSubtitleTracks(const DNFileNode& node) {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         addTrackItem(*subtitleTracks_,
-                     filledFormat(localizedString("Track%d [%@]"),
-                                  {std::to_string(number), subtitleLabel(*tracks[i])}),
+                     DNFilledFormat(localizedString("Track%d [%@]"),
+                                    {std::to_string(number), subtitleLabel(*tracks[i])}),
                      DNTrackMenuTagFirstTrack + static_cast<int>(i));
     }
     if (tracks.empty()) {
