@@ -24,12 +24,26 @@ std::string isolate(const std::string& prefix) {
     setenv("VANTREL_BUNDLE", VANTREL_BUNDLE_DIR, 1);
     std::string folder = "/tmp/" + prefix + "-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                 "TMPDIR"}) {
         std::string path = folder + "/" + variable;
         mkdir(path.c_str(), 0700);
         setenv(variable, path.c_str(), 1);
     }
     return folder;
+}
+
+void silenceDesktopOpener(const std::string& folder) {
+    const std::string bin = folder + "/bin";
+    mkdir(bin.c_str(), 0700);
+    const std::string opener = bin + "/xdg-open";
+    FILE* file = std::fopen(opener.c_str(), "w");
+    if (file == nullptr) throw std::runtime_error("cannot write " + opener);
+    std::fputs("#!/bin/sh\nexit 0\n", file);
+    std::fclose(file);
+    chmod(opener.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
 }
 
 void runFixtureScript(const std::string& script, const std::string& arguments) {

@@ -14,6 +14,10 @@ using Clock = std::chrono::steady_clock;
 // files into a fresh folder named after `prefix`, away from the user's; the folder's path.
 std::string isolate(const std::string& prefix);
 
+// Puts a do-nothing xdg-open in FOLDER/bin first on PATH, so that no page or folder the program
+// opens reaches the desktop (it opens its home page at first start).
+void silenceDesktopOpener(const std::string& folder);
+
 // The application object that run loops and notifications need, made on first call and kept for
 // the whole process: taking it down in an exit handler, after Qt's own statics, crashes.
 void keepApplication(const char* programName);

@@ -1,41 +1,61 @@
-// Program entry: sets up the platform, the support folder and the log, then hands over to the
-// application.
+// Program entry: the interface language is chosen before anything is shown, then the application
+// runs once per user (a later launch hands its files to the running copy), builds its window from
+// the interface file "MainMenu" and runs until the user quits.
 #include <langinfo.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
+#include "app/DNAppLanguage.h"
+#include "app/KeloVideoZadodededAppDelegate.h"
+#include "app/loaderPanel/DNFileLoaderPanel.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
-#include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
-#include "platform/foundation/CoreApplication.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "convertAndProfile/progress/NXProgressController.h"
+#include "panels/NXProfileController.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Nib.h"
+
+
+namespace {
+
+void registerInterfaceFiles() {
+    NXRegisterMainMenuNib();
+    NXRegisterProgressPanelNib();
+    NXRegisterProfilePanelNib();
+    DNRegisterFileLoaderNib();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale.
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    platform::CoreApplication app(argc, argv);
+    DNSetupAppLanguage();
 
-    DNCreateDirectory(DNAppSupportFolder());
-    DNLog("BUILD DATE:%s %s", __DATE__, __TIME__);
-    // A damaged catalogue could only give broken conversions: the check ends the program then.
-    DNProfileManager::checkWhetherAppDamaged();
+    platform::Application app(argc, argv, "vantrel");
+    if (app.handedToRunningCopy()) return 0;
+    app.terminateOnSignals();
 
     // The services the builders and the media list lean on: subtitle extraction and frame grabs
     // through the general engine, watermark pictures, and the thumbnail queue.
     DAZuruzivInstallBuilderServices();
     DNInstallWatermarkPictureMaker();
     DNCaptureController::installThumbnailQueue();
-    DNLog("The main window is not built yet; exiting.");
-    std::printf("%s: the main window is not built yet. Log: %s\n", DNAppName().c_str(),
-                DNLogFilePath().c_str());
+    registerInterfaceFiles();
 
-    DNProfileManager::profileManager().synchronize();
-    platform::NotificationCenter::defaultCenter().post(platform::ApplicationWillTerminateNotification);
-    return 0;
+    auto delegate = std::make_shared<KeloVideoZadodededAppDelegate>();
+    if (!platform::Nib::loadNibNamed("MainMenu", *delegate)) {
+        DNLog("The main window could not be built.");
+        return 1;
+    }
+    app.setDelegate(delegate);
+    const int status = app.run();
+    DNLog("%s ended.", DNAppName().c_str());
+    return status;
 }

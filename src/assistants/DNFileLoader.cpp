@@ -1,22 +1,38 @@
 #include "assistants/DNFileLoader.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "model/MediaInfo.h"
-#include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace {
 
-// Runs the step on the main thread and waits for it. What the step throws is logged here, so that
-// a failing receiver never ends the loading thread.
+// Queues the step on the main thread. What the step throws is logged there, so that a failing
+// receiver never ends the main loop's turn.
+void onMainThread(const char* what, std::function<void()> step) {
+    platform::RunLoop::main().perform([what, step = std::move(step)] {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            DNLog("%s failed: %s", what, error.what());
+        }
+    });
+}
+
+// Runs the step on the main thread and waits for it, logging what it throws.
 void onMainThreadAndWait(const char* what, std::function<void()> step) {
     try {
         platform::RunLoop::main().performAndWait(std::move(step));
@@ -25,34 +41,69 @@ void onMainThreadAndWait(const char* what, std::function<void()> step) {
     }
 }
 
+// The system's message for an error number, starting in lower case to follow "cannot be read (".
+std::string systemMessage(int error) {
+    std::string message = std::error_code(error, std::generic_category()).message();
+    if (!message.empty())
+        message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
+    return message;
+}
+
 }  // namespace
 
 DNFileLoader::DNFileLoader() = default;
 
 DNFileLoader::~DNFileLoader() = default;
 
-void DNFileLoader::setPacing(double afterFile, double beforeSlideshow, double beforeAlert,
-                             double afterPanel) {
-    std::lock_guard guard(lock_);
-    afterFile_ = afterFile;
-    beforeSlideshow_ = beforeSlideshow;
-    beforeAlert_ = beforeAlert;
-    afterPanel_ = afterPanel;
+void DNFileLoader::showVideoLoaderWithOpenPanel_withLoadBlocker(
+    const std::shared_ptr<platform::Window>& window, std::shared_ptr<NXAction> action) {
+    showOpenPanel(DNFileLoaderSheets::OpenPanelKind::VideoFiles, window, std::move(action));
 }
 
-double DNFileLoader::pacing(double DNFileLoader::*value) const {
-    std::lock_guard guard(lock_);
-    return this->*value;
+void DNFileLoader::showPhotoLoaderWithOpenPanel_withLoadBlocker(
+    const std::shared_ptr<platform::Window>& window, std::shared_ptr<NXAction> action) {
+    showOpenPanel(DNFileLoaderSheets::OpenPanelKind::PhotoFolders, window, std::move(action));
+}
+
+void DNFileLoader::showOpenPanel(DNFileLoaderSheets::OpenPanelKind kind,
+                                 const std::shared_ptr<platform::Window>& window,
+                                 std::shared_ptr<NXAction> action) {
+    setHandlerLoader(std::move(action));
+    attachWindow_ = window;
+    if (!sheets_) return;
+    sheets_->setAttachWindow(window);
+    std::weak_ptr<DNFileLoader> weakSelf = weak_from_this();
+    sheets_->showOpenPanel(kind, [weakSelf, kind](bool ok, std::vector<std::string> paths) {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        const int code = ok ? kOpenPanelOK : 0;
+        if (kind == DNFileLoaderSheets::OpenPanelKind::VideoFiles)
+            self->openVideoPanelDidEnd_returnCode(paths, code);
+        else
+            self->openPhotoPanelDidEnd_returnCode(paths, code);
+    });
+}
+
+void DNFileLoader::showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
+    const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& files,
+    std::shared_ptr<NXAction> action) {
+    request(Kind::Videos, files, std::move(action), window);
+}
+
+void DNFileLoader::showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(
+    const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& folders,
+    std::shared_ptr<NXAction> action) {
+    request(Kind::Photos, folders, std::move(action), window);
 }
 
 void DNFileLoader::showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
     const std::vector<std::string>& files, std::shared_ptr<NXAction> action) {
-    request(Kind::Videos, files, std::move(action));
+    showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(nullptr, files, std::move(action));
 }
 
 void DNFileLoader::showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(
     const std::vector<std::string>& folders, std::shared_ptr<NXAction> action) {
-    request(Kind::Photos, folders, std::move(action));
+    showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(nullptr, folders, std::move(action));
 }
 
 std::shared_ptr<NXAction> DNFileLoader::handlerLoader() const {
@@ -63,31 +114,31 @@ void DNFileLoader::setHandlerLoader(std::shared_ptr<NXAction> action) {
     handlerLoader_ = std::move(action);
 }
 
+// The panel answers once it has gone; the load still waits for the next pass of the main loop,
+// so that whatever the panel's end does on this pass comes first.
 void DNFileLoader::openVideoPanelDidEnd_returnCode(const std::vector<std::string>& files, int returnCode) {
     if (returnCode != kOpenPanelOK) return;
-    platform::RunLoop::main().performAfterDelay(
-        pacing(&DNFileLoader::afterPanel_),
+    platform::RunLoop::main().perform(
         [self = shared_from_this(), files] { self->showLoadVideoProgress(files); });
 }
 
 void DNFileLoader::openPhotoPanelDidEnd_returnCode(const std::vector<std::string>& folders, int returnCode) {
     if (returnCode != kOpenPanelOK) return;
-    platform::RunLoop::main().performAfterDelay(
-        pacing(&DNFileLoader::afterPanel_),
+    platform::RunLoop::main().perform(
         [self = shared_from_this(), folders] { self->showLoadPhotoPrgress(folders); });
 }
 
 void DNFileLoader::showLoadVideoProgress(const std::vector<std::string>& files) {
-    request(Kind::Videos, files, handlerLoader_);
+    request(Kind::Videos, files, handlerLoader_, attachWindow_);
 }
 
 void DNFileLoader::showLoadPhotoPrgress(const std::vector<std::string>& folders) {
-    request(Kind::Photos, folders, handlerLoader_);
+    request(Kind::Photos, folders, handlerLoader_, attachWindow_);
 }
 
-void DNFileLoader::request(Kind kind, const std::vector<std::string>& paths,
-                           std::shared_ptr<NXAction> action) {
-    Request next{kind, paths, std::move(action)};
+void DNFileLoader::request(Kind kind, const std::vector<std::string>& paths, std::shared_ptr<NXAction> action,
+                           std::weak_ptr<platform::Window> window) {
+    Request next{kind, paths, std::move(action), std::move(window)};
     if (loading_) {
         waiting_.push_back(std::move(next));
         return;
@@ -98,20 +149,65 @@ void DNFileLoader::request(Kind kind, const std::vector<std::string>& paths,
 void DNFileLoader::start(Request request) {
     loading_ = true;
     handlerLoader_ = request.action;
+    attachWindow_ = request.window;
     isBreak_ = false;
     try {
-        if (sheets_) sheets_->showProgressSheet();
-        std::thread([self = shared_from_this(), request = std::move(request)] {
-            if (request.kind == Kind::Videos) {
-                self->doLoadVideo(request.paths, request.action);
-            } else {
-                self->doLoadPhotos(request.paths, request.action);
-            }
-        }).detach();
+        if (!sheets_) {
+            startThread(std::move(request));
+            return;
+        }
+        sheets_->setAttachWindow(request.window.lock());
+        // The nodes must not stream into the list behind another sheet (the profile chooser, say):
+        // the thread starts once this request's sheet is up.
+        std::weak_ptr<DNFileLoader> weakSelf = weak_from_this();
+        sheets_->showProgressSheetThen([weakSelf, request]() mutable {
+            if (auto self = weakSelf.lock()) self->startThread(std::move(request));
+        });
     } catch (const std::exception& error) {
         DNLog("the loading cannot start: %s", error.what());
-        sheetDidEnd();
+        finishRequest({});
     }
+}
+
+void DNFileLoader::startThread(Request request) {
+    std::thread([self = shared_from_this(), request = std::move(request)] {
+        if (request.kind == Kind::Videos) {
+            self->doLoadVideo(request.paths, request.action);
+        } else {
+            self->doLoadPhotos(request.paths, request.action);
+        }
+    }).detach();
+}
+
+DNSkippedFile DNFileLoader::reasonToPassOver(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found) return {path, "does not exist", ""};
+    if (error) return {path, "cannot be read (%@)", systemMessage(error.value())};
+    if (status.type() == fs::file_type::directory) return {path, "is a folder", ""};
+    if (status.type() != fs::file_type::regular) return {path, "is not a regular file", ""};
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        std::fclose(file);
+    } else {
+        return {path, "cannot be read (%@)", systemMessage(errno)};
+    }
+    if (fs::file_size(path, error) == 0 && !error) return {path, "is empty", ""};
+    return {path, "", ""};
+}
+
+std::string DNFileLoader::skippedFilesText(const std::vector<DNSkippedFile>& skipped,
+                                           const std::function<std::string(const std::string&)>& translate) {
+    std::string text;
+    const std::size_t shown = std::min(skipped.size(), kSkippedFilesShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (!text.empty()) text += '\n';
+        text += platform::FileManager::lastPathComponent(skipped[i].path) + " \u2014 " +
+                DNFilledFormat(translate(skipped[i].reason), {skipped[i].detail});
+    }
+    if (skipped.size() > shown)
+        text += '\n' + DNFilledFormat(translate("and %@ more"), {std::to_string(skipped.size() - shown)});
+    return text;
 }
 
 void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
@@ -120,67 +216,103 @@ void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
     const MediaInfoLibrary& library = mediaInfoLibrary_ ? *mediaInfoLibrary_ : MediaInfoLibrary::shared();
     if (!library.isLoaded()) {
         DNLog("Load videos failed: %s", library.loadError().c_str());
-        endWithFailureAlert("Load Video Failed!",
-                            "The media information library cannot be loaded: " + library.loadError());
+        endRequest({"Load Video Failed!",
+                    "The media information library cannot be loaded: " + library.loadError(),
+                    {}});
         return;
     }
+    Outcome outcome;
     for (const std::string& path : files) {
         if (isBreak_) break;
         DNLog("start video load file %s", path.c_str());
         const std::string name = platform::FileManager::lastPathComponent(path);
-        onMainThreadAndWait("the progress message", [self, name] {
+        // A file is read only once the sheet names it, so that a Cancel stops after the file the
+        // user saw named.
+        bool named = false;
+        onMainThreadAndWait("the progress message", [self, name, &named] {
+            if (self->isBreak_) return;
+            named = true;
             if (self->sheets_) self->sheets_->setProgressMessage("Loading %@", name);
         });
+        if (!named) break;
 
+        DNSkippedFile skip = reasonToPassOver(path);
         std::shared_ptr<DNFileNode> node;
-        try {
-            if (platform::FileManager::fileExists(path) && !platform::FileManager::isDirectory(path)) {
+        if (skip.reason.empty()) {
+            try {
                 node = DNFileNode::fileNodeWithFile(path, true, library);
                 if (node) DNLog("create video node ok %s", path.c_str());
+            } catch (const std::exception& error) {
+                DNLog("Create video node failed %s", path.c_str());
+                skip = {path, "cannot be read as a video (%@)", error.what()};
             }
-        } catch (const std::exception&) {
-            DNLog("Create video node failed %s", path.c_str());
-            node.reset();
+            if (!node && skip.reason.empty()) skip.reason = "is not a video file the program can read";
         }
-        if (node) {
-            DNLog("add node to user interface...");
-            onMainThreadAndWait("adding the node", [action, node] {
-                if (action) action->exeWithObject(node);
-            });
+        if (!node) {
+            DNLog("passed over %s: %s", path.c_str(), DNFilledFormat(skip.reason, {skip.detail}).c_str());
+            outcome.skipped.push_back(std::move(skip));
+            continue;
         }
-        if (isBreak_) break;
-        pause(pacing(&DNFileLoader::afterFile_));
+        DNLog("add node to user interface...");
+        onMainThread("adding the node", [action, node] {
+            if (action) action->exeWithObject(node);
+        });
     }
-    onMainThreadAndWait("closing the progress sheet", [self] { self->sheetDidEnd(); });
+    endRequest(std::move(outcome));
 }
 
 void DNFileLoader::doLoadPhotos(const std::vector<std::string>& folders,
                                 const std::shared_ptr<NXAction>& action) {
     auto self = shared_from_this();
-    onMainThreadAndWait("the progress message", [self] {
+    onMainThread("the progress message", [self] {
         if (self->sheets_) self->sheets_->setProgressMessage("Loading Photos", "");
     });
     try {
         auto node = DNGraphicsNode::graphicsNodeWithDirs_stop(folders, &isBreak_);
-        pause(pacing(&DNFileLoader::beforeSlideshow_));
-        onMainThreadAndWait("adding the node", [action, node] {
+        onMainThread("adding the node", [action, node] {
             if (action) action->exeWithObject(node);
         });
-        onMainThreadAndWait("closing the progress sheet", [self] { self->sheetDidEnd(); });
+        endRequest({});
     } catch (const std::exception& error) {
         const std::string description = error.what();
         DNLog("Load photos failed: %s", description.c_str());
-        endWithFailureAlert("Load Photo Failed!", description);
+        endRequest({"Load Photo Failed!", description, {}});
     }
 }
 
-void DNFileLoader::endWithFailureAlert(const std::string& message, const std::string& description) {
-    auto self = shared_from_this();
-    onMainThreadAndWait("closing the progress sheet", [self] { self->sheetDidEnd(); });
-    pause(pacing(&DNFileLoader::beforeAlert_));
-    onMainThreadAndWait("the failure alert", [self, message, description] {
-        self->displayLoadFailedWarnning(message, description);
-    });
+void DNFileLoader::endRequest(Outcome outcome) {
+    // Queued behind every node this request handed over, so the list has them all by then.
+    onMainThread("ending the request",
+                 [self = shared_from_this(), outcome = std::move(outcome)] { self->finishRequest(outcome); });
+}
+
+void DNFileLoader::finishRequest(const Outcome& outcome) {
+    sheetDidEnd();
+    std::weak_ptr<DNFileLoader> weakSelf = weak_from_this();
+    auto next = [weakSelf] {
+        if (auto self = weakSelf.lock()) self->startNextRequest();
+    };
+    if (!sheets_) {
+        next();
+    } else if (!outcome.failureMessage.empty()) {
+        sheets_->setAttachWindow(attachWindow_.lock());
+        sheets_->showFailureAlertThen(outcome.failureMessage, outcome.failureDescription, "OK", next);
+    } else if (!outcome.skipped.empty()) {
+        sheets_->setAttachWindow(attachWindow_.lock());
+        sheets_->showSkippedFilesAlert(outcome.skipped, next);
+    } else {
+        next();
+    }
+}
+
+void DNFileLoader::startNextRequest() {
+    if (waiting_.empty()) {
+        loading_ = false;
+        return;
+    }
+    Request next = std::move(waiting_.front());
+    waiting_.pop_front();
+    start(std::move(next));
 }
 
 void DNFileLoader::displayLoadPhotoFailedWarnning(const std::string& description) {
@@ -195,30 +327,8 @@ void DNFileLoader::sheetDidEnd() {
     if (sheets_) sheets_->endProgressSheet();
     platform::NotificationCenter::defaultCenter().post("NXMediaFileLoadFinished o.o", nullptr, {},
                                                        {{kMediaLoadTypeKey, kMediaLoadTypeFile}});
-    if (waiting_.empty()) {
-        loading_ = false;
-        return;
-    }
-    // The next request starts once the thread that ended this one has been let go; until then
-    // further requests keep queuing behind it.
-    platform::RunLoop::main().perform([self = shared_from_this()] {
-        if (self->waiting_.empty()) return;
-        Request next = std::move(self->waiting_.front());
-        self->waiting_.pop_front();
-        self->start(std::move(next));
-    });
 }
 
 void DNFileLoader::onCancel() {
-    {
-        std::lock_guard guard(lock_);
-        isBreak_ = true;
-    }
-    cancelled_.notify_all();
-}
-
-void DNFileLoader::pause(double seconds) {
-    if (!(seconds > 0)) return;
-    std::unique_lock guard(lock_);
-    cancelled_.wait_for(guard, std::chrono::duration<double>(seconds), [this] { return isBreak_.load(); });
+    isBreak_ = true;
 }

@@ -1,22 +1,25 @@
 // DNFileLoader: turns the files or photo folders a user adds into media nodes without blocking
 // the interface: a file node for every video file, or one slideshow node for a set of photo
 // folders. The nodes are made one after another on a thread of the request's own and each is
-// handed to the main thread through the request's action, which puts it in the media list; the
-// loader waits for each hand-over before it goes on. When a request ends the loader closes its
-// progress sheet and posts "NXMediaFileLoadFinished o.o" with {"keyMediaLoadType_": 1}.
+// handed to the main thread through the request's action, which puts it in the media list. The
+// loader does not wait for the list: it goes on with the next file while the list brings the
+// node in. When a request ends the loader closes its progress sheet, posts
+// "NXMediaFileLoadFinished o.o" with {"keyMediaLoadType_": 1}, and then names in one alert the
+// files it passed over, with the reason for each.
 //
-// This is the loader without its sheets: the progress sheet, the open panels and the alert come
-// with the interface (DNFileLoaderSheets). Requests and everything the user sees run on the main
-// thread; a request that arrives while another runs waits for it. The loading thread holds the
-// loader until it ends.
+// The sheets come with the interface (DNFileLoaderSheets, built by the interface file
+// "DNFileLoader"); the loader itself knows the request's window only to hand it on. Requests and
+// everything the user sees run on the main thread; a request that arrives while another runs
+// waits for it, and a request's thread starts only once its progress sheet is up. The loading
+// thread holds the loader until it ends.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,36 @@
 
 class MediaInfoLibrary;
 
-// The loader's sheets are the loaders' shared ones.
-using DNFileLoaderSheets = DNLoadingSheets;
+// A path the loader passed over, and why: `reason` is an English text with at most one "%@",
+// filled with `detail` (the system's message, for one).
+struct DNSkippedFile {
+    std::string path;
+    std::string reason;
+    std::string detail;
+};
+
+// The file loader's sheets: the loaders' shared ones, the open panels and the alert about the
+// files passed over. Main thread; nothing shows unless the interface overrides the operations.
+class DNFileLoaderSheets : public DNLoadingSheets {
+public:
+    enum class OpenPanelKind { VideoFiles, PhotoFolders };
+    using OpenPanelDone = std::function<void(bool ok, std::vector<std::string> paths)>;
+
+    // An open panel on the attached window: several video files of the supported types, or
+    // several folders. `done` gets whether the user chose OK and the paths, once the panel has
+    // gone; here it answers Cancel at once.
+    virtual void showOpenPanel(OpenPanelKind kind, OpenPanelDone done) {
+        (void)kind;
+        if (done) done(false, {});
+    }
+    // One warning naming the files passed over (DNFileLoader::skippedFilesText); `dismissed`
+    // runs once the user has closed it.
+    virtual void showSkippedFilesAlert(const std::vector<DNSkippedFile>& skipped,
+                                       std::function<void()> dismissed) {
+        (void)skipped;
+        if (dismissed) dismissed();
+    }
+};
 
 class DNFileLoader : public platform::Object, public std::enable_shared_from_this<DNFileLoader> {
 public:
@@ -35,32 +66,46 @@ public:
     static constexpr const char* kMediaLoadTypeKey = "keyMediaLoadType_";
     static constexpr std::int32_t kMediaLoadTypeFile = 1;
     static constexpr int kOpenPanelOK = 1;
+    // The skipped-files alert's message, and how many names its list shows at most.
+    static constexpr const char* kSkippedFilesMessage = "Some files were not added";
+    static constexpr std::size_t kSkippedFilesShown = 20;
 
     DNFileLoader();
     ~DNFileLoader() override;
 
     void setSheets(std::shared_ptr<DNFileLoaderSheets> sheets) { sheets_ = std::move(sheets); }
-    // The pause after each file, before a slideshow is handed over and before the photo alert
-    // (0.5, 0.5 and 0.25 s by default), and the delay between an open panel's OK and the sheet
-    // (0.3 s).
-    void setPacing(double afterFile, double beforeSlideshow, double beforeAlert, double afterPanel);
+    const std::shared_ptr<DNFileLoaderSheets>& sheets() const { return sheets_; }
     // The media-information library video files are read with; the shared one when null. It must
     // outlive the requests that use it.
     void setMediaInfoLibrary(const MediaInfoLibrary* library) { mediaInfoLibrary_ = library; }
 
-    // Requests. Each node goes to the action, with the node as its object, on the main thread.
-    // Video files: each existing file that is media with a video stream gives a node; anything
-    // else is passed over. When the media-information library cannot be loaded no file is read
-    // and the request ends with the alert "Load Video Failed!" giving the reason.
-    void showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(const std::vector<std::string>& files,
-                                                                   std::shared_ptr<NXAction> action);
+    // Requests, each with the window its panel, sheet and alerts attach to. Each node goes to the
+    // action, with the node as its object, on the main thread.
+    // Video files chosen in an open panel; Cancel does nothing at all.
+    void showVideoLoaderWithOpenPanel_withLoadBlocker(const std::shared_ptr<platform::Window>& window,
+                                                      std::shared_ptr<NXAction> action);
+    // Photo folders chosen in an open panel; Cancel does nothing at all.
+    void showPhotoLoaderWithOpenPanel_withLoadBlocker(const std::shared_ptr<platform::Window>& window,
+                                                      std::shared_ptr<NXAction> action);
+    // Video files: each existing, readable file that is media with a video stream gives a node;
+    // the others are named in the skipped-files alert. When the media-information library cannot
+    // be loaded no file is read and the request ends with the alert "Load Video Failed!".
+    void showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
+        const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& files,
+        std::shared_ptr<NXAction> action);
     // Photo folders: one slideshow of the photos in and below them; the alert "Load Photo Failed!"
     // when none holds a photo.
+    void showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(
+        const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& folders,
+        std::shared_ptr<NXAction> action);
+    // The same without a window.
+    void showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(const std::vector<std::string>& files,
+                                                                   std::shared_ptr<NXAction> action);
     void showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(const std::vector<std::string>& folders,
                                                                      std::shared_ptr<NXAction> action);
 
-    // Open panels: the interface stores the action, shows its panel and reports how it ended.
-    // OK loads the chosen paths a moment later, once the panel has gone; Cancel does nothing.
+    // The open panels' end: OK loads the chosen paths on the next pass of the main loop, with the
+    // stored action and window; anything else does nothing.
     std::shared_ptr<NXAction> handlerLoader() const;
     void setHandlerLoader(std::shared_ptr<NXAction> action);
     void openVideoPanelDidEnd_returnCode(const std::vector<std::string>& files, int returnCode);
@@ -70,22 +115,31 @@ public:
     void showLoadVideoProgress(const std::vector<std::string>& files);
     void showLoadPhotoPrgress(const std::vector<std::string>& folders);
 
-    // The loading thread's work, run on the calling thread.
+    // The loading thread's work, run on the calling thread; the end of the request is handed to
+    // the main thread.
     void doLoadVideo(const std::vector<std::string>& files, const std::shared_ptr<NXAction>& action);
     void doLoadPhotos(const std::vector<std::string>& folders, const std::shared_ptr<NXAction>& action);
 
     // Main-thread steps.
     void displayLoadPhotoFailedWarnning(const std::string& description);
     void displayLoadFailedWarnning(const std::string& message, const std::string& description);
-    // Closes the sheet and posts the load-finished notification; then the next waiting request
-    // starts.
+    // Closes the sheet and posts the load-finished notification.
     void sheetDidEnd();
     // Stops the request after the file being loaded (a folder walk stops between two entries).
     void onCancel();
 
     bool isBreak() const { return isBreak_.load(); }
-    // Whether a request is running (main thread).
+    // Whether a request is running, its closing alert included (main thread).
     bool isLoading() const { return loading_; }
+
+    // Why a path cannot give a node, found before it is read: it does not exist, is a folder or
+    // no regular file, cannot be opened, or is empty. The reason is empty for a path worth
+    // reading.
+    static DNSkippedFile reasonToPassOver(const std::string& path);
+    // The skipped-files alert's text: "name — reason" a line, the first kSkippedFilesShown names,
+    // then "and N more". Each English text goes through `translate`.
+    static std::string skippedFilesText(const std::vector<DNSkippedFile>& skipped,
+                                        const std::function<std::string(const std::string&)>& translate);
 
 private:
     enum class Kind { Videos, Photos };
@@ -93,27 +147,33 @@ private:
         Kind kind;
         std::vector<std::string> paths;
         std::shared_ptr<NXAction> action;
+        std::weak_ptr<platform::Window> window;
+    };
+    // How a request ended: a failure alert, or the files passed over.
+    struct Outcome {
+        std::string failureMessage;
+        std::string failureDescription;
+        std::vector<DNSkippedFile> skipped;
     };
 
-    void request(Kind kind, const std::vector<std::string>& paths, std::shared_ptr<NXAction> action);
+    void showOpenPanel(DNFileLoaderSheets::OpenPanelKind kind,
+                       const std::shared_ptr<platform::Window>& window, std::shared_ptr<NXAction> action);
+    void request(Kind kind, const std::vector<std::string>& paths, std::shared_ptr<NXAction> action,
+                 std::weak_ptr<platform::Window> window);
     void start(Request request);
-    // From the loading thread: closes the sheet, pauses, then shows the failure alert.
-    void endWithFailureAlert(const std::string& message, const std::string& description);
-    // Sleeps, returning early when the request is cancelled.
-    void pause(double seconds);
-    double pacing(double DNFileLoader::*value) const;
+    void startThread(Request request);
+    // From the loading thread: the rest of the request on the main thread.
+    void endRequest(Outcome outcome);
+    // Main thread: closes the sheet, posts, shows the outcome's alert and, once it is closed,
+    // lets the next waiting request start.
+    void finishRequest(const Outcome& outcome);
+    void startNextRequest();
 
     std::shared_ptr<DNFileLoaderSheets> sheets_;
     std::shared_ptr<NXAction> handlerLoader_;
+    std::weak_ptr<platform::Window> attachWindow_;
     const MediaInfoLibrary* mediaInfoLibrary_ = nullptr;
     bool loading_ = false;
     std::deque<Request> waiting_;
-
     std::atomic<bool> isBreak_{false};
-    mutable std::mutex lock_;  // guards the pacing and the pause
-    std::condition_variable cancelled_;
-    double afterFile_ = 0.5;
-    double beforeSlideshow_ = 0.5;
-    double beforeAlert_ = 0.25;
-    double afterPanel_ = 0.3;
 };

@@ -3,13 +3,27 @@
 // Called on the main thread; every operation does nothing unless the interface overrides it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace platform {
+class Window;
+}
 
 class DNLoadingSheets {
 public:
     virtual ~DNLoadingSheets() = default;
+    // The window that the sheets and alerts attach to; without one they show on their own.
+    virtual void setAttachWindow(const std::shared_ptr<platform::Window>& window) { (void)window; }
     // Opens the progress sheet with its spinner running and the Cancel button enabled.
     virtual void showProgressSheet() {}
+    // Opens the progress sheet and runs `shown` once it is up. A window shows one sheet at a
+    // time, so a sheet that waits behind another one runs `shown` only when it comes up.
+    virtual void showProgressSheetThen(std::function<void()> shown) {
+        showProgressSheet();
+        if (shown) shown();
+    }
     // The line that says what is loading: `format` holds at most one "%@", for the argument.
     virtual void setProgressMessage(const std::string& format, const std::string& argument) {
         (void)format;
@@ -23,5 +37,11 @@ public:
         (void)message;
         (void)informativeText;
         (void)button;
+    }
+    // The same alert, running `dismissed` once the user has closed it.
+    virtual void showFailureAlertThen(const std::string& message, const std::string& informativeText,
+                                      const std::string& button, std::function<void()> dismissed) {
+        showFailureAlert(message, informativeText, button);
+        if (dismissed) dismissed();
     }
 };

@@ -48,9 +48,42 @@ std::shared_ptr<DNFileNode> DNRootCell::fileNode() const {
 }
 
 void DNRootCell::setData(const std::shared_ptr<NXBasicMediaNode>& node) {
+    if (node != observedNode_.lock()) {
+        stopObservingNode();
+        if (node) {
+            std::weak_ptr<DNRootCell> weak = std::static_pointer_cast<DNRootCell>(shared_from_this());
+            thumbnailObserver_ = node->addObserver("thumbnail", [weak](const std::string&) {
+                auto row = weak.lock();
+                const auto file = row ? row->fileNode() : nullptr;
+                if (!file) return;
+                // A node without a thumbnail stops the spinner all the same.
+                if (const auto thumbnail = file->thumbnail()) {
+                    row->thumbnailView_->setImage(*thumbnail);
+                } else {
+                    row->thumbnailView_->setNullImage();
+                }
+            });
+            observedNode_ = node;
+        }
+    }
     DNCell::setData(node);
     connectWidgetsToRow();
     updateCellContent();
+}
+
+void DNRootCell::stopObservingNode() {
+    if (auto node = observedNode_.lock(); node && thumbnailObserver_) node->removeObserver(thumbnailObserver_);
+    thumbnailObserver_ = 0;
+    observedNode_.reset();
+}
+
+void DNRootCell::removeFromSuperview() {
+    stopObservingNode();
+    DNCell::removeFromSuperview();
+}
+
+DNRootCell::~DNRootCell() {
+    stopObservingNode();
 }
 
 void DNRootCell::updateCellContent() {

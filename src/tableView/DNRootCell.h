@@ -75,7 +75,11 @@ public:
     void setNeedsDisplay(bool flag = true) override;
     // Refreshes every view from the node; nothing happens without a node.
     void updateCellContent() override;
+    // Follows the node's thumbnail from now on (the box shows it when it arrives); a row taken out
+    // of the list stops following it.
     void setData(const std::shared_ptr<NXBasicMediaNode>& node) override;
+    void removeFromSuperview() override;
+    ~DNRootCell() override;
     // Hides (true) or shows the move and remove buttons together.
     void setActionsButtonState(bool hidden);
     // 0 gives the toolbar buttons their normal pictures, 1 their hover pictures; other values
@@ -146,7 +150,10 @@ private:
     void showTimeRange(const DNFileNode& node);
     void showOutputName(const DNFileNode& node);
     void showProfile(const DNFileNode& node);
+    void stopObservingNode();
 
+    std::weak_ptr<NXBasicMediaNode> observedNode_;
+    platform::ObserverToken thumbnailObserver_ = 0;
     std::shared_ptr<DNCellBackGroundImageView> backgroundView_;
     std::int32_t imageIndex_ = DNRootCellImageNone;
     std::shared_ptr<DNCellProfileImageView> profileView_;

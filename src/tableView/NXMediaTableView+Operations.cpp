@@ -1,10 +1,13 @@
 // The media list's animated operations that bring nodes in and take them away: adding (with the
 // merge switch), inserting, clearing and removing top-level nodes, and the shared steps of every
-// animated operation. Each animation blocks until it has ended.
+// animated operation. Each animation blocks until it has ended; nodes added meanwhile join the
+// next insert, so that a stream of nodes costs one animation per batch and not one per node.
 #include <algorithm>
+#include <utility>
 
 #include "model/DNFileGroupNode.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -20,6 +23,24 @@ bool isPlainFile(const NXMediaTableView::NodePtr& node) {
     return node && node->mediaType() == NXMediaTypeFile && std::dynamic_pointer_cast<DNFileNode>(node);
 }
 }  // namespace
+
+// Marks an add as running for its life; the outermost one, at its end, lets what came meanwhile
+// follow.
+class NXMediaTableView::RunningAdd {
+public:
+    explicit RunningAdd(NXMediaTableView& list) : list_(list), outermost_(!list.addBatch_.running) {
+        list_.addBatch_.running = true;
+    }
+    ~RunningAdd() {
+        if (outermost_) list_.endAdd();
+    }
+    RunningAdd(const RunningAdd&) = delete;
+    RunningAdd& operator=(const RunningAdd&) = delete;
+
+private:
+    NXMediaTableView& list_;
+    bool outermost_;
+};
 
 void NXMediaTableView::postAmountDidChange(bool amount) {
     NotificationCenter::defaultCenter().post(NXMediaTableViewAmountDidChangedNotification, nullptr, amount);
@@ -96,6 +117,10 @@ void NXMediaTableView::addMovieNode(const NodePtr& node) {
     // Waits run events and timers, which may drop the last other owner of the list.
     const auto keepAlive = weak_from_this().lock();
     if (!node) return;
+    if (addBatch_.running) {
+        joinRunningAdd(node);
+        return;
+    }
     if (datasource_->empty()) {
         document_->setEnableStickCell(true);
         postAmountDidChange(true);
@@ -110,21 +135,73 @@ void NXMediaTableView::addMovieNode(const NodePtr& node) {
         insertNodes({node});
         return;
     }
+    RunningAdd running(*this);
+    joinListedNode(node, listed);
+    refreshViewWithNeedResetFrame(true);
+}
+
+void NXMediaTableView::joinListedNode(const NodePtr& node, const NodePtr& listed) {
     giveCellToNode(node);
     if (listed->mediaType() == NXMediaTypeFileGroup) {
         joinGroup(node, listed);
         if (auto groupCell = DNCell::cellOfNode(listed.get())) groupCell->updateGroupIcons();
-    } else {
-        const bool selectionShrank = nodeDidLeaveList(listed);
-        auto group = DNFileGroupNode::fileGroupNodeWithNodes(
-            {std::static_pointer_cast<DNFileNode>(listed), std::static_pointer_cast<DNFileNode>(node)});
-        giveCellToNode(group);
-        datasource_->clear();
-        datasource_->push_back(group);
-        // The listed file's row is a group member now, of another selection class.
-        if (selectionShrank) postSelectionDidChange(true);
+        return;
     }
-    refreshViewWithNeedResetFrame(true);
+    const bool selectionShrank = nodeDidLeaveList(listed);
+    auto group = DNFileGroupNode::fileGroupNodeWithNodes(
+        {std::static_pointer_cast<DNFileNode>(listed), std::static_pointer_cast<DNFileNode>(node)});
+    giveCellToNode(group);
+    datasource_->clear();
+    datasource_->push_back(group);
+    // The listed file's row is a group member now, of another selection class.
+    if (selectionShrank) postSelectionDidChange(true);
+}
+
+void NXMediaTableView::joinRunningAdd(const NodePtr& node) {
+    if (const NodePtr listed = mergeTargetForAddedNode(node)) {
+        joinListedNode(node, listed);
+        addBatch_.relayout = true;
+        return;
+    }
+    // The rows wait just above the document, out of sight.
+    makeCellsForNode(node);
+    datasource_->push_back(node);
+    addBatch_.waiting.push_back(node);
+}
+
+void NXMediaTableView::endAdd() {
+    if (addBatch_.waiting.empty() && !addBatch_.relayout) {
+        addBatch_.running = false;
+        return;
+    }
+    // The next insert waits for the main loop's next pass, so that the user's clicks (Cancel in a
+    // loader's sheet, say) come through between two animations.
+    std::weak_ptr<View> weakList = weak_from_this();
+    RunLoop::main().perform([weakList] {
+        if (auto list = std::static_pointer_cast<NXMediaTableView>(weakList.lock())) list->addWaitingNodes();
+    });
+}
+
+void NXMediaTableView::addWaitingNodes() {
+    const auto keepAlive = weak_from_this().lock();
+    addBatch_.running = false;
+    RunningAdd running(*this);
+    NodeArray nodes = std::exchange(addBatch_.waiting, {});
+    const bool relayout = std::exchange(addBatch_.relayout, false);
+    // Nodes removed meanwhile are not brought in.
+    std::erase_if(nodes, [&](const NodePtr& node) {
+        return std::find(datasource_->begin(), datasource_->end(), node) == datasource_->end();
+    });
+    if (nodes.empty()) {
+        if (relayout) refreshViewWithNeedResetFrame(true);
+        return;
+    }
+    document_->setEnableStickCell(datasource_->size() == 1);
+    for (const auto& node : nodes)
+        for (const auto& child : NodeArray(node->children())) child->setParent(node);
+    putRowsInDocument(nodes);
+    repostionAllCellViewsWithoutAnimation();
+    bringRowsIntoView(nodes);
 }
 
 void NXMediaTableView::insertMovieNode_AtPath(const NodePtr& node, const std::shared_ptr<NXMediaPath>& path) {
@@ -179,38 +256,55 @@ void NXMediaTableView::animationWithType_nodes_paths(std::int32_t type, const No
 
 void NXMediaTableView::insertNodes(const NodeArray& nodes) {
     if (nodes.empty()) throw Exception(InternalInconsistencyException, "nodes can not be nil");
+    RunningAdd running(*this);
     const NodePtr last = datasource_->empty() ? nullptr : datasource_->back();
     double y = last ? last->cellMaxYValueWithChildren() : 0;
-    const Rect visible = documentVisibleRect();
-    const Rect enteringStrip(0, visible.minY() - EnteringStripHeight, cellWidth(), EnteringStripHeight);
 
     // Puts the node's row (made now when it has none) at y and moves y below it.
-    const auto placeAtY = [&](const NodePtr& node) -> std::shared_ptr<DNCell> {
+    const auto placeAtY = [&](const NodePtr& node) {
         giveCellToNode(node);
         auto cell = DNCell::cellOfNode(node.get());
-        if (!cell) return nullptr;
+        if (!cell) return;
         cell->setFrame(Rect(0, y, cellWidth(), cell->frame().height()));
         y += cell->frame().height();
-        return cell;
     };
-    std::vector<ViewAnimationEntry> entries;
     for (const auto& node : nodes) {
         if (!node) continue;
-        const auto cell = placeAtY(node);
-        if (cell) {
-            document_->addSubview(cell);
-            entries.push_back({cell, enteringStrip, cell->frame(), ViewAnimationEffect::None});
-        }
+        placeAtY(node);
         const NodeArray children = node->children();
         for (const auto& child : children) {
             child->setParent(node);
-            if (auto childCell = placeAtY(child))
-                document_->addSubview(childCell, WindowOrderingMode::Below, cell.get());
+            placeAtY(child);
         }
     }
+    putRowsInDocument(nodes);
     datasource_->insert(datasource_->end(), nodes.begin(), nodes.end());
+    bringRowsIntoView(nodes);
+}
+
+void NXMediaTableView::putRowsInDocument(const NodeArray& nodes) {
+    for (const auto& node : nodes) {
+        if (!node) continue;
+        const auto cell = DNCell::cellOfNode(node.get());
+        if (cell) document_->addSubview(cell);
+        for (const auto& child : NodeArray(node->children()))
+            if (auto childCell = DNCell::cellOfNode(child.get()))
+                document_->addSubview(childCell, WindowOrderingMode::Below, cell.get());
+    }
+}
+
+void NXMediaTableView::bringRowsIntoView(const NodeArray& nodes) {
     scrollViewToTopOrBottom(false);
     refreshView();
+    const Rect visible = documentVisibleRect();
+    const Rect enteringStrip(0, visible.minY() - EnteringStripHeight, cellWidth(), EnteringStripHeight);
+    std::vector<ViewAnimationEntry> entries;
+    for (const auto& node : nodes) {
+        const auto cell = node ? DNCell::cellOfNode(node.get()) : nullptr;
+        // A row that ends out of sight is not worth waiting for.
+        if (cell && cellShowsIn(*cell, visible))
+            entries.push_back({cell, enteringStrip, cell->frame(), ViewAnimationEffect::None});
+    }
     if (!entries.empty()) runCellAnimation(std::move(entries));
 
     const NodePtr lastNow = datasource_->empty() ? nullptr : datasource_->back();

@@ -141,6 +141,9 @@ public:
     // animation has ended; timers and other list operations may run meanwhile.
     using PathArray = std::vector<std::shared_ptr<NXMediaPath>>;
     // Adds a node at the end; with the merge switch on, a file joins the one listed file (group).
+    // A node that comes while an add runs (its animation or its wait) is listed at once and the
+    // call returns at once: its row comes in with the next insert, one animation for every node
+    // that came meanwhile, after the main loop had a turn.
     void addMovieNode(const NodePtr& node);
     // Puts a node at the path (a top-level path past the end adds it); the caller relays out.
     void insertMovieNode_AtPath(const NodePtr& node, const std::shared_ptr<NXMediaPath>& path);
@@ -240,6 +243,22 @@ private:
     // Takes the rows of the nodes and their children out of the document view and forgets them.
     bool takeNodesOutOfView(const NodeArray& nodes);
     void insertNodes(const NodeArray& nodes);
+    // Adds the nodes' rows to the document, each over its children's rows, which wait in place
+    // while it moves in.
+    void putRowsInDocument(const NodeArray& nodes);
+    // For nodes just listed at the end, their rows placed: scrolls to the end and animates the rows
+    // that show there in from a strip above the visible area (one blocking animation); rows out of
+    // sight stay where they are.
+    void bringRowsIntoView(const NodeArray& nodes);
+    // Gives the added file its row and makes it a member of the listed file or group.
+    void joinListedNode(const NodePtr& node, const NodePtr& listed);
+    // An add that comes while another runs: listed now, brought in by the next insert.
+    void joinRunningAdd(const NodePtr& node);
+    // The insert (or relayout) for what came while the last add ran.
+    void addWaitingNodes();
+    // Ends an add: what came meanwhile is added on the next pass of the main loop.
+    void endAdd();
+    class RunningAdd;
     void clearNodes();
     void removeNodes(const NodeArray& nodes);
     void removeChildren(const PathArray& paths);
@@ -264,6 +283,13 @@ private:
     void forwardEditRequest(const std::shared_ptr<DNCell>& cell, int tabIndex);
     std::shared_ptr<DNCell> cellOfCurrentTitle(const DNDVDNode& dvd) const;
 
+    // Adds coming while an add runs wait here for the next insert.
+    struct AddBatch {
+        bool running = false;   // an add runs, or the one for what came meanwhile is queued
+        NodeArray waiting;      // listed, their rows out of sight until they come in
+        bool relayout = false;  // files joined a group meanwhile
+    };
+
     std::weak_ptr<NXMediaTableViewDelegate> delegate__;
     std::shared_ptr<NodeArray> datasource_;
     std::vector<std::shared_ptr<DNCell>> selectCell_;
@@ -272,4 +298,5 @@ private:
     std::shared_ptr<NXView> document_;
     platform::ObserverToken refreshObserver_ = 0;
     platform::ObserverToken windowResizeObserver_ = 0;
+    AddBatch addBatch_;
 };

@@ -1,9 +1,8 @@
-// The file loader: nodes made on its thread and handed to the main thread in order, the progress
-// sheet's steps, cancelling, photo folders, files or a library it cannot read, and the finished
-// notification.
+// The file loader: nodes made on its thread and handed to the main thread in order without
+// waiting for the list, the progress sheet's steps, cancelling, photo folders, the files it passes
+// over and why, a library it cannot read, and the finished notification.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "PhotoTestSupport.h"
@@ -56,12 +55,21 @@ public:
     void showProgressSheet() override { events.push_back("sheet"); }
     void setProgressMessage(const std::string& format, const std::string& argument) override {
         events.push_back(format + "|" + argument);
+        if (whenMessage) whenMessage(argument);
     }
     void endProgressSheet() override { events.push_back("end"); }
     void showFailureAlert(const std::string& message, const std::string& text,
                           const std::string& button) override {
         events.push_back("alert " + message + "|" + text + "|" + button);
     }
+    void showSkippedFilesAlert(const std::vector<DNSkippedFile>& skipped,
+                               std::function<void()> dismissed) override {
+        events.push_back("skipped\n" + DNFileLoader::skippedFilesText(
+                                           skipped, [](const std::string& text) { return text; }));
+        dismissed();
+    }
+    // Runs with each progress message, after it was noted.
+    std::function<void(const std::string& argument)> whenMessage;
 
     std::vector<std::string> events;
     int finished = 0;
@@ -74,7 +82,6 @@ struct Loading {
     Loading() : loader(std::make_shared<DNFileLoader>()), list(std::make_shared<MediaList>()) {
         sheets = std::make_shared<Journal>();
         loader->setSheets(sheets);
-        loader->setPacing(0, 0, 0, 0);
         action = NXAction::actionWithTarget(list, &MediaList::addNode);
     }
     bool waitForFinished(int count, double seconds = 60) {
@@ -129,6 +136,16 @@ TEST(DNFileLoader, HandsTheVideosOfAMixedFolderToTheMainThreadInOrder) {
         expected.push_back("Loading %@|" + std::filesystem::path(path).filename().string());
     expected.push_back("end");
     expected.push_back("finished 1");
+    // What gave no node never reached the list; it is named once, at the end, with its reason.
+    expected.push_back(
+        "skipped\n"
+        "notes.txt \u2014 is not a video file the program can read\n"
+        "song.mp3 \u2014 is not a video file the program can read\n"
+        "photo.jpg \u2014 is not a video file the program can read\n"
+        "sub \u2014 is a folder\n"
+        "empty.mp4 \u2014 is empty\n"
+        "broken.avi \u2014 is not a video file the program can read\n"
+        "missing.mkv \u2014 does not exist");
     EXPECT_EQ(loading.sheets->events, expected);
     EXPECT_FALSE(loading.loader->isLoading());
 
@@ -155,8 +172,12 @@ TEST(DNFileLoader, AFileWhoseFactsCannotBeReadIsSkipped) {
     loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker({bad, good}, loading.action);
     ASSERT_TRUE(loading.waitForFinished(1));
     EXPECT_EQ(loading.list->paths(), std::vector<std::string>{good});
-    EXPECT_EQ(loading.sheets->events, (std::vector<std::string>{"sheet", "Loading %@|bad.mkv",
-                                                                "Loading %@|good.mkv", "end", "finished 1"}));
+    ASSERT_EQ(loading.sheets->events.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(loading.sheets->events.begin(), loading.sheets->events.begin() + 5),
+              (std::vector<std::string>{"sheet", "Loading %@|bad.mkv", "Loading %@|good.mkv", "end",
+                                        "finished 1"}));
+    EXPECT_EQ(loading.sheets->events[5].rfind("skipped\nbad.mkv \u2014 cannot be read as a video (", 0), 0u)
+        << loading.sheets->events[5];
     EXPECT_EQ(
         occurrences(photo_testing::logText().substr(logBefore), "Create video node failed " + bad + "\n"),
         1u);
@@ -188,29 +209,43 @@ TEST(DNFileLoader, ALibraryThatCannotBeLoadedEndsEachRequestWithOneAlert) {
 
 TEST(DNFileLoader, CancelLetsTheCurrentFileFinishAndLoadsNoMore) {
     std::vector<std::string> files;
-    for (const char* name : {"h264-aac.mp4", "mpeg4-mp3.avi", "mpegts.ts", "two-audio.mkv", "h264-aac.mp4"})
+    for (const char* name : {"h264-aac.mp4", "mpeg4-mp3.avi", "mpegts.ts", "two-audio.mkv"})
         files.push_back(photo_testing::media(name));
 
     Loading loading;
-    loading.list->whenAdded = [&](std::size_t count) {
-        if (count == 2) loading.loader->onCancel();
+    // Cancel while the sheet names the second file.
+    loading.sheets->whenMessage = [&](const std::string& argument) {
+        if (argument == "mpeg4-mp3.avi") loading.loader->onCancel();
     };
     loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, loading.action);
     ASSERT_TRUE(loading.waitForFinished(1));
+    platform::RunLoop::main().runFor(0.2);
     EXPECT_EQ(loading.list->paths(), (std::vector<std::string>{files[0], files[1]}));
-    EXPECT_EQ(loading.sheets->events.back(), "finished 1");
+    EXPECT_EQ(loading.sheets->events,
+              (std::vector<std::string>{"sheet", "Loading %@|h264-aac.mp4", "Loading %@|mpeg4-mp3.avi", "end",
+                                        "finished 1"}));
+    EXPECT_EQ(loading.sheets->finished, 1);
+    EXPECT_FALSE(loading.loader->isLoading());
+}
 
-    // A cancel during the pause after a file ends the pause at once.
-    Loading paced;
-    paced.loader->setPacing(30, 0, 0, 0);
-    paced.list->whenAdded = [&](std::size_t) {
-        platform::RunLoop::main().performAfterDelay(0.1, [loader = paced.loader] { loader->onCancel(); });
+TEST(DNFileLoader, GoesOnWithTheNextFileWhileTheListIsStillBringingANodeIn) {
+    const std::vector<std::string> files = {photo_testing::media("h264-aac.mp4"),
+                                            photo_testing::media("mpegts.ts"),
+                                            photo_testing::media("two-audio.mkv")};
+    Loading loading;
+    // The first node's hand-over keeps the main thread in a loop of its own, as the list's insert
+    // animation does, until every node has come.
+    bool allCameMeanwhile = false;
+    loading.list->whenAdded = [&](std::size_t count) {
+        if (count != 1) return;
+        allCameMeanwhile = platform::RunLoop::main().runUntil(
+            [&] { return loading.list->nodes.size() == files.size(); }, 30);
     };
-    const auto start = std::chrono::steady_clock::now();
-    paced.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, paced.action);
-    ASSERT_TRUE(paced.waitForFinished(1, 20));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    EXPECT_EQ(paced.list->nodes.size(), 1u);
+    loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, loading.action);
+    ASSERT_TRUE(loading.waitForFinished(1));
+    EXPECT_TRUE(allCameMeanwhile);
+    EXPECT_EQ(loading.list->paths(), files);
+    EXPECT_EQ(loading.sheets->events.back(), "finished 1") << "the end comes after every node";
 }
 
 TEST(DNFileLoader, PhotoFoldersBecomeOneSlideshowOrTheFailureAlert) {
@@ -259,11 +294,11 @@ TEST(DNFileLoader, ARequestDuringAnotherWaitsForItsTurn) {
 TEST(DNFileLoader, OpenPanelLoadsOnOKAndDoesNothingOnCancel) {
     const std::string file = photo_testing::media("h264-aac.mp4");
     Loading loading;
-    loading.loader->setPacing(0, 0, 0, 0.05);
     loading.loader->setHandlerLoader(loading.action);
     loading.loader->openVideoPanelDidEnd_returnCode({file}, 0);
     platform::RunLoop::main().runFor(0.3);
     EXPECT_TRUE(loading.sheets->events.empty());
+    EXPECT_EQ(loading.sheets->finished, 0);
 
     loading.loader->openVideoPanelDidEnd_returnCode({file}, DNFileLoader::kOpenPanelOK);
     EXPECT_TRUE(loading.sheets->events.empty()) << "the sheet waits for the panel to close";

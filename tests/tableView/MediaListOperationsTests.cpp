@@ -140,11 +140,71 @@ TEST(MediaListAdd, InsertingPlacesANodeWithoutLayingOutAndAddsPastTheEnd) {
     EXPECT_EQ(member->parent(), group);
     EXPECT_EQ(member->mediaType(), NXMediaTypeGroupedFile);
 
-    const size_t runs = f.animations.runs.size();
+    f.log.clear();
     auto last = fileNode();
     f.s.list->insertMovieNode_AtPath(last, NXMediaPath::nodePathWithMainIndex_childIndex(-1, -1));
     EXPECT_EQ(f.listed().back(), last);
-    EXPECT_EQ(f.animations.runs.size(), runs + 1);
+    EXPECT_EQ(f.log, Strings{"amount YES"}) << "added as addMovieNode adds";
+}
+
+TEST(MediaListAdd, NodesThatComeDuringAnInsertAreListedAtOnceAndComeInTogether) {
+    OperationsFixture f;
+    const NXMediaTableView::NodeArray nodes = {fileNode(), fileNode(), fileNode(), fileNode(), fileNode()};
+    // Handed over one after another without waiting for the list, as the file loader does.
+    for (size_t i = 1; i < nodes.size(); ++i)
+        RunLoop::main().perform([&f, node = nodes[i]] { f.s.list->addMovieNode(node); });
+    f.s.list->addMovieNode(nodes[0]);
+
+    // The first node's animation ran alone; the others came meanwhile and wait out of sight.
+    EXPECT_EQ(f.listed(), nodes);
+    EXPECT_EQ(f.animations.runs.size(), 1u);
+    for (size_t i = 1; i < nodes.size(); ++i) EXPECT_LE(f.cell(nodes[i])->frame().maxY(), 0) << i;
+
+    // The main loop's next pass brings them in with one animation, of the rows that show at the
+    // end of the list; the rows above it are placed without one.
+    RunLoop::main().runFor(0.05);
+    ASSERT_EQ(f.animations.runs.size(), 2u);
+    const Rect visible = f.s.list->documentVisibleRect();
+    std::vector<std::shared_ptr<View>> showing;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Rect frame = f.cell(nodes[i])->frame();
+        EXPECT_EQ(frame, Rect(0, 115.0 * i, RowWidth, 115)) << i;
+        if (i > 0 && (visible.containsPoint(frame.origin) || visible.containsPoint({0, frame.maxY()})))
+            showing.push_back(f.cell(nodes[i]));
+    }
+    EXPECT_EQ(showing.size(), 3u) << "the list shows 300 of 575 points";
+    std::vector<std::shared_ptr<View>> moved;
+    for (const auto& entry : f.animations.runs[1].entries) moved.push_back(entry.target);
+    EXPECT_EQ(moved, showing);
+    EXPECT_EQ(f.log, (Strings{"amount YES", "amount YES", "amount YES"}));
+}
+
+TEST(MediaListAdd, WithTheMergeSwitchFilesThatComeDuringAnInsertJoinTheGroup) {
+    MergeSwitch mergeSwitch(true);
+    OperationsFixture merging;
+    const NXMediaTableView::NodeArray files = {fileNode(), fileNode(), fileNode()};
+    for (size_t i = 1; i < files.size(); ++i)
+        RunLoop::main().perform([&merging, node = files[i]] { merging.s.list->addMovieNode(node); });
+    merging.s.list->addMovieNode(files[0]);
+    RunLoop::main().runFor(0.6);
+    ASSERT_EQ(merging.listed().size(), 1u);
+    EXPECT_EQ(merging.listed()[0]->children(), files);
+    EXPECT_EQ(merging.animations.runs.size(), 1u);
+    EXPECT_EQ(merging.cell(files[2])->frame().minY(), 115 + 2 * merging.cell(files[0])->frame().height());
+}
+
+TEST(MediaListAdd, FiveHundredNodesHandedOverOneAfterAnotherHoldTheMainThreadForTwoAnimations) {
+    OperationsFixture f;
+    NXMediaTableView::NodeArray nodes;
+    for (int i = 0; i < 500; ++i) nodes.push_back(fileNode());
+    for (const auto& node : nodes) RunLoop::main().perform([&f, node] { f.s.list->addMovieNode(node); });
+    const double start = f.clock.now();
+    ASSERT_TRUE(RunLoop::main().runUntil(
+        [&] { return f.cell(nodes.back()) && f.cell(nodes.back())->frame().minY() == 499 * 115.0; }, 100));
+    EXPECT_EQ(f.listed(), nodes);
+    EXPECT_EQ(f.animations.runs.size(), 2u);
+    // The virtual clock moves only while an animation holds the main thread.
+    EXPECT_NEAR(f.clock.now() - start, 1.0, 1e-9);
 }
 
 TEST(MediaListOperations, BrokenCallsStopWithTheirDescriptions) {

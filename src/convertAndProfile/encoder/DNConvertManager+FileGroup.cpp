@@ -88,6 +88,7 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
     const std::shared_ptr<DNProfile> profile = group->profile();
     if (!profile) {
         DNLog("The group has no output profile, so it cannot be converted.");
+        noteFailure(DNFailureNoProfile);
         return -1;
     }
     std::vector<std::shared_ptr<DNFileNode>> members;
@@ -101,6 +102,7 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
     }
     if (members.empty()) {
         DNLog("The group has no members to convert.");
+        noteFailure(DNFailureEmptyGroup);
         return -1;
     }
     if (profile->userEnableTwopassCode())
@@ -113,6 +115,7 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
     if (memberFolder.empty() || !config.setOutputFolder(memberFolder)) {
         FileManager::removeItem(memberFolder);
         DNLog("There is no temporary folder for the members of the group.");
+        noteFailure(DNFailureNoTemporaryFolder);
         return -1;
     }
     MemberOutputs outputs(memberFolder);

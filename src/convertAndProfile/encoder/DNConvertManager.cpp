@@ -8,6 +8,8 @@
 #include <mutex>
 #include <typeinfo>
 
+#include <unistd.h>
+
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNMainWindowSetting.h"
@@ -75,6 +77,22 @@ DNEncoderConfig configurationFromSettings() {
     return config;
 }
 
+// The converter would only fail later, and with words that hide which folder is meant.
+bool outputFolderIsUsable(std::string folder) {
+    if (folder.empty()) folder = platform::StandardFolders::homeFolder();  // as the builders take it
+    if (!FileManager::isDirectory(folder)) {
+        DNLog("The output folder %s does not exist; nothing can be converted into it.", folder.c_str());
+        convert_manager::noteFailure(DNFailureOutputFolderMissing);
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        DNLog("The output folder %s cannot be written to.", folder.c_str());
+        convert_manager::noteFailure(DNFailureOutputFolderNotWritable);
+        return false;
+    }
+    return true;
+}
+
 // Sets up the general engine for one run and takes it down again, whatever happens in between.
 class DAZuruzivRun {
 public:
@@ -82,6 +100,7 @@ public:
         if (DAZuruzivInit(DNConvertEventRelay, nullptr) != 0) return false;
         loaded_ = true;
         DAZuruzivSetLogCallback(DNConvertLogRelay);
+        convert_manager::beginEngineRun();
         std::lock_guard lock(gManagerLock);
         gState.runActive = true;
         // A stop that came while the engine was being set up has not reached it yet.
@@ -110,17 +129,29 @@ std::int32_t runOnEngine(DNArgvRecord& record) {
     if (engine != DNEngineDAZuruziv) {
         std::fprintf(stderr, "No Convert Module\n");
         DNLog("No Convert Module for engine %d", static_cast<int>(engine));
+        convert_manager::noteFailure(DNFailureEngineMissing);
         return -1;
     }
     DAZuruzivRun run;
-    if (!run.begin()) return -1;
-    return DAZuruzivEncode(record.argc, record.argv, record.runLength);
+    if (!run.begin()) {
+        convert_manager::noteFailure(DNFailureEngineMissing);
+        return -1;
+    }
+    const std::int32_t result = DAZuruzivEncode(record.argc, record.argv, record.runLength);
+    if (result != 0) convert_manager::noteEngineFailure(result);
+    return result;
 }
 
 std::int32_t convertFileNode(const std::shared_ptr<DNFileNode>& node, std::int32_t titleIndex,
                              DNEncoderConfig& config, int nestingLevel) {
     if (!FileManager::fileExists(node->path())) {
         DNLog("The source file %s is gone; it cannot be converted.", node->path().c_str());
+        convert_manager::noteFailure(DNFailureSourceMissing);
+        return -1;
+    }
+    if (::access(node->path().c_str(), R_OK) != 0) {
+        DNLog("The source file %s cannot be read; it cannot be converted.", node->path().c_str());
+        convert_manager::noteFailure(DNFailureSourceUnreadable);
         return -1;
     }
     // The file builders write one complete output per run, so a second pass would only write a
@@ -176,6 +207,7 @@ std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node
                                    DNEncoderConfig& config, int nestingLevel) {
     if (!node) {
         DNLog("There is no item to convert.");
+        noteFailure(DNFailureUnsupportedItem);
         return -1;
     }
     setEngineType(DNEngineDiscCore);
@@ -188,16 +220,20 @@ std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node
                                 nestingLevel);
     std::fprintf(stderr, "not implement(check the type of input node), return... \n");
     DNLog("An item of kind %s cannot be converted.", typeid(*node).name());
+    noteFailure(DNFailureUnsupportedItem);
     return -1;
 }
 
 std::shared_ptr<DNFileNode> fileToConvert(const std::shared_ptr<NXBasicMediaNode>& node) {
     if (auto file = DNGroupMemberFile(node)) return file;
-    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node))
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
         DNLog("The slideshow %s has not been rendered into a movie, so it cannot be converted.",
               show->path().c_str());
-    else
+        noteFailure(DNFailureSlideshowNotRendered);
+    } else {
         DNLog("An item of kind %s cannot be converted.", node ? typeid(*node).name() : "none");
+        noteFailure(DNFailureUnsupportedItem);
+    }
     return nullptr;
 }
 
@@ -212,6 +248,7 @@ std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std:
         auto profile = withProfile ? withProfile->curProfileOfSelectTrack() : nullptr;
         if (!profile) {
             DNLog("The item has no output profile, so it cannot be converted.");
+            noteFailure(DNFailureNoProfile);
             return -1;
         }
         const std::string name = profile->argvAssembler();
@@ -222,11 +259,15 @@ std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std:
                 "cannot find argument assember \"%s\" of the profile \"%s\", check the profile configure "
                 "file...",
                 name.c_str(), profile->title().c_str());
+            noteFailure(DNFailureNoBuilder);
             return -1;
         }
         DNArgvRecordPtr record = builder(node, titleIndex, config);
         DNLogArgvRecord(record.get());
-        if (!record) return -1;
+        if (!record) {
+            noteFailure(DNFailureBuilderFailed);
+            return -1;
+        }
 
         auto* fileNode = dynamic_cast<DNFileNode*>(node.get());
         const std::string output = fileNode ? fileNode->outputName() : std::string();
@@ -250,9 +291,11 @@ std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std:
         return result;
     } catch (const std::exception& exception) {
         DNLog("The conversion failed: %s", exception.what());
+        noteFailure(DNFailureException, exception.what());
         return -1;
     } catch (...) {
         DNLog("The conversion failed with an unknown exception.");
+        noteFailure(DNFailureUnknown);
         return -1;
     }
 }
@@ -285,9 +328,13 @@ std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node
         gState.runActive = false;
         gState.lastProgress = DNEncodeProgress{};
     }
+    convert_manager::resetFailure();
 
     DNEncoderConfig config = configurationFromSettings();
-    std::int32_t result = convert_manager::_VideoZadodeded_Start(node, titleIndex, config, 0);
+    std::int32_t result = outputFolderIsUsable(config.outputFolderPath())
+                              ? convert_manager::_VideoZadodeded_Start(node, titleIndex, config, 0)
+                              : -1;
+    convert_manager::settleFailure(result, convert_manager::stopRequested());
     clearStateAfterCall(result);
 
     int finished;
@@ -351,6 +398,7 @@ void DNConvertEventRelay(void* /*userData*/, std::int32_t code) {
 void DNConvertLogRelay(const char* line) {
     if (line == nullptr) return;
     if (std::strlen(line) >= 7 && std::strncmp(line, "frame=", 6) == 0) return;
+    convert_manager::noteEngineLine(line);
     // The engine's lines come without their line end.
     DNLogRaw("\t%s\n", line);
 }

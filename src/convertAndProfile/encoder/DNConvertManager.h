@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "convertAndProfile/encoder/DNConvertFailure.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 
 class NXBasicMediaNode;
@@ -48,13 +49,17 @@ struct DNEncodeProgress {
 };
 
 // Converts the node (a slideshow as the movie it was rendered to): 0 when the item was converted;
-// -1 when the manager refused it (another call is running) or failed it (reason logged: no source
-// file, a slideshow not rendered yet, no builder, a builder that could not build, a failing group
-// member, a stop before the run); any other value is the engine's own result. A run that did not
-// succeed leaves no output behind. The title index is 0 for files, slideshows and file groups.
-// Blocks until the item is done.
+// -1 when the manager refused it (another call is running) or failed it (reason logged and kept
+// for DNVideoZadodededLastFailure: no output folder, no source file, a slideshow not rendered yet,
+// no builder, a builder that could not build, a failing group member, a stop before the run);
+// any other value is the engine's own result. A run that did not succeed leaves no output behind.
+// The title index is 0 for files, slideshows and file groups. Blocks until the item is done.
 std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                    DNConvertEventCallback callback, void* owner);
+// Why the last call of DNVideoZadodededStart did not convert its item: the missing source or
+// output folder, the profile, the builder, the engine, or what the converter said (a full disk among
+// it). Empty after a success or a stop. Read it on the thread that made the call, after it returned.
+DNConvertFailure DNVideoZadodededLastFailure();
 // Asks the running engine to stop; no further run of the item starts. Nothing when idle.
 void DNVideoZadodededStop();
 // Fills the record for the running item. Between items it holds the last item's values: 100

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -33,5 +35,17 @@ void setEngineType(DNEngineType type);
 // 0) sets them.
 void setRunMode(int nestingLevel, DNConvertRunMode mode, std::int32_t partCount);
 bool stopRequested();
+
+// DNConvertManager+Failure.cpp: the reason of the item's failure. The first reason noted during an
+// item stands; resetFailure forgets the last item's.
+void resetFailure();
+void noteFailure(const char* reason, std::string detail = {});
+// The lines of one engine run, read for the cause of its failure.
+void beginEngineRun();
+void noteEngineLine(std::string_view line);
+// Notes the reason of an engine run that answered `result` (not 0); a stopped run has none.
+void noteEngineFailure(std::int32_t result);
+// At the end of the item: no reason after a success or a stop, and some reason after a failure.
+void settleFailure(std::int32_t result, bool stopped);
 
 }  // namespace convert_manager

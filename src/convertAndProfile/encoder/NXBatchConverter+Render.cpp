@@ -48,9 +48,12 @@ void removeMovie(const std::string& movie) {
 }  // namespace
 
 void NXBatchConverter::convertItem(const NodePtr& node) {
+    // Before the conversion: a group takes on its members' paths while they convert.
+    const std::string name = NXDisplayNameOf(node);
     std::vector<std::string> rendered;
     bool ready = true;
-    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
+    auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node);
+    if (show) {
         if (needsRendering(*show)) {
             std::optional<std::string> movie = encodeGraphics2QuickTimeMovie(show);
             if (movie)
@@ -65,9 +68,11 @@ void NXBatchConverter::convertItem(const NodePtr& node) {
     if (ready && !interrupted_) {
         category_ = DNConvertCategoryFile;
         showConvertView();
-        convertNode(node, 0);
+        DNConvertFailure failure = convertNode(node, 0);
+        if (!failure.empty()) noteFailedItem(name, std::move(failure));
     } else if (!ready && !interrupted_) {
-        reportFailedItem(node);
+        const char* reason = show && !show->profile() ? DNFailureNoProfile : DNFailureSlideshowNotRendered;
+        reportFailedItem(node, name, DNConvertFailure{reason, {}});
     }
     // The movies are only a step on the way to the output.
     for (const std::string& movie : rendered) removeMovie(movie);

@@ -9,6 +9,7 @@
 #include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "imageToVideo/NXImageEngine.h"
+#include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
@@ -66,6 +67,11 @@ std::vector<std::string> NXBatchConverter::convertedOutputs() const {
     return outputs_;
 }
 
+std::vector<NXConvertFailedItem> NXBatchConverter::failedItems() const {
+    std::lock_guard lock(lock_);
+    return failedItems_;
+}
+
 void NXBatchConverter::tellSheet(std::function<void(NXConvertProgressSheet&)> call) const {
     auto sheet = progressController();
     if (!sheet) return;
@@ -91,6 +97,7 @@ void NXBatchConverter::convertVideos() {
     {
         std::lock_guard lock(lock_);
         outputs_.clear();
+        failedItems_.clear();
     }
     const auto total = static_cast<std::int32_t>(nodes.size());
     tellSheet([total](NXConvertProgressSheet& sheet) { sheet.setTotalConvertCount(total); });
@@ -103,7 +110,7 @@ void NXBatchConverter::convertVideos() {
         } else {
             // It counts in the total, so the sheet must hear of it.
             DNLog("the kind of %s node type, it should NOT come here..", describe(node).c_str());
-            reportFailedItem(node);
+            reportFailedItem(node, NXDisplayNameOf(node), DNConvertFailure{DNFailureUnsupportedItem, {}});
         }
         if (i + 1 < nodes.size()) pause(kPauseBetweenItems);
     }
@@ -113,7 +120,7 @@ void NXBatchConverter::convertVideos() {
     endConvert();
 }
 
-void NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex) {
+DNConvertFailure NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex) {
     const std::shared_ptr<DNFileNode> file = convertedFileOf(node);
     const NodePtr shown = file ? NodePtr(file) : node;
     tellSheet([shown](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(shown); });
@@ -122,19 +129,28 @@ void NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex)
     const bool stopped = interrupted_;
     const bool failed = result != 0 && !stopped;
     tellSheet([failed](NXConvertProgressSheet& sheet) { sheet.setStartConvertFailed(failed); });
-    if (result != 0 || !file) {
-        if (stopped)
-            DNLog("The conversion of %s was stopped.", describe(node).c_str());
-        else
-            DNLog("The conversion of %s failed (%d); the batch goes on.", describe(node).c_str(), result);
-        return;
+    if (result != 0 && stopped) {
+        DNLog("The conversion of %s was stopped.", describe(node).c_str());
+        return {};
     }
-    if (!file->outputName().empty()) {
-        std::lock_guard lock(lock_);
-        outputs_.push_back(file->outputName());
+    if (result != 0) {
+        DNConvertFailure failure = DNVideoZadodededLastFailure();
+        if (failure.empty()) failure.reason = DNFailureUnknown;
+        DNLog("The conversion of %s failed (%d): %s; the batch goes on.", describe(node).c_str(), result,
+              failure.reason.c_str());
+        return failure;
+    }
+    if (!file) return {};
+    if (const std::string output = file->outputName(); !output.empty()) {
+        {
+            std::lock_guard lock(lock_);
+            outputs_.push_back(output);
+        }
+        tellSheet([output](NXConvertProgressSheet& sheet) { sheet.addConvertedOutput(output); });
     }
     if (file->profile())
         DNProfileManager::profileManager().addRecentUseProfile(file->profile(), kVideoProfileType);
+    return {};
 }
 
 void NXBatchConverter::pause(std::chrono::milliseconds duration) {
@@ -142,11 +158,22 @@ void NXBatchConverter::pause(std::chrono::milliseconds duration) {
     interruptSignal_.wait_for(lock, duration, [this] { return interrupted_.load(); });
 }
 
-void NXBatchConverter::reportFailedItem(const NodePtr& node) const {
+void NXBatchConverter::noteFailedItem(const std::string& name, DNConvertFailure failure) {
+    NXConvertFailedItem item{name, std::move(failure)};
+    {
+        std::lock_guard lock(lock_);
+        failedItems_.push_back(item);
+    }
+    tellSheet([item](NXConvertProgressSheet& sheet) { sheet.addFailedItem(item); });
+}
+
+void NXBatchConverter::reportFailedItem(const NodePtr& node, const std::string& name,
+                                        DNConvertFailure failure) {
     tellSheet([node](NXConvertProgressSheet& sheet) {
         sheet.setInfoWithNode(node);
         sheet.setStartConvertFailed(true);
     });
+    noteFailedItem(name, std::move(failure));
 }
 
 platform::Value NXBatchConverter::updaterConvert() {
@@ -205,6 +232,21 @@ void NXBatchConverter::addToAppleiTunesThread(const std::vector<std::string>& ou
 
 void NXBatchConverter::convertStateChanged(std::int32_t code) {
     if (auto sheet = progressController()) sheet->zadodededStateDidChanged(code);
+}
+
+std::string NXDisplayNameOf(const std::shared_ptr<NXBasicMediaNode>& node) {
+    std::shared_ptr<DNNodeInfo> info;
+    std::string path;
+    if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) {
+        // A group goes by its name: its path is a member's.
+        if (std::dynamic_pointer_cast<DNFileGroupNode>(node)) info = file->nodeInfo();
+        path = file->path();
+    } else if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
+        info = show->nodeInfo();
+        path = show->path();
+    }
+    if (info && !info->displayName().empty()) return info->displayName();
+    return path.empty() ? std::string() : platform::FileManager::lastPathComponent(path);
 }
 
 void DNConvertProgressCallback(void* controller, std::int32_t code) {

@@ -6,8 +6,9 @@
 // A photo slideshow (on its own or in a file group) is first rendered into a movie by the slideshow
 // renderer, whose progress the sheet then gets ("EncodeCategory" 0), and the movie is converted;
 // the rendered movie is removed once the item is done. A failed item (a slideshow that cannot be
-// rendered included) is reported to the sheet and logged, and the batch goes on with the next one;
-// so is an item that cannot be converted at all. A stop ends the batch after the running item.
+// rendered included) is reported to the sheet with the reason the conversion manager gave, and
+// logged, and the batch goes on with the next one; so is an item that cannot be converted at all.
+// A stop ends the batch after the running item; the item it cut short did not fail.
 // Everything the sheet is told reaches it on the main thread, engine events included. Make it with
 // std::make_shared: events find it through a weak reference, so none arrives after it is gone.
 #pragma once
@@ -73,20 +74,25 @@ public:
     bool isInterrupted() const { return interrupted_; }
     // The outputs of the last batch, in conversion order.
     std::vector<std::string> convertedOutputs() const;
+    // The items of the last batch that failed, in list order, with their reasons.
+    std::vector<NXConvertFailedItem> failedItems() const;
 
 private:
     std::shared_ptr<NXConvertProgressSheet> progressController() const;
     // Queues the call for the main thread.
     void tellSheet(std::function<void(NXConvertProgressSheet&)> call) const;
     void showConvertView() const;
-    // A file, a file group or a slideshow (as the movie it was rendered to).
-    void convertNode(const NodePtr& node, std::int32_t titleIndex);
+    // A file, a file group or a slideshow (as the movie it was rendered to); why it failed, or
+    // nothing when it was converted or stopped.
+    DNConvertFailure convertNode(const NodePtr& node, std::int32_t titleIndex);
     // The renderer's progress for the sheet; null when none runs.
     platform::Value renderProgress() const;
     // A pause cut short by a stop.
     void pause(std::chrono::milliseconds duration);
+    // Keeps the failure and tells the sheet of it.
+    void noteFailedItem(const std::string& name, DNConvertFailure failure);
     // Reports an item that failed before its conversion began.
-    void reportFailedItem(const NodePtr& node) const;
+    void reportFailedItem(const NodePtr& node, const std::string& name, DNConvertFailure failure);
 
     // Renders the slideshow into a movie and makes that its file node; the movie's path, or none
     // when the rendering failed or was stopped (the movie is then removed).
@@ -102,6 +108,7 @@ private:
     std::vector<NodePtr> mediaFiles_;
     std::shared_ptr<NXConvertProgressSheet> progressController_;
     std::vector<std::string> outputs_;
+    std::vector<NXConvertFailedItem> failedItems_;
     std::condition_variable interruptSignal_;
     std::shared_ptr<NXImageEngine> runningRenderer_;
 
@@ -109,6 +116,9 @@ private:
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> batchRunning_{false};
 };
+
+// The name the media list shows for an item of the batch; empty for a node of an unknown kind.
+std::string NXDisplayNameOf(const std::shared_ptr<NXBasicMediaNode>& node);
 
 // The event callback the batch gives the conversion manager, with the batch as owner. Runs on the
 // engine's thread and hands the event to the main thread; a run that begins after a stop is

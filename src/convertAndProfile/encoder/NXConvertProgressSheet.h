@@ -1,12 +1,22 @@
 // What the batch driver tells the progress sheet while a batch runs: how many items there are,
-// which one converts now, whether it failed, and the engine's events. The sheet is interface, so
-// the driver calls every one of these on the main thread.
+// which one converts now, whether it failed and why, what it wrote, and the engine's events. The
+// sheet is interface, so the driver calls every one of these on the main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "convertAndProfile/encoder/DNConvertFailure.h"
 
 class NXBasicMediaNode;
+
+// An item of the batch that was not converted.
+struct NXConvertFailedItem {
+    std::string name;  // the source's name as the media list shows it
+    DNConvertFailure failure;
+    bool operator==(const NXConvertFailedItem&) const = default;
+};
 
 class NXConvertProgressSheet {
 public:
@@ -17,6 +27,10 @@ public:
     virtual void setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) = 0;
     // Whether the item just finished failed.
     virtual void setStartConvertFailed(bool failed) = 0;
+    // An item that failed, and why; an item the user stopped is none.
+    virtual void addFailedItem(const NXConvertFailedItem&) {}
+    // The output of an item that was converted.
+    virtual void addConvertedOutput(const std::string&) {}
     // Whether the conversion view is the one shown, and the switch to it.
     virtual bool isShowConvertView() const = 0;
     virtual void showConvertViewView() = 0;

@@ -22,6 +22,8 @@ using platform::RunLoop;
 namespace {
 
 constexpr double kUpdateInterval = 1.0;
+// How often a stop for quitting is repeated while the batch ends.
+constexpr double kStopRepeatInterval = 0.1;
 
 }  // namespace
 
@@ -51,6 +53,9 @@ void NXProgressController::showWithInWindow(const std::shared_ptr<platform::Wind
     if (!window || !progressPanel_ || !converter) return;
     running_ = true;
     stopping_ = false;
+    endingForQuit_ = false;
+    failedItems_.clear();
+    convertedCount_ = 0;
     pflag_.convert_init_status = 0;
     pflag_.currentConvertCount = 0;
     // A new batch does not count down from the last one's estimate.
@@ -112,6 +117,14 @@ void NXProgressController::setStartConvertFailed(bool failed) {
     pflag_.convert_init_status = failed ? 1 : 0;
 }
 
+void NXProgressController::addFailedItem(const NXConvertFailedItem& item) {
+    failedItems_.push_back(item);
+}
+
+void NXProgressController::addConvertedOutput(const std::string&) {
+    ++convertedCount_;
+}
+
 void NXProgressController::zadodededStateDidChanged(std::int32_t code) {
     // An engine that got going just before the stop does not bring the sheet back to converting.
     if (code != DNConvertEventStarted || stopping_) return;
@@ -140,15 +153,39 @@ void NXProgressController::stopProgress(platform::Control*) {
     onConvertStoping();
 }
 
+void NXProgressController::stopAndWaitForEnd() {
+    if (!running_) return;
+    const std::shared_ptr<NXProgressController> keep = weak_from_this().lock();
+    endingForQuit_ = true;
+    stopProgress(nullptr);
+    // A batch that has not begun yet does not hear a stop, so the stop is repeated until it ends.
+    while (running_) {
+        RunLoop::main().runUntil([this] { return !running_; }, kStopRepeatInterval);
+        if (running_ && ptrInterrupter) ptrInterrupter();
+    }
+    // The end's notification reaches its observers before the caller goes on to quit.
+    auto endPosted = std::make_shared<bool>(false);
+    RunLoop::main().perform([endPosted] { *endPosted = true; });
+    while (!*endPosted) RunLoop::main().runUntil([endPosted] { return *endPosted; }, kStopRepeatInterval);
+}
+
 void NXProgressController::progressDidEnd() {
     if (worker_.joinable()) worker_.join();
     pflag_.currentConvertCount = 0;
-    if (shutdownButton->state() == 1) DNSystemShutDown();
+    const bool endActions = !endingForQuit_;
+    if (endActions && shutdownButton->state() == 1) {
+        // The user would never see which items failed.
+        if (failedItems_.empty())
+            DNSystemShutDown();
+        else
+            DNLog("%zu items were not converted, so the computer is not shut down.", failedItems_.size());
+    }
     DNLog("progressDidEnd");
-    if (openButton->state() == 1)
+    if (endActions && openButton->state() == 1 && convertedCount_ > 0)
         DNOpenInFinder(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
 
-    if (auto parent = parentWindow_.lock()) {
+    const std::shared_ptr<platform::Window> parent = parentWindow_.lock();
+    if (parent) {
         parent->endSheet(progressPanel_.get());
     } else {
         progressSheetDidEnd(platform::ModalResponseStop);
@@ -165,6 +202,8 @@ void NXProgressController::progressDidEnd() {
     target.reset();
     running_ = false;
     stopping_ = false;
+    // Last: without a parent window the alert is modal.
+    if (endActions && !failedItems_.empty()) showFailedItemsAlert(parent);
 }
 
 void NXProgressController::progressSheetDidEnd(platform::ModalResponse) {

@@ -3,8 +3,11 @@
 // its repeating timer asks once a second for the progress it shows; and the interrupter, which its
 // stop button calls. When the converter returns it closes the sheet, shuts the computer down or
 // opens the output folder when the check boxes say so, and posts
-// "NXProgressDidEndNotification 8_8". It has two views that slide in and out: the conversion view
-// (percent, rate, times, current item) and the photos view (a slideshow being rendered).
+// "NXProgressDidEndNotification 8_8". The folder opens only when something was converted, and the
+// computer is not shut down when items failed: the items that failed, and why, are then shown in
+// an alert on the parent window, once the sheet has closed. It has two views that slide in and
+// out: the conversion view (percent, rate, times, current item) and the photos view (a slideshow
+// being rendered).
 //
 // The panel and its views come from the interface file "NXProgressPanel" (NXProgressPanel.cpp).
 // Everything here runs on the main thread; the batch reports to it there too.
@@ -15,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "convertAndProfile/encoder/NXConvertProgressSheet.h"
 #include "platform/foundation/RunLoop.h"
@@ -61,11 +65,21 @@ public:
                           InfoGetter infoGetter, Interrupter interrupter, unsigned beginView,
                           std::shared_ptr<void> target);
     bool isRunning() const { return running_; }
+    // For quitting during a batch: presses Stop and returns when the batch has ended, with the
+    // engine's process gone, the unfinished output removed, the sheet closed and
+    // NXProgressDidEndNotification posted. Main-thread work that the batch waits for is done
+    // meanwhile. The end-of-batch actions (shut down, open the folder, the failure alert) are left
+    // out: the program is going away. Nothing without a batch.
+    void stopAndWaitForEnd();
 
     // What the batch tells the sheet.
     void setTotalConvertCount(std::int32_t count) override;
     void setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) override;
     void setStartConvertFailed(bool failed) override;
+    void addFailedItem(const NXConvertFailedItem& item) override;
+    void addConvertedOutput(const std::string& output) override;
+    // What the running or last batch reported; kept until the next one starts.
+    const std::vector<NXConvertFailedItem>& failedItems() const { return failedItems_; }
     bool startConvertFailed() const { return pflag_.convert_init_status == 1; }
     bool isShowConvertView() const override;
     void showConvertViewView() override;
@@ -121,6 +135,8 @@ private:
     void progressDidEnd();
     void progressSheetDidEnd(platform::ModalResponse returnCode);
     void invalidateTimer();
+    // NXProgressController+Failures.cpp: the alert listing the items that failed.
+    void showFailedItemsAlert(const std::shared_ptr<platform::Window>& parent) const;
 
     // NXProgressController+Info.cpp: the numbers and the item's labels.
     void showConversionInfo(const platform::Value& info);
@@ -158,6 +174,10 @@ private:
     std::thread worker_;
     bool running_ = false;
     bool stopping_ = false;
+    // The batch is being ended for quitting: no end-of-batch actions.
+    bool endingForQuit_ = false;
+    std::vector<NXConvertFailedItem> failedItems_;
+    std::size_t convertedCount_ = 0;
     bool showsConvertView_ = true;
     std::shared_ptr<platform::Animation> viewSwitch_;
 };

@@ -145,7 +145,15 @@ void Application::replyToApplicationShouldTerminate(bool shouldTerminate) {
     if (shouldTerminate) willTerminate();
 }
 
+void Application::terminateWithoutAsking() {
+    if (willTerminateSent_) return;
+    terminating_ = false;
+    willTerminate();
+}
+
 void Application::willTerminate() {
+    if (willTerminateSent_) return;
+    willTerminateSent_ = true;
     if (auto d = delegate()) d->applicationWillTerminate(*this);
     NotificationCenter::defaultCenter().post(ApplicationWillTerminateNotification, this);
     QCoreApplication::quit();

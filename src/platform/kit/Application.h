@@ -76,6 +76,12 @@ public:
     // is posted and the event loop ends. Later waits for replyToApplicationShouldTerminate.
     void terminate();
     void replyToApplicationShouldTerminate(bool shouldTerminate);
+    // Ends the program in order without asking the delegate first: it is told it will terminate,
+    // the notification is posted and the event loop ends. What a termination signal asks for.
+    void terminateWithoutAsking();
+    // From now on SIGTERM, SIGINT and SIGHUP call terminateWithoutAsking on the main thread
+    // (ApplicationSignals.cpp).
+    void terminateOnSignals();
 
     // Modal sessions, through WindowPresenter.
     ModalResponse runModalForWindow(Window& window);
@@ -105,6 +111,7 @@ private:
     bool handedOver_ = false;
     bool launched_ = false;
     bool terminating_ = false;
+    bool willTerminateSent_ = false;
 };
 
 }  // namespace platform

@@ -178,4 +178,13 @@ KeyMapping keyMappingForQtKey(int qtKey, bool keypad) {
     return {};
 }
 
+int qtKeyForSpecialCharacters(const std::string& characters) {
+    if (characters.empty()) return 0;
+    for (const auto& [qtKey, mapping] : specialKeys())
+        if (mapping.specialCharacters == characters) return qtKey;
+    for (int n = 0; n < 15; ++n)
+        if (utf8FromCodePoint(FunctionKey::F1 + n) == characters) return Qt::Key_F1 + n;
+    return 0;
+}
+
 }  // namespace platform

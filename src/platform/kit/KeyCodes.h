@@ -44,6 +44,9 @@ struct KeyMapping {
 
 // `qtKey` is a Qt key number; `keypad` tells whether it came from the numeric keypad.
 KeyMapping keyMappingForQtKey(int qtKey, bool keypad);
+// The other way: the Qt key number of a key that sends these special characters (Return "\r",
+// the function-key characters of F1..F15, Delete...); 0 for text that stands for itself.
+int qtKeyForSpecialCharacters(const std::string& characters);
 
 std::string utf8FromCodePoint(char32_t c);
 

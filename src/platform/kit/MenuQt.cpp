@@ -9,6 +9,7 @@
 
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/Event.h"
+#include "platform/kit/KeyCodes.h"
 #include "platform/kit/Menu.h"
 
 namespace platform {
@@ -31,6 +32,10 @@ QKeySequence keySequence(const MenuItem& item) {
     if (mask & CommandKeyMask) combination |= Qt::CTRL;
     if (mask & AlternateKeyMask) combination |= Qt::ALT;
     if (mask & ControlKeyMask) combination |= Qt::META;
+    if (const int special = qtKeyForSpecialCharacters(key)) {
+        if (mask & ShiftKeyMask) combination |= Qt::SHIFT;
+        return QKeySequence(special | combination);
+    }
     const QString text = QString::fromStdString(key);
     if (mask & ShiftKeyMask || (text.size() == 1 && text[0].isUpper())) combination |= Qt::SHIFT;
     const QKeySequence base(text.toUpper());

@@ -322,8 +322,9 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
 void TextField::sizeToFit() {
     const Size text = displayedText().size();
     const double inset = (bezeled_ || bordered_) ? BezelInset : 0;
-    setFrameSize({std::ceil(text.width + 2 * (inset + TextInsetX)),
-                  std::ceil(text.height + 2 * (inset + TextInsetY))});
+    // An empty field is still one line high, so the text given later shows whole.
+    const double height = std::max(text.height, font().lineHeight());
+    setFrameSize({std::ceil(text.width + 2 * (inset + TextInsetX)), std::ceil(height + 2 * (inset + TextInsetY))});
 }
 
 }  // namespace platform

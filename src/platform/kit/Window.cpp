@@ -356,10 +356,12 @@ bool Window::makeFirstResponder(Responder* responder) {
         if (!responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) return false;
         firstResponder_ = responder;
     }
-    // Keys reach the window through its own widget unless a stock Qt control has focus.
+    // Keys reach the window through its own widget unless a stock Qt control has focus; the
+    // window itself takes the focus even from one, so a line edit finishes its editing.
     if (auto* root = impl_->root.data()) {
         QWidget* focus = root->focusWidget();
-        if (!focus || dynamic_cast<ViewWidget*>(focus)) root->setFocus(Qt::OtherFocusReason);
+        if (!firstResponder_ || !focus || dynamic_cast<ViewWidget*>(focus))
+            root->setFocus(Qt::OtherFocusReason);
     }
     return true;
 }
@@ -378,6 +380,7 @@ void Window::showNextSheet() {
     Window& sheet = *sheets_.front().sheet;
     if (auto d = delegate()) d->windowWillBeginSheet(*this);
     WindowPresenter::shared().presentSheet(sheet, *this);
+    postNotification(WindowDidBeginSheetNotification);
 }
 
 void Window::endSheet(const Window* sheet, ModalResponse code) {

@@ -55,6 +55,8 @@ inline constexpr const char* WindowDidMoveNotification = "WindowDidMove";
 inline constexpr const char* WindowDidBecomeKeyNotification = "WindowDidBecomeKey";
 inline constexpr const char* WindowDidResignKeyNotification = "WindowDidResignKey";
 inline constexpr const char* WindowDidEndLiveResizeNotification = "WindowDidEndLiveResize";
+// Posted by a window when a sheet comes up on it (its attachedSheet now), queued sheets included.
+inline constexpr const char* WindowDidBeginSheetNotification = "WindowDidBeginSheet";
 
 // Every operation is optional.
 class WindowDelegate {
@@ -135,8 +137,9 @@ public:
 
     // --- responders
     Responder* firstResponder() const { return firstResponder_; }
-    // Null makes the window itself first responder. False when the old responder refuses to
-    // resign or the new one refuses to become it (or is a view of another window).
+    // Null makes the window itself first responder, which also ends the editing of a text field.
+    // False when the old responder refuses to resign or the new one refuses to become it (or is
+    // a view of another window).
     bool makeFirstResponder(Responder* responder);
 
     // --- sheets and modal sessions
@@ -160,8 +163,9 @@ public:
     Point mouseLocationOutsideOfEventStream() const;
     // Delivers an event as if it came from the user: mouse events by hit testing (drags and
     // release to the view that took the press), keys to the first responder, and tracking areas
-    // and cursor rectangles updated on every mouse event.
-    void sendEvent(const Event& event);
+    // and cursor rectangles updated on every mouse event. Windows that act before the usual
+    // delivery override it and call this one.
+    virtual void sendEvent(const Event& event);
     // The event being delivered now, or null.
     const Event* currentEvent() const { return currentEvent_; }
     // Rebuilds the cursor rectangles of the view (resetCursorRects) before the next mouse move.

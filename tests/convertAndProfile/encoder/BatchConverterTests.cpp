@@ -34,6 +34,14 @@ public:
         nodes.push_back(node);
     }
     void setStartConvertFailed(bool failed) override { note(failed ? "failed" : "done"); }
+    void addFailedItem(const NXConvertFailedItem& item) override {
+        if (!RunLoop::isMainThread()) offMainThread = true;
+        failures.push_back(item);
+    }
+    void addConvertedOutput(const std::string& output) override {
+        if (!RunLoop::isMainThread()) offMainThread = true;
+        outputs.push_back(output);
+    }
     bool isShowConvertView() const override { return convertViewShown; }
     void showConvertViewView() override {
         note("show conversion view");
@@ -46,6 +54,8 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::shared_ptr<NXBasicMediaNode>> nodes;
+    std::vector<NXConvertFailedItem> failures;
+    std::vector<std::string> outputs;
     std::atomic<int> started{0};
     bool convertViewShown = false;
     bool offMainThread = false;
@@ -118,6 +128,9 @@ TEST(BatchConverter, ConvertsTheListItemAfterItemAndTellsTheSheetOnTheMainThread
     EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "done",
                                                       "item", "done", "item", "done"}));
     EXPECT_EQ(sheet->nodes, batch->mediaFiles());
+    EXPECT_EQ(sheet->outputs, batch->convertedOutputs());
+    EXPECT_TRUE(sheet->failures.empty());
+    EXPECT_TRUE(batch->failedItems().empty());
     EXPECT_EQ(sheet->started, 5);  // one, the two members and their join, three
     EXPECT_FALSE(sheet->offMainThread);
 
@@ -151,6 +164,15 @@ TEST(BatchConverter, FailedItemsAreReportedAndTheBatchGoesOn) {
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"good.mp4"});
     EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "failed",
                                                       "item", "failed", "item", "done"}));
+    // Each failed item by the name the list shows, with what went wrong.
+    const std::vector<NXConvertFailedItem> failed = batch->failedItems();
+    ASSERT_EQ(failed.size(), 2u);
+    EXPECT_EQ(failed[0], (NXConvertFailedItem{"clip.mp4", {DNFailureNoBuilder, ""}}));
+    EXPECT_EQ(failed[1].name, "broken.mp4");
+    EXPECT_EQ(failed[1].failure.reason, DNFailureEngineError);
+    EXPECT_NE(failed[1].failure.detail.find("Invalid data found when processing input"), std::string::npos);
+    EXPECT_EQ(sheet->failures, failed);
+    EXPECT_EQ(sheet->outputs, std::vector<std::string>{folder + "/good.mp4"});
 }
 
 TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreReportedAsFailed) {
@@ -174,6 +196,10 @@ TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreRe
     EXPECT_EQ(sheet->nodes[0], rendered->fileNode());
     EXPECT_EQ(sheet->nodes[1], unrendered);
     EXPECT_EQ(sheet->nodes[2], unknown);
+    EXPECT_EQ(batch->failedItems(),
+              (std::vector<NXConvertFailedItem>{{"slideshow", {DNFailureSlideshowNotRendered, ""}},
+                                                {"", {DNFailureUnsupportedItem, ""}}}));
+    EXPECT_EQ(sheet->failures, batch->failedItems());
     EXPECT_FALSE(sheet->offMainThread);
 }
 
@@ -201,6 +227,8 @@ TEST(BatchConverter, StopInTheMiddleEndsTheBatchPromptlyAndLeavesNothingHalfDone
     EXPECT_TRUE(batch->convertedOutputs().empty());
     // The stop was the user's: the item is not reported as failed, and nothing else starts.
     EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 3", "show conversion view", "item", "done"}));
+    EXPECT_TRUE(batch->failedItems().empty());
+    EXPECT_TRUE(sheet->failures.empty());
     EXPECT_EQ(log.added().find("media library"), std::string::npos);
     EXPECT_EQ(batch->category(), DNConvertCategoryIdle);
     EXPECT_FALSE(batch->isInterrupted());

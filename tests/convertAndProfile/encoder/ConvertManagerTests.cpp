@@ -11,7 +11,12 @@
 #include <set>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "EncoderTestSupport.h"
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNSetting.h"
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/ProfilePromise.h"
 #include "convertAndProfile/RenderedSlideshow.h"
@@ -201,30 +206,37 @@ TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
     struct Case {
         const char* what;
         std::shared_ptr<NXBasicMediaNode> node;
-        const char* reason;
+        const char* logged;
+        const char* reason;  // what the user is told
     };
     const Case cases[] = {
-        {"no builder name", fileNodeOf("clip.mp4", noBuilder, "a"), "cannot find argument assember"},
-        {"unknown builder", fileNodeOf("clip.mp4", unknownBuilder, "b"), "Video_To_Nothing_With_DAZuruziv"},
-        {"builder without a record", impossible, "construc arguments failed"},
-        {"source gone", gone, "gone.mp4 is gone"},
-        {"failing group member", badGroup, "Convert Group child"},
-        {"slideshow not rendered", unrendered, "has not been rendered"},
-        {"group member slideshow not rendered", groupWithUnrendered, "has not been rendered"},
-        {"slideshow whose movie is gone", movieGone, "slideshow.mov is gone"},
-        {"not a media node", NXBasicMediaNode::mediaNode(), "cannot be converted"},
+        {"no builder name", fileNodeOf("clip.mp4", noBuilder, "a"), "cannot find argument assember",
+         DNFailureNoBuilder},
+        {"unknown builder", fileNodeOf("clip.mp4", unknownBuilder, "b"), "Video_To_Nothing_With_DAZuruziv",
+         DNFailureNoBuilder},
+        {"builder without a record", impossible, "construc arguments failed", DNFailureBuilderFailed},
+        {"source gone", gone, "gone.mp4 is gone", DNFailureSourceMissing},
+        // The member's own reason, not merely that the group failed.
+        {"failing group member", badGroup, "Convert Group child", DNFailureBuilderFailed},
+        {"slideshow not rendered", unrendered, "has not been rendered", DNFailureSlideshowNotRendered},
+        {"group member slideshow not rendered", groupWithUnrendered, "has not been rendered",
+         DNFailureSlideshowNotRendered},
+        {"slideshow whose movie is gone", movieGone, "slideshow.mov is gone", DNFailureSourceMissing},
+        {"not a media node", NXBasicMediaNode::mediaNode(), "cannot be converted", DNFailureUnsupportedItem},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         LogWatch log;
         EXPECT_EQ(convert(test.node), -1);
-        EXPECT_NE(log.added().find(test.reason), std::string::npos) << log.added();
+        EXPECT_NE(log.added().find(test.logged), std::string::npos) << log.added();
+        EXPECT_EQ(DNVideoZadodededLastFailure(), (DNConvertFailure{test.reason, ""}));
         EXPECT_TRUE(entriesOf(folder).empty());
     }
     EXPECT_TRUE(temporaryEntries("kogroup").empty());
-    // The manager is free again for the next item.
+    // The manager is free again for the next item, and the last reason is gone with its item.
     EXPECT_EQ(convert(fileNodeOf("clip2.mp4", profile, "after")), 0);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"after.mp4"});
+    EXPECT_TRUE(DNVideoZadodededLastFailure().empty());
 }
 
 TEST(ConvertManager, EngineFailureIsReportedAsAFailureAndItsOutputIsRemoved) {
@@ -235,6 +247,76 @@ TEST(ConvertManager, EngineFailureIsReportedAsAFailureAndItsOutputIsRemoved) {
     EXPECT_GT(convert(node), 0);
     EXPECT_TRUE(entriesOf(folder).empty());
     EXPECT_NE(progressNow().percent, 100);
+    // The converter's own words, without the component that said them.
+    const DNConvertFailure failure = DNVideoZadodededLastFailure();
+    EXPECT_EQ(failure.reason, DNFailureEngineError);
+    EXPECT_EQ(failure.detail, broken + ": Invalid data found when processing input");
+}
+
+TEST(ConvertManager, FailuresOfTheConverterAndTheFoldersKeepAReasonTheUserCanActOn) {
+    auto profile = catalogueProfile("MP4_H264_profile");
+    const std::string scripts = vantrel::testing::makeTempFolder("converters");
+    auto script = [&](const std::string& name, const std::string& body) {
+        const std::string path = vantrel::testing::writeFile(scripts + "/" + name, "#!/bin/sh\n" + body);
+        ::chmod(path.c_str(), 0755);
+        return path;
+    };
+    // The output comes last; the converter writes part of it before the disk fills up.
+    const std::string fillsTheDisk =
+        script("full",
+               "for output; do :; done\nhead -c 65536 /dev/zero > \"$output\"\n"
+               "echo '[mp4 @ 0x55d0c0de] av_interleaved_write_frame(): No space left on device' >&2\n"
+               "echo 'Conversion failed!' >&2\nexit 1\n");
+    const std::string source = vantrel::testing::makeTempFolder("source") + "/locked.mp4";
+    ASSERT_TRUE(FileManager::copyItem(media("clip.mp4"), source));
+
+    struct Case {
+        const char* what;
+        std::string converter;     // in place of ffmpeg; empty: ffmpeg itself
+        const char* outputFolder;  // below a new folder; empty: the new folder itself
+        mode_t outputFolderMode;   // 0: as made
+        mode_t sourceMode;         // 0: as made
+        DNConvertFailure failure;
+    };
+    std::vector<Case> cases = {
+        {"disk full", fillsTheDisk, "", 0, 0, {DNFailureDiskFull, ""}},
+        {"converter missing", "/nonexistent/ffmpeg", "", 0, 0, {DNFailureEngineMissing, ""}},
+        {"converter killed", script("killed", "kill -KILL $$\n"), "", 0, 0, {DNFailureEngineKilled, ""}},
+        {"converter fails without a word",
+         script("silent", "exit 3\n"),
+         "",
+         0,
+         0,
+         {DNFailureEngineStatus, "3"}},
+        {"output folder gone", "", "gone", 0, 0, {DNFailureOutputFolderMissing, ""}},
+    };
+    // Permissions do not hold back root.
+    if (::geteuid() != 0) {
+        cases.push_back({"output folder read-only", "", "", 0555, 0, {DNFailureOutputFolderNotWritable, ""}});
+        cases.push_back({"source unreadable", "", "", 0, 0200, {DNFailureSourceUnreadable, ""}});
+    }
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::string folder = useNewOutputFolder();
+        if (*test.outputFolder) {
+            folder += std::string("/") + test.outputFolder;
+            DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);
+        }
+        if (test.outputFolderMode) ::chmod(folder.c_str(), test.outputFolderMode);
+        ::chmod(source.c_str(), test.sourceMode ? test.sourceMode : 0644);
+        if (!test.converter.empty()) ::setenv("VANTREL_FFMPEG", test.converter.c_str(), 1);
+        LogWatch log;
+
+        EXPECT_NE(convert(describedNode(source, 3, profile)), 0);
+        ::unsetenv("VANTREL_FFMPEG");
+        ::chmod(folder.c_str(), 0755);
+        EXPECT_EQ(DNVideoZadodededLastFailure(), test.failure);
+        EXPECT_TRUE(entriesOf(folder).empty());
+        if (test.converter == fillsTheDisk) {
+            EXPECT_NE(log.added().find("The unfinished output " + folder + "/locked.mp4 was removed"),
+                      std::string::npos);
+        }
+    }
 }
 
 TEST(ConvertManager, TwoPassFileProfileWritesOneOutputInOneRun) {
@@ -315,6 +397,7 @@ TEST(ConvertManager, StopDuringAGroupIsNoSuccessAndLeavesNoMemberFiles) {
     worker.join();
 
     EXPECT_NE(result, 0);
+    EXPECT_TRUE(DNVideoZadodededLastFailure().empty());  // the user's stop is no failure
     EXPECT_EQ(events.started, 1);
     EXPECT_TRUE(entriesOf(folder).empty());
     EXPECT_TRUE(temporaryEntries("kogroup").empty());

@@ -1,11 +1,23 @@
 // A real batch run through the real sheet, headless: a fixture file converted with a shipped
-// profile to the end, and a batch stopped with the sheet's own button. The batch reports to the
-// sheet through a thin watcher that notes what the sheet shows right after each report.
+// profile to the end, a batch stopped with the sheet's own button, a batch stopped for quitting,
+// and batches whose failed items end in an alert (a full disk among them). The batch reports to
+// the sheet through a thin watcher that notes what the sheet shows right after each report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "EncoderTestSupport.h"
 #include "ProgressSheetTestSupport.h"
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -14,6 +26,8 @@
 #include "platform/kit/Panel.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
+#include "platform/system/Workspace.h"
+#include "support/TestEnvironment.h"
 
 using namespace encoder_test;
 using namespace progress_test;
@@ -31,6 +45,8 @@ public:
         afterItem = {sheet_->state_remain->stringValue(), sheet_->state_remain_above_progress->stringValue()};
     }
     void setStartConvertFailed(bool failed) override { sheet_->setStartConvertFailed(failed); }
+    void addFailedItem(const NXConvertFailedItem& item) override { sheet_->addFailedItem(item); }
+    void addConvertedOutput(const std::string& output) override { sheet_->addConvertedOutput(output); }
     bool isShowConvertView() const override { return sheet_->isShowConvertView(); }
     void showConvertViewView() override { sheet_->showConvertViewView(); }
     void showPhotos2VideoView() override { sheet_->showPhotos2VideoView(); }
@@ -54,16 +70,25 @@ private:
 
 class BatchThroughSheetTest : public ProgressSheetTest {
 protected:
-    std::shared_ptr<WatchedSheet> startBatch(std::vector<std::shared_ptr<NXBasicMediaNode>> nodes) {
+    // `around` runs the batch on the sheet's worker thread.
+    std::shared_ptr<WatchedSheet> startBatch(
+        std::vector<std::shared_ptr<NXBasicMediaNode>> nodes,
+        std::function<void(const std::function<void()>&)> around = [](const auto& run) { run(); }) {
         batch = std::make_shared<NXBatchConverter>();
         batch->setMediaFiles(std::move(nodes));
         auto watched = std::make_shared<WatchedSheet>(sheet);
         batch->setProgressController(watched);
         std::shared_ptr<NXBatchConverter> b = batch;
         sheet->showWithInWindow(
-            window, [b] { b->convertVideos(); }, [b] { return b->updaterConvert(); },
+            window, [b, around] { around([b] { b->convertVideos(); }); }, [b] { return b->updaterConvert(); },
             [b] { b->interruptConvert(); }, NXProgressController::BeginWithConvertView, batch);
         return watched;
+    }
+
+    static void chooseEndActions(bool shutdown, bool openFolder) {
+        auto settings = DNSetting::shareSetting()->appSetting();
+        settings->setIsShutdowWhenDone(shutdown);
+        settings->setIsOpenFolderWhenDone(openFolder);
     }
 
     std::string text(const std::shared_ptr<platform::TextField>& field) const { return field->stringValue(); }
@@ -129,5 +154,121 @@ TEST_F(BatchThroughSheetTest, TheStopButtonEndsTheBatchAfterTheRunningItem) {
     EXPECT_TRUE(batch->convertedOutputs().empty());
     EXPECT_FALSE(platform::FileManager::fileExists(folder + "/two.mp4"));
     EXPECT_EQ(endObjects, std::vector<int>{0});  // a stop is no failure
+    EXPECT_TRUE(alerts->shown.empty());
     EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+TEST_F(BatchThroughSheetTest, FailedItemsAreListedInAnAlertAndKeepTheComputerOn) {
+    const std::string folder = useNewOutputFolder();
+    chooseEndActions(true, true);
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto noBuilder = profile->copy();
+    noBuilder->setArgvAssembler("");
+    startBatch({fileNodeOf("clip.mp4", noBuilder, "a"), describedNode(folder + "/../gone.mp4", 3, profile),
+                fileNodeOf("clip2.mp4", profile, "good")});
+
+    ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"good.mp4"});
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "Some items were not converted");
+    EXPECT_EQ(alerts->shown[0].informativeText,
+              "clip.mp4 — The output profile cannot convert this item.\n"
+              "gone.mp4 — The source file is gone.");
+    EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+    // Something was converted, so the folder opens; the computer stays on for the alert.
+    EXPECT_EQ(launches,
+              (std::vector<std::vector<std::string>>{{"xdg-open", platform::fileURLForPath(folder)}}));
+}
+
+struct QuitMoment {
+    const char* name;
+    bool midway;  // else at once, before the batch has begun
+};
+
+class StopForQuitTest : public BatchThroughSheetTest, public ::testing::WithParamInterface<QuitMoment> {};
+
+TEST_P(StopForQuitTest, LeavesNoConverterRunningNothingHalfWrittenAndTheSheetClosed) {
+    const std::string folder = useNewOutputFolder();
+    chooseEndActions(true, true);
+    PacedConverter paced;  // five seconds of media in all, converted at their own pace
+    auto profile = catalogueProfile("MP4_H264_profile");
+    startBatch({fileNodeOf("clip.mp4", profile, "one"), fileNodeOf("clip2.mp4", profile, "two")});
+    if (GetParam().midway) {
+        // The converter has written part of the output.
+        ASSERT_TRUE(runUntil([&] {
+            std::error_code error;
+            return std::filesystem::file_size(folder + "/one.mp4", error) > 0 && !error;
+        }));
+        ASSERT_FALSE(ended());
+    }
+
+    sheet->stopAndWaitForEnd();
+
+    EXPECT_FALSE(sheet->isRunning());
+    EXPECT_EQ(endObjects, std::vector<int>{0});
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet->progressPanel_->isVisible());
+    EXPECT_TRUE(batch->convertedOutputs().empty());
+    EXPECT_TRUE(batch->failedItems().empty());
+    // The program is quitting: no shut-down, no folder, no alert.
+    EXPECT_TRUE(launches.empty());
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StopForQuitTest,
+                         ::testing::Values(QuitMoment{"RightAfterTheSheetOpened", false},
+                                           QuitMoment{"MidwayThroughTheFirstItem", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Mounts a filesystem of 1 MB on the folder, all but `freeBytes` of it taken, in a mount namespace
+// of the calling thread's own: only that thread and what it starts see it. Empty when it was made,
+// else why not (it needs root).
+std::string mountAlmostFullFilesystem(const std::string& folder, std::size_t freeBytes) {
+    auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+    if (::unshare(CLONE_NEWNS) != 0) return failed("unshare");
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("private mounts");
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return failed("mount");
+    std::ofstream(folder + "/filler", std::ios::binary) << std::string((1 << 20) - freeBytes, 'x');
+    ::mkdir((folder + "/out").c_str(), 0755);
+    return {};
+}
+
+TEST_F(BatchThroughSheetTest, ADiskThatFillsUpIsNamedInTheAlertAndLeavesNoPartialOutput) {
+    const std::string disk = vantrel::testing::makeTempFolder("disk");
+    std::string whyNot;
+    std::thread([&] {
+        whyNot = mountAlmostFullFilesystem(disk, 8192);
+        if (whyNot.empty()) ::umount2(disk.c_str(), MNT_DETACH);
+    }).join();
+    if (!whyNot.empty())
+        GTEST_SKIP() << "a small filesystem cannot be made here (" << whyNot
+                     << "); the full disk is tested without one by the conversion manager's tests";
+
+    const std::string folder = disk + "/out";  // exists on the small filesystem only
+    DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);
+    std::string mounted = "not tried";
+    std::vector<std::string> leftovers;
+    LogWatch log;
+    startBatch({fileNodeOf("clip.mp4", catalogueProfile("MP4_H264_profile"), "big")},
+               [&](const std::function<void()>& run) {
+                   mounted = mountAlmostFullFilesystem(disk, 8192);
+                   if (!mounted.empty()) return;
+                   run();
+                   leftovers = entriesOf(folder);
+                   ::umount2(disk.c_str(), MNT_DETACH);
+               });
+
+    ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
+    ASSERT_EQ(mounted, "");
+    // The converter had begun the output, and it was taken away again.
+    EXPECT_NE(log.added().find("The unfinished output " + folder + "/big.mp4 was removed"),
+              std::string::npos);
+    EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+    EXPECT_EQ(batch->failedItems(),
+              (std::vector<NXConvertFailedItem>{{"clip.mp4", {DNFailureDiskFull, ""}}}));
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].informativeText, "clip.mp4 — The disk is full.");
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
 }

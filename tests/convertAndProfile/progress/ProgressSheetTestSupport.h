@@ -1,7 +1,7 @@
 // Helpers of the progress sheet's tests: the sheet loaded from its interface file, shown on a
 // parent window; the desktop requests (power off, open a folder) written down instead of made;
-// the end-of-batch notification caught; and the main loop run on a virtual clock while real work
-// goes on in other threads.
+// alerts recorded instead of shown; the end-of-batch notification caught; and the main loop run
+// on a virtual clock while real work goes on in other threads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convertAndProfile/progress/NXProgressController.h"
+#include "fakes/FakeAlertPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Window.h"
@@ -39,6 +40,7 @@ protected:
     std::shared_ptr<NXProgressController> sheet;
     std::vector<std::vector<std::string>> launches;
     std::vector<int> endObjects;
+    platform::fakes::ScopedAlertPresenter alerts;
 
 private:
     platform::ObserverToken endObserver_ = 0;

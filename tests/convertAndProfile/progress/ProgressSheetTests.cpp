@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <sstream>
 
 #include "ProgressSheetTestSupport.h"
 #include "Utilities/DNAppSetting.h"
@@ -287,11 +288,57 @@ TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(ProgressSheetTest, ListsTheFailedItemsOfTheBatchInOneAlertWithAtMostTwentyLines) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    sheet->addFailedItem({"holiday.mov", {DNFailureDiskFull, ""}});
+    sheet->addFailedItem({"broken.mp4", {DNFailureEngineError, "Invalid data found when processing input"}});
+    sheet->addFailedItem({"", {DNFailureUnsupportedItem, ""}});
+    for (int i = 0; i < 22; ++i)
+        sheet->addFailedItem({"clip" + std::to_string(i) + ".mp4", {DNFailureEngineStatus, "1"}});
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    const auto& alert = alerts->shown[0];
+    EXPECT_EQ(alert.messageText, "Some items were not converted");
+    EXPECT_EQ(alert.buttonTitles, std::vector<std::string>{"OK"});
+    const std::vector<std::string> lines = linesOf(alert.informativeText);
+    ASSERT_EQ(lines.size(), 21u);
+    EXPECT_EQ(lines[0], "holiday.mov — The disk is full.");
+    EXPECT_EQ(lines[1],
+              "broken.mp4 — The converter reported an error: Invalid data found when processing input");
+    EXPECT_EQ(lines[2], "Unnamed item — This kind of item cannot be converted.");
+    EXPECT_EQ(lines[19], "clip16.mp4 — The converter failed with status 1.");
+    EXPECT_EQ(lines[20], "and 5 more");
+
+    // The next batch lists its own failures only, all twenty of them.
+    ScriptedBatch next;
+    next.showOn(*sheet, window);
+    EXPECT_TRUE(sheet->failedItems().empty());
+    for (int i = 0; i < 20; ++i) sheet->addFailedItem({"late.mp4", {DNFailureSourceMissing, ""}});
+    next.finish();
+    ASSERT_TRUE(runUntil([&] { return endObjects.size() == 2; }));
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    EXPECT_EQ(linesOf(alerts->shown[1].informativeText),
+              std::vector<std::string>(20, "late.mp4 — The source file is gone."));
+}
+
 struct EndActionCase {
     const char* name;
     bool shutdown;
     bool openFolder;
-    bool lastItemFailed;
+    int converted;  // items the batch converted
+    int failed;     // and items that failed, the last one among them
+    bool shutsDown;
+    bool opensFolder;
 };
 
 class ProgressSheetEndTest : public ProgressSheetTest, public ::testing::WithParamInterface<EndActionCase> {};
@@ -305,12 +352,20 @@ TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
     settings->setIsOpenFolderWhenDone(c.openFolder);
 
     std::weak_ptr<NXProgressController> weak = sheet;
-    const bool failed = c.lastItemFailed;
     sheet->showWithInWindow(
         window,
-        [weak, failed] {
-            platform::RunLoop::main().perform([weak, failed] {
-                if (auto s = weak.lock()) s->setStartConvertFailed(failed);
+        [weak, c, folder] {
+            platform::RunLoop::main().perform([weak, c, folder] {
+                auto s = weak.lock();
+                if (!s) return;
+                for (int i = 0; i < c.converted; ++i) {
+                    s->addConvertedOutput(folder + "/" + std::to_string(i) + ".mp4");
+                    s->setStartConvertFailed(false);
+                }
+                for (int i = 0; i < c.failed; ++i) {
+                    s->addFailedItem({"broken.mov", {DNFailureSourceUnreadable, ""}});
+                    s->setStartConvertFailed(true);
+                }
             });
         },
         [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
@@ -319,19 +374,27 @@ TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 
     std::vector<std::vector<std::string>> expected;
-    if (c.shutdown) expected.push_back({"systemctl", "poweroff"});
-    if (c.openFolder) expected.push_back({"xdg-open", platform::fileURLForPath(folder)});
+    if (c.shutsDown) expected.push_back({"systemctl", "poweroff"});
+    if (c.opensFolder) expected.push_back({"xdg-open", platform::fileURLForPath(folder)});
     EXPECT_EQ(launches, expected);
-    EXPECT_EQ(endObjects, std::vector<int>{c.lastItemFailed ? 1 : 0});
+    EXPECT_EQ(endObjects, std::vector<int>{c.failed > 0 ? 1 : 0});
+    // Failures are never lost to a shut-down: they are in an alert on the parent window.
+    ASSERT_EQ(alerts->shown.size(), c.failed > 0 ? 1u : 0u);
+    if (c.failed > 0) {
+        EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+    }
     EXPECT_EQ(window->attachedSheet(), nullptr);
     EXPECT_FALSE(sheet->progressPanel_->isVisible());
     EXPECT_FALSE(sheet->hasUpdateTimer());
     EXPECT_FALSE(sheet->isRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ProgressSheetEndTest,
-                         ::testing::Values(EndActionCase{"Nothing", false, false, false},
-                                           EndActionCase{"ShutDown", true, false, false},
-                                           EndActionCase{"OpenFolderAfterAFailure", false, true, true},
-                                           EndActionCase{"Both", true, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ProgressSheetEndTest,
+    ::testing::Values(EndActionCase{"Nothing", false, false, 1, 0, false, false},
+                      EndActionCase{"ShutDown", true, false, 1, 0, true, false},
+                      EndActionCase{"OpenFolderAfterAFailure", false, true, 1, 1, false, true},
+                      EndActionCase{"NoFolderWhenNothingWasConverted", false, true, 0, 2, false, false},
+                      EndActionCase{"NoShutDownAfterAFailure", true, true, 2, 1, false, true},
+                      EndActionCase{"Both", true, true, 1, 0, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });

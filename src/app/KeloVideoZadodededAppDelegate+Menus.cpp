@@ -1,0 +1,47 @@
+// The application's own menu titles and the Language menu.
+#include <exception>
+
+#include "Utilities/Utilities.h"
+#include "app/DNAppLanguage.h"
+#include "app/KeloVideoZadodededAppDelegate.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Menu.h"
+#include "platform/kit/MenuItem.h"
+
+void KeloVideoZadodededAppDelegate::resetMenuBarItemCurrentName() {
+    const std::string name = DNAppName();
+    auto titled = [&](const std::shared_ptr<platform::MenuItem>& item, const char* format) {
+        if (item) item->setTitle(DNFilledFormat(platform::localizedString(format), {name}));
+    };
+    titled(aboutMainMenuBarItem, "About %@");
+    titled(quiteMainMenuBarItem, "Quit %@");
+    titled(helpMainMenuBarItem, "%@ Help");
+
+    if (languageMenuItem || !helpMainMenuBarItem || !helpMainMenuBarItem->menu()) return;
+    try {
+        auto item = std::make_shared<platform::MenuItem>(platform::localizedString("Language"));
+        auto list = std::make_shared<platform::Menu>("Language List");
+        const std::string saved = platform::UserDefaults::standard().stringForKey(kAppCustomizeLanguage);
+        const auto& codes = interfaceLanguageCodes();
+        for (std::size_t row = 0; row < codes.size(); ++row) {
+            const std::string& code = codes[row];
+            auto entry = list->addItemWithTitle(code == "Default" ? code : DNLanguageNativeName(code));
+            entry->setTarget(shared_from_this(), &KeloVideoZadodededAppDelegate::onAppLanguageChanged);
+            entry->setKeyEquivalent({});
+            entry->setTag(static_cast<int>(row));
+            const bool chosen = code == (saved.empty() ? std::string("Default") : saved);
+            entry->setState(chosen ? platform::OnState : platform::OffState);
+        }
+        item->setSubmenu(list);
+        helpMainMenuBarItem->menu()->addItem(item);
+        languageMenuItem = item;
+        // The menu bar shows the new item once it is told the menus changed.
+        if (platform::Application::exists()) {
+            platform::Application::shared().setMainMenu(platform::Application::shared().mainMenu());
+        }
+    } catch (const std::exception&) {
+        // The menus stay without the Language item.
+    }
+}

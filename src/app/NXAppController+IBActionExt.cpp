@@ -1,0 +1,421 @@
+// What the main window does for its buttons, menu items and sliders.
+#include <unistd.h>
+
+#include <cassert>
+#include <map>
+#include <sys/stat.h>
+
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXAction.h"
+#include "app/NXAppController.h"
+#include "app/NXAppControllerSteps.h"
+#include "controls/DNButton.h"
+#include "controls/DNMenuButton.h"
+#include "controls/NXOnOffSwitchControl.h"
+#include "controls/NXSlider.h"
+#include "model/DNDVDNode.h"
+#include "model/DNFileNode.h"
+#include "model/DNDVDTitle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/MenuItem.h"
+#include "platform/kit/Nib.h"
+#include "platform/kit/SavePanel.h"
+#include "platform/kit/TextField.h"
+#include "platform/system/Workspace.h"
+#include "playerModel/NXQVPlayerControl.h"
+#include "tableView/DNCell.h"
+#include "tableView/NXMediaTableView.h"
+
+using platform::Control;
+using platform::MenuItem;
+
+// --- adding sources
+
+void NXAppController::loadVideos(Control*) {
+    if (canAddMediaWithType(MediaKindFiles)) {
+        verificationBlockForAddVideo();
+    } else {
+        askForMakeSoure2ClearAdded(actionFor(&NXAppController::verificationBlockForAddVideo));
+    }
+}
+
+void NXAppController::loadPhotos(Control*) {
+    if (!hasRowForMediaType(1)) return;
+    if (canAddMediaWithType(MediaKindFiles)) {
+        verificationBlockForAddPhoto();
+    } else {
+        askForMakeSoure2ClearAdded(actionFor(&NXAppController::verificationBlockForAddPhoto));
+    }
+}
+
+void NXAppController::verificationBlockForAddVideo() {
+    if (!loadFileLoader()) return;
+    private_flag.isNeedPreSelect = mediaFiles_->empty();
+    fileLoader->showVideoLoaderWithOpenPanel_withLoadBlocker(mainWindow, actionFor(&NXAppController::block_loadVideoNode));
+}
+
+void NXAppController::verificationBlockForAddPhoto() {
+    if (!loadFileLoader()) return;
+    private_flag.isNeedPreSelect = mediaFiles_->empty();
+    fileLoader->showPhotoLoaderWithOpenPanel_withLoadBlocker(mainWindow, actionFor(&NXAppController::block_loadPhotoNode));
+}
+
+void NXAppController::block_loadVideoNode(const NodePtr& node) {
+    if (!node || !tableView) return;
+    tableView->hiddenGroupForType(2);
+    tableView->addMovieNode(node);
+    updateTableView();
+}
+
+void NXAppController::block_loadPhotoNode(const NodePtr& node) {
+    block_loadVideoNode(node);
+}
+
+void NXAppController::loadDVD(Control*) {
+    verificationBlockForAddDVDTypeFile(0);
+}
+
+void NXAppController::dvdLoad_Disc(MenuItem*) {
+    loadDVD(nullptr);
+}
+
+void NXAppController::dvdLoad_Path(MenuItem*) {
+    if (canAddMediaWithType(MediaKindDVD)) verificationBlockForAddDVDTypeFile(1);
+}
+
+void NXAppController::dvdLoad_ISO(MenuItem*) {
+    if (canAddMediaWithType(MediaKindDVD)) verificationBlockForAddDVDTypeFile(2);
+}
+
+void NXAppController::verificationBlockForAddDVDTypeFile(std::int32_t kind) {
+    if (!platform::Nib::isRegistered("NXDVDScaner") || !hasRowForMediaType(2)) return;
+    if (!canAddMediaWithType(MediaKindDVD)) {
+        std::weak_ptr<NXAppController> weak = weak_from_this();
+        auto retry = std::make_shared<NXAppControllerStep>([weak, kind] {
+            if (auto controller = weak.lock()) controller->verificationBlockForAddDVDTypeFile(kind);
+        });
+        askForMakeSoure2ClearAdded(NXAction::actionWithTarget(retry, &NXAppControllerStep::run));
+        return;
+    }
+    private_flag.isNeedPreSelect = mediaFiles_->empty();
+    showDVDChoosePanel(kind);
+}
+
+void NXAppController::showDVDChoosePanel(std::int32_t kind) {
+    assert((kind >= 0 && kind <= 2) && "should NOT go here.");
+    // The disc scanner's sheets come with the DVD rows; until then there is no panel to show.
+}
+
+// --- tools and panels: each comes with its own window; without it the action does nothing
+
+void NXAppController::youtubeDownloader(Control*) {
+    if (!platform::Nib::isRegistered("NXYoutube")) return;
+    stopPlayingMovieAnyway();
+}
+
+void NXAppController::cameraRecord(Control*) {
+    if (!platform::Nib::isRegistered("NXCameraRecord")) return;
+    stopPlayingMovieAnyway();
+}
+
+void NXAppController::screenRecord(Control*) {
+    if (!platform::Nib::isRegistered("ScreenRecorder")) return;
+    stopPlayingMovieAnyway();
+}
+
+void NXAppController::onAbout(Control*) {}
+
+void NXAppController::setting(Control*) {}
+
+void NXAppController::checkNewVersion(Control*) {}
+
+// --- preview
+
+void NXAppController::playbackSelected(Control*) {
+    announceVideoLoading([this] {
+        if (qvplayerControl->isPlayerBegin()) {
+            qvplayerControl->stopPlay();
+            qvplayerControl->terminatePlayers();
+            return;
+        }
+        if (!tableView) return;
+        const auto selected = tableView->viewSelectedCell();
+        if (selected.empty()) return;
+        const auto path = selected.back()->nodePath();
+        if (!path) return;
+        NodePtr node = tableView->mediaNodeAtPath(path);
+        if (!node) return;
+        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node); file && typeid(*node) == typeid(DNFileNode)) {
+            qvplayerControl->setVideoDuration(static_cast<int>(file->currentVideoTrackDuration()));
+        }
+        qvplayerControl->startPlaybackWithNode(node);
+    });
+}
+
+void NXAppController::setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage) {
+    button.setImage(platform::Image::imageNamed(image));
+    button.setAlternateImage(platform::Image::imageNamed(pressedImage));
+}
+
+void NXAppController::pausePlayback(Control*) {
+    if (!qvplayerControl->isPlayerStartedPlaying()) return;
+    qvplayerControl->pauseOrContinue();
+    if (time_recoder_) {
+        if (pauseAndGoon) setPreviewButtonImages(*pauseAndGoon, "right_continue.png", "right_continue_down.png");
+        platform::RunLoop::main().cancel(time_recoder_);
+        time_recoder_ = 0;
+    } else {
+        if (pauseAndGoon) setPreviewButtonImages(*pauseAndGoon, "right_pause.png", "right_pause_down.png");
+        std::weak_ptr<NXAppController> weak = weak_from_this();
+        time_recoder_ = platform::RunLoop::main().scheduleRepeatingTimer(1.0, [weak] {
+            if (auto controller = weak.lock()) controller->playbackTimer();
+        });
+    }
+}
+
+void NXAppController::makeFullScreen(Control*) {
+    if (!qvplayerControl->isPlayerStartedPlaying()) return;
+    if (qvplayerControl->playbackMode() == 1) {
+        qvplayerControl->exitFullScreenMode();
+    } else {
+        qvplayerControl->playbackVideoInFullScreenMode();
+    }
+}
+
+void NXAppController::getSnapshot(Control*) {
+    qvplayerControl->getSnapshotAtCurrentTime();
+}
+
+void NXAppController::openSelectedFile(Control*) {
+    const std::string folder = qvplayerControl->snapshotSavePath();
+    if (!folder.empty()) platform::Workspace::shared().openFile(folder);
+}
+
+void NXAppController::durationValueChanged(Control* sender) {
+    if (sender) qvplayerControl->seekToDuration(sender->doubleValue());
+}
+
+void NXAppController::volumeValueChanged(Control* sender) {
+    if (sender) qvplayerControl->setVideoVolume(sender->doubleValue());
+}
+
+// --- sources in the list
+
+void NXAppController::mergerSelected(Control*) {
+    if (!tableView || !hasRowForMediaType(5)) return;
+    const auto nodes = tableView->viewSelectedNodes();
+    for (const auto& cell : tableView->viewSelectedCell()) {
+        const NodePtr node = cell->data();
+        if (node && node->mediaType() == 5) {
+            tableView->mergeMovieNodes_toGroup(nodes, cell->nodePath());
+            tableView->reloadData();
+            return;
+        }
+    }
+    tableView->mergeMovieNodes(nodes);
+    tableView->reloadData();
+}
+
+void NXAppController::renameSelected(Control*) {
+    if (!tableView) return;
+    const auto selected = tableView->viewSelectedCell();
+    if (selected.empty()) return;
+    std::shared_ptr<DNCell> cell = selected.front();
+    const NodePtr node = cell->data();
+    if (node && node->mediaType() == 3) {
+        if (auto parent = node->parent()) cell = DNCell::cellOfNode(parent.get());
+    }
+    if (cell) cell->setEditState(true);
+}
+
+void NXAppController::editSelected() {
+    if (!platform::Nib::isRegistered("VideoEditor") && !platform::Nib::isRegistered("DNImageEditor")) return;
+    if (!tableView || tableView->viewSelectedCell().size() != 1) return;
+    stopPlayingMovieAnyway();
+}
+
+void NXAppController::infoOfSelected() {
+    // The media-information window comes with its own issue; without it there is nothing to show.
+}
+
+void NXAppController::removeSelected(Control*) {
+    if (!tableView) return;
+    const auto paths = tableView->viewSelectedCellPaths();
+    if (paths.empty()) return;
+    if (tableView->viewSelectedType() == -5) {
+        tableView->removeChildNodeAtPaths(paths);
+    } else {
+        tableView->removeNodeAtPaths(paths);
+    }
+}
+
+void NXAppController::clearAll(Control*) {
+    if (tableView) tableView->clearAll();
+}
+
+// --- output folder
+
+void NXAppController::browseToSelectOutputFolder(Control*) {
+    auto panel = platform::OpenPanel::openPanel();
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanCreateDirectories(true);
+    panel->setDirectory(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    panel->beginSheetModalForWindow(mainWindow.get(), [weak, panel](platform::ModalResponse code) {
+        if (auto controller = weak.lock()) {
+            controller->openBrowseOutputPanelDidEnd(code == platform::ModalResponseOK ? 1 : 0, panel->path());
+        }
+    });
+}
+
+void NXAppController::openBrowseOutputPanelDidEnd(int returnCode, const std::string& chosenPath) {
+    if (returnCode != 1 || chosenPath.empty()) return;
+    if (outputFolderField) outputFolderField->setStringValue(chosenPath);
+    DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(chosenPath);
+    DNSetting::shareSetting()->save();
+}
+
+void NXAppController::openOutputFolder(Control*) {
+    const std::string folder =
+        outputFolderField ? outputFolderField->stringValue() : DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
+    if (!platform::FileManager::isDirectory(folder)) {
+        showAlertSheet("The output folder does not exist.",
+                       "It may have been moved, renamed or removed. Choose another output folder.", true);
+        return;
+    }
+    platform::Workspace::shared().openFile(folder);
+}
+
+// --- merging all sources
+
+void NXAppController::mergerExistNodeAction(Control* sender) {
+    auto* merge = dynamic_cast<NXOnOffSwitchControl*>(sender);
+    if (!merge) return;
+    merge->setFreeze(true);
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(0.5, [weak] {
+        if (auto controller = weak.lock()) controller->autoEnableMergeButton();
+    });
+    const bool on = merge->state() == platform::OnState;
+    platform::UserDefaults::standard().setBool(on, kMergeExistsMediaNode);
+    if (!tableView || mediaFiles_->empty()) return;
+    if (typeid(*mediaFiles_->back()) == typeid(DNDVDNode)) {
+        for (const NodePtr& node : *mediaFiles_) {
+            if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) dvd->setMergeIntoOne(on);
+        }
+        return;
+    }
+    if (mediaFiles_->size() == 1 && !mediaFiles_->front()->isGroupNode()) return;
+    if (on) {
+        if (mediaFiles_->size() < 2) return;
+        tableView->mergeMovieNodes(std::vector<NodePtr>(*mediaFiles_));
+    } else {
+        if (mediaFiles_->size() != 1 || !mediaFiles_->front()->isGroupNode()) return;
+        auto cell = DNCell::cellOfNode(mediaFiles_->front().get());
+        if (!cell) return;
+        tableView->ungroupMergedGroup(cell->nodePath());
+    }
+    tableView->reloadData();
+}
+
+void NXAppController::autoEnableMergeButton() {
+    if (mergeAllButton) mergeAllButton->setFreeze(false);
+}
+
+// --- conversion
+
+namespace {
+
+// Whether a file can be made in the folder: the mode bits say little for root or on a read-only
+// mount, so the folder is asked directly.
+bool folderTakesNewFiles(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+void NXAppController::onStartConvertClick(Control*) {
+    qvplayerControl->terminatePlayers();
+    if (mediaFiles_->empty()) {
+        showAlertSheet("No media source!", "", false);
+        return;
+    }
+    if (typeid(*mediaFiles_->back()) == typeid(DNDVDNode)) {
+        bool anyTitle = false;
+        for (const NodePtr& node : *mediaFiles_) {
+            for (const NodePtr& child : node->children()) {
+                if (auto title = std::dynamic_pointer_cast<DNDVDTitle>(child); title && title->isSelected()) anyTitle = true;
+            }
+        }
+        if (!anyTitle) {
+            showAlertSheet("No DVD Title Selected!", "Please select a DVD title to rip.", false);
+            return;
+        }
+    }
+    const std::string folder = DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
+    if (!platform::FileManager::isDirectory(folder)) {
+        showAlertSheet("Invalid Output Directory!",
+                       "The destination folder you specified is an invalid path! You must specify a valid directory name.",
+                       true);
+        return;
+    }
+    if (!folderTakesNewFiles(folder)) {
+        showAlertSheet("The output folder cannot be written to.",
+                       "You may not have permission to write there, or the disk is read-only. Choose another output folder.",
+                       true);
+        return;
+    }
+    DNLog("start button click. convert...");
+    startConvertProgressView();
+}
+
+// --- what this build can do
+
+void NXAppController::validateActions() {
+    using platform::Nib;
+    const bool files = Nib::isRegistered("DNFileLoader") && hasRowForMediaType(0);
+    const bool photos = Nib::isRegistered("DNFileLoader") && hasRowForMediaType(1);
+    const bool discs = Nib::isRegistered("NXDVDScaner") && hasRowForMediaType(2) && hasRowForMediaType(3);
+    const bool groups = hasRowForMediaType(5);
+    const std::map<std::string, bool> enabled = {
+        {"loadVideos", files},
+        {"loadPhotos", photos},
+        {"dvdLoad_Disc", discs},
+        {"dvdLoad_Path", discs},
+        {"dvdLoad_ISO", discs},
+        {"mergerSelected", groups},
+        {"editSelected", Nib::isRegistered("VideoEditor")},
+        {"infoOfSelected", Nib::isRegistered("FloatInfo")},
+        {"setting", Nib::isRegistered("MainSetting")},
+        {"checkNewVersion", Nib::isRegistered("TYTBUpdateForm")},
+        {"onAbout", Nib::isRegistered("NXAboutPanel")},
+        {"youtubeDownloader", Nib::isRegistered("NXYoutube")},
+        {"cameraRecord", Nib::isRegistered("NXCameraRecord")},
+        {"screenRecord", Nib::isRegistered("ScreenRecorder")},
+    };
+    auto isEnabled = [&](const std::string& action) {
+        const auto found = enabled.find(action);
+        return found == enabled.end() || found->second;
+    };
+    for (const auto& [action, item] : actionMenuItems) {
+        if (item) item->setEnabled(isEnabled(action));
+    }
+    const std::pair<std::shared_ptr<DNButton>, const char*> buttons[] = {
+        {videoLoadButton, "loadVideos"},   {photoLoadButton, "loadPhotos"},
+        {DVDLoadButton, "dvdLoad_Disc"},   {youtubeDownloadButton, "youtubeDownloader"},
+        {cameraButton, "cameraRecord"},    {recordBUtton, "screenRecord"},
+        {settingButton, "setting"},        {checkNewButton, "checkNewVersion"},
+    };
+    for (const auto& [button, action] : buttons) {
+        if (button) button->setEnabled(isEnabled(action));
+    }
+    if (mergeAllButton) mergeAllButton->setEnabled(groups);
+    // Writing to support comes with the mail step; until then the contact button has nothing to do.
+    if (cudaButton) cudaButton->setEnabled(false);
+}

@@ -1,0 +1,140 @@
+// Adding files by path, the rule that keeps DVD sources and file sources apart, the conflict
+// question, apply to all, and adding a scanned DVD.
+#include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXAction.h"
+#include "app/NXAppController.h"
+#include "app/NXAppControllerSteps.h"
+#include "controls/NXOnOffSwitchControl.h"
+#include "model/DNDVDNode.h"
+#include "model/DNProfileProtocol.h"
+#include "panels/NXProfileController.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/Alert.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/TextField.h"
+#include "playerModel/NXQVPlayerControl.h"
+#include "tableView/NXMediaTableView.h"
+
+void NXAppController::addFilesFromContentOfFilesWithDelay(const std::vector<std::string>& paths) {
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(0.75, [weak, paths] {
+        if (auto controller = weak.lock()) controller->addFilesFromContentOfFiles(paths);
+    });
+}
+
+// Files opened from the desktop, the command line or a later launch load like dropped files: on
+// the loader's thread, behind its sheet, which waits while another sheet is up. A list that holds
+// a DVD takes no files, as for every other way of adding them.
+void NXAppController::addFilesFromContentOfFiles(const std::vector<std::string>& paths) {
+    // No request, so no first-load chooser is due: the flag stays as the last real request left it.
+    if (paths.empty()) return;
+    private_flag.isNeedPreSelect = mediaFiles_->empty();
+    if (!canAddMediaWithType(MediaKindFiles)) {
+        std::weak_ptr<NXAppController> weak = weak_from_this();
+        auto retry = std::make_shared<NXAppControllerStep>([weak, paths] {
+            if (auto controller = weak.lock()) controller->addFilesFromContentOfFiles(paths);
+        });
+        askForMakeSoure2ClearAdded(NXAction::actionWithTarget(retry, &NXAppControllerStep::run));
+        return;
+    }
+    if (!loadFileLoader()) {
+        DNLog("The file loader could not be made; %zu files were not added.", paths.size());
+        return;
+    }
+    fileLoader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
+        mainWindow, paths, actionFor(&NXAppController::block_loadDragVideoNode));
+}
+
+void NXAppController::stopPlayingMovieAnyway() {
+    if (qvplayerControl->isPlayerBegin()) qvplayerControl->stopPlay();
+}
+
+void NXAppController::updateTableView() {
+    if (!tableView) return;
+    tableView->scrollViewToTopOrBottom(false);
+    tableView->reloadData();
+}
+
+void NXAppController::checkAppNewVersion() {
+    // The update check comes with its own wizard; until that is part of the program there is
+    // nothing to ask.
+}
+
+bool NXAppController::canAddMediaWithType(std::int32_t kind) const {
+    if (mediaFiles_->empty()) return true;
+    const bool listHoldsDVD = std::dynamic_pointer_cast<DNDVDNode>(mediaFiles_->back()) != nullptr;
+    return listHoldsDVD ? kind == MediaKindDVD : kind == MediaKindFiles;
+}
+
+void NXAppController::setMergeAllOff() {
+    if (mergeAllButton) mergeAllButton->setState(platform::OffState);
+    platform::UserDefaults::standard().setBool(false, kMergeExistsMediaNode);
+}
+
+void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action) {
+    if (platform::UserDefaults::standard().boolForKey(kNotPressentDiffType)) {
+        setMergeAllOff();
+        clearAll(nullptr);
+        if (action) action->exeDelay(0);
+        return;
+    }
+    auto alert = platform::Alert::alertWithMessageText(
+        platform::localizedString("Conflict between two media!"), platform::localizedString("Continue"),
+        platform::localizedString("Cancel"), {},
+        platform::localizedString(
+            "A conflict happened between two media. if continue, the existing media will be removed."));
+    alert->setShowsSuppressionButton(true);
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    alert->beginSheetModalForWindow(mainWindow.get(), [weak, alert, action](platform::ModalResponse code) {
+        auto controller = weak.lock();
+        if (!controller) return;
+        const bool ticked =
+            alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
+        controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action);
+    });
+}
+
+// "Do not ask again" is kept only together with Continue: kept with Cancel, every later conflict
+// would clear the list without asking, the opposite of what the user chose.
+void NXAppController::askAlertDidEnd(int returnCode, bool suppressionTicked,
+                                     const std::shared_ptr<NXAction>& action) {
+    if (returnCode != 1) return;
+    if (suppressionTicked) platform::UserDefaults::standard().setBool(true, kNotPressentDiffType);
+    setMergeAllOff();
+    clearAll(nullptr);
+    if (action) action->exeDelay(0.5f);
+}
+
+void NXAppController::makeApply2All(const std::shared_ptr<DNProfile>& profile) {
+    for (const NodePtr& node : *mediaFiles_) {
+        if (auto target = std::dynamic_pointer_cast<DNProfileProtocol>(node))
+            target->setCurProfileOfSelectTrack(profile);
+    }
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(0, [weak] {
+        auto controller = weak.lock();
+        if (controller && controller->profileController)
+            controller->profileController->setChooserDoneAction(nullptr);
+    });
+}
+
+void NXAppController::actionForDVDScaner(const NodePtr& node) {
+    if (!node || !tableView) return;
+    DNLog("will add Node to Table View");
+    tableView->hiddenGroupForType(2);
+    tableView->addMovieNode(node);
+    DNLog("Finished add Node to Table View");
+    if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node); dvd && typeid(*node) == typeid(DNDVDNode)) {
+        tableView->unselectDvdNode();
+        tableView->selectDvdNode(dvd);
+    }
+    DNLog("refresh Table View OK..");
+}
+
+void NXAppController::resetMainAppViewVideoOutputFolder() {
+    if (outputFolderField) {
+        outputFolderField->setStringValue(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
+    }
+}

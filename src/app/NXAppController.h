@@ -1,0 +1,279 @@
+// NXAppController: the main window's controller and the owner of what the user works with: the
+// list of sources (`mediaFiles`, the media list's data source), the preview player driver, the
+// window's controls, and every sheet and panel the window opens, each built from its interface
+// file the first time it is needed and kept. The application delegate calls it at launch and at
+// quit. Its operations are split over several files by concern:
+//   NXAppController.cpp                    launch and quit work, the settings facade
+//   NXAppController+ext_private.cpp        preview view placement and the playback timer
+//   NXAppController+independent_private    adding by path, the media-kind rule, conflicts
+//   NXAppController+IBActionExt.cpp        the window's buttons and menu items
+//   NXAppController+Notifications.cpp      what the window does for each notification
+//   NXAppController+DelegateExt.cpp        the media list's delegate
+//   NXAppController+Convert.cpp            the conversion batch
+// The controls and the window come from the interface file "MainMenu" (MainWindowNib.cpp).
+// Main thread only; hold it by shared_ptr.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assistants/DNFileLoader.h"
+#include "convertAndProfile/progress/NXProgressController.h"
+#include "platform/foundation/KeyValueObserving.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Nib.h"
+#include "tableView/NXMediaTableViewDelegate.h"
+
+namespace platform {
+class Button;
+class ComboBox;
+class Control;
+class ImageView;
+class Menu;
+class MenuItem;
+class TextField;
+class View;
+class Window;
+}  // namespace platform
+class DNButton;
+class DNMenuButton;
+class DNProfile;
+class NXAction;
+class NXBatchConverter;
+class NXMediaTableView;
+class NXOnOffSwitchControl;
+class NXProfileController;
+class NXQVPlayerControl;
+class NXSlider;
+class DNFileNode;
+
+// The user-defaults keys the window writes.
+inline constexpr const char* kMergeExistsMediaNode = "MergeExistsMediaNode";
+inline constexpr const char* kNotPressentDiffType = "_NotPressentDiffType_";
+inline constexpr const char* NXMediaFileLoadFinished = "NXMediaFileLoadFinished o.o";
+inline constexpr const char* NXMediaTableViewRefreshAllCellsNotification = "NXMediaTableViewRefreshAllCells 0.0";
+
+class NXAppController : public NXMediaTableViewDelegate,
+                        public platform::ObservableObject,
+                        public std::enable_shared_from_this<NXAppController> {
+public:
+    using NodePtr = std::shared_ptr<NXBasicMediaNode>;
+    // Kinds of an add request: files (video files and slideshows) or a DVD.
+    enum MediaKind : std::int32_t { MediaKindFiles = 0, MediaKindDVD = 1 };
+
+    NXAppController();
+    ~NXAppController() override;
+    NXAppController(const NXAppController&) = delete;
+    NXAppController& operator=(const NXAppController&) = delete;
+
+    // --- launch and quit
+    void onApplicationDidFinishLaunching();
+    void onApplicationWillTerminate();
+    // Whether quitting now would stop work in progress (a batch or a load): the delegate asks
+    // the user first then.
+    bool hasWorkInProgress() const;
+    // Stops a running batch and load and waits for them (the quit path).
+    void stopWorkInProgress();
+
+    // --- settings facade (keys "useHighQualityEngine", "deinterlacing", "safeMode",
+    // "cpuCoresContents", "cpuCore")
+    bool useHighQualityEngine() const;
+    void setUseHighQualityEngine(bool on);
+    bool deinterlacing() const;
+    void setDeinterlacing(bool on);
+    bool safeMode() const;
+    void setSafeMode(bool on);
+    std::vector<std::int32_t> cpuCoresContents() const;
+    std::int32_t cpuCore() const;
+    void setCpuCore(std::int32_t cores);
+    platform::Value valueForKey(const std::string& key) const override;
+    void setValueForKey(const platform::Value& value, const std::string& key) override;
+    // NO exactly while the player has been started and has not begun playing.
+    bool isVideoLoading() const;
+
+    // --- ext_private
+    void doPrepertyWork();
+    void addPlaybackViewIfNeed();
+    void trackWindowFrame();
+    void playbackTimer();
+
+    // --- independent_private
+    void addFilesFromContentOfFilesWithDelay(const std::vector<std::string>& paths);
+    void addFilesFromContentOfFiles(const std::vector<std::string>& paths);
+    void stopPlayingMovieAnyway();
+    void updateTableView();
+    void checkAppNewVersion();
+    bool canAddMediaWithType(std::int32_t kind) const;
+    void askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action);
+    void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action);
+    void makeApply2All(const std::shared_ptr<DNProfile>& profile);
+    void actionForDVDScaner(const NodePtr& node);
+    void resetMainAppViewVideoOutputFolder();
+
+    // --- IBActionExt: adding sources
+    void loadVideos(platform::Control* sender);
+    void loadPhotos(platform::Control* sender);
+    void verificationBlockForAddVideo();
+    void verificationBlockForAddPhoto();
+    void block_loadVideoNode(const NodePtr& node);
+    void block_loadPhotoNode(const NodePtr& node);
+    void loadDVD(platform::Control* sender);
+    void dvdLoad_Disc(platform::MenuItem* sender);
+    void dvdLoad_Path(platform::MenuItem* sender);
+    void dvdLoad_ISO(platform::MenuItem* sender);
+    void verificationBlockForAddDVDTypeFile(std::int32_t kind);
+    void showDVDChoosePanel(std::int32_t kind);
+    // Tools.
+    void youtubeDownloader(platform::Control* sender);
+    void cameraRecord(platform::Control* sender);
+    void screenRecord(platform::Control* sender);
+    // Panels.
+    void onAbout(platform::Control* sender);
+    void setting(platform::Control* sender);
+    void checkNewVersion(platform::Control* sender);
+    // Preview.
+    void playbackSelected(platform::Control* sender);
+    void pausePlayback(platform::Control* sender);
+    void makeFullScreen(platform::Control* sender);
+    void getSnapshot(platform::Control* sender);
+    void openSelectedFile(platform::Control* sender);
+    void durationValueChanged(platform::Control* sender);
+    void volumeValueChanged(platform::Control* sender);
+    // Sources in the list.
+    void mergerSelected(platform::Control* sender);
+    void renameSelected(platform::Control* sender);
+    void editSelected() override;
+    void infoOfSelected() override;
+    void removeSelected(platform::Control* sender);
+    void clearAll(platform::Control* sender);
+    // Output folder.
+    void browseToSelectOutputFolder(platform::Control* sender);
+    void openBrowseOutputPanelDidEnd(int returnCode, const std::string& chosenPath);
+    void openOutputFolder(platform::Control* sender);
+    // Merging all sources.
+    void mergerExistNodeAction(platform::Control* sender);
+    void autoEnableMergeButton();
+    // Conversion.
+    void onStartConvertClick(platform::Control* sender);
+    // Whether the action behind an interface file or a row kind can run in this build: actions
+    // whose sheet, tool or rows are not part of the program stay disabled.
+    void validateActions();
+
+    // --- Notifications
+    void setupAppNotifications();
+    void qvplayerDidChangeStateNotification();
+    void qvplayerExitFullScreenMode();
+    void qvplayerWillStartNotification();
+    void qvplayerDidStartNotification();
+    void qvplayerEndedNotification();
+    void qvplayerDurationAvailableNotification();
+    void qvplayerDurationVolumeChangeNotification();
+    void onCellWasClear();
+    void onLoadMediaFinishedNotification(const platform::Notification& notification);
+    // `stopsPreview` is the notification's flag: false only for the selection a play button makes.
+    void selectionDidChangeNotification(bool stopsPreview);
+    void onDNNotificationApplytoAllNodeInfo(const platform::Notification& notification);
+    void onDNNotificationApplytoAllEditSetting(const platform::Notification& notification);
+    void onDNNotificationApplytoAllProfileSetting(const platform::Notification& notification);
+
+    // --- DelegateExt
+    std::shared_ptr<DNCell> needNodeCellForNode(const NodePtr& node) override;
+    double cellHeightForNodePath(const NodePtr& node) override;
+    void movieViewCellRequestPlay() override;
+    void movieViewCellRequestSetting(const std::shared_ptr<NXMediaPath>& path) override;
+    void movieViewCellRequestChangeCurrnetProfile(const std::shared_ptr<NXMediaPath>& path) override;
+    void movieViewCellRequestChangeProfile(const std::shared_ptr<NXMediaPath>& path) override;
+    void movieViewCellRequestSetTag(const std::shared_ptr<NXMediaPath>& path) override;
+    void movieViewCellRequestLoadSubtitle(const std::shared_ptr<NXMediaPath>& path) override;
+    void movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMediaPath>& path, int tabIndex) override;
+    void movieViewCellUngroupBehavor() override;
+    void movieViewDragedFilesEntered_ofType(const std::vector<std::string>& paths, int contentType) override;
+    void movieViewWantAddFilms() override;
+    void startConvertProgressView();
+    void block_loadDragVideoNode(const NodePtr& node);
+    void block_loadDragPhotosNode(const NodePtr& node);
+    // Whether the list has a row kind for the media type.
+    static bool hasRowForMediaType(std::int32_t mediaType);
+
+    // --- Convert
+    void startConvert();
+    const std::shared_ptr<NXBatchConverter>& batch() const { return batch_; }
+
+    // --- what the controller owns
+    const std::shared_ptr<std::vector<NodePtr>>& mediaFiles() const { return mediaFiles_; }
+    bool isNeedPreSelect() const { return private_flag.isNeedPreSelect; }
+    const std::shared_ptr<NXQVPlayerControl>& player() const { return qvplayerControl; }
+    void setPlayer(std::shared_ptr<NXQVPlayerControl> player);
+    platform::TimerId playbackTimerId() const { return time_recoder_; }
+
+    // --- outlets, set by the interface file
+    std::shared_ptr<platform::Window> mainWindow;
+    std::shared_ptr<platform::ImageView> subWindowTrackView;
+    std::shared_ptr<NXMediaTableView> tableView;
+    std::shared_ptr<platform::TextField> outputFolderField;
+    std::shared_ptr<DNButton> videoLoadButton;
+    std::shared_ptr<DNButton> photoLoadButton;
+    std::shared_ptr<DNMenuButton> DVDLoadButton;
+    std::shared_ptr<DNButton> youtubeDownloadButton;
+    std::shared_ptr<DNButton> cameraButton;
+    std::shared_ptr<DNButton> recordBUtton;
+    std::shared_ptr<DNButton> settingButton;
+    std::shared_ptr<DNButton> checkNewButton;
+    std::shared_ptr<DNButton> cudaButton;
+    std::shared_ptr<DNButton> clearAllButton;
+    std::shared_ptr<DNButton> playAndStop;
+    std::shared_ptr<DNButton> pauseAndGoon;
+    std::shared_ptr<DNButton> capureSnap;
+    std::shared_ptr<DNButton> openFile;
+    std::shared_ptr<DNButton> right_run_btn;
+    std::shared_ptr<NXOnOffSwitchControl> mergeAllButton;
+    std::shared_ptr<platform::TextField> playedDuration;
+    std::shared_ptr<platform::TextField> leftDuration;
+    std::shared_ptr<platform::View> rightAreaBox;
+    std::shared_ptr<NXSlider> durationSlider;
+    std::shared_ptr<NXSlider> volumeSlider;
+    std::shared_ptr<platform::ComboBox> CPUCores;
+    // The menu items that follow the controller's actions (by action name), and the controls
+    // bound to the settings facade.
+    std::vector<std::pair<std::string, std::shared_ptr<platform::MenuItem>>> actionMenuItems;
+    std::vector<std::shared_ptr<platform::Binding>> windowBindings;
+
+    // --- sub-controllers, loaded from their interface files on first use
+    std::shared_ptr<DNFileLoader> fileLoader;
+    std::shared_ptr<NXProfileController> profileController;
+    std::shared_ptr<NXProgressController> progressController;
+
+private:
+    struct Flags {
+        bool isNeedPreSelect = false;
+    };
+    // Each interface file is loaded for an owner of its own kind; these hand what they get to
+    // the controller.
+    struct ProgressPanelOwner;
+    struct FileLoaderOwner;
+    bool loadFileLoader();
+    bool loadProfileController();
+    bool loadProgressController();
+
+    // The top-level node at the path's main index, or null.
+    NodePtr topLevelNodeAtPath(const std::shared_ptr<NXMediaPath>& path) const;
+    std::shared_ptr<NXAction> actionFor(void (NXAppController::*step)(const NodePtr&));
+    std::shared_ptr<NXAction> actionFor(void (NXAppController::*step)());
+    void showAlertSheet(const std::string& message, const std::string& informative, bool critical);
+    void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
+    void announceVideoLoading(const std::function<void()>& change);
+    void setMergeAllOff();
+    void afterBatchEnded();
+
+    std::shared_ptr<std::vector<NodePtr>> mediaFiles_;
+    std::shared_ptr<NXQVPlayerControl> qvplayerControl;
+    std::shared_ptr<NXBatchConverter> batch_;
+    std::unique_ptr<ProgressPanelOwner> progressOwner_;
+    std::unique_ptr<FileLoaderOwner> fileLoaderOwner_;
+    platform::TimerId time_recoder_ = 0;
+    Flags private_flag;
+    std::vector<platform::ObserverToken> observers_;
+};

@@ -1,0 +1,39 @@
+// Why an item of a batch was not converted, in words its user can act on. The conversion manager
+// and the batch driver find the reason where the failure is known; the progress sheet translates
+// it and shows it when the batch is over.
+#pragma once
+
+#include <string>
+
+struct DNConvertFailure {
+    // English, and the key of its translation; a "%@" in it stands for the detail. Empty: no
+    // failure.
+    std::string reason;
+    // The engine's own words (its last error line, an exit status), shown as they are.
+    std::string detail;
+
+    bool empty() const { return reason.empty(); }
+    bool operator==(const DNConvertFailure&) const = default;
+};
+
+// The reasons.
+inline constexpr const char* DNFailureDiskFull = "The disk is full.";
+inline constexpr const char* DNFailureOutputFolderMissing = "The output folder does not exist.";
+inline constexpr const char* DNFailureOutputFolderNotWritable = "The output folder cannot be written to.";
+inline constexpr const char* DNFailureSourceMissing = "The source file is gone.";
+inline constexpr const char* DNFailureSourceUnreadable = "The source file cannot be read.";
+inline constexpr const char* DNFailureNoProfile = "The item has no output profile.";
+inline constexpr const char* DNFailureNoBuilder = "The output profile cannot convert this item.";
+inline constexpr const char* DNFailureBuilderFailed = "The output settings do not suit this item.";
+inline constexpr const char* DNFailureUnsupportedItem = "This kind of item cannot be converted.";
+inline constexpr const char* DNFailureSlideshowNotRendered = "The slideshow could not be rendered.";
+inline constexpr const char* DNFailureEmptyGroup = "The group has no members to convert.";
+inline constexpr const char* DNFailureNoTemporaryFolder = "No temporary folder could be made.";
+inline constexpr const char* DNFailureEngineMissing = "The converter is missing or cannot be started.";
+inline constexpr const char* DNFailureEngineKilled = "The converter stopped unexpectedly.";
+inline constexpr const char* DNFailureOutputIncomplete = "The output file could not be completed.";
+inline constexpr const char* DNFailureEngineError = "The converter reported an error: %@";
+inline constexpr const char* DNFailureEngineStatus = "The converter failed with status %@.";
+inline constexpr const char* DNFailureException = "The conversion failed: %@";
+// When nothing better is known.
+inline constexpr const char* DNFailureUnknown = "The conversion failed.";

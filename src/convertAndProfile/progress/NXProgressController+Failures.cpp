@@ -1,0 +1,42 @@
+// The alert that follows a batch in which items failed: one line for each item, its name and why
+// it was not converted, in the user's language.
+#include <string>
+#include <vector>
+
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/progress/NXProgressController.h"
+#include "platform/kit/Alert.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Window.h"
+
+namespace {
+
+// More lines would make the alert taller than the screen.
+constexpr std::size_t kMaximumListedItems = 20;
+
+std::string lineOf(const NXConvertFailedItem& item) {
+    const std::string name = item.name.empty() ? platform::localizedString("Unnamed item") : item.name;
+    return name + " — " +
+           DNFilledFormat(platform::localizedString(item.failure.reason), {item.failure.detail});
+}
+
+std::string failedItemsText(const std::vector<NXConvertFailedItem>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size() && i < kMaximumListedItems; ++i)
+        text += (i ? "\n" : "") + lineOf(items[i]);
+    if (items.size() > kMaximumListedItems)
+        text += "\n" + DNFilledFormat(platform::localizedString("and %d more"),
+                                      {std::to_string(items.size() - kMaximumListedItems)});
+    return text;
+}
+
+}  // namespace
+
+void NXProgressController::showFailedItemsAlert(const std::shared_ptr<platform::Window>& parent) const {
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setAlertStyle(platform::AlertStyle::Warning);
+    alert->setMessageText(platform::localizedString("Some items were not converted"));
+    alert->setInformativeText(failedItemsText(failedItems_));
+    alert->addButtonWithTitle(platform::localizedString("OK"));
+    alert->beginSheetModalForWindow(parent.get(), nullptr);
+}

@@ -1,0 +1,178 @@
+// The preview area: what the selection allows, and how the play controls, the position slider,
+// the time labels and the one-second timer follow the player's notifications.
+#include <gtest/gtest.h>
+
+#include "ControllerTestSupport.h"
+#include "controls/DNButton.h"
+#include "controls/NXSlider.h"
+#include "model/DNFileNode.h"
+#include "platform/kit/ImageView.h"
+#include "platform/kit/TextField.h"
+#include "platform/kit/View.h"
+#include "platform/kit/Window.h"
+
+using namespace apptest;
+
+namespace {
+
+class PreviewTest : public ControllerTest {
+protected:
+    bool playEnabled() const { return controller->playAndStop->isEnabled(); }
+    bool pauseEnabled() const { return controller->pauseAndGoon->isEnabled(); }
+    std::string preview() const { return controller->subWindowTrackView->image().name(); }
+    std::string played() const { return controller->playedDuration->stringValue(); }
+    std::string left() const { return controller->leftDuration->stringValue(); }
+    static std::string images(const DNButton& button) {
+        return button.image().name() + " " + button.alternateImage().name();
+    }
+};
+
+}  // namespace
+
+TEST_F(PreviewTest, OnlyOneSelectedFileThatThePlayerCanPlayEnablesPlayback) {
+    auto a = plainFileNode("a.avi");
+    auto b = plainFileNode("b.avi");
+    addThroughList(a);
+    addThroughList(b);
+    EXPECT_FALSE(playEnabled());
+    EXPECT_FALSE(pauseEnabled());
+    EXPECT_EQ(preview(), "our_company.png");
+    EXPECT_TRUE(controller->subWindowTrackView->image().isValid());
+
+    player->playable = false;
+    selectRow(a);
+    EXPECT_FALSE(playEnabled()) << "a driver without a player never enables playback";
+
+    player->playable = true;
+    selectRow(b);
+    EXPECT_TRUE(playEnabled());
+    EXPECT_TRUE(pauseEnabled());
+    EXPECT_EQ(preview(), "our_company.png") << "a file without a thumbnail shows the company picture";
+
+    selectRow(a, true);
+    EXPECT_FALSE(playEnabled()) << "two selected";
+    EXPECT_FALSE(pauseEnabled());
+
+    // A selection made by a click stops what plays.
+    player->begun = true;
+    selectRow(b);
+    EXPECT_EQ(player->stops, 1);
+    EXPECT_TRUE(playEnabled());
+
+    const struct {
+        const char* what;
+        std::int32_t type;
+        bool playable;
+    } types[] = {{"slideshow", NXMediaTypeGraphics, false},
+                 {"disc title", NXMediaTypeDVDTitle, false},
+                 {"disc title group", NXMediaTypeDVDGroupTitle, false},
+                 {"file", NXMediaTypeFile, true}};
+    for (const auto& t : types) {
+        SCOPED_TRACE(t.what);
+        selectRow(b);
+        a->setMediaType(t.type);
+        selectRow(a);
+        EXPECT_EQ(playEnabled(), t.playable);
+    }
+}
+
+TEST_F(PreviewTest, ThePlayerNotificationsDriveTheControlsAndTheTimer) {
+    player->setVideoDuration(65);
+    player->time = 5;
+    player->post(NXQVPlayerControlPlaybackWillStart);
+    EXPECT_TRUE(controller->durationSlider->isEnabled());
+    EXPECT_EQ(images(*controller->playAndStop), "right_stop.png right_stop_down.png");
+    EXPECT_TRUE(controller->capureSnap->isEnabled());
+    EXPECT_TRUE(controller->openFile->isEnabled());
+    ASSERT_NE(controller->playbackTimerId(), 0u);
+    EXPECT_EQ(played(), "");
+    clock->advance(0.99);
+    EXPECT_EQ(played(), "") << "the timer ticks once a second";
+    clock->advance(0.02);
+    EXPECT_EQ(played(), "00:00:05");
+    EXPECT_EQ(left(), "00:01:00");
+    EXPECT_EQ(controller->durationSlider->value(), 5);
+
+    player->post(NXQVPlayerControlPlaybackDidStart);
+    EXPECT_FALSE(player->playbackView()->isHidden());
+    EXPECT_EQ(player->playbackView()->superview(), window->contentView().get());
+
+    player->post(NXQVPlayerControlPlaybackDurationAvailable);
+    EXPECT_EQ(left(), "00:01:05");
+    EXPECT_EQ(controller->durationSlider->maxValue(), 65);
+
+    player->paused = true;
+    player->post(NXQVPlayerControlPlaybackStatusChanged);
+    EXPECT_EQ(images(*controller->pauseAndGoon), "right_continue.png right_continue_down.png");
+    player->paused = false;
+    player->post(NXQVPlayerControlPlaybackStatusChanged);
+    EXPECT_EQ(images(*controller->pauseAndGoon), "right_pause.png right_pause_down.png");
+
+    player->setVideoVolume(0.25);
+    player->post(NXQVPlayerControlDidVolumeChanged);
+    EXPECT_EQ(controller->volumeSlider->value(), 0.25);
+    player->setVideoVolume(0.75);
+    player->post(NXQVPlayerControlWillExitFullScreenMode);
+    EXPECT_EQ(controller->volumeSlider->value(), 0.75);
+
+    player->post(NXQVPlayerControlPlaybackDidEnd);
+    EXPECT_EQ(played(), "00:00:00");
+    EXPECT_EQ(left(), "00:00:00");
+    EXPECT_EQ(controller->durationSlider->value(), 0);
+    EXPECT_FALSE(controller->durationSlider->isEnabled());
+    EXPECT_FALSE(controller->capureSnap->isEnabled());
+    EXPECT_EQ(images(*controller->playAndStop), "right_playback.png right_playback_down.png");
+    EXPECT_TRUE(player->playbackView()->isHidden());
+    EXPECT_EQ(controller->playbackTimerId(), 0u);
+    player->time = 9;
+    clock->advance(3);
+    EXPECT_EQ(played(), "00:00:00") << "the timer is gone";
+}
+
+TEST_F(PreviewTest, PauseSwapsTheImageAndStopsTheTimerUntilPlaybackGoesOn) {
+    player->setVideoDuration(60);
+    player->started = true;
+    player->post(NXQVPlayerControlPlaybackWillStart);
+    const platform::TimerId running = controller->playbackTimerId();
+    ASSERT_NE(running, 0u);
+
+    controller->pausePlayback(nullptr);
+    EXPECT_TRUE(player->paused);
+    EXPECT_EQ(images(*controller->pauseAndGoon), "right_continue.png right_continue_down.png");
+    EXPECT_EQ(controller->playbackTimerId(), 0u);
+    player->time = 7;
+    clock->advance(2);
+    EXPECT_EQ(played(), "");
+
+    controller->pausePlayback(nullptr);
+    EXPECT_FALSE(player->paused);
+    EXPECT_EQ(images(*controller->pauseAndGoon), "right_pause.png right_pause_down.png");
+    EXPECT_NE(controller->playbackTimerId(), 0u);
+    clock->advance(1);
+    EXPECT_EQ(played(), "00:00:07");
+
+    // Before the player has begun playing there is nothing to pause.
+    player->started = false;
+    controller->pausePlayback(nullptr);
+    EXPECT_FALSE(player->paused);
+    EXPECT_NE(controller->playbackTimerId(), 0u);
+}
+
+TEST_F(PreviewTest, TheTimerLeavesTheWindowAloneDuringFullScreenPlayback) {
+    player->setVideoDuration(60);
+    player->post(NXQVPlayerControlPlaybackWillStart);
+    player->time = 3;
+    clock->advance(1);
+    ASSERT_EQ(played(), "00:00:03");
+
+    player->mode = 1;
+    player->time = 30;
+    clock->advance(2);
+    EXPECT_EQ(played(), "00:00:03");
+    EXPECT_EQ(left(), "00:00:57");
+    EXPECT_EQ(controller->durationSlider->value(), 3);
+
+    player->mode = 0;
+    clock->advance(1);
+    EXPECT_EQ(played(), "00:00:30");
+}

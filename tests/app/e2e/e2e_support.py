@@ -1,0 +1,420 @@
+"""What the end-to-end tests need to run the program as a user does: a private X server, real
+input events through xdotool, screenshots, a home of its own, and patience on a loaded machine."""
+
+import os
+import plistlib
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+from pathlib import Path
+
+BUNDLE = Path(os.environ.get("VANTREL_BUNDLE", "")).resolve()
+PROGRAM = BUNDLE / "Contents" / "bin" / "vantrel"
+DRAG_SOURCE = Path(os.environ.get("VANTREL_E2E_DRAG_SOURCE", ""))
+FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_FIXTURE_MAKER", ""))
+MEDIA_CACHE = Path(os.environ.get("VANTREL_E2E_MEDIA", "/tmp/vantrel-e2e-media"))
+SHOTS = Path(os.environ.get("VANTREL_E2E_SHOTS", "/tmp/vantrel-e2e-shots"))
+LEAD_SHOTS = Path("/tmp/e2e-shots")
+
+# Debug builds with sanitizers start slowly, and CI runs the other suites beside these.
+SLOW = float(os.environ.get("VANTREL_E2E_TIME_SCALE", "1"))
+
+NOBODY = 65534
+
+
+class Timeout(AssertionError):
+    pass
+
+
+def wait_until(predicate, timeout, what, interval=0.2):
+    """Polls predicate until it returns something true, which is returned."""
+    deadline = time.monotonic() + timeout * SLOW
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout(f"timed out after {timeout * SLOW:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def make_media():
+    subprocess.run([str(FIXTURE_MAKER), str(MEDIA_CACHE)], check=True)
+    return MEDIA_CACHE
+
+
+# --- pictures
+
+
+class Image:
+    """An RGB picture: rows of bytes, three to a pixel."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @staticmethod
+    def from_xwd(data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, _, pixmap_format, _, width, height = fields[:6]
+        byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+        masks, ncolors = fields[14:17], fields[19]
+        if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+            raise ValueError("only true-colour screenshots are read")
+        size = bits_per_pixel // 8
+        start = header_size + ncolors * 12
+        shifts = [(m & -m).bit_length() - 1 for m in masks]
+        rgb = bytearray(width * height * 3)
+        for y in range(height):
+            row = data[start + y * bytes_per_line : start + y * bytes_per_line + width * size]
+            out = memoryview(rgb)[y * width * 3 : (y + 1) * width * 3]
+            if byte_order == 0 and shifts == [16, 8, 0]:
+                # The usual little-endian layout, blue first: copied bytewise.
+                out[0::3], out[1::3], out[2::3] = row[2::size], row[1::size], row[0::size]
+                continue
+            for x in range(width):
+                p = int.from_bytes(row[x * size : (x + 1) * size], "little" if byte_order == 0 else "big")
+                out[x * 3 : x * 3 + 3] = bytes((p & m) >> s for m, s in zip(masks, shifts))
+        return Image(width, height, bytes(rgb))
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.rgb[i : i + 3])
+
+    def crop(self, x, y, width, height):
+        x, y = max(0, x), max(0, y)
+        width, height = min(width, self.width - x), min(height, self.height - y)
+        rows = [self.rgb[((y + r) * self.width + x) * 3 : ((y + r) * self.width + x + width) * 3] for r in range(height)]
+        return Image(width, height, b"".join(rows))
+
+    def save_png(self, path):
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        raw = b"".join(b"\0" + self.rgb[r * self.width * 3 : (r + 1) * self.width * 3] for r in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        return path
+
+    def column_runs(self, y, is_ink):
+        """The [start, end) spans of x on row y whose pixels is_ink accepts."""
+        runs, start = [], None
+        for x in range(self.width):
+            ink = is_ink(self.pixel(x, y))
+            if ink and start is None:
+                start = x
+            elif not ink and start is not None:
+                runs.append((start, x))
+                start = None
+        if start is not None:
+            runs.append((start, self.width))
+        return runs
+
+    def distinct_colours(self):
+        return len({self.rgb[i : i + 3] for i in range(0, len(self.rgb), 3)})
+
+
+def dark(pixel, limit=110):
+    return sum(pixel) < 3 * limit
+
+
+# --- the X server and its windows
+
+
+class Window:
+    def __init__(self, display, wid):
+        self.display, self.id = display, wid
+
+    @property
+    def name(self):
+        return self.display.xdo_quiet("getwindowname", self.id) or ""
+
+    @property
+    def pid(self):
+        text = self.display.xdo_quiet("getwindowpid", self.id)
+        return int(text) if text and text.isdigit() else None
+
+    def geometry(self):
+        """(x, y, width, height) on the screen."""
+        out = self.display.xdo("getwindowgeometry", "--shell", self.id)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def focus(self):
+        # Without a window manager nobody hands out the keyboard focus: take it, then wait for it.
+        self.display.xdo_quiet("windowraise", self.id)
+        self.display.xdo_quiet("windowfocus", "--sync", self.id)
+        wait_until(lambda: self.display.xdo_quiet("getwindowfocus") == str(self.id), 10, f"focus on {self.name!r}")
+
+    def click(self, x, y, button=1):
+        """Clicks at (x, y) inside the window."""
+        wx, wy, _, _ = self.geometry()
+        self.display.click(wx + x, wy + y, button)
+
+    def shot(self):
+        x, y, w, h = self.geometry()
+        return self.display.shot().crop(x, y, w, h)
+
+    def __repr__(self):
+        return f"Window({self.id}, {self.name!r})"
+
+
+class Display:
+    """A private Xvfb; the number is picked by the server itself, so parallel tests never clash.
+    Screenshots read the server's frame buffer file: asking the server for the root window's
+    picture returns black where a window lies wholly over another."""
+
+    def __init__(self, width=1280, height=900):
+        self.frame_folder = tempfile.mkdtemp(prefix="vantrel-e2e-screen-")
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-ac", "-nolisten", "tcp", "-fbdir", self.frame_folder],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
+        self.env = {"DISPLAY": self.name}
+
+    def close(self):
+        self.server.terminate()
+        try:
+            self.server.wait(10)
+        except subprocess.TimeoutExpired:
+            self.server.kill()
+        shutil.rmtree(self.frame_folder, ignore_errors=True)
+
+    def xdo(self, *args):
+        result = subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **self.env}, capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    def xdo_quiet(self, *args):
+        try:
+            return self.xdo(*args)
+        except RuntimeError:
+            return None
+
+    def windows(self, pid=None, name=None):
+        """The visible top-level windows, of one process or with a name matching the pattern."""
+        args = ["search", "--all", "--onlyvisible"]
+        if pid is not None:
+            args += ["--pid", pid]
+        args += ["--name", name or "."] if pid is None or name else []
+        out = self.xdo_quiet(*args) or ""
+        return [Window(self, wid) for wid in out.split()]
+
+    def shot(self):
+        with open(Path(self.frame_folder) / "Xvfb_screen0", "rb") as frame:
+            return Image.from_xwd(frame.read())
+
+    def move(self, x, y):
+        self.xdo("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdo("click", button)
+
+    def key(self, *keys):
+        self.xdo("key", "--delay", 60, *keys)
+
+    def type(self, text):
+        self.xdo("type", "--delay", 30, text)
+
+    def drag(self, start, end, steps=20):
+        """Presses at start, moves to end in steps with the button held, and releases there."""
+        self.move(*start)
+        self.xdo("mousedown", 1)
+        try:
+            for i in range(1, steps + 1):
+                self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+                time.sleep(0.05)
+            time.sleep(0.3)  # the target answers the last position before the drop
+        finally:
+            self.xdo("mouseup", 1)
+
+
+# --- the program in a home of its own
+
+
+class Session:
+    """A user's home, folders and the running program; `user` NOBODY runs it as an ordinary user."""
+
+    def __init__(self, display, name, user=None):
+        self.display, self.name, self.user = display, name, user
+        self.root = Path(tempfile.mkdtemp(prefix=f"vantrel-e2e-{name}-"))
+        self.home = self.root / "home"
+        self.sources = self.home / "Videos" / "sources"
+        self.output = self.home / "Videos" / "converted"
+        self.config = self.home / ".config"
+        self.data = self.home / ".local" / "share"
+        self.runtime = self.root / "run"
+        self.tmp = self.root / "tmp"
+        for folder in (self.sources, self.output, self.config, self.data, self.home / ".cache", self.runtime, self.tmp):
+            folder.mkdir(parents=True, exist_ok=True)
+        self.runtime.chmod(0o700)
+        self.processes = []
+        self.log_path = self.data / "Quillora" / "Vantrel" / "Vantrel.log"
+        self.defaults_path = self.config / "Quillora" / "Vantrel.plist"
+
+    @property
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "LC_", "VANTREL_")) and k not in ("LANG", "LANGUAGE", "QT_QPA_PLATFORM")}
+        env.update(self.display.env)
+        env.update(
+            HOME=str(self.home),
+            XDG_CONFIG_HOME=str(self.config),
+            XDG_DATA_HOME=str(self.data),
+            XDG_CACHE_HOME=str(self.home / ".cache"),
+            XDG_RUNTIME_DIR=str(self.runtime),
+            TMPDIR=str(self.tmp),
+            LANG="en_US.UTF-8",
+            QT_QPA_PLATFORM="xcb",
+            # Nothing in a test may open a browser or a file manager.
+            BROWSER="true",
+            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"),
+        )
+        return env
+
+    def add_source(self, cached_name, name):
+        target = self.sources / name
+        shutil.copyfile(MEDIA_CACHE / cached_name, target)
+        return target
+
+    def seed_defaults(self, language=None, output=None):
+        """Writes the user defaults as the program keeps them: the settings archive under
+        kApplicationSetting002, marked as written by this version so no first-run page opens."""
+        with open(BUNDLE / "Contents" / "Info.plist", "rb") as info:
+            version = plistlib.load(info)["CFBundleShortVersionString"]
+        app_setting = {
+            "$class": "DNAppSetting",
+            "fields": {
+                "video_output_folder": str(output or self.output),
+                "audioLanguage": "English",
+                "snapshotDirectory": str(self.home),
+                "shutdown_when_done": False,
+                "open_folder_when_done": False,
+                "add_2_itunes_lib": False,
+                "update_check_mode": 4,
+            },
+        }
+        archive = {"$version": 1, "$root": {"$class": "DNSetting", "fields": {"runningVersion": version, "appSetting": app_setting}}}
+        defaults = self.read_defaults()
+        defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
+        if language:
+            defaults["kAppCustomizeLanguage"] = language
+        self.defaults_path.parent.mkdir(parents=True, exist_ok=True)
+        self.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
+
+    def read_defaults(self):
+        try:
+            with open(self.defaults_path, "rb") as stored:
+                return plistlib.load(stored)
+        except (FileNotFoundError, plistlib.InvalidFileException):
+            return {}
+
+    def give_to_user(self):
+        """Hands the whole home to the ordinary user the program will run as."""
+        for path in [self.root, *self.root.rglob("*")]:
+            os.lchown(path, NOBODY, NOBODY)
+
+    def command(self, files, wrapper=()):
+        argv = [str(PROGRAM), *map(str, files)]
+        if self.user is not None:
+            argv = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups", *argv]
+        return [*wrapper, *argv]
+
+    def start(self, files=(), wrapper=(), env=None):
+        index = len(self.processes)
+        out = open(self.root / f"program-{index}.out", "wb")
+        process = subprocess.Popen(self.command(files, wrapper), env={**self.env, **(env or {})}, stdout=out, stderr=subprocess.STDOUT, cwd=self.home, start_new_session=True)
+        process.output_path = out.name
+        out.close()
+        self.processes.append(process)
+        return process
+
+    def run_once(self, files, timeout=60):
+        """A launch that must end by itself (the second copy handing its files over)."""
+        process = self.start(files)
+        try:
+            process.wait(timeout * SLOW)
+        except subprocess.TimeoutExpired:
+            raise Timeout(f"a second launch with {files} did not end within {timeout * SLOW:.0f} s")
+        return process.returncode, Path(process.output_path).read_text(errors="replace")
+
+    def main_window(self, process, timeout=90):
+        def find():
+            if process.poll() is not None:
+                raise AssertionError(f"the program ended ({process.returncode}) before showing its window:\n{self.output_of(process)}")
+            found = [w for w in self.display.windows(pid=process.pid) if w.geometry()[2] >= 800]
+            return found[0] if found else None
+
+        return wait_until(find, timeout, "the main window")
+
+    def windows(self, process):
+        return self.display.windows(pid=process.pid)
+
+    def output_of(self, process):
+        return Path(process.output_path).read_text(errors="replace")[-4000:]
+
+    def log(self):
+        try:
+            return self.log_path.read_text(errors="replace")
+        except FileNotFoundError:
+            return ""
+
+    def wait_for_log(self, text, count=1, timeout=60):
+        return wait_until(lambda: self.log().count(text) >= count, timeout, f"{count} x {text!r} in the log")
+
+    def quit(self, process, timeout=30):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout * SLOW)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        return process.returncode
+
+    def close(self, keep=False):
+        for process in self.processes:
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGKILL)
+                process.wait()
+        if not keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def save_shot(image, name):
+    """Keeps a picture in the build tree and beside it for people to look at."""
+    path = image.save_png(SHOTS / f"{name}.png")
+    try:
+        LEAD_SHOTS.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(path, LEAD_SHOTS / path.name)
+    except OSError:
+        pass
+    return path
+
+
+def probe(path):
+    """The container and the video streams of an output, and whether every frame decodes."""
+    result = subprocess.run(
+        ["ffprobe", "-v", "error", "-count_frames", "-show_entries", "format=format_name:stream=codec_type,nb_read_frames", "-of", "json", str(path)],
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "null", "-"], capture_output=True, text=True, timeout=120)
+    return result, decoded

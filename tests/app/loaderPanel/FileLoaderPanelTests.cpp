@@ -1,0 +1,294 @@
+// The interface file "DNFileLoader" with the real loader on fixture media: requests through the
+// open panels, the progress sheet on the window (and waiting behind another sheet), Cancel, and
+// the alerts. The kit's presenters are fakes that answer as the test says.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "PhotoTestSupport.h"
+#include "Utilities/Utilities.h"
+#include "app/loaderPanel/DNFileLoaderPanel.h"
+#include "fakes/FakeAlertPresenter.h"
+#include "fakes/FakeFilePanelPresenter.h"
+#include "fakes/FakeWindowPresenter.h"
+#include "model/DNFileNode.h"
+#include "model/DNGraphicsNode.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/ProgressIndicator.h"
+#include "platform/kit/TextField.h"
+#include "support/TestEnvironment.h"
+
+using namespace platform;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class LoaderOwner : public DNFileLoaderOwner {
+public:
+    void setFileLoader(std::shared_ptr<DNFileLoader> loader) override { this->loader = std::move(loader); }
+    std::shared_ptr<DNFileLoader> loader;
+};
+
+// What the main window's list does with each node: keeps it, and lets the test act on arrival.
+class MediaList : public Object {
+public:
+    void addNode(std::shared_ptr<NXBasicMediaNode> node) {
+        nodes.push_back(node);
+        if (whenAdded) whenAdded();
+    }
+    Strings paths() const {
+        Strings out;
+        for (const auto& node : nodes)
+            if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) out.push_back(file->path());
+        return out;
+    }
+    std::vector<std::shared_ptr<NXBasicMediaNode>> nodes;
+    std::function<void()> whenAdded;
+};
+
+std::string copyOf(const std::string& fixture, const std::string& path) {
+    std::filesystem::copy_file(photo_testing::media(fixture), path);
+    return path;
+}
+
+class FileLoaderPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DNRegisterFileLoaderNib();
+        ASSERT_TRUE(Nib::loadNibNamed("DNFileLoader", owner));
+        ASSERT_TRUE(owner.loader);
+        loader = owner.loader;
+        sheets = std::dynamic_pointer_cast<DNFileLoaderPanel>(loader->sheets());
+        ASSERT_TRUE(sheets);
+        window = std::make_shared<Window>(Rect(100, 100, 640, 420));
+        window->makeKeyAndOrderFront();
+        list = std::make_shared<MediaList>();
+        action = NXAction::actionWithTarget(list, &MediaList::addNode);
+        finishedObserver_ = NotificationCenter::defaultCenter().addObserver(
+            "NXMediaFileLoadFinished o.o", nullptr, [this](const Notification& n) {
+                auto type = n.userInfo.find(DNFileLoader::kMediaLoadTypeKey);
+                if (type != n.userInfo.end() && std::any_cast<std::int32_t>(type->second) == 1) ++finished;
+            });
+    }
+    void TearDown() override {
+        NotificationCenter::defaultCenter().removeObserver(finishedObserver_);
+        if (window) window->orderOut();
+    }
+
+    bool waitForFinished(int count) {
+        return RunLoop::main().runUntil([&] { return finished >= count; }, 60);
+    }
+    // The progress sheet's comings and goings on the window, oldest first: "up" or "down".
+    Strings progressSheetEvents() const {
+        Strings out;
+        for (const auto& event : windows->sheetEvents)
+            if (event.sheet == sheets->panel.get() && event.parent == window.get())
+                out.push_back(event.presented ? "up" : "down");
+        return out;
+    }
+
+    fakes::ScopedWindowPresenter windows;
+    fakes::ScopedFilePanelPresenter filePanels;
+    fakes::ScopedAlertPresenter alerts;
+    LoaderOwner owner;
+    std::shared_ptr<DNFileLoader> loader;
+    std::shared_ptr<DNFileLoaderPanel> sheets;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<MediaList> list;
+    std::shared_ptr<NXAction> action;
+    int finished = 0;
+
+private:
+    ObserverToken finishedObserver_ = 0;
+};
+
+}  // namespace
+
+TEST_F(FileLoaderPanelTest, TheVideoPanelLoadsWhatWasChosenOnOKAndNothingOnCancel) {
+    const std::string first = photo_testing::media("h264-aac.mp4");
+    const std::string second = photo_testing::media("mpegts.ts");
+
+    loader->showVideoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    RunLoop::main().runFor(0.2);
+    ASSERT_EQ(filePanels->shown.size(), 1u);
+    EXPECT_TRUE(filePanels->shown[0].openPanel);
+    EXPECT_EQ(filePanels->shown[0].sheetParent, window.get());
+    EXPECT_EQ(filePanels->shown[0].allowedFileTypes, DNSupportedVideoExtensions());
+    EXPECT_TRUE(windows->sheetEvents.empty()) << "no progress sheet after Cancel";
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(loader->isLoading());
+
+    filePanels->answers.push_back({true, {first, second}});
+    loader->showVideoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    ASSERT_TRUE(waitForFinished(1));
+    EXPECT_EQ(list->paths(), (Strings{first, second}));
+    EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
+    EXPECT_EQ(sheets->textfield->stringValue(), DNFileLoaderPanel::restingMessage());
+    EXPECT_FALSE(sheets->indicator->isAnimating());
+    EXPECT_TRUE(alerts->shown.empty());
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(FileLoaderPanelTest, ThePhotoPanelTakesFoldersForOneSlideshowOrEndsWithTheFailureAlert) {
+    const std::string root = vantrel::testing::makeTempFolder("photos");
+    photo_testing::writeJpeg(root + "/Beach/one.jpg", 64, 48, Color::gray());
+    photo_testing::writeJpeg(root + "/Hills/two.jpg", 64, 48, Color::gray());
+    std::filesystem::create_directories(root + "/Empty");
+
+    filePanels->answers.push_back({true, {root + "/Beach", root + "/Hills"}});
+    loader->showPhotoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    ASSERT_TRUE(waitForFinished(1));
+    ASSERT_EQ(list->nodes.size(), 1u);
+    auto slideshow = std::dynamic_pointer_cast<DNGraphicsNode>(list->nodes[0]);
+    ASSERT_TRUE(slideshow);
+    EXPECT_EQ(slideshow->countOfPhotos(), 2);
+    EXPECT_TRUE(alerts->shown.empty());
+
+    filePanels->answers.push_back({true, {root + "/Empty"}});
+    loader->showPhotoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(list->nodes.size(), 1u);
+    const auto& alert = alerts->shown.at(0);
+    EXPECT_EQ(alert.messageText, "Load Photo Failed!");
+    EXPECT_EQ(alert.informativeText, "There is no photo found at " + root + "/Empty.");
+    EXPECT_EQ(alert.style, AlertStyle::Critical);
+    EXPECT_EQ(alert.buttonTitles, Strings{"OK"});
+    EXPECT_EQ(alert.sheetParent, window.get());
+    EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down", "up", "down"}))
+        << "the alert comes after the sheet";
+    EXPECT_TRUE(loader->isLoading()) << "the request ends when its alert is closed";
+    alerts->respondToSheet({});
+    EXPECT_FALSE(loader->isLoading());
+}
+
+TEST_F(FileLoaderPanelTest, FilesPassedOverAreNamedWithTheirReasonsInOneAlertAtTheEnd) {
+    const std::string folder = vantrel::testing::makeTempFolder("added");
+    const bool modeBitsStopReading = geteuid() != 0;  // root reads whatever the mode says
+    Strings paths = {
+        copyOf("h264-aac.mp4", folder + "/Harbour.mp4"),
+        vantrel::testing::writeFile(folder + "/notes.mp4", "not a film, a shopping list"),
+        vantrel::testing::writeFile(folder + "/locked.mkv", "closed"),
+        folder + "/Holiday",
+        folder + "/gone.avi",
+        copyOf("two-audio.mkv", folder + "/Lecture.mkv"),
+    };
+    std::filesystem::create_directories(paths[3]);
+    std::filesystem::permissions(paths[2], std::filesystem::perms::none);
+    Strings reasons = {"notes.mp4 \u2014 is not a video file the program can read",
+                       "locked.mkv \u2014 cannot be read (permission denied)", "Holiday \u2014 is a folder",
+                       "gone.avi \u2014 does not exist"};
+    if (!modeBitsStopReading) {
+        paths.erase(paths.begin() + 2);
+        reasons.erase(reasons.begin() + 1);
+    }
+
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, paths, action);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));
+    EXPECT_EQ(list->paths(), (Strings{paths.front(), paths.back()}));
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    const auto& alert = alerts->shown[0];
+    EXPECT_EQ(alert.messageText, "Some files were not added");
+    std::string expected;
+    for (const auto& reason : reasons) expected += (expected.empty() ? "" : "\n") + reason;
+    EXPECT_EQ(alert.informativeText, expected);
+    EXPECT_EQ(alert.style, AlertStyle::Warning);
+    EXPECT_EQ(alert.buttonTitles, Strings{"OK"});
+    EXPECT_EQ(alert.sheetParent, window.get());
+    alerts->respondToSheet({});
+    EXPECT_FALSE(loader->isLoading());
+
+    // A long list shows its first twenty names and counts the rest.
+    Strings missing;
+    for (int i = 1; i <= 23; ++i) missing.push_back(folder + "/missing-" + std::to_string(i) + ".mp4");
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, missing, action);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));
+    const std::string text = alerts->shown.at(1).informativeText;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20) << text;
+    EXPECT_NE(text.find("missing-20.mp4 \u2014 does not exist\nand 3 more"), std::string::npos) << text;
+    EXPECT_EQ(text.find("missing-21.mp4"), std::string::npos);
+    alerts->respondToSheet({});
+}
+
+TEST_F(FileLoaderPanelTest, ALoadAskedForBehindAnotherSheetWaitsForItBeforeReadingAnyFile) {
+    const std::string file = photo_testing::media("h264-aac.mp4");
+    auto chooser = std::make_shared<Panel>(Rect(0, 0, 500, 300), TitledWindowMask);
+    window->beginSheet(chooser);
+
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, {file}, action);
+    RunLoop::main().runFor(0.3);
+    EXPECT_TRUE(loader->isLoading());
+    EXPECT_TRUE(progressSheetEvents().empty());
+    EXPECT_EQ(window->attachedSheet(), chooser.get());
+    EXPECT_EQ(sheets->textfield->stringValue(), DNFileLoaderPanel::restingMessage()) << "no file read yet";
+    EXPECT_TRUE(list->nodes.empty());
+
+    window->endSheet(chooser.get());
+    EXPECT_EQ(progressSheetEvents(), Strings{"up"});
+    EXPECT_TRUE(sheets->indicator->isAnimating());
+    ASSERT_TRUE(waitForFinished(1));
+    EXPECT_EQ(list->paths(), Strings{file});
+    EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+TEST_F(FileLoaderPanelTest, CancelLetsTheNamedFileFinishAndTheSheetEndsOnce) {
+    const std::string folder = vantrel::testing::makeTempFolder("clips");
+    Strings files;
+    for (int i = 1; i <= 12; ++i) {
+        files.push_back(folder + "/clip-" + std::to_string(100 + i) + ".avi");
+        std::filesystem::create_symlink(photo_testing::media("mpeg4-mp3.avi"), files.back());
+    }
+    std::string namedAtCancel;
+    list->whenAdded = [&] {
+        if (list->nodes.size() != 1) return;
+        namedAtCancel = sheets->textfield->stringValue();
+        sheets->cancelButton->performClick();
+    };
+
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, files, action);
+    ASSERT_TRUE(waitForFinished(1));
+    RunLoop::main().runFor(0.2);
+    EXPECT_FALSE(sheets->cancelButton->isEnabled());
+    // Every file up to the one the sheet named when Cancel came reached the list; no other did.
+    const auto named = std::find_if(files.begin(), files.end(), [&](const std::string& path) {
+        return namedAtCancel == "Loading " + std::filesystem::path(path).filename().string();
+    });
+    ASSERT_NE(named, files.end()) << namedAtCancel;
+    EXPECT_EQ(list->paths(), Strings(files.begin(), named + 1));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_FALSE(loader->isLoading());
+}
+
+TEST_F(FileLoaderPanelTest, TheSheetPutsItsLineAboveTheSpinnerAndCancelWhichShareOneMiddleLine) {
+    const Rect content(Point{0, 0}, sheets->panel->contentSize());
+    EXPECT_EQ(content.size, (Size{420, 110}));
+    const Rect label = sheets->textfield->frame();
+    const Rect spinner = sheets->indicator->frame();
+    const Rect cancel = sheets->cancelButton->frame();
+    EXPECT_DOUBLE_EQ(spinner.midY(), cancel.midY());
+    EXPECT_DOUBLE_EQ(spinner.minX(), label.minX());
+    EXPECT_DOUBLE_EQ(cancel.maxX(), label.maxX());
+    EXPECT_DOUBLE_EQ(content.maxX() - cancel.maxX(), spinner.minX()) << "even margins";
+    EXPECT_GT(label.minY(), cancel.maxY());
+    for (const Rect& part : {label, spinner, cancel}) EXPECT_TRUE(content.containsRect(part));
+    EXPECT_EQ(sheets->cancelButton->title(), "Cancel");
+    sheets->setProgressMessage("Loading %@", "A very long name of a holiday film that does not fit.mp4");
+    EXPECT_EQ(sheets->textfield->stringValue(),
+              "Loading A very long name of a holiday film that does not fit.mp4");
+
+    // Left for a person to look at.
+    sheets->indicator->startAnimation();
+    std::filesystem::create_directories(LOADER_PANEL_PICTURES_DIR);
+    EXPECT_TRUE(sheets->panel->imageOfWindow(2).savePNG(LOADER_PANEL_PICTURES_DIR "/progress-sheet.png"));
+    sheets->indicator->stopAnimation();
+}
