@@ -24,8 +24,8 @@ std::string isolate(const std::string& prefix) {
     setenv("VANTREL_BUNDLE", VANTREL_BUNDLE_DIR, 1);
     std::string folder = "/tmp/" + prefix + "-XXXXXX";
     if (mkdtemp(folder.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                                 "TMPDIR"}) {
+    for (const char* variable :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"}) {
         std::string path = folder + "/" + variable;
         mkdir(path.c_str(), 0700);
         setenv(variable, path.c_str(), 1);

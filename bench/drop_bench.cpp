@@ -6,11 +6,14 @@
 //    records the largest gap between its turns), from the drop to the last thumbnail;
 //  - the time until all 500 rows are in the list, against one mediainfo command given the same
 //    files, run right after (the ratio is list time / command time);
-//  - the time until the last thumbnail arrived.
+//  - the time until the last thumbnail arrived (first repetition only).
 // The files are 2 s long: a video of a second or less gets the placeholder instead of a frame.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -101,7 +104,8 @@ void DropFilesOnMainWindow(benchmark::State& state) {
     const std::vector<std::string> files = bench::manyModelFiles(kMedia, kFiles);
     const std::vector<std::string> command = bench::concat({"mediainfo"}, files);
 
-    std::vector<double> gaps, rowsSeconds, commandSeconds, thumbnailSeconds;
+    std::vector<double> gaps, rowsSeconds, commandSeconds;
+    double thumbnailSeconds = 0;
     for (auto _ : state) {
         auto delegate = launchMainWindow();
         if (!delegate) {
@@ -110,7 +114,11 @@ void DropFilesOnMainWindow(benchmark::State& state) {
         }
         NXAppController& controller = *delegate->appController;
         auto& loop = platform::RunLoop::main();
-        double rows = 0, thumbnails = 0, longestGap = 0;
+        // One frame grab after another takes minutes for 500 files: only the first repetition
+        // waits for the thumbnails; in the others they go on behind the next steps.
+        const bool waitForThumbnails = rowsSeconds.empty();
+        double rows = 0, longestGap = 0;
+        bool done = false;
         {
             LoopTurnWatch watch;
             const Clock::time_point dropped = Clock::now();
@@ -118,18 +126,23 @@ void DropFilesOnMainWindow(benchmark::State& state) {
             const bool listed =
                 loop.runUntil([&] { return rowsInList(controller) >= kFiles; }, kTimeoutSeconds);
             rows = secondsSince(dropped);
-            const bool pictured = listed && loop.runUntil([&] { return everyThumbnailArrived(controller); },
-                                                          kTimeoutSeconds);
-            thumbnails = secondsSince(dropped);
+            const bool loaded =
+                listed && loop.runUntil([&] { return !controller.fileLoader->isLoading(); }, 60);
+            const bool pictured =
+                loaded && (!waitForThumbnails ||
+                           loop.runUntil([&] { return everyThumbnailArrived(controller); }, kTimeoutSeconds));
+            if (waitForThumbnails) thumbnailSeconds = secondsSince(dropped);
             longestGap = watch.longestGapSeconds();
-            if (!listed || !pictured) {
-                state.SkipWithError(listed ? "not every thumbnail arrived" : "not every file reached the list");
-                break;
+            done = listed && loaded && pictured;
+            if (!done) {
+                state.SkipWithError(!listed   ? "not every file reached the list"
+                                    : !loaded ? "the loader did not finish"
+                                              : "not every thumbnail arrived");
             }
         }
-        loop.runUntil([&] { return !controller.fileLoader || !controller.fileLoader->isLoading(); }, 60);
-        state.SetIterationTime(rows);
         closeMainWindow(delegate);
+        if (!done) break;
+        state.SetIterationTime(rows);
 
         const Clock::time_point start = Clock::now();
         if (bench::runQuietly(command) != 0) {
@@ -139,7 +152,11 @@ void DropFilesOnMainWindow(benchmark::State& state) {
         commandSeconds.push_back(secondsSince(start));
         gaps.push_back(longestGap);
         rowsSeconds.push_back(rows);
-        thumbnailSeconds.push_back(thumbnails);
+        std::string line =
+            fmt::format("repetition {}: rows {:.2f} s, mediainfo {:.2f} s, longest loop gap {:.0f} ms",
+                        rowsSeconds.size(), rows, commandSeconds.back(), 1000 * longestGap);
+        if (waitForThumbnails) line += fmt::format(", last thumbnail {:.1f} s", thumbnailSeconds);
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (rowsSeconds.empty()) return;
     const double rowsMedian = bench::median(rowsSeconds);
@@ -152,7 +169,7 @@ void DropFilesOnMainWindow(benchmark::State& state) {
     state.counters["mediainfo_s"] = commandMedian;
     state.counters["ratio"] = rowsMedian / commandMedian;
     state.counters["goal_ratio"] = kRatioGoal;
-    state.counters["last_thumbnail_s"] = bench::median(thumbnailSeconds);
+    state.counters["last_thumbnail_s"] = thumbnailSeconds;
 }
 BENCHMARK(DropFilesOnMainWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -176,5 +193,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The program's own end: thumbnail jobs still queued are dropped, a running one is waited for.
+    app.terminateWithoutAsking();
     return 0;
 }

@@ -81,7 +81,8 @@ pid_t spawn(const std::vector<std::string>& command, const std::string& logFile)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::vector<char*> argv;
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
@@ -116,8 +117,8 @@ class PrivateXServer {
 public:
     PrivateXServer() {
         InheritedPipe displayNumber;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(displayNumber.write), "-screen", "0", "1280x800x24",
-                      "-nolisten", "tcp"},
+        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(displayNumber.write), "-screen", "0",
+                      "1280x800x24", "-nolisten", "tcp"},
                      "/dev/null");
         displayNumber.closeWriteEnd();
         if (pid_ < 0) return;

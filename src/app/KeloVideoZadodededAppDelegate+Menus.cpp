@@ -18,12 +18,16 @@ void KeloVideoZadodededAppDelegate::resetMenuBarItemCurrentName() {
     titled(aboutMainMenuBarItem, "About %@");
     titled(quiteMainMenuBarItem, "Quit %@");
     titled(helpMainMenuBarItem, "%@ Help");
+    // Quitting must stay possible while a conversion sheet has the keyboard.
+    if (quiteMainMenuBarItem) quiteMainMenuBarItem->setKeyEquivalentInEveryWindow(true);
 
     if (languageMenuItem || !helpMainMenuBarItem || !helpMainMenuBarItem->menu()) return;
     try {
         auto item = std::make_shared<platform::MenuItem>(platform::localizedString("Language"));
         auto list = std::make_shared<platform::Menu>("Language List");
-        const std::string saved = platform::UserDefaults::standard().stringForKey(kAppCustomizeLanguage);
+        // A code the menu does not offer follows the desktop, as the language setup treats it.
+        std::string saved = platform::UserDefaults::standard().stringForKey(kAppCustomizeLanguage);
+        if (!DNIsInterfaceLanguageCode(saved)) saved = "Default";
         const auto& codes = interfaceLanguageCodes();
         for (std::size_t row = 0; row < codes.size(); ++row) {
             const std::string& code = codes[row];
@@ -31,8 +35,7 @@ void KeloVideoZadodededAppDelegate::resetMenuBarItemCurrentName() {
             entry->setTarget(shared_from_this(), &KeloVideoZadodededAppDelegate::onAppLanguageChanged);
             entry->setKeyEquivalent({});
             entry->setTag(static_cast<int>(row));
-            const bool chosen = code == (saved.empty() ? std::string("Default") : saved);
-            entry->setState(chosen ? platform::OnState : platform::OffState);
+            entry->setState(code == saved ? platform::OnState : platform::OffState);
         }
         item->setSubmenu(list);
         helpMainMenuBarItem->menu()->addItem(item);

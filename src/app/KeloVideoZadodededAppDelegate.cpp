@@ -72,6 +72,8 @@ void KeloVideoZadodededAppDelegate::applicationDidFinishLaunching() {
         if (services_.openURL) services_.openURL(japanese ? kJapaneseHomePage : kHomePage);
     }
     DNCreateDirectory(DNAppSupportFolder());
+    // The default output folder is made at first use; a chosen folder that is gone stays gone.
+    DNSetting::createLibraryFolderIfNeeded();
     if (appController) appController->onApplicationDidFinishLaunching();
     if (!remoteContentFile_.empty() && appController) appController->addFilesFromContentOfFilesWithDelay(remoteContentFile_);
     remoteContentFile_.clear();

@@ -152,6 +152,9 @@ void NXAppController::onLoadMediaFinishedNotification(const platform::Notificati
         if (const auto* number = std::any_cast<std::int32_t>(&found->second)) loadType = *number;
         if (const auto* number = std::any_cast<int64_t>(&found->second)) loadType = *number;
     }
+    // The choice goes to every source: an entry left from an earlier profile edit must neither
+    // decide the profile type shown nor take the choice.
+    profileController->setMediaNode(nullptr);
     profileController->setCancelButtonHidden(true);
     profileController->setChooserShowType(loadType == 1 ? 2 : 1);
     profileController->presentProfileChooseAttectToWindow(*mainWindow);

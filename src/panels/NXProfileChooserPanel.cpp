@@ -11,7 +11,7 @@ using platform::Rect;
 
 namespace {
 
-constexpr double kPanelWidth = 760;
+constexpr double kPanelWidth = 820;  // the strip must hold a whole profile cell and its scroller
 constexpr double kPanelHeight = 480;
 constexpr double kListWidth = 300;  // the container's shift to the secondary level
 constexpr double kListHeight = 380;
@@ -63,9 +63,9 @@ void buildPanel(NXProfileChooserController& c) {
     c.footbar_msg = platform::TextField::labelWithString("");
     c.footbar_msg->setFrame(Rect(20, 16, 420, 20));
     content.addSubview(c.footbar_msg);
-    c.cancelButton = addButton(content, Rect(455, 12, 90, 32), "Cancel");
-    c.doneButton = addButton(content, Rect(550, 12, 90, 32), "Done");
-    c.apply2AllButton = addButton(content, Rect(650, 12, 100, 32), "Apply to all");
+    c.cancelButton = addButton(content, Rect(505, 12, 90, 32), "Cancel");
+    c.doneButton = addButton(content, Rect(600, 12, 90, 32), "Done");
+    c.apply2AllButton = addButton(content, Rect(700, 12, 100, 32), "Apply to all");
 
     c.majorTableController->setTableView(addCategoryTable(*c.leftContainerView, 0), c.majorTableController);
     c.secondaryTableController->setTableView(addCategoryTable(*c.leftContainerView, kListWidth),

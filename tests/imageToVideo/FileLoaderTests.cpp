@@ -232,6 +232,7 @@ TEST(DNFileLoader, GoesOnWithTheNextFileWhileTheListIsStillBringingANodeIn) {
     const std::vector<std::string> files = {photo_testing::media("h264-aac.mp4"),
                                             photo_testing::media("mpegts.ts"),
                                             photo_testing::media("two-audio.mkv")};
+    (void)DNFileNode::fileNodeWithFile(files[0], true);
     Loading loading;
     // The first node's hand-over keeps the main thread in a loop of its own, as the list's insert
     // animation does, until every node has come.

@@ -35,7 +35,9 @@ void isolateEnvironment() {
     }
     fs::permissions(fs::path(g_root) / "run", fs::perms::owner_all, fs::perm_options::replace);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The shipped translations follow LANGUAGE before LC_ALL: tests read the English texts.
     setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LANGUAGE");
 }
 
 void removeEnvironment() {

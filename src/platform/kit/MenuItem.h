@@ -44,6 +44,10 @@ public:
     void setKeyEquivalent(std::string key) { keyEquivalent_ = std::move(key); }
     std::uint32_t keyEquivalentModifierMask() const { return keyMask_; }
     void setKeyEquivalentModifierMask(std::uint32_t mask) { keyMask_ = mask; }
+    // Whether the key equivalent also works while a sheet or panel of the window has the keyboard
+    // (Quit, say), not only in the window that shows the menu bar.
+    bool keyEquivalentInEveryWindow() const { return everyWindow_; }
+    void setKeyEquivalentInEveryWindow(bool every) { everyWindow_ = every; }
     const std::any& representedObject() const { return representedObject_; }
     void setRepresentedObject(std::any object) { representedObject_ = std::move(object); }
 
@@ -78,6 +82,7 @@ private:
     bool enabled_ = true;
     bool hidden_ = false;
     bool separator_ = false;
+    bool everyWindow_ = false;
     Image image_;
     std::string toolTip_;
     std::any representedObject_;

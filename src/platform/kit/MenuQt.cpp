@@ -81,6 +81,24 @@ void fillQMenu(QMenu* qmenu, const Menu& menu, bool runActions) {
 
 }  // namespace
 
+void addEveryWindowShortcuts(QWidget* widget, const Menu& menu) {
+    for (const auto& item : menu.items()) {
+        if (item->submenu()) {
+            addEveryWindowShortcuts(widget, *item->submenu());
+            continue;
+        }
+        if (!item->keyEquivalentInEveryWindow() || item->keyEquivalent().empty()) continue;
+        auto* action = new QAction(widget);
+        action->setShortcut(keySequence(*item));
+        action->setShortcutContext(Qt::WindowShortcut);
+        std::weak_ptr<MenuItem> weak = item;
+        QObject::connect(action, &QAction::triggered, [weak] {
+            if (auto i = weak.lock()) i->performAction();
+        });
+        widget->addAction(action);
+    }
+}
+
 void fillQMenuBar(QMenuBar* bar, const Menu& menu) {
     for (const auto& item : menu.items()) {
         if (item->isSeparatorItem() || item->isHidden()) continue;

@@ -1,12 +1,16 @@
 #include "platform/kit/WindowPresenter.h"
 
 #include <QEventLoop>
+#include <QVariant>
 #include <QPointer>
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Menu.h"
+#include "platform/kit/MenuQt.h"
 #include "platform/kit/ScreenQt.h"
 #include "platform/kit/WindowQt.h"
 
@@ -23,6 +27,11 @@ public:
         const Rect sheetFrame = sheet.frame();
         sheetWidget->setParent(parentWidget, Qt::Sheet | Qt::Dialog);
         sheetWidget->setWindowModality(Qt::WindowModal);
+        // The menu bar stays with the parent, which the sheet blocks; keys such as Quit still work.
+        if (Application::exists() && Application::shared().mainMenu() && !sheetWidget->property("everyWindowKeys").toBool()) {
+            addEveryWindowShortcuts(sheetWidget, *Application::shared().mainMenu());
+            sheetWidget->setProperty("everyWindowKeys", true);
+        }
         // Hangs from the top edge of the parent, centred.
         sheet.setFrameOrigin(
             {parentFrame.midX() - sheetFrame.width() / 2, parentFrame.maxY() - sheetFrame.height()});

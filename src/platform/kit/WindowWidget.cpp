@@ -71,8 +71,9 @@ static void reportFirstPaint() {
         qApp,
         [target = std::string(target)] {
             const bool descriptor = target.find_first_not_of("0123456789") == std::string::npos;
-            const int fd = descriptor ? std::atoi(target.c_str())
-                                      : ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            const int fd = descriptor
+                               ? std::atoi(target.c_str())
+                               : ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) return;
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);

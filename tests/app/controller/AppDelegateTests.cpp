@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
 #include "Utilities/DNAppSetting.h"
@@ -108,9 +110,9 @@ TEST_F(AppDelegateTest, FilesOpenedBeforeTheLaunchWaitForItAndOnlyTheLatestReque
 
 TEST_F(AppDelegateTest, TheLanguageMenuListsElevenCodesAndChecksTheSavedOne) {
     const struct {
-        const char* saved;  // empty: never chosen
+        const char* saved;  // empty: never chosen; "tlh" is no code of the menu
         int checkedTag;
-    } cases[] = {{"", 0}, {"de", 3}, {"zh-Hans", 10}};
+    } cases[] = {{"", 0}, {"de", 3}, {"zh-Hans", 10}, {"tlh", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
         auto& defaults = platform::UserDefaults::standard();
@@ -140,6 +142,11 @@ struct LanguageChoice {
     bool relaunched;
     bool quits;
 };
+
+// CTest lists the cases by these names.
+void PrintTo(const LanguageChoice& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LanguageChoiceTest : public AppDelegateTest, public ::testing::WithParamInterface<LanguageChoice> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 
 #include "app/DNAppLanguage.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
@@ -57,6 +58,11 @@ struct LanguageCase {
     std::optional<Strings> storedAfter;  // none: removed
     std::string interface;
 };
+
+// CTest lists the cases by these names.
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AppLanguageSetup : public ::testing::TestWithParam<LanguageCase> {};
 

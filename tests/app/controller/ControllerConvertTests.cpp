@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
@@ -16,6 +17,7 @@
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNDVDNode.h"
+#include "model/DNDVDTitle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/Window.h"
@@ -47,21 +49,23 @@ struct Refusal {
     std::function<std::string(std::vector<std::shared_ptr<NXBasicMediaNode>>& list)> arrange;
 };
 
+// CTest lists the cases by these names.
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ConvertRefusal : public ControllerTest, public ::testing::WithParamInterface<Refusal> {
 protected:
     void TearDown() override {
-        if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
+        // The read-only case's filesystem; on the other folders there is nothing to unmount.
+        ::umount2(DNSetting::shareSetting()->appSetting()->videoOutputDirectory().c_str(), MNT_DETACH);
         ControllerTest::TearDown();
     }
-    std::string mounted;
 };
 
 TEST_P(ConvertRefusal, ShowsWhyAndStartsNothing) {
     const std::string why = GetParam().arrange(list());
     if (!why.empty()) GTEST_SKIP() << why;
-    if (std::string(GetParam().name) == "AReadOnlyOutputFolder") {
-        mounted = DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
-    }
     controller->onStartConvertClick(nullptr);
     EXPECT_EQ(alertMessages(), Strings{GetParam().message});
     ASSERT_FALSE(alerts->shown.empty());
@@ -93,6 +97,16 @@ INSTANTIATE_TEST_SUITE_P(
                               [](auto& list) {
                                   list.push_back(discNode(3));
                                   useNewOutputFolder();
+                                  return std::string();
+                              }},
+                      // A disc with a chosen title passes that test and meets the next one.
+                      Refusal{"ADiscWithATitleAndAMissingFolder", "Invalid Output Directory!",
+                              [](auto& list) {
+                                  auto disc = discNode(3);
+                                  disc->titles()[1]->setIsSelected(true);
+                                  list.push_back(disc);
+                                  DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(
+                                      vantrel::testing::makeTempFolder("output") + "/gone");
                                   return std::string();
                               }}),
     [](const auto& info) { return std::string(info.param.name); });

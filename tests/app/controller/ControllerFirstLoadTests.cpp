@@ -6,6 +6,7 @@
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
 #include "assistants/DNFileLoader.h"
+#include "convertAndProfile/DNProfileManager.h"
 #include "model/DNDVDNode.h"
 #include "model/DNFileNode.h"
 #include "panels/NXProfileChooserController.h"
@@ -13,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Window.h"
 #include "support/TestEnvironment.h"
+#include "tableView/NXMediaTableView.h"
 
 using namespace apptest;
 using namespace encoder_test;
@@ -34,6 +36,7 @@ protected:
 }  // namespace
 
 TEST_F(FirstLoadTest, TheFirstLoadOffersTheChooserOnceAndItsChoiceGoesToEverySource) {
+    DNProfileManager::profileManager().addRecentUseProfile(catalogueProfile("MP4_H264_profile"), 2);
     controller->addFilesFromContentOfFiles({media("clip.mp4"), media("clip2.mp4")});
     ASSERT_TRUE(runUntil([&] { return loaded(2) && chooserShown(); }));
     EXPECT_TRUE(chooser()->cancelButton->isHidden());
@@ -43,10 +46,10 @@ TEST_F(FirstLoadTest, TheFirstLoadOffersTheChooserOnceAndItsChoiceGoesToEverySou
     auto other = catalogueProfile("MP4_H264_profile");
     other->setGlobalID(1);
     for (const auto& node : list()) std::dynamic_pointer_cast<DNFileNode>(node)->setProfile(other);
-    // Cancel is hidden: a profile is chosen for the user, so that Done can end the sheet.
-    ASSERT_TRUE(runUntil([&] { return chooser()->detaileProfileTableController->selectedProfile() != nullptr; }, 10));
-    EXPECT_TRUE(chooser()->doneButton->isEnabled());
+    // The chooser opens on the recently used profiles, the first of them chosen.
     const auto chosen = chooser()->detaileProfileTableController->selectedProfile();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chooser()->doneButton->isEnabled());
     ASSERT_NE(chosen->GlobalID(), 1);
     chooser()->doneClick(nullptr);
     ASSERT_TRUE(runUntil([&] { return window->attachedSheet() == nullptr; }));
@@ -63,6 +66,19 @@ TEST_F(FirstLoadTest, TheFirstLoadOffersTheChooserOnceAndItsChoiceGoesToEverySou
 }
 
 TEST_F(FirstLoadTest, ALoadThatAddedNothingLeavesTheOfferForTheDiscThatFollows) {
+    // Earlier, the user opened the chooser for one file's profile and cancelled it, then cleared
+    // the list: that file must not decide what the next chooser offers.
+    auto file = plainFileNode("a.avi");
+    addThroughList(file);
+    selectRow(file);
+    controller->movieViewCellRequestChangeCurrnetProfile(DNCell::cellOfNode(file.get())->nodePath());
+    ASSERT_TRUE(chooserShown());
+    EXPECT_FALSE(chooser()->cancelButton->isHidden());
+    chooser()->cancelClick(nullptr);
+    ASSERT_TRUE(runUntil([&] { return window->attachedSheet() == nullptr; }));
+    controller->clearAll(nullptr);
+    ASSERT_TRUE(list().empty());
+
     const std::string gone = vantrel::testing::makeTempFolder("gone") + "/gone.mp4";
     controller->addFilesFromContentOfFiles({gone});
     ASSERT_TRUE(runUntil([&] {

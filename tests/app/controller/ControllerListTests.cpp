@@ -3,6 +3,8 @@
 // switch, and files added by path.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -75,6 +77,11 @@ struct ConflictCase {
     double actionDelay;  // negative: the action never runs
     bool suppressedAfter;
 };
+
+// CTest lists the cases by these names.
+void PrintTo(const ConflictCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConflictQuestion : public ControllerTest, public ::testing::WithParamInterface<ConflictCase> {};
 

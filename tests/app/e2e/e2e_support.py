@@ -285,6 +285,7 @@ class Session:
             # Nothing in a test may open a browser or a file manager.
             BROWSER="true",
             ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"),
+            LSAN_OPTIONS=f"suppressions={Path(__file__).resolve().parent / 'lsan.supp'}",
         )
         return env
 

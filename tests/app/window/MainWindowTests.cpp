@@ -193,6 +193,7 @@ TEST_F(MainWindowTest, LoadingSetsEveryOutletAndAction) {
     EXPECT_EQ(c->rightAreaBox->frame().size, Size(340, 80));
     EXPECT_EQ(c->subWindowTrackView->frame().size, Size(320, 180));
     EXPECT_EQ(c->tableView->delegate().get(), static_cast<NXMediaTableViewDelegate*>(c));
+    EXPECT_TRUE(c->DVDLoadButton->mTargert());
     EXPECT_TRUE(c->mergeAllButton->hasAction());
     EXPECT_FALSE(c->outputFolderField->isEditable());
     EXPECT_TRUE(c->outputFolderField->isSelectable());

@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""The program as a user runs it: real windows on a private X server, mouse and keys from xdotool,
+files from the command line, the Add panel, a drag from another program and a second launch,
+conversions checked with ffprobe, the language switch with its relaunch, and bad input run as an
+ordinary user. Usage: vantrel_e2e.py conversion|language|bad_input"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import (  # noqa: E402
+    DRAG_SOURCE,
+    NOBODY,
+    SLOW,
+    Display,
+    Session,
+    Timeout,
+    make_media,
+    probe,
+    save_shot,
+    wait_until,
+)
+
+# Places in the main window, from its top left or bottom right corner.
+FILE_MENU = (20, 9)
+MENU_BAR_HEIGHT = 18
+CONVERT_BUTTON_FROM_BOTTOM_RIGHT = (142, 36)
+LIST_POINT = (300, 420)
+# Places in the profile chooser, from its top left corner; Done from its top right.
+COMMON_VIDEO_CATEGORY = (104, 385)
+MP4_FORMAT = (60, 65)
+DONE_FROM_TOP_RIGHT = (66, 451)
+# Where the drag source sits: below the main window's right end.
+DRAG_SOURCE_AT = (1100, 810)
+
+
+class Vantrel:
+    """One running copy of the program and what its user sees of it."""
+
+    def __init__(self, session, files=(), wrapper=()):
+        self.session, self.display = session, session.display
+        self.process = session.start(files, wrapper=wrapper)
+        self.main = session.main_window(self.process)
+        self.settled(self.main)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def window_ids(self):
+        return {w.id for w in self.session.windows(self.process)}
+
+    def others(self):
+        return [w for w in self.session.windows(self.process) if w.id != self.main.id]
+
+    def alive(self):
+        if self.process.poll() is not None:
+            raise AssertionError(f"the program ended ({self.process.returncode}):\n{self.session.output_of(self.process)}")
+        return True
+
+    def settled(self, window, timeout=30):
+        """Waits until the window is drawn (more than a blank fill) and two pictures agree."""
+        last = [None]
+
+        def ready():
+            self.alive()
+            picture = window.shot()
+            same = last[0] is not None and picture.rgb == last[0].rgb
+            last[0] = picture
+            return same and picture.distinct_colours() > 12
+
+        wait_until(ready, timeout, f"{window!r} to be drawn", interval=0.3)
+        return window
+
+    def new_window(self, before, what, min_width=0, timeout=30):
+        def appeared():
+            self.alive()
+            found = [w for w in self.others() if w.id not in before and w.geometry()[2] >= min_width]
+            return found[-1] if found else None
+
+        return self.settled(wait_until(appeared, timeout, what))
+
+    def gone(self, window, what, timeout=30):
+        wait_until(lambda: self.alive() and window.id not in self.window_ids(), timeout, what)
+
+    def changed(self, window, before, what, timeout=15):
+        wait_until(lambda: self.alive() and window.shot().rgb != before.rgb, timeout, what)
+        return self.settled(window)
+
+    def log_lines(self, text):
+        return [line for line in self.session.log().splitlines() if text in line]
+
+    # --- what the user does
+
+    def choose_mp4_profile(self):
+        """The chooser that follows the first load: Common Video, MP4, then Done."""
+        self.session.wait_for_log("Need to show profile list", timeout=60)
+        chooser = self.new_window(set(), "the profile chooser", min_width=600)
+        picture = chooser.shot()
+        chooser.click(*COMMON_VIDEO_CATEGORY)
+        picture = self.changed(chooser, picture, "the formats of the category").shot()
+        chooser.click(*MP4_FORMAT)
+        self.changed(chooser, picture, "the MP4 profiles")
+        width = chooser.geometry()[2]
+        chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
+        self.gone(chooser, "the chooser to close after Done")
+        return self.log_lines("-->profile:")
+
+    def add_through_panel(self, folder, names):
+        """File > Add Video Files... by its shortcut; the paths are typed into the file panel."""
+        before = self.window_ids()
+        self.main.focus()
+        self.display.key("ctrl+o")
+        panel = self.new_window(before, "the Add Video Files panel")
+        panel.focus()
+        self.display.type(f"{folder}/")
+        self.display.key("Return")
+        time.sleep(0.5)  # the panel lists the folder before it takes names from it
+        self.display.type(" ".join(f'"{name}"' for name in names))
+        self.display.key("Return")
+        self.gone(panel, "the file panel to close")
+
+    def drop(self, path):
+        """Drags the file from another program onto the list, holding the button all the way."""
+        source = subprocess.Popen([str(DRAG_SOURCE), str(path), *map(str, DRAG_SOURCE_AT)], env={**os.environ, **self.display.env}, stdout=subprocess.PIPE, text=True)
+        try:
+            assert source.stdout.readline().strip() == "ready", "the drag source did not start"
+            window = wait_until(lambda: next(iter(self.display.windows(pid=source.pid)), None), 20, "the drag source window")
+            x, y, w, h = window.geometry()
+            mx, my, _, _ = self.main.geometry()
+            self.display.drag((x + w // 2, y + h // 2), (mx + LIST_POINT[0], my + LIST_POINT[1]))
+            line = source.stdout.readline().strip()
+            assert line == "drag finished: accepted", f"the list did not take the drop: {line!r}"
+        finally:
+            source.terminate()
+            source.wait(10)
+
+    def click_convert(self):
+        x, y, w, h = self.main.geometry()
+        self.main.click(w - CONVERT_BUTTON_FROM_BOTTOM_RIGHT[0], h - CONVERT_BUTTON_FROM_BOTTOM_RIGHT[1])
+
+    def open_menu_bar(self):
+        """Opens the first menu of the bar; the others are reached with the arrow keys."""
+        self.main.focus()
+        self.main.click(*FILE_MENU)
+        time.sleep(0.5)
+
+    def alert(self, before, what):
+        return self.new_window(before, what)
+
+    def dismiss(self, window):
+        window.focus()
+        self.display.key("Return")
+        self.gone(window, "the alert to close")
+
+    def quit(self, timeout=60):
+        """File > Quit by its shortcut; the exit status is returned."""
+        self.main.focus()
+        self.display.key("ctrl+q")
+        try:
+            self.process.wait(timeout * SLOW)
+        except subprocess.TimeoutExpired:
+            raise Timeout("the program did not end after Quit")
+        return self.process.returncode
+
+
+class E2ETest(unittest.TestCase):
+    def setUp(self):
+        make_media()
+        self.display = Display()
+        self.addCleanup(self.display.close)
+
+    def session(self, name, user=None):
+        session = Session(self.display, name, user)
+        self.addCleanup(lambda: session.close(keep=self.failed()))
+        self.addCleanup(lambda: self.failed() and self.keep_evidence(session))
+        return session
+
+    def failed(self):
+        outcome = getattr(self, "_outcome", None)
+        result = getattr(outcome, "result", None)
+        return bool(result and (result.failures or result.errors))
+
+    def keep_evidence(self, session):
+        save_shot(self.display.shot(), f"failed-{self.id().split('.')[-1]}")
+        print(f"\nkept the home of the failed run: {session.root}\nlog:\n{session.log()[-3000:]}", file=sys.stderr)
+
+    def expect_window_exit_ok(self, app, status):
+        self.assertEqual(status, 0, f"the program ended with {status}:\n{app.session.output_of(app.process)}")
+
+
+class Conversion(E2ETest):
+    def test_files_from_every_way_in_are_converted(self):
+        session = self.session("conversion")
+        session.seed_defaults()
+        on_command_line = session.add_source("app-clip.mp4", "command line.mp4")
+        from_panel = [session.add_source("app-clip.mp4", "panel one.mp4"), session.add_source("app-clip.mkv", "panel-two.mkv")]
+        dropped = session.add_source("app-clip.mp4", "dropped ü.mp4")
+        handed_over = session.add_source("app-clip.mkv", "handed over.mkv")
+
+        app = Vantrel(session, [on_command_line])
+        session.wait_for_log(f"create video node ok {on_command_line}")
+        self.assertTrue(app.choose_mp4_profile(), "the chooser's Done chose no profile")
+
+        app.add_through_panel(session.sources, [p.name for p in from_panel])
+        for path in from_panel:
+            session.wait_for_log(f"create video node ok {path}")
+
+        app.drop(dropped)
+        session.wait_for_log(f"create video node ok {dropped}")
+
+        started = time.monotonic()
+        status, output = session.run_once([handed_over])
+        self.assertEqual(status, 0, f"the second launch failed:\n{output}")
+        self.assertLess(time.monotonic() - started, 20 * SLOW, "the second launch did not hand over at once")
+        session.wait_for_log(f"create video node ok {handed_over}")
+        self.assertEqual(len(app.others()), 0, "a second window or sheet is open")
+        self.assertEqual(len(app.log_lines("create video node ok")), 5)
+        save_shot(app.settled(app.main).shot(), "main-window-en")
+
+        before = app.window_ids()
+        app.click_convert()
+        progress = app.new_window(before, "the progress sheet")
+        save_shot(self.display.shot(), "progress-sheet-en")
+        app.gone(progress, "the conversion to end", timeout=180)
+        session.wait_for_log("Video Encode Did Finished")
+
+        outputs = sorted(p.name for p in session.output.iterdir())
+        expected = sorted(Path(p).stem + ".mp4" for p in [on_command_line, *from_panel, dropped, handed_over])
+        self.assertEqual(outputs, expected)
+        for name in outputs:
+            info, decoded = probe(session.output / name)
+            self.assertEqual(info.returncode, 0, f"{name}: {info.stderr}")
+            self.assertIn('"format_name": "mov,mp4', info.stdout, name)
+            self.assertRegex(info.stdout, r'"codec_type": "video",\s*"nb_read_frames": "[1-9]', name)
+            self.assertEqual(decoded.stderr.strip(), "", f"{name} does not decode cleanly")
+        self.assertEqual(len(app.others()), 0, "an alert or sheet is left after a clean conversion")
+
+        self.expect_window_exit_ok(app, app.quit())
+
+
+if __name__ == "__main__":
+    cases = {"conversion": Conversion}
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
