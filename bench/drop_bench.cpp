@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The program's own end: thumbnail jobs still queued are dropped, a running one is waited for.
+    // The program's own end: thumbnail jobs still queued are dropped, a running one is waited for;
+    // what it handed over is delivered while the application still stands.
     app.terminateWithoutAsking();
+    platform::RunLoop::main().runFor(0.5);
     return 0;
 }

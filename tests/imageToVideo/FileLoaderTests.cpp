@@ -10,6 +10,7 @@
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "model/MediaInfo.h"
+#include "model/DNGeneralEngineMediaInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
@@ -232,7 +233,7 @@ TEST(DNFileLoader, GoesOnWithTheNextFileWhileTheListIsStillBringingANodeIn) {
     const std::vector<std::string> files = {photo_testing::media("h264-aac.mp4"),
                                             photo_testing::media("mpegts.ts"),
                                             photo_testing::media("two-audio.mkv")};
-    (void)DNFileNode::fileNodeWithFile(files[0], true);
+    (void)DNGeneralEngineMediaInfo::shared().streamCounts(files[0]);
     Loading loading;
     // The first node's hand-over keeps the main thread in a loop of its own, as the list's insert
     // animation does, until every node has come.

@@ -346,6 +346,12 @@ class Session:
         self.processes.append(process)
         return process
 
+    def adopt(self, pid):
+        """A copy of the program that another process started (the relauncher's)."""
+        process = Adopted(pid, self.processes[0].output_path)
+        self.processes.append(process)
+        return process
+
     def run_once(self, files, timeout=60):
         """A launch that must end by itself (the second copy handing its files over)."""
         process = self.start(files)
@@ -379,23 +385,48 @@ class Session:
     def wait_for_log(self, text, count=1, timeout=60):
         return wait_until(lambda: self.log().count(text) >= count, timeout, f"{count} x {text!r} in the log")
 
-    def quit(self, process, timeout=30):
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout * SLOW)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        return process.returncode
-
     def close(self, keep=False):
         for process in self.processes:
             if process.poll() is None:
-                os.killpg(process.pid, signal.SIGKILL)
+                # The program's engines run in its process group.
+                if isinstance(process, subprocess.Popen):
+                    os.killpg(process.pid, signal.SIGKILL)
+                else:
+                    process.kill()
                 process.wait()
         if not keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Adopted:
+    """A process that is not our child: it can be watched and ended, but its exit status is not ours
+    to read (returncode stays None)."""
+
+    def __init__(self, pid, output_path):
+        self.pid, self.output_path, self.returncode = pid, output_path, None
+
+    def poll(self):
+        try:
+            state = Path(f"/proc/{self.pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except (FileNotFoundError, IndexError):
+            return 0
+        return 0 if state in ("Z", "X") else None
+
+    def wait(self, timeout=None):
+        try:
+            wait_until(lambda: self.poll() is not None, (timeout or 3600) / SLOW, f"process {self.pid} to end")
+        except Timeout:
+            raise subprocess.TimeoutExpired(str(self.pid), timeout)
+        return None
+
+    def send_signal(self, sig):
+        try:
+            os.kill(self.pid, sig)
+        except ProcessLookupError:
+            pass
+
+    def kill(self):
+        self.send_signal(signal.SIGKILL)
 
 
 def save_shot(image, name):

@@ -19,6 +19,7 @@ from e2e_support import (  # noqa: E402
     Display,
     Session,
     Timeout,
+    dark,
     make_media,
     probe,
     save_shot,
@@ -34,6 +35,8 @@ LIST_POINT = (300, 420)
 COMMON_VIDEO_CATEGORY = (104, 385)
 MP4_FORMAT = (60, 65)
 DONE_FROM_TOP_RIGHT = (66, 451)
+# An alert's right-most button, from the alert's bottom right corner.
+ALERT_BUTTON_FROM_BOTTOM_RIGHT = (52, 24)
 # Where the drag source sits: below the main window's right end.
 DRAG_SOURCE_AT = (1100, 810)
 
@@ -41,9 +44,9 @@ DRAG_SOURCE_AT = (1100, 810)
 class Vantrel:
     """One running copy of the program and what its user sees of it."""
 
-    def __init__(self, session, files=(), wrapper=()):
+    def __init__(self, session, files=(), wrapper=(), env=None, process=None):
         self.session, self.display = session, session.display
-        self.process = session.start(files, wrapper=wrapper)
+        self.process = process or session.start(files, wrapper=wrapper, env=env)
         self.main = session.main_window(self.process)
         self.settled(self.main)
 
@@ -135,6 +138,8 @@ class Vantrel:
             self.display.drag((x + w // 2, y + h // 2), (mx + LIST_POINT[0], my + LIST_POINT[1]))
             line = source.stdout.readline().strip()
             assert line == "drag finished: accepted", f"the list did not take the drop: {line!r}"
+            # The list asks the source for the file names after the drop: the source lives until then.
+            self.session.wait_for_log(f"start video load file {path}")
         finally:
             source.terminate()
             source.wait(10)
@@ -153,8 +158,9 @@ class Vantrel:
         return self.new_window(before, what)
 
     def dismiss(self, window):
-        window.focus()
-        self.display.key("Return")
+        """Clicks the alert's one button, at its bottom right."""
+        _, _, w, h = window.geometry()
+        window.click(w - ALERT_BUTTON_FROM_BOTTOM_RIGHT[0], h - ALERT_BUTTON_FROM_BOTTOM_RIGHT[1])
         self.gone(window, "the alert to close")
 
     def quit(self, timeout=60):
@@ -243,8 +249,155 @@ class Conversion(E2ETest):
         self.expect_window_exit_ok(app, app.quit())
 
 
+class Language(E2ETest):
+    def test_german_after_the_restart_and_japanese_from_the_desktop(self):
+        session = self.session("language")
+        session.seed_defaults()
+        app = Vantrel(session)
+        english_bar = app.main.shot().crop(0, 0, 300, MENU_BAR_HEIGHT)
+
+        before = app.window_ids()
+        app.open_menu_bar()
+        # File, Edit, Help; Help's last item is Language; its list is Default, English, 日本語, Deutsch.
+        self.display.key("Right", "Right", "Up", "Right")
+        self.display.key("Down", "Down", "Down", "Return")
+        alert = app.alert(before, "the restart question")
+        save_shot(alert.shot(), "restart-question-en")
+        alert.focus()
+        self.display.key("Return")  # OK, the default button, restarts
+        self.expect_window_exit_ok(app, app.process.wait(60 * SLOW))
+        self.assertEqual(session.read_defaults().get("kAppCustomizeLanguage"), "de")
+
+        relaunched = session.adopt(wait_until(lambda: self.new_main_window(app.pid), 90, "the relaunched program's window"))
+        german = Vantrel(session, process=relaunched)
+        # The language list is written by the new copy as it starts in the saved language.
+        self.assertEqual(session.read_defaults().get("AppleLanguages"), ["de"])
+        german_bar = german.main.shot().crop(0, 0, 300, MENU_BAR_HEIGHT)
+        self.assertNotEqual(german_bar.rgb, english_bar.rgb, "the menu bar still shows the English titles")
+        self.assertGreater(self.first_title_width(german_bar), self.first_title_width(english_bar), "Datei is wider than File")
+        save_shot(german.main.shot(), "main-window-de")
+        german.quit()  # the relauncher's child: its exit status is not ours to read
+
+        # The desktop's language decides once the saved choice is the default again.
+        session.seed_defaults(language="Default")
+        clip = session.add_source("app-clip.mp4", "ビデオ.mp4")
+        japanese = Vantrel(session, [clip], env={"LANG": "ja_JP.UTF-8"})
+        chooser = japanese.new_window(set(), "the profile chooser", min_width=600)
+        save_shot(chooser.shot(), "profile-chooser-ja")
+        japanese.choose_mp4_profile()
+        self.assertEqual(session.read_defaults().get("AppleLanguages"), None)
+        save_shot(japanese.settled(japanese.main).shot(), "main-window-ja")
+        self.expect_window_exit_ok(japanese, japanese.quit())
+
+    def new_main_window(self, old_pid):
+        for window in self.display.windows():
+            pid = window.pid
+            if pid and pid != old_pid and window.geometry()[2] >= 800:
+                return pid
+        return None
+
+    @staticmethod
+    def first_title_width(bar):
+        runs = bar.column_runs(MENU_BAR_HEIGHT // 2, dark)
+        # Letters of one title are a few pixels apart; titles are further apart.
+        start, end = runs[0]
+        for run_start, run_end in runs[1:]:
+            if run_start - end > 6:
+                break
+            end = run_end
+        return end - start
+
+
+class BadInput(E2ETest):
+    """Run as an ordinary user, whom file modes stop (the tests run as root, whom they do not)."""
+
+    def user_session(self, name):
+        session = self.session(name, user=NOBODY)
+        session.seed_defaults()
+        return session
+
+    def expect_alert(self, app, before, what, log_text, shot_name):
+        alert = app.alert(before, what)
+        save_shot(alert.shot(), shot_name)
+        self.assertTrue(app.log_lines(log_text), f"no log line with {log_text!r} for {what}")
+        app.dismiss(alert)
+
+    def test_unreadable_sources_and_unusable_output_folders_are_told_and_lose_nothing(self):
+        session = self.user_session("bad-input")
+        good = session.add_source("app-clip.mp4", "good.mp4")
+        text = session.sources / "notes.mp4"
+        text.write_text("a shopping list, not a video\n")
+        locked = session.add_source("app-clip.mp4", "locked.mp4")
+        session.give_to_user()
+        locked.chmod(0)
+
+        app = Vantrel(session, [good])
+        app.choose_mp4_profile()
+
+        before = app.window_ids()
+        status, output = session.run_once([text, locked])
+        self.assertEqual(status, 0, output)
+        self.expect_alert(app, before, "the alert naming the files not added", f"passed over {locked}", "bad-sources-alert")
+        self.assertTrue(app.log_lines(f"passed over {text}"), "the text file is not reported")
+        self.assertEqual(app.log_lines("create video node ok"), [line for line in app.log_lines("create video node ok") if str(good) in line])
+
+        session.output.chmod(0o555)
+        before = app.window_ids()
+        app.click_convert()
+        self.expect_alert(app, before, "the alert on the read-only output folder", "cannot be written", "read-only-output-alert")
+        self.assertEqual(list(session.output.iterdir()), [])
+
+        session.output.rmdir()
+        before = app.window_ids()
+        app.click_convert()
+        self.expect_alert(app, before, "the alert on the removed output folder", "does not exist", "missing-output-alert")
+        self.assertFalse(session.output.exists(), "the output folder came back by itself")
+
+        # The list is as it was: once the folder is back, the one good source converts.
+        session.output.mkdir()
+        os.chown(session.output, NOBODY, NOBODY)
+        before = app.window_ids()
+        app.click_convert()
+        progress = app.new_window(before, "the progress sheet")
+        app.gone(progress, "the conversion to end", timeout=120)
+        self.assertEqual([p.name for p in session.output.iterdir()], ["good.mp4"])
+        self.assertEqual(app.others(), [], "an alert after a clean conversion")
+        self.expect_window_exit_ok(app, app.quit())
+
+    def test_a_full_disk_fails_the_item_and_leaves_no_partial_output(self):
+        session = self.user_session("full-disk")
+        good = session.add_source("app-clip.mp4", "good.mp4")
+        session.give_to_user()
+        wrapper, as_user = self.tiny_disk_wrapper(session.output)
+        if not as_user:
+            session.user = None
+
+        app = Vantrel(session, [good], wrapper=wrapper)
+        app.choose_mp4_profile()
+        seen = Path(f"/proc/{app.pid}/root") / str(session.output).lstrip("/")
+        self.assertEqual(sorted(p.name for p in seen.iterdir()), ["filler"], "the small disk is not in place")
+
+        before = app.window_ids()
+        app.click_convert()
+        self.expect_alert(app, before, "the alert on the failed item", "was removed", "full-disk-alert")
+        self.assertEqual(sorted(p.name for p in seen.iterdir()), ["filler"], "a partial output was left")
+        self.assertEqual(app.others(), [])
+        self.expect_window_exit_ok(app, app.quit())
+
+    def tiny_disk_wrapper(self, folder):
+        """A 1 MB disk over the folder, nearly full, in a mount namespace of the program's own: as
+        root when the machine lets us, else as the root of a user namespace (which the ordinary
+        user cannot be inside it)."""
+        script = 'mount -t tmpfs -o size=1m,mode=0777 tmpfs "$0" && head -c 1000k /dev/zero > "$0/filler" && exec "$@"'
+        for namespace, as_user in ((["unshare", "-m"], True), (["unshare", "-r", "-m"], False)):
+            trial = subprocess.run([*namespace, "--", "sh", "-c", script, str(folder), "true"], capture_output=True, text=True)
+            if trial.returncode == 0:
+                return [*namespace, "--", "sh", "-c", script, str(folder)], as_user
+        self.skipTest(f"no way to mount a small disk here: {trial.stderr.strip()}")
+
+
 if __name__ == "__main__":
-    cases = {"conversion": Conversion}
+    cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput}
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)
