@@ -174,15 +174,19 @@ void DNRootCell::createToolbar() {
     toolbarContainer_->setAutoresizingMask(ViewMinXMargin | ViewMaxXMargin);
     addSubview(toolbarContainer_);
 
-    const auto toolbarButton = [&](const char* what, double x) {
+    // The pictures are the buttons' pills; the titles are drawn over them in the user's language.
+    const auto toolbarButton = [&](const char* what, const char* title, double x) {
         auto button = imageButton(Rect(x, 8, 70, 20), toolbarImage(what, "nor"), toolbarImage(what, "down"));
         button->setButtonType(ButtonType::MomentaryChange);
+        button->setTitle(localizedString(title));
+        button->setImagePosition(ImagePosition::ImageOverlaps);
+        button->setFont(Font::systemFont(10));
         toolbarContainer_->addSubview(button);
         return button;
     };
-    toolBarInfo_ = toolbarButton("info", 0);
-    toolBarEdit_ = toolbarButton("edit", 160);
-    toolBarRename_ = toolbarButton("rename", 320);
+    toolBarInfo_ = toolbarButton("info", "Info", 0);
+    toolBarEdit_ = toolbarButton("edit", "Edit", 160);
+    toolBarRename_ = toolbarButton("rename", "Rename", 320);
 }
 
 void DNRootCell::chooseBackgroundImage(bool withLine) {
