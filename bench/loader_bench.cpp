@@ -1,8 +1,8 @@
 // Loading files through the file loader against the mediainfo command on the same files: 200
 // small files of four kinds, dropped on the loader in one request (its thread makes each node and
-// hands it to the main thread, waiting, before the next file), and read by one mediainfo command
-// given all of them. Times are per file; the ratio is loader time / command time, measured in the
-// same run. The loader's pause after each file, which only paces the interface, is set to 0.
+// hands it to the main thread, without waiting for it, before the next file), and read by one
+// mediainfo command given all of them. Times are per file; the ratio is loader time / command
+// time, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -54,7 +54,6 @@ void LoaderVersusMediainfoCommand(benchmark::State& state) {
     const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
         "NXMediaFileLoadFinished o.o", nullptr, [&](const platform::Notification&) { ++finished; });
     auto loader = std::make_shared<DNFileLoader>();
-    loader->setPacing(0, 0, 0, 0);
     auto counter = std::make_shared<NodeCounter>();
     auto action = NXAction::actionWithTarget(counter, &NodeCounter::addNode);
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-// Queues the step on the main thread. What the step throws is logged there, so that a failing
-// receiver never ends the main loop's turn.
+// Queues the step on the main thread; the loading thread never waits for it, so a list that is
+// busy bringing nodes in never holds up the reading. What the step throws is logged there.
 void onMainThread(const char* what, std::function<void()> step) {
     platform::RunLoop::main().perform([what, step = std::move(step)] {
         try {
@@ -30,15 +30,6 @@ void onMainThread(const char* what, std::function<void()> step) {
             DNLog("%s failed: %s", what, error.what());
         }
     });
-}
-
-// Runs the step on the main thread and waits for it, logging what it throws.
-void onMainThreadAndWait(const char* what, std::function<void()> step) {
-    try {
-        platform::RunLoop::main().performAndWait(std::move(step));
-    } catch (const std::exception& error) {
-        DNLog("%s failed: %s", what, error.what());
-    }
 }
 
 // The system's message for an error number, starting in lower case to follow "cannot be read (".
@@ -226,15 +217,9 @@ void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
         if (isBreak_) break;
         DNLog("start video load file %s", path.c_str());
         const std::string name = platform::FileManager::lastPathComponent(path);
-        // A file is read only once the sheet names it, so that a Cancel stops after the file the
-        // user saw named.
-        bool named = false;
-        onMainThreadAndWait("the progress message", [self, name, &named] {
-            if (self->isBreak_) return;
-            named = true;
+        onMainThread("the progress message", [self, name] {
             if (self->sheets_) self->sheets_->setProgressMessage("Loading %@", name);
         });
-        if (!named) break;
 
         DNSkippedFile skip = reasonToPassOver(path);
         std::shared_ptr<DNFileNode> node;

@@ -1,5 +1,5 @@
-// The file loader: nodes made on its thread and handed to the main thread in order without
-// waiting for the list, the progress sheet's steps, cancelling, photo folders, the files it passes
+// The file loader: nodes made on its thread and handed to the main thread in order, the progress
+// sheet's steps, cancelling, photo folders, the files it passes
 // over and why, a library it cannot read, and the finished notification.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "model/MediaInfo.h"
-#include "model/DNGeneralEngineMediaInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
@@ -208,46 +207,37 @@ TEST(DNFileLoader, ALibraryThatCannotBeLoadedEndsEachRequestWithOneAlert) {
     EXPECT_FALSE(loading.loader->isLoading());
 }
 
-TEST(DNFileLoader, CancelLetsTheCurrentFileFinishAndLoadsNoMore) {
+TEST(DNFileLoader, CancelLetsTheFileBeingReadFinishAndLoadsNoMore) {
+    const std::string folder = vantrel::testing::makeTempFolder("clips");
     std::vector<std::string> files;
-    for (const char* name : {"h264-aac.mp4", "mpeg4-mp3.avi", "mpegts.ts", "two-audio.mkv"})
-        files.push_back(photo_testing::media(name));
+    for (int i = 1; i <= 30; ++i) {
+        files.push_back(folder + "/clip-" + std::to_string(100 + i) + ".avi");
+        std::filesystem::create_symlink(photo_testing::media("mpeg4-mp3.avi"), files.back());
+    }
+    const std::size_t logBefore = photo_testing::logText().size();
+    const auto started = [&] {
+        return occurrences(photo_testing::logText().substr(logBefore), "start video load file ");
+    };
 
     Loading loading;
-    // Cancel while the sheet names the second file.
-    loading.sheets->whenMessage = [&](const std::string& argument) {
-        if (argument == "mpeg4-mp3.avi") loading.loader->onCancel();
+    std::size_t startedAtCancel = 0;
+    loading.list->whenAdded = [&](std::size_t count) {
+        if (count != 1) return;
+        startedAtCancel = started();
+        loading.loader->onCancel();
     };
     loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, loading.action);
     ASSERT_TRUE(loading.waitForFinished(1));
     platform::RunLoop::main().runFor(0.2);
-    EXPECT_EQ(loading.list->paths(), (std::vector<std::string>{files[0], files[1]}));
-    EXPECT_EQ(loading.sheets->events,
-              (std::vector<std::string>{"sheet", "Loading %@|h264-aac.mp4", "Loading %@|mpeg4-mp3.avi", "end",
-                                        "finished 1"}));
+    // The thread may have begun one more file before it saw the Cancel; every file it began was
+    // finished and reached the list, in order, and none after.
+    const std::size_t startedInAll = started();
+    EXPECT_GE(startedInAll, startedAtCancel);
+    EXPECT_LE(startedInAll, startedAtCancel + 1);
+    EXPECT_EQ(loading.list->paths(), std::vector<std::string>(files.begin(), files.begin() + startedInAll));
+    EXPECT_EQ(loading.sheets->events.back(), "finished 1");
     EXPECT_EQ(loading.sheets->finished, 1);
     EXPECT_FALSE(loading.loader->isLoading());
-}
-
-TEST(DNFileLoader, GoesOnWithTheNextFileWhileTheListIsStillBringingANodeIn) {
-    const std::vector<std::string> files = {photo_testing::media("h264-aac.mp4"),
-                                            photo_testing::media("mpegts.ts"),
-                                            photo_testing::media("two-audio.mkv")};
-    (void)DNGeneralEngineMediaInfo::shared().streamCounts(files[0]);
-    Loading loading;
-    // The first node's hand-over keeps the main thread in a loop of its own, as the list's insert
-    // animation does, until every node has come.
-    bool allCameMeanwhile = false;
-    loading.list->whenAdded = [&](std::size_t count) {
-        if (count != 1) return;
-        allCameMeanwhile = platform::RunLoop::main().runUntil(
-            [&] { return loading.list->nodes.size() == files.size(); }, 30);
-    };
-    loading.loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(files, loading.action);
-    ASSERT_TRUE(loading.waitForFinished(1));
-    EXPECT_TRUE(allCameMeanwhile);
-    EXPECT_EQ(loading.list->paths(), files);
-    EXPECT_EQ(loading.sheets->events.back(), "finished 1") << "the end comes after every node";
 }
 
 TEST(DNFileLoader, PhotoFoldersBecomeOneSlideshowOrTheFailureAlert) {

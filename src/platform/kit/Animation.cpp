@@ -1,6 +1,7 @@
 #include "platform/kit/Animation.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <algorithm>
@@ -76,10 +77,14 @@ void Animation::startAnimation() {
     const bool virtualTime = dynamic_cast<const VirtualClock*>(&RunLoop::clock()) != nullptr;
     QEventLoop loop;
     while (animating_) {
-        if (virtualTime)
+        if (virtualTime) {
             RunLoop::main().runFor(1.0 / frameRate_);
-        else
-            loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        // Work queued with perform() runs meanwhile, as under a virtual clock: a nested loop alone
+        // leaves what was queued before the running handler began until something new is queued.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "PhotoTestSupport.h"
 #include "Utilities/Utilities.h"
@@ -16,6 +18,7 @@
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/ProgressIndicator.h"
@@ -239,34 +242,67 @@ TEST_F(FileLoaderPanelTest, ALoadAskedForBehindAnotherSheetWaitsForItBeforeReadi
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
 
-TEST_F(FileLoaderPanelTest, CancelLetsTheNamedFileFinishAndTheSheetEndsOnce) {
-    const std::string folder = vantrel::testing::makeTempFolder("clips");
-    Strings files;
-    for (int i = 1; i <= 12; ++i) {
-        files.push_back(folder + "/clip-" + std::to_string(100 + i) + ".avi");
-        std::filesystem::create_symlink(photo_testing::media("mpeg4-mp3.avi"), files.back());
-    }
-    std::string namedAtCancel;
+TEST_F(FileLoaderPanelTest, CancelStopsTheLoaderAndTheSheetEndsOnce) {
+    const Strings files(30, photo_testing::media("mpeg4-mp3.avi"));
     list->whenAdded = [&] {
-        if (list->nodes.size() != 1) return;
-        namedAtCancel = sheets->textfield->stringValue();
-        sheets->cancelButton->performClick();
+        if (list->nodes.size() == 1) sheets->cancelButton->performClick();
     };
-
     loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, files, action);
     ASSERT_TRUE(waitForFinished(1));
     RunLoop::main().runFor(0.2);
+    EXPECT_TRUE(loader->isBreak());
     EXPECT_FALSE(sheets->cancelButton->isEnabled());
-    // Every file up to the one the sheet named when Cancel came reached the list; no other did.
-    const auto named = std::find_if(files.begin(), files.end(), [&](const std::string& path) {
-        return namedAtCancel == "Loading " + std::filesystem::path(path).filename().string();
-    });
-    ASSERT_NE(named, files.end()) << namedAtCancel;
-    EXPECT_EQ(list->paths(), Strings(files.begin(), named + 1));
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_FALSE(loader->isLoading());
+
+    // The next request starts afresh, its button enabled again.
+    list->whenAdded = nullptr;
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, {files[0]}, action);
+    EXPECT_TRUE(sheets->cancelButton->isEnabled());
+    ASSERT_TRUE(waitForFinished(2));
+    EXPECT_FALSE(loader->isBreak());
+}
+
+TEST_F(FileLoaderPanelTest, NodesHandedOverWhileTheListIsBusyComeDuringItsAnimation) {
+    const std::string folder = vantrel::testing::makeTempFolder("many");
+    Strings files;
+    for (int i = 1; i <= 24; ++i) {
+        files.push_back(folder + "/clip-" + std::to_string(100 + i) + ".ts");
+        std::filesystem::create_symlink(photo_testing::media("mpegts.ts"), files.back());
+    }
+    const size_t logBefore = photo_testing::logText().size();
+    const auto handedOver = [&] {
+        const std::string log = photo_testing::logText().substr(logBefore);
+        size_t count = 0;
+        for (auto at = log.find("add node to user interface"); at != std::string::npos;
+             at = log.find("add node to user interface", at + 1))
+            ++count;
+        return count;
+    };
+    // The first node finds the main thread busy until the loader has read every file without
+    // waiting for it; then the main thread runs a blocking animation, as the media list's insert
+    // does, which ends early once every node has come.
+    size_t cameDuringAnimation = 0;
+    list->whenAdded = [&] {
+        if (list->nodes.size() != 1) return;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (handedOver() < files.size() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto animation = std::make_shared<Animation>(20.0, AnimationCurve::Linear);
+        animation->setAnimationBlockingMode(AnimationBlockingMode::Blocking);
+        const TimerId watch = RunLoop::main().scheduleRepeatingTimer(0.01, [&, animation] {
+            if (list->nodes.size() == files.size()) animation->stopAnimation();
+        });
+        animation->startAnimation();
+        RunLoop::main().cancel(watch);
+        cameDuringAnimation = list->nodes.size() - 1;
+    };
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, files, action);
+    ASSERT_TRUE(waitForFinished(1));
+    EXPECT_EQ(cameDuringAnimation, files.size() - 1);
+    EXPECT_EQ(list->paths(), files);
 }
 
 TEST_F(FileLoaderPanelTest, TheSheetPutsItsLineAboveTheSpinnerAndCancelWhichShareOneMiddleLine) {

@@ -98,6 +98,28 @@ TEST(KitAnimation, BlockingAnimationsReturnFinishedAndFadesShowAndHide) {
     EXPECT_FALSE(leaving->isHidden());  // stopped, not finished
 }
 
+TEST(KitAnimation, ABlockingAnimationInRealTimeRunsWorkQueuedBeforeIt) {
+    // Both steps are queued before the first runs; the second must not wait for its animation.
+    bool animating = false;
+    bool ranDuringAnimation = false;
+    bool done = false;
+    RunLoop::main().perform([&] {
+        auto animation = std::make_shared<Animation>(3.0);
+        animation->setAnimationBlockingMode(AnimationBlockingMode::Blocking);
+        const TimerId watch = RunLoop::main().scheduleRepeatingTimer(0.01, [&, animation] {
+            if (ranDuringAnimation) animation->stopAnimation();
+        });
+        animating = true;
+        animation->startAnimation();
+        animating = false;
+        RunLoop::main().cancel(watch);
+        done = true;
+    });
+    RunLoop::main().perform([&] { ranDuringAnimation = animating; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, 10));
+    EXPECT_TRUE(ranDuringAnimation);
+}
+
 TEST(KitAnimation, TheAnimatorSetsTheModelAtOnceAndMovesOnlyWhatIsShown) {
     VirtualClock clock;
     auto window = kittest::showWindow(Rect(40, 40, 300, 200));
