@@ -2,6 +2,7 @@
 #include "app/NXAppController.h"
 
 #include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
 #include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXAction.h"
@@ -240,6 +241,8 @@ std::shared_ptr<NXAction> NXAppController::actionFor(void (NXAppController::*ste
 }
 
 void NXAppController::showAlertSheet(const std::string& message, const std::string& informative, bool critical) {
+    // The log keeps what the user was told, in English whatever the interface language.
+    DNLog("Alert: %s %s", message.c_str(), informative.c_str());
     auto alert = platform::Alert::alertWithMessageText(platform::localizedString(message),
                                                        platform::localizedString("OK"), {}, {},
                                                        platform::localizedString(informative));

@@ -1,6 +1,7 @@
 """What the end-to-end tests need to run the program as a user does: a private X server, real
 input events through xdotool, screenshots, a home of its own, and patience on a loaded machine."""
 
+import json
 import os
 import plistlib
 import shutil
@@ -18,7 +19,6 @@ DRAG_SOURCE = Path(os.environ.get("VANTREL_E2E_DRAG_SOURCE", ""))
 FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_FIXTURE_MAKER", ""))
 MEDIA_CACHE = Path(os.environ.get("VANTREL_E2E_MEDIA", "/tmp/vantrel-e2e-media"))
 SHOTS = Path(os.environ.get("VANTREL_E2E_SHOTS", "/tmp/vantrel-e2e-shots"))
-LEAD_SHOTS = Path("/tmp/e2e-shots")
 
 # Debug builds with sanitizers start slowly, and CI runs the other suites beside these.
 SLOW = float(os.environ.get("VANTREL_E2E_TIME_SCALE", "1"))
@@ -87,19 +87,24 @@ class Image:
     def crop(self, x, y, width, height):
         x, y = max(0, x), max(0, y)
         width, height = min(width, self.width - x), min(height, self.height - y)
-        rows = [self.rgb[((y + r) * self.width + x) * 3 : ((y + r) * self.width + x + width) * 3] for r in range(height)]
+        rows = []
+        for r in range(height):
+            start = ((y + r) * self.width + x) * 3
+            rows.append(self.rgb[start : start + width * 3])
         return Image(width, height, b"".join(rows))
 
     def save_png(self, path):
         path = Path(path)
         path.parent.mkdir(parents=True, exist_ok=True)
-        raw = b"".join(b"\0" + self.rgb[r * self.width * 3 : (r + 1) * self.width * 3] for r in range(self.height))
+        line = self.width * 3
+        raw = b"".join(b"\0" + self.rgb[r * line : (r + 1) * line] for r in range(self.height))
 
         def chunk(kind, body):
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
 
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
-        path.write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        body = chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+        path.write_bytes(b"\x89PNG\r\n\x1a\n" + body)
         return path
 
     def column_runs(self, y, is_ink):
@@ -150,7 +155,10 @@ class Window:
         # Without a window manager nobody hands out the keyboard focus: take it, then wait for it.
         self.display.xdo_quiet("windowraise", self.id)
         self.display.xdo_quiet("windowfocus", "--sync", self.id)
-        wait_until(lambda: self.display.xdo_quiet("getwindowfocus") == str(self.id), 10, f"focus on {self.name!r}")
+        wait_until(self.has_focus, 10, f"focus on {self.name!r}")
+
+    def has_focus(self):
+        return self.display.xdo_quiet("getwindowfocus") == str(self.id)
 
     def click(self, x, y, button=1):
         """Clicks at (x, y) inside the window."""
@@ -174,7 +182,8 @@ class Display:
         self.frame_folder = tempfile.mkdtemp(prefix="vantrel-e2e-screen-")
         read_end, write_end = os.pipe()
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-ac", "-nolisten", "tcp", "-fbdir", self.frame_folder],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-ac",
+             "-nolisten", "tcp", "-fbdir", self.frame_folder],
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -196,7 +205,11 @@ class Display:
         shutil.rmtree(self.frame_folder, ignore_errors=True)
 
     def xdo(self, *args):
-        result = subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **self.env}, capture_output=True, text=True, timeout=30)
+        try:
+            result = subprocess.run(["xdotool", *map(str, args)], env={**os.environ, **self.env},
+                                    capture_output=True, text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise RuntimeError(f"xdotool {' '.join(map(str, args))}: no answer in 30 s")
         if result.returncode != 0:
             raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
         return result.stdout.strip()
@@ -207,13 +220,10 @@ class Display:
         except RuntimeError:
             return None
 
-    def windows(self, pid=None, name=None):
-        """The visible top-level windows, of one process or with a name matching the pattern."""
-        args = ["search", "--all", "--onlyvisible"]
-        if pid is not None:
-            args += ["--pid", pid]
-        args += ["--name", name or "."] if pid is None or name else []
-        out = self.xdo_quiet(*args) or ""
+    def windows(self, pid=None):
+        """The visible top-level windows, all of them or one process's."""
+        criteria = ["--pid", pid] if pid is not None else ["--name", "."]
+        out = self.xdo_quiet("search", "--all", "--onlyvisible", *criteria) or ""
         return [Window(self, wid) for wid in out.split()]
 
     def shot(self):
@@ -239,7 +249,7 @@ class Display:
         self.xdo("mousedown", 1)
         try:
             for i in range(1, steps + 1):
-                self.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
+                self.move(*(a + (b - a) * i // steps for a, b in zip(start, end)))
                 time.sleep(0.05)
             time.sleep(0.3)  # the target answers the last position before the drop
         finally:
@@ -262,7 +272,8 @@ class Session:
         self.data = self.home / ".local" / "share"
         self.runtime = self.root / "run"
         self.tmp = self.root / "tmp"
-        for folder in (self.sources, self.output, self.config, self.data, self.home / ".cache", self.runtime, self.tmp):
+        folders = (self.sources, self.output, self.config, self.data, self.home / ".cache", self.runtime, self.tmp)
+        for folder in folders:
             folder.mkdir(parents=True, exist_ok=True)
         self.runtime.chmod(0o700)
         self.processes = []
@@ -271,7 +282,8 @@ class Session:
 
     @property
     def env(self):
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "LC_", "VANTREL_")) and k not in ("LANG", "LANGUAGE", "QT_QPA_PLATFORM")}
+        own = ("XDG_", "LC_", "LANG", "VANTREL_", "QT_")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(own)}
         env.update(self.display.env)
         env.update(
             HOME=str(self.home),
@@ -311,7 +323,8 @@ class Session:
                 "update_check_mode": 4,
             },
         }
-        archive = {"$version": 1, "$root": {"$class": "DNSetting", "fields": {"runningVersion": version, "appSetting": app_setting}}}
+        setting = {"$class": "DNSetting", "fields": {"runningVersion": version, "appSetting": app_setting}}
+        archive = {"$version": 1, "$root": setting}
         defaults = self.read_defaults()
         defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
         if language:
@@ -327,20 +340,40 @@ class Session:
             return {}
 
     def give_to_user(self):
-        """Hands the whole home to the ordinary user the program will run as."""
+        """Hands the session's folders to the ordinary user the program will run as (never a
+        linked bundle, whose files are the build tree's own)."""
+        bundle = self.root / BUNDLE.name
         for path in [self.root, *self.root.rglob("*")]:
-            os.lchown(path, NOBODY, NOBODY)
+            if path != bundle and bundle not in path.parents:
+                os.lchown(path, NOBODY, NOBODY)
+
+    def as_user(self, argv):
+        if self.user is None:
+            return argv
+        return ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups", *argv]
+
+    def program(self):
+        """The program, where the user can reach it: a build tree under a private folder (a
+        checkout in root's home, say) is linked into the session's own."""
+        if self.user is None or subprocess.run(self.as_user(["test", "-x", str(PROGRAM)])).returncode == 0:
+            return PROGRAM
+        bundle = self.root / BUNDLE.name
+        if not bundle.exists():
+            try:
+                shutil.copytree(BUNDLE, bundle, symlinks=True, copy_function=os.link)
+            except OSError:
+                shutil.rmtree(bundle, ignore_errors=True)
+                shutil.copytree(BUNDLE, bundle, symlinks=True)
+        return bundle / PROGRAM.relative_to(BUNDLE)
 
     def command(self, files, wrapper=()):
-        argv = [str(PROGRAM), *map(str, files)]
-        if self.user is not None:
-            argv = ["setpriv", f"--reuid={self.user}", f"--regid={self.user}", "--clear-groups", *argv]
-        return [*wrapper, *argv]
+        return [*wrapper, *self.as_user([str(self.program()), *map(str, files)])]
 
     def start(self, files=(), wrapper=(), env=None):
         index = len(self.processes)
         out = open(self.root / f"program-{index}.out", "wb")
-        process = subprocess.Popen(self.command(files, wrapper), env={**self.env, **(env or {})}, stdout=out, stderr=subprocess.STDOUT, cwd=self.home, start_new_session=True)
+        process = subprocess.Popen(self.command(files, wrapper), env={**self.env, **(env or {})}, stdout=out,
+                                   stderr=subprocess.STDOUT, cwd=self.home, start_new_session=True)
         process.output_path = out.name
         out.close()
         self.processes.append(process)
@@ -364,7 +397,8 @@ class Session:
     def main_window(self, process, timeout=90):
         def find():
             if process.poll() is not None:
-                raise AssertionError(f"the program ended ({process.returncode}) before showing its window:\n{self.output_of(process)}")
+                raise AssertionError(
+                    f"the program ended ({process.returncode}) before showing its window:\n{self.output_of(process)}")
             found = [w for w in self.display.windows(pid=process.pid) if w.geometry()[2] >= 800]
             return found[0] if found else None
 
@@ -414,10 +448,13 @@ class Adopted:
 
     def wait(self, timeout=None):
         try:
-            wait_until(lambda: self.poll() is not None, (timeout or 3600) / SLOW, f"process {self.pid} to end")
+            wait_until(self.ended, (timeout or 3600) / SLOW, f"process {self.pid} to end")
         except Timeout:
             raise subprocess.TimeoutExpired(str(self.pid), timeout)
         return None
+
+    def ended(self):
+        return self.poll() is not None
 
     def send_signal(self, sig):
         try:
@@ -430,23 +467,28 @@ class Adopted:
 
 
 def save_shot(image, name):
-    """Keeps a picture in the build tree and beside it for people to look at."""
-    path = image.save_png(SHOTS / f"{name}.png")
-    try:
-        LEAD_SHOTS.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(path, LEAD_SHOTS / path.name)
-    except OSError:
-        pass
-    return path
+    """Keeps a picture in the build tree for people to look at."""
+    return image.save_png(SHOTS / f"{name}.png")
 
 
 def probe(path):
-    """The container and the video streams of an output, and whether every frame decodes."""
-    result = subprocess.run(
-        ["ffprobe", "-v", "error", "-count_frames", "-show_entries", "format=format_name:stream=codec_type,nb_read_frames", "-of", "json", str(path)],
+    """What ffprobe finds in an output: its container, the frames it counts in each video stream,
+    and what decoding the whole file reports (nothing, when it decodes cleanly)."""
+    found = subprocess.run(
+        ["ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "format=format_name:stream=codec_type,nb_read_frames", "-of", "json", str(path)],
         capture_output=True,
         text=True,
         timeout=120,
     )
-    decoded = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "null", "-"], capture_output=True, text=True, timeout=120)
-    return result, decoded
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "null", "-"],
+                             capture_output=True, text=True, timeout=120)
+    if found.returncode != 0:
+        return {"container": None, "video_frames": [], "problems": found.stderr.strip()}
+    info = json.loads(found.stdout)
+    return {
+        "container": info.get("format", {}).get("format_name"),
+        "video_frames": [int(stream.get("nb_read_frames", 0))
+                         for stream in info.get("streams", []) if stream.get("codec_type") == "video"],
+        "problems": decoded.stderr.strip(),
+    }

@@ -37,6 +37,8 @@ MP4_FORMAT = (60, 65)
 DONE_FROM_TOP_RIGHT = (66, 451)
 # An alert's right-most button, from the alert's bottom right corner.
 ALERT_BUTTON_FROM_BOTTOM_RIGHT = (52, 24)
+# A corner of the screen that no window covers.
+POINTER_PARKING = (1279, 899)
 # Where the drag source sits: below the main window's right end.
 DRAG_SOURCE_AT = (1100, 810)
 
@@ -62,19 +64,21 @@ class Vantrel:
 
     def alive(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"the program ended ({self.process.returncode}):\n{self.session.output_of(self.process)}")
+            output = self.session.output_of(self.process)
+            raise AssertionError(f"the program ended ({self.process.returncode}):\n{output}")
         return True
 
     def settled(self, window, timeout=30):
-        """Waits until the window is drawn (more than a blank fill) and two pictures agree."""
+        """Waits until the window is drawn (more than a blank fill) and two looks agree on its
+        place, size and picture: sheets and alerts size themselves after they appear."""
         last = [None]
 
         def ready():
             self.alive()
-            picture = window.shot()
-            same = last[0] is not None and picture.rgb == last[0].rgb
-            last[0] = picture
-            return same and picture.distinct_colours() > 12
+            look = (window.geometry(), window.shot())
+            same = last[0] is not None and look[0] == last[0][0] and look[1].rgb == last[0][1].rgb
+            last[0] = look
+            return same and look[1].distinct_colours() > 12
 
         wait_until(ready, timeout, f"{window!r} to be drawn", interval=0.3)
         return window
@@ -94,6 +98,17 @@ class Vantrel:
         wait_until(lambda: self.alive() and window.shot().rgb != before.rgb, timeout, what)
         return self.settled(window)
 
+    def picture(self, window, name):
+        """Saves the window's picture with the pointer out of the way."""
+        self.display.move(*POINTER_PARKING)
+        save_shot(self.settled(window).shot(), name)
+
+    def no_alert_follows(self):
+        """After a batch: its sheet closes and no alert takes its place."""
+        wait_until(lambda: self.alive() and not self.others(), 30, "the progress sheet to close")
+        time.sleep(1)  # an alert would be up by now
+        assert not self.others(), f"an alert or sheet after a clean batch: {self.others()}"
+
     def log_lines(self, text):
         return [line for line in self.session.log().splitlines() if text in line]
 
@@ -101,6 +116,7 @@ class Vantrel:
 
     def choose_mp4_profile(self):
         """The chooser that follows the first load: Common Video, MP4, then Done."""
+        chosen = len(self.log_lines("-->profile:"))
         self.session.wait_for_log("Need to show profile list", timeout=60)
         chooser = self.new_window(set(), "the profile chooser", min_width=600)
         picture = chooser.shot()
@@ -111,7 +127,7 @@ class Vantrel:
         width = chooser.geometry()[2]
         chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
         self.gone(chooser, "the chooser to close after Done")
-        return self.log_lines("-->profile:")
+        self.session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
 
     def add_through_panel(self, folder, names):
         """File > Add Video Files... by its shortcut; the paths are typed into the file panel."""
@@ -121,19 +137,22 @@ class Vantrel:
         panel = self.new_window(before, "the Add Video Files panel")
         panel.focus()
         self.display.type(f"{folder}/")
+        picture = panel.shot()
         self.display.key("Return")
-        time.sleep(0.5)  # the panel lists the folder before it takes names from it
+        # The panel lists the folder before it takes names from it.
+        self.changed(panel, picture, "the panel to show the folder")
         self.display.type(" ".join(f'"{name}"' for name in names))
         self.display.key("Return")
         self.gone(panel, "the file panel to close")
 
     def drop(self, path):
         """Drags the file from another program onto the list, holding the button all the way."""
-        source = subprocess.Popen([str(DRAG_SOURCE), str(path), *map(str, DRAG_SOURCE_AT)], env={**os.environ, **self.display.env}, stdout=subprocess.PIPE, text=True)
+        source = subprocess.Popen([str(DRAG_SOURCE), str(path), *map(str, DRAG_SOURCE_AT)],
+                                  env=self.session.env, stdout=subprocess.PIPE, text=True)
         try:
             assert source.stdout.readline().strip() == "ready", "the drag source did not start"
-            window = wait_until(lambda: next(iter(self.display.windows(pid=source.pid)), None), 20, "the drag source window")
-            x, y, w, h = window.geometry()
+            windows = wait_until(lambda: self.display.windows(pid=source.pid), 20, "the drag source window")
+            x, y, w, h = windows[0].geometry()
             mx, my, _, _ = self.main.geometry()
             self.display.drag((x + w // 2, y + h // 2), (mx + LIST_POINT[0], my + LIST_POINT[1]))
             line = source.stdout.readline().strip()
@@ -150,12 +169,18 @@ class Vantrel:
 
     def open_menu_bar(self):
         """Opens the first menu of the bar; the others are reached with the arrow keys."""
+        before = self.window_ids()
         self.main.focus()
         self.main.click(*FILE_MENU)
-        time.sleep(0.5)
+        return self.new_window(before, "the File menu")
 
     def alert(self, before, what):
-        return self.new_window(before, what)
+        """A new window that stays: sheets such as the loader's come and go before an alert."""
+        while True:
+            window = self.new_window(before, what)
+            time.sleep(0.7)
+            if window.id in self.window_ids():
+                return self.settled(window)
 
     def dismiss(self, window):
         """Clicks the alert's one button, at its bottom right."""
@@ -193,9 +218,17 @@ class E2ETest(unittest.TestCase):
 
     def keep_evidence(self, session):
         save_shot(self.display.shot(), f"failed-{self.id().split('.')[-1]}")
-        print(f"\nkept the home of the failed run: {session.root}\nlog:\n{session.log()[-3000:]}", file=sys.stderr)
+        print(f"\nkept the home of the failed run: {session.root}", file=sys.stderr)
+        print(f"its log ends:\n{session.log()[-3000:]}", file=sys.stderr)
 
-    def expect_window_exit_ok(self, app, status):
+    def expect_playable_mp4(self, path):
+        found = probe(path)
+        self.assertTrue(found["container"] and "mp4" in found["container"], f"{path.name}: {found}")
+        self.assertEqual(len(found["video_frames"]), 1, f"{path.name}: {found}")
+        self.assertGreater(found["video_frames"][0], 0, f"{path.name}: {found}")
+        self.assertEqual(found["problems"], "", f"{path.name} does not decode cleanly")
+
+    def expect_clean_exit(self, app, status):
         self.assertEqual(status, 0, f"the program ended with {status}:\n{app.session.output_of(app.process)}")
 
 
@@ -204,13 +237,14 @@ class Conversion(E2ETest):
         session = self.session("conversion")
         session.seed_defaults()
         on_command_line = session.add_source("app-clip.mp4", "command line.mp4")
-        from_panel = [session.add_source("app-clip.mp4", "panel one.mp4"), session.add_source("app-clip.mkv", "panel-two.mkv")]
+        from_panel = [session.add_source("app-clip.mp4", "panel one.mp4"),
+                      session.add_source("app-clip.mkv", "panel-two.mkv")]
         dropped = session.add_source("app-clip.mp4", "dropped ü.mp4")
         handed_over = session.add_source("app-clip.mkv", "handed over.mkv")
 
         app = Vantrel(session, [on_command_line])
         session.wait_for_log(f"create video node ok {on_command_line}")
-        self.assertTrue(app.choose_mp4_profile(), "the chooser's Done chose no profile")
+        app.choose_mp4_profile()
 
         app.add_through_panel(session.sources, [p.name for p in from_panel])
         for path in from_panel:
@@ -226,7 +260,7 @@ class Conversion(E2ETest):
         session.wait_for_log(f"create video node ok {handed_over}")
         self.assertEqual(len(app.others()), 0, "a second window or sheet is open")
         self.assertEqual(len(app.log_lines("create video node ok")), 5)
-        save_shot(app.settled(app.main).shot(), "main-window-en")
+        app.picture(app.main, "main-window-en")
 
         before = app.window_ids()
         app.click_convert()
@@ -235,18 +269,14 @@ class Conversion(E2ETest):
         app.gone(progress, "the conversion to end", timeout=180)
         session.wait_for_log("Video Encode Did Finished")
 
+        app.no_alert_follows()
         outputs = sorted(p.name for p in session.output.iterdir())
         expected = sorted(Path(p).stem + ".mp4" for p in [on_command_line, *from_panel, dropped, handed_over])
         self.assertEqual(outputs, expected)
         for name in outputs:
-            info, decoded = probe(session.output / name)
-            self.assertEqual(info.returncode, 0, f"{name}: {info.stderr}")
-            self.assertIn('"format_name": "mov,mp4', info.stdout, name)
-            self.assertRegex(info.stdout, r'"codec_type": "video",\s*"nb_read_frames": "[1-9]', name)
-            self.assertEqual(decoded.stderr.strip(), "", f"{name} does not decode cleanly")
-        self.assertEqual(len(app.others()), 0, "an alert or sheet is left after a clean conversion")
+            self.expect_playable_mp4(session.output / name)
 
-        self.expect_window_exit_ok(app, app.quit())
+        self.expect_clean_exit(app, app.quit())
 
 
 class Language(E2ETest):
@@ -265,17 +295,18 @@ class Language(E2ETest):
         save_shot(alert.shot(), "restart-question-en")
         alert.focus()
         self.display.key("Return")  # OK, the default button, restarts
-        self.expect_window_exit_ok(app, app.process.wait(60 * SLOW))
+        self.expect_clean_exit(app, app.process.wait(60 * SLOW))
         self.assertEqual(session.read_defaults().get("kAppCustomizeLanguage"), "de")
 
-        relaunched = session.adopt(wait_until(lambda: self.new_main_window(app.pid), 90, "the relaunched program's window"))
-        german = Vantrel(session, process=relaunched)
+        pid = wait_until(lambda: self.new_main_window(app.pid), 90, "the relaunched program's window")
+        german = Vantrel(session, process=session.adopt(pid))
         # The language list is written by the new copy as it starts in the saved language.
         self.assertEqual(session.read_defaults().get("AppleLanguages"), ["de"])
         german_bar = german.main.shot().crop(0, 0, 300, MENU_BAR_HEIGHT)
         self.assertNotEqual(german_bar.rgb, english_bar.rgb, "the menu bar still shows the English titles")
-        self.assertGreater(self.first_title_width(german_bar), self.first_title_width(english_bar), "Datei is wider than File")
-        save_shot(german.main.shot(), "main-window-de")
+        self.assertGreater(self.first_title_width(german_bar), self.first_title_width(english_bar),
+                           "Datei is wider than File")
+        german.picture(german.main, "main-window-de")
         german.quit()  # the relauncher's child: its exit status is not ours to read
 
         # The desktop's language decides once the saved choice is the default again.
@@ -283,11 +314,11 @@ class Language(E2ETest):
         clip = session.add_source("app-clip.mp4", "ビデオ.mp4")
         japanese = Vantrel(session, [clip], env={"LANG": "ja_JP.UTF-8"})
         chooser = japanese.new_window(set(), "the profile chooser", min_width=600)
-        save_shot(chooser.shot(), "profile-chooser-ja")
+        japanese.picture(chooser, "profile-chooser-ja")
         japanese.choose_mp4_profile()
         self.assertEqual(session.read_defaults().get("AppleLanguages"), None)
-        save_shot(japanese.settled(japanese.main).shot(), "main-window-ja")
-        self.expect_window_exit_ok(japanese, japanese.quit())
+        japanese.picture(japanese.main, "main-window-ja")
+        self.expect_clean_exit(japanese, japanese.quit())
 
     def new_main_window(self, old_pid):
         for window in self.display.windows():
@@ -317,9 +348,10 @@ class BadInput(E2ETest):
         return session
 
     def expect_alert(self, app, before, what, log_text, shot_name):
+        """The log line comes first, then the alert, which is dismissed."""
+        app.session.wait_for_log(log_text, timeout=60)
         alert = app.alert(before, what)
         save_shot(alert.shot(), shot_name)
-        self.assertTrue(app.log_lines(log_text), f"no log line with {log_text!r} for {what}")
         app.dismiss(alert)
 
     def test_unreadable_sources_and_unusable_output_folders_are_told_and_lose_nothing(self):
@@ -337,20 +369,25 @@ class BadInput(E2ETest):
         before = app.window_ids()
         status, output = session.run_once([text, locked])
         self.assertEqual(status, 0, output)
-        self.expect_alert(app, before, "the alert naming the files not added", f"passed over {locked}", "bad-sources-alert")
+        self.expect_alert(app, before, "the alert naming the files not added", f"passed over {locked}",
+                          "bad-sources-alert")
         self.assertTrue(app.log_lines(f"passed over {text}"), "the text file is not reported")
-        self.assertEqual(app.log_lines("create video node ok"), [line for line in app.log_lines("create video node ok") if str(good) in line])
+        added = app.log_lines("create video node ok")
+        self.assertEqual(len(added), 1, added)
+        self.assertIn(str(good), added[0])
 
         session.output.chmod(0o555)
         before = app.window_ids()
         app.click_convert()
-        self.expect_alert(app, before, "the alert on the read-only output folder", "cannot be written", "read-only-output-alert")
+        self.expect_alert(app, before, "the alert on the read-only output folder", "cannot be written",
+                          "read-only-output-alert")
         self.assertEqual(list(session.output.iterdir()), [])
 
         session.output.rmdir()
         before = app.window_ids()
         app.click_convert()
-        self.expect_alert(app, before, "the alert on the removed output folder", "does not exist", "missing-output-alert")
+        self.expect_alert(app, before, "the alert on the removed output folder", "Invalid Output Directory",
+                          "missing-output-alert")
         self.assertFalse(session.output.exists(), "the output folder came back by itself")
 
         # The list is as it was: once the folder is back, the one good source converts.
@@ -360,16 +397,18 @@ class BadInput(E2ETest):
         app.click_convert()
         progress = app.new_window(before, "the progress sheet")
         app.gone(progress, "the conversion to end", timeout=120)
+        app.no_alert_follows()
         self.assertEqual([p.name for p in session.output.iterdir()], ["good.mp4"])
-        self.assertEqual(app.others(), [], "an alert after a clean conversion")
-        self.expect_window_exit_ok(app, app.quit())
+        self.expect_playable_mp4(session.output / "good.mp4")
+        self.expect_clean_exit(app, app.quit())
 
     def test_a_full_disk_fails_the_item_and_leaves_no_partial_output(self):
         session = self.user_session("full-disk")
         good = session.add_source("app-clip.mp4", "good.mp4")
-        session.give_to_user()
         wrapper, as_user = self.tiny_disk_wrapper(session.output)
-        if not as_user:
+        if as_user:
+            session.give_to_user()
+        else:
             session.user = None
 
         app = Vantrel(session, [good], wrapper=wrapper)
@@ -382,15 +421,26 @@ class BadInput(E2ETest):
         self.expect_alert(app, before, "the alert on the failed item", "was removed", "full-disk-alert")
         self.assertEqual(sorted(p.name for p in seen.iterdir()), ["filler"], "a partial output was left")
         self.assertEqual(app.others(), [])
-        self.expect_window_exit_ok(app, app.quit())
+
+        # The item stayed in the list: with room made, it converts.
+        (seen / "filler").unlink()
+        before = app.window_ids()
+        app.click_convert()
+        session.wait_for_log("progressDidEnd", count=2, timeout=120)
+        app.no_alert_follows()
+        self.assertEqual(sorted(p.name for p in seen.iterdir()), ["good.mp4"])
+        self.expect_playable_mp4(seen / "good.mp4")
+        self.expect_clean_exit(app, app.quit())
 
     def tiny_disk_wrapper(self, folder):
         """A 1 MB disk over the folder, nearly full, in a mount namespace of the program's own: as
         root when the machine lets us, else as the root of a user namespace (which the ordinary
         user cannot be inside it)."""
-        script = 'mount -t tmpfs -o size=1m,mode=0777 tmpfs "$0" && head -c 1000k /dev/zero > "$0/filler" && exec "$@"'
+        script = ('mount -t tmpfs -o size=1m,mode=0777 tmpfs "$0" && head -c 1000k /dev/zero > "$0/filler"'
+                  ' && exec "$@"')
         for namespace, as_user in ((["unshare", "-m"], True), (["unshare", "-r", "-m"], False)):
-            trial = subprocess.run([*namespace, "--", "sh", "-c", script, str(folder), "true"], capture_output=True, text=True)
+            trial = subprocess.run([*namespace, "--", "sh", "-c", script, str(folder), "true"],
+                                   capture_output=True, text=True)
             if trial.returncode == 0:
                 return [*namespace, "--", "sh", "-c", script, str(folder)], as_user
         self.skipTest(f"no way to mount a small disk here: {trial.stderr.strip()}")
