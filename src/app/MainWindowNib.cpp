@@ -392,19 +392,19 @@ private:
         addFacadeCheckBox(column, Rect(x + rowWidth / 2, y, rowWidth / 2, 22), "Safe mode", "safeMode");
 
         y -= 34;
-        c_.mergeAllButton = std::make_shared<NXOnOffSwitchControl>(Rect(x + rowWidth - 48, y, 48, 24));
+        c_.mergeAllButton = std::make_shared<NXOnOffSwitchControl>(Rect(x + rowWidth - 64, y, 64, 24));
         c_.mergeAllButton->setAutoresizingMask(mask);
         wire(*c_.mergeAllButton, &NXAppController::mergerExistNodeAction);
         column.addSubview(c_.mergeAllButton);
-        auto mergeLabel = makeLabel(Rect(x, y - 4, rowWidth - 56, 32), "", mask);
+        auto mergeLabel = makeLabel(Rect(x, y - 4, rowWidth - 72, 32), "", mask);
         fitLabelText(*mergeLabel, platform::localizedString("Merge all into one file"), Font::systemFont(13),
                      10);
         // Its one or two lines centred on the switch.
         const platform::AttributedString merge(mergeLabel->stringValue(),
                                                platform::TextAttributes(mergeLabel->font()));
         const double textHeight =
-            std::ceil(merge.boundingSizeForWidth(rowWidth - 56 - 2 * kLabelInsetX).height) + 2 * kLabelInsetY;
-        mergeLabel->setFrame(Rect(x, std::round(y + 12 - textHeight / 2), rowWidth - 56, textHeight));
+            std::ceil(merge.boundingSizeForWidth(rowWidth - 72 - 2 * kLabelInsetX).height) + 2 * kLabelInsetY;
+        mergeLabel->setFrame(Rect(x, std::round(y + 12 - textHeight / 2), rowWidth - 72, textHeight));
         column.addSubview(mergeLabel);
     }
 
