@@ -110,6 +110,8 @@ void NXProgressController::setInfoWithNode(const std::shared_ptr<NXBasicMediaNod
     pflag_.currentConvertCount += 1;
     state_remain->setStringValue(fmt::sprintf(platform::localizedString("%d / %d Converting"),
                                               pflag_.currentConvertCount, pflag_.totoalConvertCount));
+    // The count and the names change together; a short item may end before the next poll.
+    showItemLabels();
     onConvertStarting();
 }
 

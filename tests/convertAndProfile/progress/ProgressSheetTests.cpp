@@ -141,9 +141,10 @@ TEST_F(ProgressSheetTest, ShowsTheConversionNumbersAndCountsTheTimeLeftDown) {
     EXPECT_TRUE(sheet->stopButton->isEnabled());
     EXPECT_TRUE(sheet->waitingProgress->isHidden());
 
-    // Nothing to show for a while leaves the labels as they are.
+    // The item's name comes with its count; nothing to show for a while leaves the numbers as they are.
+    EXPECT_EQ(text(sheet->currentTitle), "holiday.mov");
     clock->advance(99);
-    EXPECT_EQ(text(sheet->currentTitle), "");
+    EXPECT_EQ(text(sheet->progress), "0 %");
     batch.info = conversionInfo(50, 24, 75);
     clock->advance(1);
     EXPECT_EQ(text(sheet->progress), "50 % ");
