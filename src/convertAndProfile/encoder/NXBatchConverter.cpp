@@ -5,6 +5,7 @@
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -137,7 +138,7 @@ DNConvertFailure NXBatchConverter::convertNode(const NodePtr& node, std::int32_t
         DNConvertFailure failure = DNVideoZadodededLastFailure();
         if (failure.empty()) failure.reason = DNFailureUnknown;
         DNLog("The conversion of %s failed (%d): %s; the batch goes on.", describe(node).c_str(), result,
-              failure.reason.c_str());
+              DNFilledFormat(failure.reason, {failure.detail}).c_str());
         return failure;
     }
     if (!file) return {};
