@@ -135,14 +135,14 @@ void NXAppController::startConvertProgressView() {
 }
 
 void NXAppController::block_loadDragVideoNode(const NodePtr& node) {
-    if (!node || !tableView) return;
+    if (!node || !tableView || private_flag.terminated) return;
     tableView->addMovieNode(node);
     tableView->hiddenGroupForType(2);
     tableView->reloadData();
 }
 
 void NXAppController::block_loadDragPhotosNode(const NodePtr& node) {
-    if (!node || !tableView) return;
+    if (!node || !tableView || private_flag.terminated) return;
     tableView->hiddenGroupForType(2);
     tableView->addMovieNode(node);
     updateTableView();

@@ -65,7 +65,7 @@ void NXAppController::verificationBlockForAddPhoto() {
 }
 
 void NXAppController::block_loadVideoNode(const NodePtr& node) {
-    if (!node || !tableView) return;
+    if (!node || !tableView || private_flag.terminated) return;
     tableView->hiddenGroupForType(2);
     tableView->addMovieNode(node);
     updateTableView();

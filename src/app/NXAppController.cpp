@@ -128,6 +128,7 @@ void NXAppController::onApplicationDidFinishLaunching() {
 }
 
 void NXAppController::onApplicationWillTerminate() {
+    private_flag.terminated = true;
     DNSetting::shareSetting()->save();
     DNProfileManager::profileManager().synchronize();
 }

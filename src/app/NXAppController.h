@@ -249,6 +249,8 @@ public:
 private:
     struct Flags {
         bool isNeedPreSelect = false;
+        // Set at quit: sources still on their way to the list are let go.
+        bool terminated = false;
     };
     // Each interface file is loaded for an owner of its own kind; these hand what they get to
     // the controller.

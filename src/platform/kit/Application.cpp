@@ -128,7 +128,12 @@ void Application::finishLaunching() {
 int Application::run() {
     if (handedOver_) return 0;
     finishLaunching();
-    return QCoreApplication::exec();
+    const int status = QCoreApplication::exec();
+    // Work handed to the main thread before the background queues finished still holds what it
+    // was given (media, views); it is delivered now, while the application object exists, instead
+    // of being destroyed with it.
+    QCoreApplication::sendPostedEvents();
+    return status;
 }
 
 void Application::terminate() {
