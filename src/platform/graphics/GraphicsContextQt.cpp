@@ -380,23 +380,29 @@ void PainterGraphicsContext::drawImage(const Image& image, const Rect& dest, con
     Rect src = source.isEmpty() ? Rect({0, 0}, image.size()) : source.standardized();
     src = src.intersection(Rect({0, 0}, image.size()));
     if (src.isEmpty()) return;
-    double scale = 1.0;
+    QImage pixels;
     if (image.isVector()) {
-        // Enough pixels for the size the picture lands at on the device.
+        // As many pixels along each axis as the picture covers on the device: a picture stretched
+        // one way is rendered stretched, not at the larger scale in both directions.
         const QTransform world = local * impl_->worldFor(currentTransform());
         const double dpr = std::max(1.0, impl_->painter().device()->devicePixelRatioF());
         const double landedWidth = std::hypot(world.m11(), world.m12()) * d.width() * dpr;
         const double landedHeight = std::hypot(world.m21(), world.m22()) * d.height() * dpr;
-        scale = std::clamp(std::max(landedWidth / src.width(), landedHeight / src.height()), 0.01, 64.0);
+        const double sx = std::clamp(landedWidth / src.width(), 0.01, 64.0);
+        const double sy = std::clamp(landedHeight / src.height(), 0.01, 64.0);
+        pixels = vectorQImageOfPixelSize(image, static_cast<int>(std::ceil(image.size().width * sx - 1e-6)),
+                                         static_cast<int>(std::ceil(image.size().height * sy - 1e-6)));
+    } else {
+        pixels = nativeQImage(image);
     }
-    QImage pixels = nativeQImage(image, scale);
     if (pixels.isNull()) return;
     const double kx = pixels.width() / image.size().width;
     const double ky = pixels.height() / image.size().height;
     // Source rectangles count from the picture's lower-left corner.
     const Rect top = flipRect(src, image.size().height);
     const QRectF from(top.origin.x * kx, top.origin.y * ky, top.width() * kx, top.height() * ky);
-    pixels.setDevicePixelRatio(1.0);
+    // Changing the ratio would copy the pixels; cached renderings already have 1.
+    if (pixels.devicePixelRatio() != 1.0) pixels.setDevicePixelRatio(1.0);
     const QRectF to(0, 0, d.width(), d.height());
     const double a = alpha() * std::clamp(fraction, 0.0, 1.0);
     withState(*impl_, currentTransform(), a, op, shadow(), shouldAntialias(), local.mapRect(to),

@@ -60,6 +60,10 @@ QFont toQFont(const Font& font, const QPaintDevice* device = nullptr);
 QImage toQImage(const Image& image, double scale = 1.0);
 // A bitmap's own pixels at their own resolution; a vector picture rendered at `vectorScale`.
 QImage nativeQImage(const Image& image, double vectorScale = 1.0);
+// A vector picture rendered to exactly `width` x `height` pixels, stretched when the proportions
+// differ (a strip drawn across a window needs no more pixels than it covers). Device pixel ratio
+// 1; renderings are cached with the picture. Null for anything but a vector picture.
+QImage vectorQImageOfPixelSize(const Image& image, int width, int height);
 // Takes the pixels as they are; the size in points is the pixel size over `scale`.
 Image imageFromQImage(const QImage& image, double scale = 1.0, std::string name = {});
 

@@ -198,6 +198,16 @@ QImage toQImage(const Image& image, double scale) {
         scaled.setDevicePixelRatio(scale);
         return scaled;
     }
+    QImage out = vectorQImageOfPixelSize(image, w, h);
+    out.setDevicePixelRatio(scale);
+    return out;
+}
+
+QImage vectorQImageOfPixelSize(const Image& image, int w, int h) {
+    if (!image.isValid() || !image.isVector()) return {};
+    w = std::clamp(w, 1, 32768);
+    h = std::clamp(h, 1, 32768);
+    Image::Data& data = *image.data();
     std::lock_guard lock(data.mutex);
     auto found = data.renderings.find({w, h});
     if (found == data.renderings.end()) {
@@ -211,9 +221,7 @@ QImage toQImage(const Image& image, double scale) {
         if (data.renderings.size() >= kMaxRenderings) data.renderings.erase(data.renderings.begin());
         found = data.renderings.emplace(std::make_pair(w, h), rendered).first;
     }
-    QImage out = found->second;
-    out.setDevicePixelRatio(scale);
-    return out;
+    return found->second;
 }
 
 QImage nativeQImage(const Image& image, double vectorScale) {
