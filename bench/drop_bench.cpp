@@ -3,7 +3,8 @@
 // hands the paths to the file loader, whose thread makes the nodes while the media list brings
 // them in. Measured in each repetition:
 //  - the longest time the main thread did not turn its event loop (a 10 ms repeating timer
-//    records the largest gap between its turns), from the drop to the last thumbnail;
+//    records the largest gap between its turns), from the drop until the loader has finished
+//    (in the first repetition, until the last thumbnail);
 //  - the time until all 500 rows are in the list, against one mediainfo command given the same
 //    files, run right after (the ratio is list time / command time);
 //  - the time until the last thumbnail arrived (first repetition only).
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,7 +180,8 @@ BENCHMARK(DropFilesOnMainWindow)->UseManualTime()->Iterations(3)->Unit(benchmark
 int main(int argc, char** argv) {
     // The window runs on the offscreen platform unless another is asked for.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    bench::silenceDesktopOpener(bench::isolate("vantrel-drop-bench"));
+    const std::string folder = bench::isolate("vantrel-drop-bench");
+    bench::silenceDesktopOpener(folder);
     platform::Application app(argc, argv);
     // What the program sets up before its window: frame grabs, the thumbnail queue, the sheets.
     DAZuruzivInstallBuilderServices();
@@ -197,5 +200,6 @@ int main(int argc, char** argv) {
     // what it handed over is delivered while the application still stands.
     app.terminateWithoutAsking();
     platform::RunLoop::main().runFor(0.5);
+    std::filesystem::remove_all(folder);
     return 0;
 }
