@@ -148,6 +148,8 @@ TEST(StringsKeysScanner, FindsTextsReachingTheLookupByEveryRoute) {
     writeFile(root + "/src/Names.h", R"(#pragma once
 inline constexpr const char* kKeepValue = "keep me";
 void showLabel(const std::string& text);  // translates its text
+struct Skipped { std::string path; std::string reason; };
+struct Loader { static constexpr const char* kTitle = "Qualified"; };
 )");
     writeFile(root + "/src/Panel.cpp", R"(#include "Names.h"
 namespace {
@@ -170,7 +172,17 @@ void build(bool on, const Value& preset) {
     label("From a lambda", 3);
     sheets_->setProgressMessage("Loading %@", name);
     showLabel("Declared in a header");
+    localizedString(Loader::kTitle);
 }
+Skipped check(int n) {
+    if (n) return {"a", "is odd"};
+    return {"b", ""};
+}
+void note(Skipped& s) { s.reason = "is even"; }
+std::string list(const Skipped& s, const std::function<std::string(const std::string&)>& translate) {
+    return translate(s.reason) + translate("and more");
+}
+void show(const Skipped& s) { list(s, [](const std::string& text) { return localizedString(text); }); }
 )");
     writeFile(root + "/src/Other.cpp", R"(
 void showLabel(const std::string& text) { draw(localizedString(text)); }
@@ -189,9 +201,13 @@ void other() { caption("Not translated here", 1); row(1, "Nor here"); }
                                                "Local B",
                                                "Off",
                                                "On",
+                                               "Qualified",
                                                "Second Group",
                                                "Through two helpers",
                                                "Wide Preset",
+                                               "and more",
+                                               "is even",
+                                               "is odd",
                                                "keep me"};
     EXPECT_EQ(scannedKeys("--sources '" + root + "/src' --resources '" + root + "/resources'"), expected);
 }
