@@ -53,8 +53,9 @@ DNAppLanguageDecision DNDecideAppLanguage(const std::string& saved, const std::s
                                           const std::vector<std::string>& currentList) {
     DNAppLanguageDecision decision;
     if (saved == "Default") {
-        decision.write = DNIsInterfaceLanguageCode(firstPreferred) ? DNAppLanguageDecision::Write::Remove
-                                                                   : DNAppLanguageDecision::Write::RemoveThenEnglish;
+        decision.write = DNIsInterfaceLanguageCode(firstPreferred)
+                             ? DNAppLanguageDecision::Write::Remove
+                             : DNAppLanguageDecision::Write::RemoveThenEnglish;
         if (decision.write == DNAppLanguageDecision::Write::RemoveThenEnglish) decision.stored = {"en"};
         return decision;
     }
@@ -73,7 +74,8 @@ void DNSetupAppLanguage(platform::UserDefaults& defaults) {
         std::string saved = defaults.stringForKey(kSavedLanguageKey);
         // An unknown code (an older or edited file) counts as following the desktop.
         if (!DNIsInterfaceLanguageCode(saved)) saved = "Default";
-        const DNAppLanguageDecision decision = DNDecideAppLanguage(saved, firstDesktopLanguage(), storedList(defaults));
+        const DNAppLanguageDecision decision =
+            DNDecideAppLanguage(saved, firstDesktopLanguage(), storedList(defaults));
         switch (decision.write) {
             case DNAppLanguageDecision::Write::Nothing:
                 break;
@@ -99,7 +101,8 @@ void DNSetupAppLanguage() {
 
 std::string DNCurrentInterfaceLanguage(platform::UserDefaults& defaults) {
     const std::vector<std::string> list = storedList(defaults);
-    if (!list.empty() && DNIsInterfaceLanguageCode(list.front()) && list.front() != "Default") return list.front();
+    if (!list.empty() && DNIsInterfaceLanguageCode(list.front()) && list.front() != "Default")
+        return list.front();
     const std::string desktop = firstDesktopLanguage();
     return DNIsInterfaceLanguageCode(desktop) && desktop != "Default" ? desktop : std::string("en");
 }

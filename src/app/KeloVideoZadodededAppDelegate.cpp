@@ -75,7 +75,8 @@ void KeloVideoZadodededAppDelegate::applicationDidFinishLaunching() {
     // The default output folder is made at first use; a chosen folder that is gone stays gone.
     DNSetting::createLibraryFolderIfNeeded();
     if (appController) appController->onApplicationDidFinishLaunching();
-    if (!remoteContentFile_.empty() && appController) appController->addFilesFromContentOfFilesWithDelay(remoteContentFile_);
+    if (!remoteContentFile_.empty() && appController)
+        appController->addFilesFromContentOfFilesWithDelay(remoteContentFile_);
     remoteContentFile_.clear();
     isApplicationFinishedLanch_ = true;
     resetMenuBarItemCurrentName();
@@ -123,8 +124,9 @@ bool KeloVideoZadodededAppDelegate::confirmStoppingWork() {
     auto alert = platform::Alert::alertWithMessageText(
         platform::localizedString("Quit while converting?"), platform::localizedString("Quit"),
         platform::localizedString("Cancel"), {},
-        platform::localizedString("The conversion or loading in progress will be stopped, and the unfinished file "
-                                  "removed. Your list is not kept after quitting."));
+        platform::localizedString(
+            "The conversion or loading in progress will be stopped, and the unfinished file "
+            "removed. Your list is not kept after quitting."));
     if (alert->runModal() != platform::AlertDefaultReturn) return false;
     workStopConfirmed_ = true;
     appController->stopWorkInProgress();
@@ -180,7 +182,8 @@ void KeloVideoZadodededAppDelegate::onAppLanguageChanged(platform::MenuItem* sen
         platform::localizedString("OK"), platform::localizedString("Cancel"), {},
         platform::localizedString("Language changes take effect in application the next time you open it."));
     const platform::ModalResponse answer = alert->runModal();
-    platform::UserDefaults::standard().setString(codes[static_cast<std::size_t>(sender->tag())], kAppCustomizeLanguage);
+    platform::UserDefaults::standard().setString(codes[static_cast<std::size_t>(sender->tag())],
+                                                 kAppCustomizeLanguage);
     platform::UserDefaults::standard().synchronize();
     if (languageMenuItem && languageMenuItem->submenu()) {
         for (const auto& item : languageMenuItem->submenu()->items()) {
@@ -189,8 +192,8 @@ void KeloVideoZadodededAppDelegate::onAppLanguageChanged(platform::MenuItem* sen
     }
     if (answer != platform::AlertDefaultReturn) return;
     const std::string bundle = platform::Bundle::main().bundlePath();
-    const bool started =
-        services_.launch && services_.launch(bundle + "/Contents/fws/appRelauncher", {bundle, std::to_string(::getpid())});
+    const bool started = services_.launch && services_.launch(bundle + "/Contents/fws/appRelauncher",
+                                                              {bundle, std::to_string(::getpid())});
     if (!started) {
         DNLog("The relauncher could not be started; the language changes at the next start.");
         return;

@@ -14,5 +14,6 @@ void NXAppController::startConvert() {
     progressController->showWithInWindow(
         mainWindow, [batch] { batch->convertVideos(); }, [batch] { return batch->updaterConvert(); },
         [batch] { batch->interruptConvert(); },
-        rendersFirst ? NXProgressController::BeginWithPhotosView : NXProgressController::BeginWithConvertView, batch);
+        rendersFirst ? NXProgressController::BeginWithPhotosView : NXProgressController::BeginWithConvertView,
+        batch);
 }

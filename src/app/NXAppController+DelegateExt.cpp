@@ -98,7 +98,8 @@ void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMe
     stopPlayingMovieAnyway();
 }
 
-void NXAppController::movieViewDragedFilesEntered_ofType(const std::vector<std::string>& paths, int contentType) {
+void NXAppController::movieViewDragedFilesEntered_ofType(const std::vector<std::string>& paths,
+                                                         int contentType) {
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     switch (contentType) {
         case 1:

@@ -1,9 +1,9 @@
 // What the main window does for its buttons, menu items and sliders.
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cassert>
 #include <map>
-#include <sys/stat.h>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
@@ -16,8 +16,8 @@
 #include "controls/NXOnOffSwitchControl.h"
 #include "controls/NXSlider.h"
 #include "model/DNDVDNode.h"
-#include "model/DNFileNode.h"
 #include "model/DNDVDTitle.h"
+#include "model/DNFileNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -55,13 +55,15 @@ void NXAppController::loadPhotos(Control*) {
 void NXAppController::verificationBlockForAddVideo() {
     if (!loadFileLoader()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
-    fileLoader->showVideoLoaderWithOpenPanel_withLoadBlocker(mainWindow, actionFor(&NXAppController::block_loadVideoNode));
+    fileLoader->showVideoLoaderWithOpenPanel_withLoadBlocker(
+        mainWindow, actionFor(&NXAppController::block_loadVideoNode));
 }
 
 void NXAppController::verificationBlockForAddPhoto() {
     if (!loadFileLoader()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
-    fileLoader->showPhotoLoaderWithOpenPanel_withLoadBlocker(mainWindow, actionFor(&NXAppController::block_loadPhotoNode));
+    fileLoader->showPhotoLoaderWithOpenPanel_withLoadBlocker(
+        mainWindow, actionFor(&NXAppController::block_loadPhotoNode));
 }
 
 void NXAppController::block_loadVideoNode(const NodePtr& node) {
@@ -149,14 +151,16 @@ void NXAppController::playbackSelected(Control*) {
         if (!path) return;
         NodePtr node = tableView->mediaNodeAtPath(path);
         if (!node) return;
-        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node); file && typeid(*node) == typeid(DNFileNode)) {
+        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node);
+            file && typeid(*node) == typeid(DNFileNode)) {
             qvplayerControl->setVideoDuration(static_cast<int>(file->currentVideoTrackDuration()));
         }
         qvplayerControl->startPlaybackWithNode(node);
     });
 }
 
-void NXAppController::setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage) {
+void NXAppController::setPreviewButtonImages(DNButton& button, const std::string& image,
+                                             const std::string& pressedImage) {
     button.setImage(platform::Image::imageNamed(image));
     button.setAlternateImage(platform::Image::imageNamed(pressedImage));
 }
@@ -165,7 +169,8 @@ void NXAppController::pausePlayback(Control*) {
     if (!qvplayerControl->isPlayerStartedPlaying()) return;
     qvplayerControl->pauseOrContinue();
     if (time_recoder_) {
-        if (pauseAndGoon) setPreviewButtonImages(*pauseAndGoon, "right_continue.png", "right_continue_down.png");
+        if (pauseAndGoon)
+            setPreviewButtonImages(*pauseAndGoon, "right_continue.png", "right_continue_down.png");
         platform::RunLoop::main().cancel(time_recoder_);
         time_recoder_ = 0;
     } else {
@@ -282,8 +287,9 @@ void NXAppController::openBrowseOutputPanelDidEnd(int returnCode, const std::str
 }
 
 void NXAppController::openOutputFolder(Control*) {
-    const std::string folder =
-        outputFolderField ? outputFolderField->stringValue() : DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
+    const std::string folder = outputFolderField
+                                   ? outputFolderField->stringValue()
+                                   : DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
     if (!platform::FileManager::isDirectory(folder)) {
         showAlertSheet("The output folder does not exist.",
                        "It may have been moved, renamed or removed. Choose another output folder.", true);
@@ -350,7 +356,8 @@ void NXAppController::onStartConvertClick(Control*) {
         bool anyTitle = false;
         for (const NodePtr& node : *mediaFiles_) {
             for (const NodePtr& child : node->children()) {
-                if (auto title = std::dynamic_pointer_cast<DNDVDTitle>(child); title && title->isSelected()) anyTitle = true;
+                if (auto title = std::dynamic_pointer_cast<DNDVDTitle>(child); title && title->isSelected())
+                    anyTitle = true;
             }
         }
         if (!anyTitle) {
@@ -361,13 +368,15 @@ void NXAppController::onStartConvertClick(Control*) {
     const std::string folder = DNSetting::shareSetting()->appSetting()->videoOutputDirectory();
     if (!platform::FileManager::isDirectory(folder)) {
         showAlertSheet("Invalid Output Directory!",
-                       "The destination folder you specified is an invalid path! You must specify a valid directory name.",
+                       "The destination folder you specified is an invalid path! You must specify a valid "
+                       "directory name.",
                        true);
         return;
     }
     if (!folderTakesNewFiles(folder)) {
         showAlertSheet("The output folder cannot be written to.",
-                       "You may not have permission to write there, or the disk is read-only. Choose another output folder.",
+                       "You may not have permission to write there, or the disk is read-only. Choose another "
+                       "output folder.",
                        true);
         return;
     }
@@ -407,10 +416,10 @@ void NXAppController::validateActions() {
         if (item) item->setEnabled(isEnabled(action));
     }
     const std::pair<std::shared_ptr<DNButton>, const char*> buttons[] = {
-        {videoLoadButton, "loadVideos"},   {photoLoadButton, "loadPhotos"},
-        {DVDLoadButton, "dvdLoad_Disc"},   {youtubeDownloadButton, "youtubeDownloader"},
-        {cameraButton, "cameraRecord"},    {recordBUtton, "screenRecord"},
-        {settingButton, "setting"},        {checkNewButton, "checkNewVersion"},
+        {videoLoadButton, "loadVideos"}, {photoLoadButton, "loadPhotos"},
+        {DVDLoadButton, "dvdLoad_Disc"}, {youtubeDownloadButton, "youtubeDownloader"},
+        {cameraButton, "cameraRecord"},  {recordBUtton, "screenRecord"},
+        {settingButton, "setting"},      {checkNewButton, "checkNewVersion"},
     };
     for (const auto& [button, action] : buttons) {
         if (button) button->setEnabled(isEnabled(action));

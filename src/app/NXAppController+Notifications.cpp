@@ -2,16 +2,16 @@
 #include <any>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/Image/DNImage.h"
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
-#include "Utilities/Image/DNImage.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "model/DNBaseEditSetting.h"
-#include "model/DNFileNode.h"
 #include "model/DNDVDNode.h"
+#include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "model/DNNodeInfoProtocol.h"
 #include "model/DNNodeTagController.h"
@@ -29,7 +29,8 @@
 inline constexpr const char* DNNotificationApplytoAllEditSetting = "DNNotificationApplytoAllEditSetting";
 inline constexpr const char* NXYoutubeWindowWillCloseNotification = "NXYoutubeWindowWillCloseNotification";
 inline constexpr const char* DNScreenRecorderWillDisappear = "DNScreenRecorderWillDisappear_";
-inline constexpr const char* NXCameraRecorderWindowWillCloseNotification = "NXCameraRecorderWindowWillCloseNotification";
+inline constexpr const char* NXCameraRecorderWindowWillCloseNotification =
+    "NXCameraRecorderWindowWillCloseNotification";
 
 namespace {
 
@@ -45,21 +46,25 @@ void NXAppController::setupAppNotifications() {
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<NXAppController> weak = weak_from_this();
     auto observe = [&](const char* name, void (NXAppController::*handler)()) {
-        observers_.push_back(center.addObserver(name, nullptr, [weak, handler](const platform::Notification&) {
-            if (auto controller = weak.lock()) ((*controller).*handler)();
-        }));
+        observers_.push_back(
+            center.addObserver(name, nullptr, [weak, handler](const platform::Notification&) {
+                if (auto controller = weak.lock()) ((*controller).*handler)();
+            }));
     };
-    auto observeWith = [&](const char* name, void (NXAppController::*handler)(const platform::Notification&)) {
-        observers_.push_back(center.addObserver(name, nullptr, [weak, handler](const platform::Notification& n) {
-            if (auto controller = weak.lock()) ((*controller).*handler)(n);
-        }));
+    auto observeWith = [&](const char* name,
+                           void (NXAppController::*handler)(const platform::Notification&)) {
+        observers_.push_back(
+            center.addObserver(name, nullptr, [weak, handler](const platform::Notification& n) {
+                if (auto controller = weak.lock()) ((*controller).*handler)(n);
+            }));
     };
     observe(NXQVPlayerControlPlaybackStatusChanged, &NXAppController::qvplayerDidChangeStateNotification);
     observe(NXQVPlayerControlWillExitFullScreenMode, &NXAppController::qvplayerExitFullScreenMode);
     observe(NXQVPlayerControlPlaybackWillStart, &NXAppController::qvplayerWillStartNotification);
     observe(NXQVPlayerControlPlaybackDidStart, &NXAppController::qvplayerDidStartNotification);
     observe(NXQVPlayerControlPlaybackDidEnd, &NXAppController::qvplayerEndedNotification);
-    observe(NXQVPlayerControlPlaybackDurationAvailable, &NXAppController::qvplayerDurationAvailableNotification);
+    observe(NXQVPlayerControlPlaybackDurationAvailable,
+            &NXAppController::qvplayerDurationAvailableNotification);
     observe(NXQVPlayerControlDidVolumeChanged, &NXAppController::qvplayerDurationVolumeChangeNotification);
     observe(NXMediaTableViewDidClearViewNotification, &NXAppController::onCellWasClear);
     // The tool windows hand their files back when they close; they come with their own issues.
@@ -70,7 +75,8 @@ void NXAppController::setupAppNotifications() {
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);
-    observeWith(DNNotificationApplytoAllProfileSetting, &NXAppController::onDNNotificationApplytoAllProfileSetting);
+    observeWith(DNNotificationApplytoAllProfileSetting,
+                &NXAppController::onDNNotificationApplytoAllProfileSetting);
     selectionDidChangeNotification(false);
 }
 
@@ -145,10 +151,13 @@ void NXAppController::onLoadMediaFinishedNotification(const platform::Notificati
     private_flag.isNeedPreSelect = false;
     if (!mainWindow || !loadProfileController()) return;
     DNLog("-->Need to show profile list to let user choose.");
-    auto target = std::make_shared<NXAppControllerObjectStep<DNProfile>>(weak_from_this(), &NXAppController::makeApply2All);
-    profileController->setChooserDoneAction(NXAction::actionWithTarget(target, &NXAppControllerObjectStep<DNProfile>::run));
+    auto target = std::make_shared<NXAppControllerObjectStep<DNProfile>>(weak_from_this(),
+                                                                         &NXAppController::makeApply2All);
+    profileController->setChooserDoneAction(
+        NXAction::actionWithTarget(target, &NXAppControllerObjectStep<DNProfile>::run));
     std::int64_t loadType = 1;
-    if (auto found = notification.userInfo.find(DNFileLoader::kMediaLoadTypeKey); found != notification.userInfo.end()) {
+    if (auto found = notification.userInfo.find(DNFileLoader::kMediaLoadTypeKey);
+        found != notification.userInfo.end()) {
         if (const auto* number = std::any_cast<std::int32_t>(&found->second)) loadType = *number;
         if (const auto* number = std::any_cast<int64_t>(&found->second)) loadType = *number;
     }
@@ -192,7 +201,8 @@ void NXAppController::selectionDidChangeNotification(bool stopsPreview) {
 void NXAppController::onDNNotificationApplytoAllNodeInfo(const platform::Notification& notification) {
     const auto info = objectOf<DNNodeInfo>(notification);
     for (const NodePtr& node : *mediaFiles_) {
-        if (auto target = std::dynamic_pointer_cast<DNNodeInfoProtocol>(node)) target->setNodeInfoOfSelectTrack(info);
+        if (auto target = std::dynamic_pointer_cast<DNNodeInfoProtocol>(node))
+            target->setNodeInfoOfSelectTrack(info);
     }
 }
 
@@ -200,7 +210,8 @@ void NXAppController::onDNNotificationApplytoAllEditSetting(const platform::Noti
     const auto setting = objectOf<DNBaseEditSetting>(notification);
     for (const NodePtr& node : *mediaFiles_) {
         if (node->mediaType() == 1) continue;
-        if (auto target = std::dynamic_pointer_cast<DNVideoEditProtocol>(node)) target->setEditSetting(setting);
+        if (auto target = std::dynamic_pointer_cast<DNVideoEditProtocol>(node))
+            target->setEditSetting(setting);
     }
 }
 
@@ -208,6 +219,7 @@ void NXAppController::onDNNotificationApplytoAllProfileSetting(const platform::N
     const auto profile = objectOf<DNProfile>(notification);
     if (!profile) return;
     for (const NodePtr& node : *mediaFiles_) {
-        if (auto target = std::dynamic_pointer_cast<DNProfileProtocol>(node)) target->setCurProfileOfSelectTrack(profile);
+        if (auto target = std::dynamic_pointer_cast<DNProfileProtocol>(node))
+            target->setCurProfileOfSelectTrack(profile);
     }
 }

@@ -28,7 +28,8 @@ void NXAppController::doPrepertyWork() {
                                             }));
     observers_.push_back(center.addObserver(platform::WindowDidResizeNotification, mainWindow.get(),
                                             [weak](const platform::Notification&) {
-                                                if (auto controller = weak.lock()) controller->trackWindowFrame();
+                                                if (auto controller = weak.lock())
+                                                    controller->trackWindowFrame();
                                             }));
 }
 
@@ -45,7 +46,8 @@ void NXAppController::trackWindowFrame() {
     const platform::View* holder = subWindowTrackView->superview();
     platform::Rect rect = subWindowTrackView->frame();
     if (holder) rect.origin = mainWindow->contentView()->convertPoint(rect.origin, holder);
-    if (qvplayerControl->playbackView() && qvplayerControl->playbackView()->superview()) qvplayerControl->adjust(rect);
+    if (qvplayerControl->playbackView() && qvplayerControl->playbackView()->superview())
+        qvplayerControl->adjust(rect);
 }
 
 void NXAppController::playbackTimer() {
@@ -53,7 +55,8 @@ void NXAppController::playbackTimer() {
     if (qvplayerControl->playbackMode() == 1) return;  // the full-screen view shows its own position
     if (playedDuration) playedDuration->setStringValue(DNTimeStringFromSeconds(static_cast<int>(t)));
     if (leftDuration) {
-        leftDuration->setStringValue(DNTimeStringFromSeconds(static_cast<int>(qvplayerControl->videoDuration() - t)));
+        leftDuration->setStringValue(
+            DNTimeStringFromSeconds(static_cast<int>(qvplayerControl->videoDuration() - t)));
     }
     if (durationSlider) durationSlider->setValue(t);
 }

@@ -25,7 +25,6 @@
 #include "playerModel/NXQVPlayerControl.h"
 #include "tableView/NXMediaTableView.h"
 
-
 using platform::Value;
 
 struct NXAppController::ProgressPanelOwner : NXProgressPanelOwner {
@@ -38,7 +37,9 @@ struct NXAppController::ProgressPanelOwner : NXProgressPanelOwner {
 
 struct NXAppController::FileLoaderOwner : DNFileLoaderOwner {
     explicit FileLoaderOwner(NXAppController& c) : controller(c) {}
-    void setFileLoader(std::shared_ptr<DNFileLoader> loader) override { controller.fileLoader = std::move(loader); }
+    void setFileLoader(std::shared_ptr<DNFileLoader> loader) override {
+        controller.fileLoader = std::move(loader);
+    }
     NXAppController& controller;
 };
 
@@ -49,7 +50,8 @@ NXAppController::NXAppController()
       fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)) {}
 
 NXAppController::~NXAppController() {
-    for (platform::ObserverToken token : observers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
+    for (platform::ObserverToken token : observers_)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
     if (time_recoder_) platform::RunLoop::main().cancel(time_recoder_);
 }
 
@@ -85,12 +87,18 @@ void NXAppController::onApplicationDidFinishLaunching() {
     resetMainAppViewVideoOutputFolder();
 
     const std::pair<std::shared_ptr<DNButton>, const char*> hoverImages[] = {
-        {videoLoadButton, "load_video_clip_on.png"},  {photoLoadButton, "load_photo_folder_on.png"},
-        {youtubeDownloadButton, "you_tube_download_on.png"}, {cameraButton, "camera_on.png"},
-        {recordBUtton, "record_desktop_on.png"},      {settingButton, "setting_on.png"},
-        {checkNewButton, "check_new_version_on.png"}, {cudaButton, "main_contact_on.png"},
-        {right_run_btn, "right_run_on.png"},          {capureSnap, "right_snapshot_on.png"},
-        {openFile, "right_open_video_on.png"},        {clearAllButton, "yt_clear_all_on.png"},
+        {videoLoadButton, "load_video_clip_on.png"},
+        {photoLoadButton, "load_photo_folder_on.png"},
+        {youtubeDownloadButton, "you_tube_download_on.png"},
+        {cameraButton, "camera_on.png"},
+        {recordBUtton, "record_desktop_on.png"},
+        {settingButton, "setting_on.png"},
+        {checkNewButton, "check_new_version_on.png"},
+        {cudaButton, "main_contact_on.png"},
+        {right_run_btn, "right_run_on.png"},
+        {capureSnap, "right_snapshot_on.png"},
+        {openFile, "right_open_video_on.png"},
+        {clearAllButton, "yt_clear_all_on.png"},
     };
     for (const auto& [button, image] : hoverImages) {
         if (button) button->setHighlightImageName(image);
@@ -222,7 +230,8 @@ void NXAppController::announceVideoLoading(const std::function<void()>& change) 
 // --- shared steps
 
 NXAppController::NodePtr NXAppController::topLevelNodeAtPath(const std::shared_ptr<NXMediaPath>& path) const {
-    if (!path || path->mainIndex() < 0 || static_cast<std::size_t>(path->mainIndex()) >= mediaFiles_->size()) {
+    if (!path || path->mainIndex() < 0 ||
+        static_cast<std::size_t>(path->mainIndex()) >= mediaFiles_->size()) {
         return nullptr;
     }
     return (*mediaFiles_)[static_cast<std::size_t>(path->mainIndex())];
@@ -241,7 +250,8 @@ std::shared_ptr<NXAction> NXAppController::actionFor(void (NXAppController::*ste
     return NXAction::actionWithTarget(target, &NXAppControllerStep::run);
 }
 
-void NXAppController::showAlertSheet(const std::string& message, const std::string& informative, bool critical) {
+void NXAppController::showAlertSheet(const std::string& message, const std::string& informative,
+                                     bool critical) {
     // The log keeps what the user was told, in English whatever the interface language.
     DNLog("Alert: %s %s", message.c_str(), informative.c_str());
     auto alert = platform::Alert::alertWithMessageText(platform::localizedString(message),

@@ -54,7 +54,8 @@ class DNFileNode;
 inline constexpr const char* kMergeExistsMediaNode = "MergeExistsMediaNode";
 inline constexpr const char* kNotPressentDiffType = "_NotPressentDiffType_";
 inline constexpr const char* NXMediaFileLoadFinished = "NXMediaFileLoadFinished o.o";
-inline constexpr const char* NXMediaTableViewRefreshAllCellsNotification = "NXMediaTableViewRefreshAllCells 0.0";
+inline constexpr const char* NXMediaTableViewRefreshAllCellsNotification =
+    "NXMediaTableViewRefreshAllCells 0.0";
 
 class NXAppController : public NXMediaTableViewDelegate,
                         public platform::ObservableObject,

@@ -20,7 +20,6 @@
 #include "platform/kit/Application.h"
 #include "platform/kit/Nib.h"
 
-
 namespace {
 
 void registerInterfaceFiles() {

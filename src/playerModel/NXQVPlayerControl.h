@@ -20,11 +20,13 @@ class NXBasicMediaNode;
 
 inline constexpr const char* NXQVPlayerControlPlaybackWillStart = "NXQVPlayerControlPlaybackWillStart ~_~";
 inline constexpr const char* NXQVPlayerControlPlaybackDidStart = "NXQVPlayerControlPlaybackDidStart ~_~";
-inline constexpr const char* NXQVPlayerControlPlaybackStatusChanged = "NXQVPlayerControlPlaybackStatusChanged #_#";
+inline constexpr const char* NXQVPlayerControlPlaybackStatusChanged =
+    "NXQVPlayerControlPlaybackStatusChanged #_#";
 inline constexpr const char* NXQVPlayerControlPlaybackDurationAvailable =
     "NXQVPlayerControlPlaybackDurationAvailable >_<";
 inline constexpr const char* NXQVPlayerControlDidVolumeChanged = "NXQVPlayerControlDidVolumeChanged @_@";
-inline constexpr const char* NXQVPlayerControlWillExitFullScreenMode = "NXQVPlayerControlWillExitFullScreenMode =_=";
+inline constexpr const char* NXQVPlayerControlWillExitFullScreenMode =
+    "NXQVPlayerControlWillExitFullScreenMode =_=";
 inline constexpr const char* NXQVPlayerControlPlaybackDidEnd = "NXQVPlayerControlPlaybackDidEnd ^_^";
 
 class NXQVPlayerControl {

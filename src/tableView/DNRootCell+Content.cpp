@@ -72,7 +72,8 @@ void DNRootCell::setData(const std::shared_ptr<NXBasicMediaNode>& node) {
 }
 
 void DNRootCell::stopObservingNode() {
-    if (auto node = observedNode_.lock(); node && thumbnailObserver_) node->removeObserver(thumbnailObserver_);
+    if (auto node = observedNode_.lock(); node && thumbnailObserver_)
+        node->removeObserver(thumbnailObserver_);
     thumbnailObserver_ = 0;
     observedNode_.reset();
 }

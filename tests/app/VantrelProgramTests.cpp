@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
@@ -94,10 +94,11 @@ void expectLogOfOneRun(const std::string& text) {
     ASSERT_GE(lines.size(), 3u) << text;
     EXPECT_EQ(lines[0].rfind("Log Created on ", 0), 0u) << text;
     EXPECT_EQ(lines[1], "");
-    const std::regex buildDate(R"(^\d{4}:\d\d:\d\d \d{1,2}:\d\d \S+ \[Vantrel\]: BUILD DATE:\S+ \d\d:\d\d:\d\d$)");
-    EXPECT_TRUE(std::any_of(lines.begin() + 2, lines.end(),
-                            [&](const std::string& line) { return std::regex_match(line, buildDate); }))
-        << text;
+    const std::regex buildDate(
+        R"(^\d{4}:\d\d:\d\d \d{1,2}:\d\d \S+ \[Vantrel\]: BUILD DATE:\S+ \d\d:\d\d:\d\d$)");
+    EXPECT_TRUE(std::any_of(lines.begin() + 2, lines.end(), [&](const std::string& line) {
+        return std::regex_match(line, buildDate);
+    })) << text;
     EXPECT_EQ(text.find("Log Created on ", 1), std::string::npos) << "more than one run:\n" << text;
 }
 

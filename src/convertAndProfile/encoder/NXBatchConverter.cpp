@@ -5,8 +5,8 @@
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
-#include "Utilities/Utilities.h"
 #include "Utilities/DNSetting.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "imageToVideo/NXImageEngine.h"

@@ -48,7 +48,8 @@ private:
         box->setInformativeText(QString::fromStdString(alert.informativeText()));
         // A message box sizes itself to its title; a list of names or a long reason reads better
         // on wider lines than that.
-        if (alert.informativeText().size() > 60) box->setStyleSheet("QLabel#qt_msgbox_informativelabel { min-width: 26em; }");
+        if (alert.informativeText().size() > 60)
+            box->setStyleSheet("QLabel#qt_msgbox_informativelabel { min-width: 26em; }");
         switch (alert.alertStyle()) {
             case AlertStyle::Informational:
                 box->setIcon(QMessageBox::Information);

@@ -324,7 +324,8 @@ void TextField::sizeToFit() {
     const double inset = (bezeled_ || bordered_) ? BezelInset : 0;
     // An empty field is still one line high, so the text given later shows whole.
     const double height = std::max(text.height, font().lineHeight());
-    setFrameSize({std::ceil(text.width + 2 * (inset + TextInsetX)), std::ceil(height + 2 * (inset + TextInsetY))});
+    setFrameSize(
+        {std::ceil(text.width + 2 * (inset + TextInsetX)), std::ceil(height + 2 * (inset + TextInsetY))});
 }
 
 }  // namespace platform

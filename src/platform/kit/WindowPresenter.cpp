@@ -1,8 +1,8 @@
 #include "platform/kit/WindowPresenter.h"
 
 #include <QEventLoop>
-#include <QVariant>
 #include <QPointer>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -28,7 +28,8 @@ public:
         sheetWidget->setParent(parentWidget, Qt::Sheet | Qt::Dialog);
         sheetWidget->setWindowModality(Qt::WindowModal);
         // The menu bar stays with the parent, which the sheet blocks; keys such as Quit still work.
-        if (Application::exists() && Application::shared().mainMenu() && !sheetWidget->property("everyWindowKeys").toBool()) {
+        if (Application::exists() && Application::shared().mainMenu() &&
+            !sheetWidget->property("everyWindowKeys").toBool()) {
             addEveryWindowShortcuts(sheetWidget, *Application::shared().mainMenu());
             sheetWidget->setProperty("everyWindowKeys", true);
         }
