@@ -187,7 +187,7 @@ void DNRootCell::showOutputName(const DNFileNode& node) {
 void DNRootCell::showProfile(const DNFileNode& node) {
     const auto& profile = node.profile();
     const std::string title = profile ? profile->title() : std::string();
-    profileName_->setStringValue(localizedString("Target format: ") + (title.empty() ? "No Profile" : title));
+    profileName_->setStringValue(localizedString("Target format: ") + (title.empty() ? localizedString("No Profile") : title));
     profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
                                                                            : std::nullopt);
 }
