@@ -26,6 +26,13 @@ SLOW = float(os.environ.get("VANTREL_E2E_TIME_SCALE", "1"))
 NOBODY = 65534
 
 
+def program_asan_options():
+    """The sanitizer options the suite runs with, less the strict string checks: the X keyboard
+    library that Qt's X11 platform loads duplicates a string it does not end with a zero byte,
+    which those checks report before the program's own code has run."""
+    options = os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0").split(":")
+    return ":".join(o for o in options if o and not o.startswith("strict_string_checks"))
+
 class Timeout(AssertionError):
     pass
 
@@ -296,7 +303,7 @@ class Session:
             QT_QPA_PLATFORM="xcb",
             # Nothing in a test may open a browser or a file manager.
             BROWSER="true",
-            ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0"),
+            ASAN_OPTIONS=program_asan_options(),
             LSAN_OPTIONS=f"suppressions={Path(__file__).resolve().parent / 'lsan.supp'}",
         )
         return env
