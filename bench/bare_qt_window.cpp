@@ -5,26 +5,11 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
-namespace {
+#include "platform/kit/FirstPaintReport.h"
 
-void writeFirstPaintLine(const std::string& target) {
-    const bool descriptor = target.find_first_not_of("0123456789") == std::string::npos;
-    const int fd = descriptor ? std::atoi(target.c_str())
-                              : ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    dprintf(fd, "first-paint %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-    ::close(fd);
-}
+namespace {
 
 class BareWindow : public QWidget {
 protected:
@@ -32,10 +17,10 @@ protected:
         QWidget::paintEvent(event);
         if (reported_) return;
         reported_ = true;
-        const char* target = std::getenv("VANTREL_REPORT_FIRST_PAINT");
-        if (!target || !*target) return;
+        const std::string target = platform::firstPaintReportTarget();
+        if (target.empty()) return;
         QMetaObject::invokeMethod(
-            qApp, [target = std::string(target)] { writeFirstPaintLine(target); }, Qt::QueuedConnection);
+            qApp, [target] { platform::writeFirstPaintReport(target); }, Qt::QueuedConnection);
     }
 
 private:

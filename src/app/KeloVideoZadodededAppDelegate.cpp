@@ -34,7 +34,6 @@ KeloVideoZadodededAppDelegate::Services defaultServices() {
         return platform::launchDetached(argv);
     };
     services.openURL = [](const std::string& address) { DNOpenURL(address); };
-    services.startUpdateCheck = [] {};
     return services;
 }
 

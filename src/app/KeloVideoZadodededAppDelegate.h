@@ -24,10 +24,6 @@ class Window;
 }  // namespace platform
 class NXAppController;
 
-// The interface languages, in the order of the Language menu; the item's tag is the row.
-struct DNInterfaceLanguage {
-    const char* code;
-};
 inline constexpr const char* kAppCustomizeLanguage = "kAppCustomizeLanguage";
 inline constexpr const char* kAppleLanguages = "AppleLanguages";
 inline constexpr const char* kSafeTerminateKey = "keyKeloConvertDidSafeTerminate_0.0";
@@ -43,8 +39,6 @@ public:
         std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> launch;
         // Opens a web address in the user's browser.
         std::function<void(const std::string& address)> openURL;
-        // Runs the delayed update test's background work.
-        std::function<void()> startUpdateCheck;
     };
 
     KeloVideoZadodededAppDelegate();

@@ -86,11 +86,11 @@ void NXAppController::dvdLoad_Disc(MenuItem*) {
 }
 
 void NXAppController::dvdLoad_Path(MenuItem*) {
-    if (canAddMediaWithType(MediaKindDVD)) verificationBlockForAddDVDTypeFile(1);
+    verificationBlockForAddDVDTypeFile(1);
 }
 
 void NXAppController::dvdLoad_ISO(MenuItem*) {
-    if (canAddMediaWithType(MediaKindDVD)) verificationBlockForAddDVDTypeFile(2);
+    verificationBlockForAddDVDTypeFile(2);
 }
 
 void NXAppController::verificationBlockForAddDVDTypeFile(std::int32_t kind) {
@@ -309,7 +309,7 @@ void NXAppController::mergerExistNodeAction(Control* sender) {
         if (auto controller = weak.lock()) controller->autoEnableMergeButton();
     });
     const bool on = merge->state() == platform::OnState;
-    platform::UserDefaults::standard().setBool(on, kMergeExistsMediaNode);
+    platform::UserDefaults::standard().setBool(on, NXMergeExistsMediaNodeKey);
     if (!tableView || mediaFiles_->empty()) return;
     if (typeid(*mediaFiles_->back()) == typeid(DNDVDNode)) {
         for (const NodePtr& node : *mediaFiles_) {

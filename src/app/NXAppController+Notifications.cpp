@@ -27,10 +27,6 @@
 #include "tableView/NXMediaTableView.h"
 
 inline constexpr const char* DNNotificationApplytoAllEditSetting = "DNNotificationApplytoAllEditSetting";
-inline constexpr const char* NXYoutubeWindowWillCloseNotification = "NXYoutubeWindowWillCloseNotification";
-inline constexpr const char* DNScreenRecorderWillDisappear = "DNScreenRecorderWillDisappear_";
-inline constexpr const char* NXCameraRecorderWindowWillCloseNotification =
-    "NXCameraRecorderWindowWillCloseNotification";
 
 namespace {
 
@@ -67,11 +63,7 @@ void NXAppController::setupAppNotifications() {
             &NXAppController::qvplayerDurationAvailableNotification);
     observe(NXQVPlayerControlDidVolumeChanged, &NXAppController::qvplayerDurationVolumeChangeNotification);
     observe(NXMediaTableViewDidClearViewNotification, &NXAppController::onCellWasClear);
-    // The tool windows hand their files back when they close; they come with their own issues.
-    for (const char* toolClosing : {NXYoutubeWindowWillCloseNotification, DNScreenRecorderWillDisappear,
-                                    NXCameraRecorderWindowWillCloseNotification}) {
-        (void)toolClosing;
-    }
+    // The tool windows' close notifications are observed once the tools exist.
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);
@@ -167,7 +159,7 @@ void NXAppController::onLoadMediaFinishedNotification(const platform::Notificati
     profileController->setCancelButtonHidden(true);
     profileController->setChooserShowType(loadType == 1 ? 2 : 1);
     profileController->presentProfileChooseAttectToWindow(*mainWindow);
-    platform::NotificationCenter::defaultCenter().post(NXMediaTableViewRefreshAllCellsNotification);
+    platform::NotificationCenter::defaultCenter().post(NXMediaTableViewRefreshAllCells);
 }
 
 void NXAppController::selectionDidChangeNotification(bool stopsPreview) {

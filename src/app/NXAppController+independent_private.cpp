@@ -70,7 +70,7 @@ bool NXAppController::canAddMediaWithType(std::int32_t kind) const {
 
 void NXAppController::setMergeAllOff() {
     if (mergeAllButton) mergeAllButton->setState(platform::OffState);
-    platform::UserDefaults::standard().setBool(false, kMergeExistsMediaNode);
+    platform::UserDefaults::standard().setBool(false, NXMergeExistsMediaNodeKey);
 }
 
 void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action) {

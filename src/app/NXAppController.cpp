@@ -83,7 +83,7 @@ bool NXAppController::loadProgressController() {
 
 void NXAppController::onApplicationDidFinishLaunching() {
     setupAppNotifications();
-    platform::UserDefaults::standard().setBool(false, kMergeExistsMediaNode);
+    platform::UserDefaults::standard().setBool(false, NXMergeExistsMediaNodeKey);
     resetMainAppViewVideoOutputFolder();
 
     const std::pair<std::shared_ptr<DNButton>, const char*> hoverImages[] = {

@@ -50,12 +50,9 @@ class NXQVPlayerControl;
 class NXSlider;
 class DNFileNode;
 
-// The user-defaults keys the window writes.
-inline constexpr const char* kMergeExistsMediaNode = "MergeExistsMediaNode";
+// The user-defaults key of the conflict question's "do not ask again"; the merge switch keeps
+// the media list's NXMergeExistsMediaNodeKey.
 inline constexpr const char* kNotPressentDiffType = "_NotPressentDiffType_";
-inline constexpr const char* NXMediaFileLoadFinished = "NXMediaFileLoadFinished o.o";
-inline constexpr const char* NXMediaTableViewRefreshAllCellsNotification =
-    "NXMediaTableViewRefreshAllCells 0.0";
 
 class NXAppController : public NXMediaTableViewDelegate,
                         public platform::ObservableObject,
@@ -269,7 +266,6 @@ private:
     void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
     void announceVideoLoading(const std::function<void()>& change);
     void setMergeAllOff();
-    void afterBatchEnded();
 
     std::shared_ptr<std::vector<NodePtr>> mediaFiles_;
     std::shared_ptr<NXQVPlayerControl> qvplayerControl;

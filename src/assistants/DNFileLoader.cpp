@@ -310,7 +310,7 @@ void DNFileLoader::displayLoadFailedWarnning(const std::string& message, const s
 
 void DNFileLoader::sheetDidEnd() {
     if (sheets_) sheets_->endProgressSheet();
-    platform::NotificationCenter::defaultCenter().post("NXMediaFileLoadFinished o.o", nullptr, {},
+    platform::NotificationCenter::defaultCenter().post(NXMediaFileLoadFinished, nullptr, {},
                                                        {{kMediaLoadTypeKey, kMediaLoadTypeFile}});
 }
 

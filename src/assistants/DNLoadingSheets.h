@@ -11,6 +11,9 @@ namespace platform {
 class Window;
 }
 
+// Posted by the loaders (files, photos, discs) when a request has ended and its sheet closed.
+inline constexpr const char* NXMediaFileLoadFinished = "NXMediaFileLoadFinished o.o";
+
 class DNLoadingSheets {
 public:
     virtual ~DNLoadingSheets() = default;

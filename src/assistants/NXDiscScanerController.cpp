@@ -325,6 +325,6 @@ void NXDiscScanerController::sendNotificationOnMainThread() {
 }
 
 void NXDiscScanerController::sendLoadFinishNotification() {
-    platform::NotificationCenter::defaultCenter().post("NXMediaFileLoadFinished o.o", nullptr, {},
+    platform::NotificationCenter::defaultCenter().post(NXMediaFileLoadFinished, nullptr, {},
                                                        {{kMediaLoadTypeKey, kMediaLoadTypeDVD}});
 }

@@ -49,7 +49,6 @@ public:
     const std::shared_ptr<platform::View>& playbackView() const { return playbackView_; }
     // Moves and resizes the view unless the rectangle is the last one given.
     virtual void adjust(const platform::Rect& rect);
-    const std::optional<platform::Rect>& lastAdjustedRect() const { return lastAdjust_; }
 
     virtual double currentPlaybackTime() const { return 0; }
     double videoDuration() const { return videoDuration_; }

@@ -7,18 +7,13 @@
 #include <QStyleHints>
 #include <QWheelEvent>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/FirstPaintReport.h"
 #include "platform/kit/KeyCodes.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuQt.h"
@@ -58,29 +53,16 @@ bool WindowWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-// Start-up is timed from outside: when VANTREL_REPORT_FIRST_PAINT names a file descriptor (digits)
-// or a path, the line "first-paint <CLOCK_MONOTONIC seconds>" goes there once, after the first
-// window and all its views have painted (queued behind the paint pass), and the descriptor is closed.
+// The report goes out once the first window and all its views have painted (queued behind the
+// paint pass).
 static void reportFirstPaint() {
     static bool reported = false;
     if (reported) return;
     reported = true;
-    const char* target = std::getenv("VANTREL_REPORT_FIRST_PAINT");
-    if (!target || !*target) return;
+    const std::string target = firstPaintReportTarget();
+    if (target.empty()) return;
     QMetaObject::invokeMethod(
-        qApp,
-        [target = std::string(target)] {
-            const bool descriptor = target.find_first_not_of("0123456789") == std::string::npos;
-            const int fd = descriptor
-                               ? std::atoi(target.c_str())
-                               : ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-            if (fd < 0) return;
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            dprintf(fd, "first-paint %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
-            ::close(fd);
-        },
-        Qt::QueuedConnection);
+        qApp, [target] { writeFirstPaintReport(target); }, Qt::QueuedConnection);
 }
 
 void WindowWidget::paintEvent(QPaintEvent*) {

@@ -48,7 +48,6 @@ protected:
             return relauncherStarts;
         };
         services.openURL = [](const std::string&) {};
-        services.startUpdateCheck = [] {};
         delegate->setServices(services);
     }
 

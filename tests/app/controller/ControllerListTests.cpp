@@ -43,7 +43,7 @@ bool mergeSwitchOn(const NXAppController& controller) {
 
 void turnMergeSwitchOn(NXAppController& controller) {
     controller.mergeAllButton->setState(platform::OnState);
-    platform::UserDefaults::standard().setBool(true, kMergeExistsMediaNode);
+    platform::UserDefaults::standard().setBool(true, NXMergeExistsMediaNodeKey);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ TEST_P(ConflictQuestion, ClearsOnlyWhenTheUserAgreesAndRemembersOnlyWhatTheyAgre
 
     EXPECT_EQ(list().empty(), c.clears);
     EXPECT_EQ(mergeSwitchOn(*controller), !c.clears);
-    EXPECT_EQ(platform::UserDefaults::standard().boolForKey(kMergeExistsMediaNode), !c.clears);
+    EXPECT_EQ(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey), !c.clears);
     EXPECT_EQ(platform::UserDefaults::standard().boolForKey(kNotPressentDiffType), c.suppressedAfter);
     EXPECT_EQ(step->runs, 0) << "the action never runs inside the question";
     if (c.actionDelay < 0) {
@@ -207,7 +207,7 @@ TEST_F(ControllerTest, TheMergeSwitchIsStoredAndRestsHalfASecondAfterEachChange)
     addThroughList(file);
     controller->mergeAllButton->setState(platform::OnState);
     controller->mergerExistNodeAction(controller->mergeAllButton.get());
-    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(kMergeExistsMediaNode));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey));
     EXPECT_TRUE(controller->mergeAllButton->freeze());
     EXPECT_EQ(list(), std::vector<NodePtr>{file}) << "one file has nothing to merge with";
     clock->advance(0.49);
@@ -217,7 +217,7 @@ TEST_F(ControllerTest, TheMergeSwitchIsStoredAndRestsHalfASecondAfterEachChange)
 
     controller->mergeAllButton->setState(platform::OffState);
     controller->mergerExistNodeAction(controller->mergeAllButton.get());
-    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(kMergeExistsMediaNode));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey));
 }
 
 TEST_F(ControllerTest, UngroupingTurnsTheMergeSwitchOffUnlessAGroupIsLeftLast) {
@@ -236,7 +236,7 @@ TEST_F(ControllerTest, UngroupingTurnsTheMergeSwitchOffUnlessAGroupIsLeftLast) {
         turnMergeSwitchOn(*controller);
         controller->movieViewCellUngroupBehavor();
         EXPECT_EQ(mergeSwitchOn(*controller), c.switchStaysOn);
-        EXPECT_EQ(platform::UserDefaults::standard().boolForKey(kMergeExistsMediaNode), c.switchStaysOn);
+        EXPECT_EQ(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey), c.switchStaysOn);
     }
     list().clear();
 }

@@ -143,7 +143,7 @@ void ControllerTest::TearDown() {
     platform::Workspace::shared().setLauncher(platform::launchDetached);
     platform::LocalizedStrings::setPreferredLanguages({});
     auto& defaults = platform::UserDefaults::standard();
-    for (const char* key : {kNotPressentDiffType, kMergeExistsMediaNode, kAppCustomizeLanguage,
+    for (const char* key : {kNotPressentDiffType, NXMergeExistsMediaNodeKey, kAppCustomizeLanguage,
                             kAppleLanguages, kSafeTerminateKey}) {
         defaults.removeObjectForKey(key);
     }

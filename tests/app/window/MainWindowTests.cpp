@@ -469,7 +469,7 @@ TEST_F(MainWindowTest, SettingControlsFollowTheSettingsBothWays) {
 
     kittest::click(window(), centerOf(*c->mergeAllButton));
     EXPECT_EQ(c->mergeAllButton->state(), platform::OnState);
-    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(kMergeExistsMediaNode));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey));
 
     c->setValueForKey(platform::Value(1), "cpuCore");
     EXPECT_EQ(c->CPUCores->stringValue(), "1");
