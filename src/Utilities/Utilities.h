@@ -68,6 +68,11 @@ std::string DNLowercaseASCII(std::string text);
 // fewer places drops the rest of the values, one with more keeps them as they stand.
 std::string DNFilledFormat(const std::string& format, const std::vector<std::string>& values);
 
+// The lines one under the other, at most `shown` of them; the rest are counted in a last line,
+// `moreFormat` (translated, such as "and %@ more") filled with their number.
+std::string DNListedLines(const std::vector<std::string>& lines, std::size_t shown,
+                          const std::string& moreFormat);
+
 // "HH:MM:SS" of the absolute value: hours padded to two digits below 10 hours and written in full
 // above; minutes and seconds always two digits.
 std::string DNTimeStringFromSeconds(int seconds);

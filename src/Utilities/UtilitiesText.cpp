@@ -68,6 +68,15 @@ std::string DNFilledFormat(const std::string& format, const std::vector<std::str
     return text;
 }
 
+std::string DNListedLines(const std::vector<std::string>& lines, std::size_t shown,
+                          const std::string& moreFormat) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += (i ? "\n" : "") + lines[i];
+    if (lines.size() > shown)
+        text += "\n" + DNFilledFormat(moreFormat, {std::to_string(lines.size() - shown)});
+    return text;
+}
+
 std::string DNTimeStringFromSeconds(int seconds) {
     // Widened first: the absolute value of the most negative int does not fit in an int.
     long long s = std::llabs(static_cast<long long>(seconds));

@@ -189,16 +189,12 @@ DNSkippedFile DNFileLoader::reasonToPassOver(const std::string& path) {
 
 std::string DNFileLoader::skippedFilesText(const std::vector<DNSkippedFile>& skipped,
                                            const std::function<std::string(const std::string&)>& translate) {
-    std::string text;
-    const std::size_t shown = std::min(skipped.size(), kSkippedFilesShown);
-    for (std::size_t i = 0; i < shown; ++i) {
-        if (!text.empty()) text += '\n';
-        text += platform::FileManager::lastPathComponent(skipped[i].path) + " \u2014 " +
-                DNFilledFormat(translate(skipped[i].reason), {skipped[i].detail});
+    std::vector<std::string> lines;
+    for (const DNSkippedFile& file : skipped) {
+        lines.push_back(platform::FileManager::lastPathComponent(file.path) + " \u2014 " +
+                        DNFilledFormat(translate(file.reason), {file.detail}));
     }
-    if (skipped.size() > shown)
-        text += '\n' + DNFilledFormat(translate("and %@ more"), {std::to_string(skipped.size() - shown)});
-    return text;
+    return DNListedLines(lines, kSkippedFilesShown, translate("and %@ more"));
 }
 
 void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,

@@ -21,13 +21,9 @@ std::string lineOf(const NXConvertFailedItem& item) {
 }
 
 std::string failedItemsText(const std::vector<NXConvertFailedItem>& items) {
-    std::string text;
-    for (std::size_t i = 0; i < items.size() && i < kMaximumListedItems; ++i)
-        text += (i ? "\n" : "") + lineOf(items[i]);
-    if (items.size() > kMaximumListedItems)
-        text += "\n" + DNFilledFormat(platform::localizedString("and %d more"),
-                                      {std::to_string(items.size() - kMaximumListedItems)});
-    return text;
+    std::vector<std::string> lines;
+    for (const NXConvertFailedItem& item : items) lines.push_back(lineOf(item));
+    return DNListedLines(lines, kMaximumListedItems, platform::localizedString("and %@ more"));
 }
 
 }  // namespace
