@@ -46,9 +46,9 @@ private:
         auto* box = new QMessageBox(parent);
         box->setText(QString::fromStdString(alert.messageText()));
         box->setInformativeText(QString::fromStdString(alert.informativeText()));
-        // A message box sizes itself to its title; a list of names or a long reason reads better
-        // on wider lines than that.
-        if (alert.informativeText().size() > 60)
+        // A message box sizes itself to its title; a name with its reason, or a longer text,
+        // reads better on wider lines than that.
+        if (alert.informativeText().size() > 40)
             box->setStyleSheet("QLabel#qt_msgbox_informativelabel { min-width: 26em; }");
         switch (alert.alertStyle()) {
             case AlertStyle::Informational:
