@@ -9,7 +9,7 @@
 #include "app/DNAppLanguage.h"
 #include "app/NXAppController.h"
 #include "controls/NXWindowTransition.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

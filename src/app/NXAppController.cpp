@@ -12,7 +12,7 @@
 #include "controls/DNButton.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXSlider.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"

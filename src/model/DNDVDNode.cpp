@@ -1,6 +1,6 @@
 #include "model/DNDVDNode.h"
 
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/NXDVDInfoCapture.h"
 #include "platform/foundation/FileManager.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNNodeInfo.h"
 #include "model/DNNodeInfoProtocol.h"

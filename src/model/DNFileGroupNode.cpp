@@ -1,6 +1,6 @@
 #include "model/DNFileGroupNode.h"
 
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 
 std::shared_ptr<DNFileGroupNode> DNFileGroupNode::fileGroupNodeWithNodes(
     const std::vector<std::shared_ptr<DNFileNode>>& nodes) {

@@ -9,7 +9,7 @@
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLanguageNames.h"
 #include "Utilities/DNSetting.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNGeneralEngineMediaInfo.h"
 #include "model/MediaInfo.h"
 #include "platform/foundation/Exception.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Utilities/DNMediaFormat.h"
-#include "convertAndProfile/DNBitrateAdviceSource.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNBitrateAdviceSource.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNNodeInfo.h"
 #include "model/DNNodeInfoProtocol.h"
 #include "model/DNNodeSetting.h"

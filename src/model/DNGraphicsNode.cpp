@@ -11,7 +11,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/Image/UtilitiesImage.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 
 class DNProfileProtocol {
 public:

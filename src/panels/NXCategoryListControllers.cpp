@@ -1,7 +1,7 @@
 // The two category lists of the profile chooser's left side.
 #include "Utilities/Utilities.h"
 #include "controls/BundleImage.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserLists.h"
 #include "platform/kit/LocalizedStrings.h"
 

@@ -1,5 +1,5 @@
 // How the chooser's three levels follow the user's choices.
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/ViewAnimator.h"

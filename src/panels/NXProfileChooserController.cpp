@@ -3,7 +3,7 @@
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/NXAction.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/kit/Window.h"
 
 NXProfileChooserController::NXProfileChooserController(DNProfileManager& manager) : manager_(manager) {}

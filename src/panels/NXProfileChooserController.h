@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "panels/NXNavigationBar.h"
 #include "panels/NXProfileChooserLists.h"
 #include "platform/foundation/KeyValueObserving.h"

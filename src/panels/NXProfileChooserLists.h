@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/DNProfile.h"
-#include "convertAndProfile/NXProfileCategoryItem.h"
+#include "convertAndProfile/profiles/DNProfile.h"
+#include "convertAndProfile/profiles/NXProfileCategoryItem.h"
 #include "panels/NXCategoryTableView.h"
 #include "panels/NXDetailProfileScrollView.h"
 

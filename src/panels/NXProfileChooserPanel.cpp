@@ -2,7 +2,7 @@
 // container of the major and secondary tables side by side), the strip on the right, a navigation
 // bar over each side, the footbar and the buttons along the bottom. The chooser it makes is handed
 // to the owner.
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/ScrollView.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "convertAndProfile/DNBitrateAdviceSource.h"
+#include "convertAndProfile/profiles/DNBitrateAdviceSource.h"
 #include "model/DNVideoEditProtocol.h"
 #include "panels/NXNumberComboBox.h"
 #include "panels/NXProfileController.h"

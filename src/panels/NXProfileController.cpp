@@ -8,7 +8,7 @@
 #include "Utilities/NXAction.h"
 #include "controls/NXCustomizeButton.h"
 #include "controls/NXDigitalNumberFormater.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNDVDNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNProfileProtocol.h"

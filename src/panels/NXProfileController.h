@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/DNProfile.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNNodeTagController.h"  // NXMediaTableViewRefreshAllCells, posted 0.25 s after OK
 #include "model/NXBasicMediaNode.h"
 #include "panels/NXProfileChooserController.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
-#include "convertAndProfile/NXProfileParser.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 using namespace profiles_test;
 using platform::Array;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileTestSupport.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestEnvironment.h"

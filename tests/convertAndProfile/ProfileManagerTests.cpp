@@ -9,7 +9,7 @@
 #include "ProfileTestSupport.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"

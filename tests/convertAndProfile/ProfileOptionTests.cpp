@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "convertAndProfile/NXProfileListOptions.h"
-#include "convertAndProfile/NXVideoQuality.h"
+#include "convertAndProfile/profiles/NXProfileListOptions.h"
+#include "convertAndProfile/profiles/NXVideoQuality.h"
 
 using platform::Array;
 using platform::Dictionary;

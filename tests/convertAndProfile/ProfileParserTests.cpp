@@ -5,7 +5,7 @@
 #include <set>
 
 #include "ProfileTestSupport.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"

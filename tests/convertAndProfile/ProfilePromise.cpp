@@ -8,7 +8,7 @@
 #include <set>
 
 #include "EngineTestSupport.h"
-#include "convertAndProfile/NXProfileParser.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 namespace catalogue_test {
 

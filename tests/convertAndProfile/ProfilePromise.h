@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 
 namespace catalogue_test {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "convertAndProfile/DNBitrateAdviceSource.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNBitrateAdviceSource.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "platform/foundation/Value.h"
 
 namespace profiles_test {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNGraphicsNode.h"
 
 namespace slideshow_test {

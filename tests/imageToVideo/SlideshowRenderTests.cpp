@@ -15,7 +15,7 @@
 #include "PhotoTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileGroupNode.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNFileGroupNode.h"
 
 namespace {

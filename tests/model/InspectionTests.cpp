@@ -5,7 +5,7 @@
 
 #include "ModelTestSupport.h"
 #include "Utilities/DNLogger.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNGeneralEngineMediaInfo.h"
 #include "model/DNParseMediaInfo.h"
 #include "model/MediaInfo.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"

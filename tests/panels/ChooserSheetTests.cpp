@@ -5,7 +5,7 @@
 #include <any>
 
 #include "ChooserSheetSupport.h"
-#include "convertAndProfile/NXVideoQuality.h"
+#include "convertAndProfile/profiles/NXVideoQuality.h"
 
 using namespace platform;
 using choosertest::ChooserSheet;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNDVDNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"

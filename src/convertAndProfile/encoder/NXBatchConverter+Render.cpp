@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "Utilities/DNLogger.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileGroupNode.h"

@@ -7,7 +7,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileGroupNode.h"

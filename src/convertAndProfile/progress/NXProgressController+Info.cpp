@@ -6,9 +6,9 @@
 #include <string>
 
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/progress/NXProgressController.h"
-#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"

@@ -8,7 +8,7 @@
 #include "Utilities/Utilities.h"
 #include "controls/DNButton.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
-#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"

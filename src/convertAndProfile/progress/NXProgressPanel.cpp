@@ -4,7 +4,7 @@
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
 #include "convertAndProfile/progress/NXProgressController.h"
-#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"

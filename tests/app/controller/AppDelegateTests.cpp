@@ -13,7 +13,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNFileNode.h"
 #include "panels/NXProfileController.h"

@@ -6,7 +6,7 @@
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
 #include "assistants/DNFileLoader.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNDVDNode.h"
 #include "model/DNFileNode.h"
 #include "panels/NXProfileChooserController.h"

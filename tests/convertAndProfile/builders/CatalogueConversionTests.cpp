@@ -5,7 +5,7 @@
 
 #include "BuilderTestSupport.h"
 #include "EngineTestSupport.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/ProfilePromise.h"
 #include "support/TestEnvironment.h"
 

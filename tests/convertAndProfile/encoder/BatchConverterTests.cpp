@@ -12,7 +12,7 @@
 #include "EncoderTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineTestSupport.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNFileNode.h"
 
 // Appends arguments to a record, keeping the first reason why one did not fit.

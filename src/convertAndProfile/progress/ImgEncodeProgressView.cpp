@@ -1,4 +1,4 @@
-#include "imageToVideo/progressView/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 
 #include <cmath>
 #include <cstdlib>

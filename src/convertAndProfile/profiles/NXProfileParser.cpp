@@ -1,4 +1,4 @@
-#include "convertAndProfile/NXProfileParser.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 #include <fmt/format.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/NXProfileCategoryItem.h"
+#include "convertAndProfile/profiles/NXProfileCategoryItem.h"
 
 class NXProfileCategory {
 public:

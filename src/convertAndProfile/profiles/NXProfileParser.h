@@ -14,8 +14,8 @@
 #include <string>
 
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/NXProfileListOptions.h"
-#include "convertAndProfile/NXVideoQuality.h"
+#include "convertAndProfile/profiles/NXProfileListOptions.h"
+#include "convertAndProfile/profiles/NXVideoQuality.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Object.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNBitrateAdviceSource.h"
-#include "convertAndProfile/NXProfileParser.h"
+#include "convertAndProfile/profiles/DNBitrateAdviceSource.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 class DNProfile : public NXProfileParser {
 public:

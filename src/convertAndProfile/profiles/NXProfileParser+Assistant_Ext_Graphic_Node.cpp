@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/NXProfileParser.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 namespace {
 

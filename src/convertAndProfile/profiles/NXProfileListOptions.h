@@ -1,7 +1,7 @@
 // The nine list options of a profile; they differ only in the key of their value list.
 #pragma once
 
-#include "convertAndProfile/NXProfileInfoBase.h"
+#include "convertAndProfile/profiles/NXProfileInfoBase.h"
 
 class NXVideoFrameRate : public NXOtherVideoInfoBase {
 public:

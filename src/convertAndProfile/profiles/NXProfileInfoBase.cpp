@@ -1,6 +1,6 @@
-#include "convertAndProfile/NXProfileInfoBase.h"
+#include "convertAndProfile/profiles/NXProfileInfoBase.h"
 
-#include "convertAndProfile/NXProfileListOptions.h"
+#include "convertAndProfile/profiles/NXProfileListOptions.h"
 
 namespace {
 

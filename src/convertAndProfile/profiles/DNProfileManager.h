@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/DNProfile.h"
-#include "convertAndProfile/NXProfileCategory.h"
+#include "convertAndProfile/profiles/DNProfile.h"
+#include "convertAndProfile/profiles/NXProfileCategory.h"
 
 namespace platform {
 class UserDefaults;

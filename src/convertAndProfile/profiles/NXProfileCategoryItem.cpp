@@ -1,4 +1,4 @@
-#include "convertAndProfile/NXProfileCategoryItem.h"
+#include "convertAndProfile/profiles/NXProfileCategoryItem.h"
 
 #include <algorithm>
 #include <array>

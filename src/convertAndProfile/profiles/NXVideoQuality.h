@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convertAndProfile/NXProfileInfoBase.h"
+#include "convertAndProfile/profiles/NXProfileInfoBase.h"
 
 class NXVideoQuality : public NXProfileInfoBase {
 public:

@@ -1,4 +1,4 @@
-#include "convertAndProfile/NXProfileCategory.h"
+#include "convertAndProfile/profiles/NXProfileCategory.h"
 
 #include "platform/foundation/PropertyList.h"
 

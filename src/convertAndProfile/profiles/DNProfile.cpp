@@ -1,4 +1,4 @@
-#include "convertAndProfile/DNProfile.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 
 #include <algorithm>
 #include <array>

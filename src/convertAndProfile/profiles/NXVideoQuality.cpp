@@ -1,4 +1,4 @@
-#include "convertAndProfile/NXVideoQuality.h"
+#include "convertAndProfile/profiles/NXVideoQuality.h"
 
 #include <algorithm>
 #include <limits>

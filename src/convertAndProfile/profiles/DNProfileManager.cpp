@@ -1,4 +1,4 @@
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 
 #include <strings.h>
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/DNProfileCatalogueDigests.h"
+#include "convertAndProfile/profiles/DNProfileCatalogueDigests.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"

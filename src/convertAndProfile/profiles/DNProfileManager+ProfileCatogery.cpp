@@ -1,7 +1,7 @@
 // The profile chooser's questions to the catalogue: major categories of a group, secondary
 // categories of a major category, profiles of a category, and the recent profiles.
 #include "Utilities/DNLogger.h"
-#include "convertAndProfile/DNProfileManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/FileManager.h"
 
 namespace {
