@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TestEnvironment.h"
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -22,8 +24,7 @@ void silenceDesktopOpener(const std::string& folder);
 // the whole process: taking it down in an exit handler, after Qt's own statics, crashes.
 void keepApplication(const char* programName);
 
-// Runs the fixture script with `arguments` (already quoted) and fails when it does.
-void runFixtureScript(const std::string& script, const std::string& arguments);
+using vantrel::testing::runFixtureScript;
 
 // `count` copies in MEDIA/many of the model fixture's four kinds of file, in turn; their paths.
 std::vector<std::string> manyModelFiles(const std::string& media, int count);

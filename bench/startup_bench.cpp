@@ -6,18 +6,14 @@
 // home page goes to a do-nothing xdg-open. Medians are reported beside the goals.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,15 +21,19 @@
 #include <vector>
 
 #include "BenchSupport.h"
-
-extern char** environ;
+#include "platform/foundation/Task.h"
 
 namespace {
+
+using platform::Task;
 
 constexpr double kProgramGoalSeconds = 0.2;
 constexpr double kProgramGoalMegabytes = 60;
 constexpr double kIdleSeconds = 1.0;
 constexpr int kFirstPaintTimeoutMs = 30000;
+// The descriptor on which a started program reports (Xvfb its display, the programs their first
+// paint).
+constexpr int kReportDescriptor = 3;
 
 double monotonicSeconds() {
     timespec now{};
@@ -41,68 +41,59 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// A pipe whose write end a child inherits (as the descriptor number it is given) and whose read
-// end it does not.
-struct InheritedPipe {
-    int read = -1;
-    int write = -1;
-    InheritedPipe() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
-        read = fds[0];
-        write = fds[1];
-        fcntl(write, F_SETFD, 0);
+// A program started with its output going to `output` and its report descriptor read here.
+class Started {
+public:
+    Started(const std::vector<std::string>& command, Task::Stream output,
+            std::map<std::string, std::string> environment = {}) {
+        task_.setLaunchPath(command.front());
+        task_.setSearchesPath(true);
+        task_.setArguments({command.begin() + 1, command.end()});
+        task_.setEnvironment(std::move(environment));
+        task_.setStandardInput(Task::Stream::nullDevice());
+        task_.setStandardOutput(std::move(output));
+        task_.setStandardError(Task::Stream::standardOutput());
+        task_.addOutputDescriptor(kReportDescriptor, [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            if (!report_) report_ = line;
+            changed_.notify_all();
+        });
+        task_.setTerminationHandler([this](int, Task::TerminationReason) {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+            changed_.notify_all();
+        });
+        running_ = task_.launch();
     }
-    ~InheritedPipe() {
-        closeWriteEnd();
-        if (read >= 0) close(read);
+    // Asks the process to end, then ends it.
+    ~Started() {
+        task_.terminate();
+        for (int waited = 0; waited < 500 && task_.isRunning(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        task_.kill();
+        task_.waitUntilExit();
     }
-    void closeWriteEnd() {
-        if (write >= 0) close(write);
-        write = -1;
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    bool running() const { return running_; }
+    int processIdentifier() const { return task_.processIdentifier(); }
+
+    // The first line reported, or nothing when the program ends first or the time runs out.
+    std::optional<std::string> report(int timeoutMs) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return report_ || ended_; });
+        return report_;
     }
-    // The first line written, or nothing when the writers end first or the time runs out.
-    std::optional<std::string> readLine(int timeoutMs) {
-        std::string line;
-        const double deadline = monotonicSeconds() + timeoutMs / 1000.0;
-        for (;;) {
-            pollfd entry{read, POLLIN, 0};
-            const int left = static_cast<int>((deadline - monotonicSeconds()) * 1000);
-            if (left <= 0 || poll(&entry, 1, left) <= 0) return std::nullopt;
-            char c;
-            if (::read(read, &c, 1) != 1) return std::nullopt;
-            if (c == '\n') return line;
-            line += c;
-        }
-    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<std::string> report_;
+    bool ended_ = false;
+    bool running_ = false;
+    Task task_;  // last: its handlers use the members above until it is gone
 };
-
-pid_t spawn(const std::vector<std::string>& command, const std::string& logFile) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
-}
-
-// Asks the process to end, then ends it.
-void stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int waited = 0; waited < 500; ++waited) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
 
 double residentMegabytes(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -115,29 +106,21 @@ double residentMegabytes(pid_t pid) {
 // An X server of the benchmark's own, on a display it picks; DISPLAY points at it while it runs.
 class PrivateXServer {
 public:
-    PrivateXServer() {
-        InheritedPipe displayNumber;
-        pid_ = spawn({"Xvfb", "-displayfd", std::to_string(displayNumber.write), "-screen", "0",
-                      "1280x800x24", "-nolisten", "tcp"},
-                     "/dev/null");
-        displayNumber.closeWriteEnd();
-        if (pid_ < 0) return;
-        const std::optional<std::string> number = displayNumber.readLine(10000);
-        if (!number) {
-            stop(pid_);
-            pid_ = -1;
-            return;
-        }
+    PrivateXServer()
+        : server_({"Xvfb", "-displayfd", std::to_string(kReportDescriptor), "-screen", "0", "1280x800x24",
+                   "-nolisten", "tcp"},
+                  Task::Stream::nullDevice()) {
+        const std::optional<std::string> number = server_.running() ? server_.report(10000) : std::nullopt;
+        if (!number) return;
+        displayed_ = true;
         setenv("DISPLAY", (":" + *number).c_str(), 1);
         unsetenv("QT_QPA_PLATFORM");
     }
-    ~PrivateXServer() {
-        if (pid_ > 0) stop(pid_);
-    }
-    bool running() const { return pid_ > 0; }
+    bool running() const { return displayed_; }
 
 private:
-    pid_t pid_ = -1;
+    Started server_;
+    bool displayed_ = false;
 };
 
 struct Start {
@@ -151,22 +134,20 @@ Start measureStart(const std::string& program, const std::string& name) {
     const std::string folder = bench::isolate("vantrel-startup-bench");
     // The program finds its bundle itself, as a user's start does.
     unsetenv("VANTREL_BUNDLE");
-    InheritedPipe report;
-    setenv("VANTREL_REPORT_FIRST_PAINT", std::to_string(report.write).c_str(), 1);
     const std::string log = folder + "/" + name + ".log";
-    const double started = monotonicSeconds();
-    const pid_t pid = spawn({program}, log);
-    report.closeWriteEnd();
-    unsetenv("VANTREL_REPORT_FIRST_PAINT");
-    if (pid < 0) throw std::runtime_error("cannot start " + program);
-    const std::optional<std::string> line = report.readLine(kFirstPaintTimeoutMs);
     Start start;
-    if (line && line->rfind("first-paint ", 0) == 0) {
-        start.firstPaintSeconds = std::strtod(line->c_str() + 12, nullptr) - started;
-        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-        start.idleMegabytes = residentMegabytes(pid);
+    {
+        const double started = monotonicSeconds();
+        Started process({program}, Task::Stream::file(log),
+                        {{"VANTREL_REPORT_FIRST_PAINT", std::to_string(kReportDescriptor)}});
+        if (!process.running()) throw std::runtime_error("cannot start " + program);
+        const std::optional<std::string> line = process.report(kFirstPaintTimeoutMs);
+        if (line && line->rfind("first-paint ", 0) == 0) {
+            start.firstPaintSeconds = std::strtod(line->c_str() + 12, nullptr) - started;
+            std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+            start.idleMegabytes = residentMegabytes(process.processIdentifier());
+        }
     }
-    stop(pid);
     if (start.firstPaintSeconds <= 0) {
         throw std::runtime_error(name + " reported no first paint; its output is in " + log);
     }

@@ -4,7 +4,7 @@
 // nothing printed, when the folder holds no identifiable DVD; 2 for a wrong call.
 #include <cstdio>
 
-#include "model/DNDVDDiscIdentifier.h"
+#include "shared/discIdentifier/DNDVDDiscIdentifier.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "imageToVideo/NXEffectManager.h"
-#include "imageToVideo/NXEncoderUtility.h"
+#include "shared/slideshowRender/NXEffectManager.h"
+#include "shared/slideshowRender/NXEncoderUtility.h"
 
 namespace slideshow_renderer {
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,6 @@ public:
     using LineHandler = std::function<void(std::string_view line)>;
 
     ConverterProcess(LineHandler onOutputLine, LineHandler onProgressLine);
-    ~ConverterProcess();
     ConverterProcess(const ConverterProcess&) = delete;
     ConverterProcess& operator=(const ConverterProcess&) = delete;
 
@@ -42,9 +43,9 @@ private:
     LineHandler onOutputLine_;
     LineHandler onProgressLine_;
     std::atomic<bool> stopRequested_{false};
-    // Wakes a run waiting in poll() when a stop is requested.
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    // Wakes a run waiting for its child when a stop is requested or the child ends.
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
 }  // namespace dazuruziv

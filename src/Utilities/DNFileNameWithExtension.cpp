@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 namespace {
 
 // The position of the dot that starts the name's extension, or npos.
@@ -31,5 +33,10 @@ std::string DNFileNameWithExtension(const std::string& name, const std::string& 
         if (dot != std::string::npos && equalIgnoringCase(name.substr(dot + 1), extension)) return name;
         return name + "." + extension;
     }
+    return name;
+}
+
+std::string DNFileNameReplacingSlashes(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '_');
     return name;
 }

@@ -1,4 +1,5 @@
-// Putting an extension on an output file name. No state; callable from any thread.
+// Output file names: putting an extension on one, keeping one inside its folder. No state;
+// callable from any thread.
 #pragma once
 
 #include <string>
@@ -9,3 +10,6 @@
 // extension or any other mode returns the name unchanged. A leading dot of the last component
 // (a hidden file's name) does not start an extension.
 std::string DNFileNameWithExtension(const std::string& name, const std::string& extension, int mode);
+
+// The name with each "/" replaced by "_", so that it names one file inside the output folder.
+std::string DNFileNameReplacingSlashes(std::string name);

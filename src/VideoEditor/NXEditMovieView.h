@@ -37,6 +37,7 @@ struct NXVarsAdjust {
 
 class NXEditMovieView : public platform::View, public platform::ObservableObject {
 public:
+    // NXEditMovieView.cpp: the edit values, the frame, the editor's actions and observing
     explicit NXEditMovieView(const platform::Rect& frame);
 
     // --- colour values, stored always and applied while the colour effect is on
@@ -98,14 +99,6 @@ public:
     void setFillMode(int mode) { fillMode_ = mode; }
     const NXVarsAdjust& varsAdjust() const { return vars_; }
 
-    // The current frame's area free of black borders, in frame pixels with y up; a zero rectangle
-    // without a frame.
-    platform::Rect cropedImageBlackRegionRect() const;
-    // The whole edit pipeline as drawing runs it; null for no image.
-    platform::FilterImage resultOfImageFilterFromImage(const platform::FilterImage& image) const;
-    // The colour chain alone; the image unchanged while the colour effect is off.
-    platform::FilterImage resultOfImageColorFilterFromImage(const platform::FilterImage& image) const;
-
     // --- actions of the editor's controls
     void enableEffect(platform::Control* sender);
     void brightnessAdjust(platform::Control* sender);
@@ -123,10 +116,19 @@ public:
     platform::Value valueForKey(const std::string& key) const override;
     void setValueForKey(const platform::Value& value, const std::string& key) override;
 
+    // NXEditMovieView+Pipeline.cpp: the edit pipeline and drawing
+    // The current frame's area free of black borders, in frame pixels with y up; a zero rectangle
+    // without a frame.
+    platform::Rect cropedImageBlackRegionRect() const;
+    // The whole edit pipeline as drawing runs it; null for no image.
+    platform::FilterImage resultOfImageFilterFromImage(const platform::FilterImage& image) const;
+    // The colour chain alone; the image unchanged while the colour effect is off.
+    platform::FilterImage resultOfImageColorFilterFromImage(const platform::FilterImage& image) const;
     void drawRect(platform::GraphicsContext& context, const platform::Rect& dirtyRect) override;
     bool isOpaque() const override { return true; }
 
 private:
+    // NXEditMovieView.cpp: the colour filters and the geometry filter
     enum class ColorValue { Brightness, Contrast, Saturation, Gamma, Hue };
     platform::ImageFilter* filterOfColorValue(ColorValue which) const;
     // Stores the value and puts it on its filter while the colour effect is on.

@@ -24,6 +24,7 @@ public:
 
     enum MouseDownType { None = 0, TrackClick = 1, KnobDrag = 2, HandleDrag = 3, RangeMove = 4 };
 
+    // NXSegmentSlider.cpp: the value, the range and the geometry
     explicit NXSegmentSlider(const platform::Rect& frame = {});
 
     void makeInit();
@@ -79,21 +80,27 @@ public:
     const NXLimitSegment* segmentsCell() const { return segmentsCell_.get(); }
     int mouseDownType() const { return NXSSFlag.mouseDownType; }
 
+    // NXSegmentSlider+Mouse.cpp: clicks and drags on the knob, the handles and the range
     bool acceptsFirstResponder() const override { return true; }
     void mouseDown(const platform::Event& event) override;
     void mouseDragged(const platform::Event& event) override;
     void mouseUp(const platform::Event& event) override;
     void resetCursorRects() override;
+
+    // NXSegmentSlider+Drawing.cpp: the track, the range and the knob
     void drawRect(platform::GraphicsContext& context, const platform::Rect& dirtyRect) override;
 
 private:
+    // NXSegmentSlider.cpp
     void computeTrack();
+    // The value at x along the track, measured from 0; 0 on a track without width.
+    float valueAtTrackX(double x) const;
+
+    // NXSegmentSlider+Mouse.cpp
     void onMouseDragged(platform::Point p, std::uint32_t modifierFlags);
     void onMouseUp();
     // The new inner-edge x of a dragged handle, keeping the least gap and the track's ends.
     double checkPositionValueForOne(double x, bool isLeft) const;
-    // The value at x along the track, measured from 0; 0 on a track without width.
-    float valueAtTrackX(double x) const;
 
     std::shared_ptr<NXImageCell> progressKnob_;
     platform::Image backgroundLeft, backgroundMid, backgroundRight;

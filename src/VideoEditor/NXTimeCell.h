@@ -32,6 +32,7 @@ public:
     static constexpr double kStepperWidth = 16;
     static constexpr double kFieldHeight = 21;
 
+    // NXTimeCell.cpp: the fields, stepping, selection, geometry and clicks
     NXTimeCell();
     NXTimeCell(const NXTimeCell& other);  // the same total, nothing else
     NXTimeCell& operator=(const NXTimeCell&) = delete;
@@ -109,9 +110,10 @@ public:
     // answers false and does nothing.
     bool trackMouse(platform::Point point, double controlWidth);
 
+    // NXTimeCell+Drawing.cpp: the fields, the selection and the stepper
     void drawWithFrame(platform::GraphicsContext& context, const platform::Rect& frame) const;
 
-    // --- archiving: the total seconds under "nx_time_control"
+    // NXTimeCell+Coding.cpp: archiving, the total seconds under "nx_time_control"
     std::string archiveClassName() const override { return "NXTimeCell"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
     static std::shared_ptr<NXTimeCell> initWithCoder(platform::KeyedUnarchiver& coder);
@@ -119,6 +121,7 @@ public:
     static void registerArchiveClass();
 
 private:
+    // NXTimeCell.cpp
     // Adds to the fields, then normalises.
     void addToFields(std::int64_t h, std::int64_t m, std::int64_t s);
     void stepField(std::int64_t amount);

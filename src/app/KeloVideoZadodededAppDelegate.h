@@ -41,6 +41,7 @@ public:
         std::function<void(const std::string& address)> openURL;
     };
 
+    // KeloVideoZadodededAppDelegate.cpp: launch, opened files, the Language menu's choice and quit
     KeloVideoZadodededAppDelegate();
     ~KeloVideoZadodededAppDelegate() override;
 
@@ -63,11 +64,18 @@ public:
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
     void applicationWillTerminate();
     void delayCheckMethod();
-    void resetMenuBarItemCurrentName();
     void onAppLanguageChanged(platform::MenuItem* sender);
     void setBugReportFlagWhenTerminate();
     void openHelpDocument(platform::MenuItem* sender);
     void terminate(platform::MenuItem* sender);
+    // The eleven codes of the Language menu, "Default" first.
+    static const std::vector<std::string>& interfaceLanguageCodes();
+    // "Dec 13 2017" and "12:15:57" → "Dec-13-2017 12:15:57"; a one-digit day written with two
+    // blanks gets a single "-".
+    static std::string buildStamp(const std::string& date, const std::string& time);
+
+    // KeloVideoZadodededAppDelegate+Menus.cpp: the menu titles and the Language menu
+    void resetMenuBarItemCurrentName();
 
     const std::vector<std::string>& remoteContentFile() const { return remoteContentFile_; }
     bool isApplicationFinishedLanch() const { return isApplicationFinishedLanch_; }
@@ -81,13 +89,8 @@ public:
     // The Language item, once added.
     std::shared_ptr<platform::MenuItem> languageMenuItem;
 
-    // The eleven codes of the Language menu, "Default" first.
-    static const std::vector<std::string>& interfaceLanguageCodes();
-    // "Dec 13 2017" and "12:15:57" → "Dec-13-2017 12:15:57"; a one-digit day written with two
-    // blanks gets a single "-".
-    static std::string buildStamp(const std::string& date, const std::string& time);
-
 private:
+    // KeloVideoZadodededAppDelegate.cpp
     // Asks before work in progress would be cut short, and stops it when the user agrees; false
     // when the user keeps it running.
     bool confirmStoppingWork();

@@ -5,12 +5,17 @@
 
 #include "Utilities/DNLogger.h"
 #include "app/NXAppController.h"
+#include "app/dvdScanner/NXDVDScanerPanel.h"
+#include "app/tagEditor/DNNodeTagEditor.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "tableView/DNDVDRootCell.h"
+#include "tableView/DNDVDTitleCell.h"
 #include "tableView/DNRootCell.h"
+#include "tableView/DNRootPhotoCell.h"
 #include "tableView/NXMediaTableView.h"
 
 namespace {
@@ -22,6 +27,9 @@ using RowMaker = std::function<std::shared_ptr<DNCell>()>;
 const std::map<std::int32_t, RowMaker>& rowMakers() {
     static const std::map<std::int32_t, RowMaker> makers = {
         {0, [] { return std::static_pointer_cast<DNCell>(DNRootCell::cellNormal()); }},
+        {1, [] { return std::static_pointer_cast<DNCell>(DNRootCell::cellNormal<DNRootPhotoCell>()); }},
+        {2, [] { return std::static_pointer_cast<DNCell>(DNDVDRootCell::DVDRootCell()); }},
+        {3, [] { return std::static_pointer_cast<DNCell>(DNDVDTitleCell::DVDTitleCell()); }},
     };
     return makers;
 }
@@ -69,8 +77,11 @@ void NXAppController::movieViewCellRequestChangeProfile(const std::shared_ptr<NX
     profileController->beginSheetAtWindow(*mainWindow);
 }
 
-void NXAppController::movieViewCellRequestSetTag(const std::shared_ptr<NXMediaPath>&) {
-    // The tag sheet comes with the rows that offer it.
+void NXAppController::movieViewCellRequestSetTag(const std::shared_ptr<NXMediaPath>& path) {
+    if (!loadNodeTagEditor() || !tableView) return;
+    if (tableView->viewSelectedCell().size() != 1) return;
+    nodeTagEditor->setMediaNode(topLevelNodeAtPath(path));
+    nodeTagEditor->displayTagEditorOnWindow(mainWindow);
 }
 
 void NXAppController::movieViewCellRequestPlay() {
@@ -112,8 +123,17 @@ void NXAppController::movieViewDragedFilesEntered_ofType(const std::vector<std::
             fileLoader->showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(
                 mainWindow, paths, actionFor(&NXAppController::block_loadDragPhotosNode));
             break;
+        case 2:
+            if (!loadDVDScanerPanel()) return;
+            dvdScanerPanel->loadDVDFoldersProgressWithoutOpenPanel_files_action(
+                mainWindow, paths, actionFor(&NXAppController::actionForDVDScaner));
+            break;
+        case 3:
+            if (!loadDVDScanerPanel()) return;
+            dvdScanerPanel->loadISOsProgressWithoutOpenPanel_files_action(
+                mainWindow, paths, actionFor(&NXAppController::actionForDVDScaner));
+            break;
         default:
-            // Disc folders and images load through the disc scanner, which comes with the DVD rows.
             break;
     }
 }

@@ -11,6 +11,7 @@
 #include "Utilities/NXAction.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "controls/DNButton.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -109,7 +110,19 @@ void NXAppController::verificationBlockForAddDVDTypeFile(std::int32_t kind) {
 
 void NXAppController::showDVDChoosePanel(std::int32_t kind) {
     assert((kind >= 0 && kind <= 2) && "should NOT go here.");
-    // The disc scanner's sheets come with the DVD rows; until then there is no panel to show.
+    if (!loadDVDScanerPanel()) return;
+    auto action = actionFor(&NXAppController::actionForDVDScaner);
+    switch (kind) {
+        case 0:
+            dvdScanerPanel->showScanerPanel(mainWindow, action);
+            break;
+        case 1:
+            dvdScanerPanel->loadDVDFolderPanel(mainWindow, action);
+            break;
+        case 2:
+            dvdScanerPanel->loadISOFilePanel(mainWindow, action);
+            break;
+    }
 }
 
 // --- tools and panels: each comes with its own window; without it the action does nothing

@@ -8,12 +8,14 @@
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/loaderPanel/DNFileLoaderPanel.h"
+#include "app/tagEditor/DNNodeTagEditor.h"
 #include "controls/DNButton.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXSlider.h"
-#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Alert.h"
@@ -43,11 +45,29 @@ struct NXAppController::FileLoaderOwner : DNFileLoaderOwner {
     NXAppController& controller;
 };
 
+struct NXAppController::NodeTagEditorOwner : DNNodeTagEditorOwner {
+    explicit NodeTagEditorOwner(NXAppController& c) : controller(c) {}
+    void setNodeTagEditor(std::shared_ptr<DNNodeTagEditor> editor) override {
+        controller.nodeTagEditor = std::move(editor);
+    }
+    NXAppController& controller;
+};
+
+struct NXAppController::DVDScanerOwner : NXDVDScanerOwner {
+    explicit DVDScanerOwner(NXAppController& c) : controller(c) {}
+    void setDVDScanerPanel(std::shared_ptr<NXDVDScanerPanel> panel) override {
+        controller.dvdScanerPanel = std::move(panel);
+    }
+    NXAppController& controller;
+};
+
 NXAppController::NXAppController()
     : mediaFiles_(std::make_shared<std::vector<NodePtr>>()),
       qvplayerControl(std::make_shared<NXQVPlayerControl>()),
       progressOwner_(std::make_unique<ProgressPanelOwner>(*this)),
-      fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)) {}
+      fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)),
+      nodeTagEditorOwner_(std::make_unique<NodeTagEditorOwner>(*this)),
+      dvdScanerOwner_(std::make_unique<DVDScanerOwner>(*this)) {}
 
 NXAppController::~NXAppController() {
     for (platform::ObserverToken token : observers_)
@@ -77,6 +97,16 @@ bool NXAppController::loadProfileController() {
 bool NXAppController::loadProgressController() {
     if (progressController) return true;
     return platform::Nib::loadNibNamed("NXProgressPanel", *progressOwner_) && progressController;
+}
+
+bool NXAppController::loadNodeTagEditor() {
+    if (nodeTagEditor) return true;
+    return platform::Nib::loadNibNamed("NodeTagEditor", *nodeTagEditorOwner_) && nodeTagEditor;
+}
+
+bool NXAppController::loadDVDScanerPanel() {
+    if (dvdScanerPanel) return true;
+    return platform::Nib::loadNibNamed("NXDVDScaner", *dvdScanerOwner_) && dvdScanerPanel;
 }
 
 // --- launch and quit

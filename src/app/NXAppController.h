@@ -2,14 +2,8 @@
 // list of sources (`mediaFiles`, the media list's data source), the preview player driver, the
 // window's controls, and every sheet and panel the window opens, each built from its interface
 // file the first time it is needed and kept. The application delegate calls it at launch and at
-// quit. Its operations are split over several files by concern:
-//   NXAppController.cpp                    launch and quit work, the settings facade
-//   NXAppController+ext_private.cpp        preview view placement and the playback timer
-//   NXAppController+independent_private    adding by path, the media-kind rule, conflicts
-//   NXAppController+IBActionExt.cpp        the window's buttons and menu items
-//   NXAppController+Notifications.cpp      what the window does for each notification
-//   NXAppController+DelegateExt.cpp        the media list's delegate
-//   NXAppController+Convert.cpp            the conversion batch
+// quit. Its operations are split over several files by concern; the class lists them under the
+// name of the file that defines them.
 // The controls and the window come from the interface file "MainMenu" (MainWindowNib.cpp).
 // Main thread only; hold it by shared_ptr.
 #pragma once
@@ -43,6 +37,8 @@ class DNMenuButton;
 class DNProfile;
 class NXAction;
 class NXBatchConverter;
+class DNNodeTagEditor;
+class NXDVDScanerPanel;
 class NXMediaTableView;
 class NXOnOffSwitchControl;
 class NXProfileController;
@@ -62,12 +58,12 @@ public:
     // Kinds of an add request: files (video files and slideshows) or a DVD.
     enum MediaKind : std::int32_t { MediaKindFiles = 0, MediaKindDVD = 1 };
 
+    // NXAppController.cpp: launch and quit work, the settings facade
     NXAppController();
     ~NXAppController() override;
     NXAppController(const NXAppController&) = delete;
     NXAppController& operator=(const NXAppController&) = delete;
 
-    // --- launch and quit
     void onApplicationDidFinishLaunching();
     void onApplicationWillTerminate();
     // Whether quitting now would stop work in progress (a batch or a load): the delegate asks
@@ -76,8 +72,8 @@ public:
     // Stops a running batch and load and waits for them (the quit path).
     void stopWorkInProgress();
 
-    // --- settings facade (keys "useHighQualityEngine", "deinterlacing", "safeMode",
-    // "cpuCoresContents", "cpuCore")
+    // The settings facade (keys "useHighQualityEngine", "deinterlacing", "safeMode",
+    // "cpuCoresContents", "cpuCore").
     bool useHighQualityEngine() const;
     void setUseHighQualityEngine(bool on);
     bool deinterlacing() const;
@@ -91,14 +87,15 @@ public:
     void setValueForKey(const platform::Value& value, const std::string& key) override;
     // NO exactly while the player has been started and has not begun playing.
     bool isVideoLoading() const;
+    void setPlayer(std::shared_ptr<NXQVPlayerControl> player);
 
-    // --- ext_private
+    // NXAppController+ext_private.cpp: preview view placement and the playback timer
     void doPrepertyWork();
     void addPlaybackViewIfNeed();
     void trackWindowFrame();
     void playbackTimer();
 
-    // --- independent_private
+    // NXAppController+independent_private.cpp: adding by path, the media-kind rule, conflicts
     void addFilesFromContentOfFilesWithDelay(const std::vector<std::string>& paths);
     void addFilesFromContentOfFiles(const std::vector<std::string>& paths);
     void stopPlayingMovieAnyway();
@@ -111,7 +108,8 @@ public:
     void actionForDVDScaner(const NodePtr& node);
     void resetMainAppViewVideoOutputFolder();
 
-    // --- IBActionExt: adding sources
+    // NXAppController+IBActionExt.cpp: the window's buttons and menu items
+    // Adding sources.
     void loadVideos(platform::Control* sender);
     void loadPhotos(platform::Control* sender);
     void verificationBlockForAddVideo();
@@ -160,7 +158,7 @@ public:
     // whose sheet, tool or rows are not part of the program stay disabled.
     void validateActions();
 
-    // --- Notifications
+    // NXAppController+Notifications.cpp: what the window does for each notification
     void setupAppNotifications();
     void qvplayerDidChangeStateNotification();
     void qvplayerExitFullScreenMode();
@@ -177,7 +175,7 @@ public:
     void onDNNotificationApplytoAllEditSetting(const platform::Notification& notification);
     void onDNNotificationApplytoAllProfileSetting(const platform::Notification& notification);
 
-    // --- DelegateExt
+    // NXAppController+DelegateExt.cpp: the media list's delegate
     std::shared_ptr<DNCell> needNodeCellForNode(const NodePtr& node) override;
     double cellHeightForNodePath(const NodePtr& node) override;
     void movieViewCellRequestPlay() override;
@@ -196,18 +194,17 @@ public:
     // Whether the list has a row kind for the media type.
     static bool hasRowForMediaType(std::int32_t mediaType);
 
-    // --- Convert
+    // NXAppController+Convert.cpp: the conversion batch
     void startConvert();
     const std::shared_ptr<NXBatchConverter>& batch() const { return batch_; }
 
-    // --- what the controller owns
+    // What the controller owns (inline).
     const std::shared_ptr<std::vector<NodePtr>>& mediaFiles() const { return mediaFiles_; }
     bool isNeedPreSelect() const { return private_flag.isNeedPreSelect; }
     const std::shared_ptr<NXQVPlayerControl>& player() const { return qvplayerControl; }
-    void setPlayer(std::shared_ptr<NXQVPlayerControl> player);
     platform::TimerId playbackTimerId() const { return time_recoder_; }
 
-    // --- outlets, set by the interface file
+    // Outlets, set by the interface file.
     std::shared_ptr<platform::Window> mainWindow;
     std::shared_ptr<platform::ImageView> subWindowTrackView;
     std::shared_ptr<NXMediaTableView> tableView;
@@ -239,10 +236,12 @@ public:
     std::vector<std::pair<std::string, std::shared_ptr<platform::MenuItem>>> actionMenuItems;
     std::vector<std::shared_ptr<platform::Binding>> windowBindings;
 
-    // --- sub-controllers, loaded from their interface files on first use
+    // Sub-controllers, loaded from their interface files on first use.
     std::shared_ptr<DNFileLoader> fileLoader;
     std::shared_ptr<NXProfileController> profileController;
     std::shared_ptr<NXProgressController> progressController;
+    std::shared_ptr<DNNodeTagEditor> nodeTagEditor;
+    std::shared_ptr<NXDVDScanerPanel> dvdScanerPanel;
 
 private:
     struct Flags {
@@ -254,24 +253,36 @@ private:
     // the controller.
     struct ProgressPanelOwner;
     struct FileLoaderOwner;
+    struct NodeTagEditorOwner;
+    struct DVDScanerOwner;
+
+    // NXAppController.cpp
     bool loadFileLoader();
     bool loadProfileController();
     bool loadProgressController();
+    bool loadNodeTagEditor();
+    bool loadDVDScanerPanel();
 
     // The top-level node at the path's main index, or null.
     NodePtr topLevelNodeAtPath(const std::shared_ptr<NXMediaPath>& path) const;
     std::shared_ptr<NXAction> actionFor(void (NXAppController::*step)(const NodePtr&));
     std::shared_ptr<NXAction> actionFor(void (NXAppController::*step)());
     void showAlertSheet(const std::string& message, const std::string& informative, bool critical);
-    void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
     void announceVideoLoading(const std::function<void()>& change);
+
+    // NXAppController+independent_private.cpp
     void setMergeAllOff();
+
+    // NXAppController+IBActionExt.cpp
+    void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
 
     std::shared_ptr<std::vector<NodePtr>> mediaFiles_;
     std::shared_ptr<NXQVPlayerControl> qvplayerControl;
     std::shared_ptr<NXBatchConverter> batch_;
     std::unique_ptr<ProgressPanelOwner> progressOwner_;
     std::unique_ptr<FileLoaderOwner> fileLoaderOwner_;
+    std::unique_ptr<NodeTagEditorOwner> nodeTagEditorOwner_;
+    std::unique_ptr<DVDScanerOwner> dvdScanerOwner_;
     platform::TimerId time_recoder_ = 0;
     Flags private_flag;
     std::vector<platform::ObserverToken> observers_;

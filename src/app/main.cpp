@@ -11,7 +11,9 @@
 #include "Utilities/Utilities.h"
 #include "app/DNAppLanguage.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
+#include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/loaderPanel/DNFileLoaderPanel.h"
+#include "app/tagEditor/DNNodeTagEditor.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
@@ -27,6 +29,8 @@ void registerInterfaceFiles() {
     NXRegisterProgressPanelNib();
     NXRegisterProfilePanelNib();
     DNRegisterFileLoaderNib();
+    DNRegisterNodeTagEditorNib();
+    NXRegisterDVDScanerNib();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
 private:
     void handThumbnailToMainThread(const std::shared_ptr<DNFileNode>& node, std::shared_ptr<DNImage> image);
 
-    std::unique_ptr<platform::OperationQueue> captureQueue;
+    std::unique_ptr<platform::OperationQueue> captureQueue;  // made by the constructor; locks itself
     std::mutex grabberLock_;
-    DNCapture::FrameGrabber frameGrabber_;
+    DNCapture::FrameGrabber frameGrabber_;  // guarded by grabberLock_
 };

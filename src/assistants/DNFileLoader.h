@@ -169,11 +169,14 @@ private:
     void finishRequest(const Outcome& outcome);
     void startNextRequest();
 
+    // Main thread.
     std::shared_ptr<DNFileLoaderSheets> sheets_;
     std::shared_ptr<NXAction> handlerLoader_;
     std::weak_ptr<platform::Window> attachWindow_;
-    const MediaInfoLibrary* mediaInfoLibrary_ = nullptr;
     bool loading_ = false;
     std::deque<Request> waiting_;
+    // Set on the main thread before a request's thread starts; that thread reads it.
+    const MediaInfoLibrary* mediaInfoLibrary_ = nullptr;
+    // Set by the main thread's stop, polled by the loading thread.
     std::atomic<bool> isBreak_{false};
 };

@@ -1,7 +1,5 @@
 #include "assistants/NXDVDUtilities.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "Utilities/Utilities.h"
 #include "iforead.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DynamicLibrary.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -118,10 +117,6 @@ std::shared_ptr<DNDVDTitle> titleFromRecord(const IFOTitle& record, int position
     return title;
 }
 
-struct LibraryCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
 bool holdsInformationFiles(const std::string& folder) {
     auto entries = platform::FileManager::contentsOfDirectory(folder);
     if (!entries) return false;
@@ -179,17 +174,14 @@ std::optional<NXDVDStructure> NXDVDUtilities::readDVDIFO_device(const std::strin
                                                                 const std::string& /*device*/,
                                                                 const std::string& libraryPath,
                                                                 const platform::SystemRoots& roots) {
-    std::unique_ptr<void, LibraryCloser> library(dlopen(libraryPath.c_str(), RTLD_LAZY));
-    if (!library) {
-        const char* reason = dlerror();
-        DNLog("Error On Open Parse DVD Lib: %s", reason ? reason : libraryPath.c_str());
+    platform::DynamicLibrary library(libraryPath);
+    if (!library.isOpen()) {
+        DNLog("Error On Open Parse DVD Lib: %s", library.errorString().c_str());
         return NXDVDStructure{};
     }
-    if (auto setLog =
-            reinterpret_cast<IFOSetDebugLogFunctionProc>(dlsym(library.get(), "SetDebugLogFunction")))
-        setLog(&readerLog);
-    auto getInfo = reinterpret_cast<IFOGetDVDInfoProc>(dlsym(library.get(), "get_dvd_info"));
-    auto freeInfo = reinterpret_cast<IFOFreeDVDInfoProc>(dlsym(library.get(), "free_dvd_info"));
+    if (auto setLog = library.function<IFOSetDebugLogFunctionProc>("SetDebugLogFunction")) setLog(&readerLog);
+    auto getInfo = library.function<IFOGetDVDInfoProc>("get_dvd_info");
+    auto freeInfo = library.function<IFOFreeDVDInfoProc>("free_dvd_info");
     if (!getInfo) return NXDVDStructure{};
 
     std::string readerPath = readerPathForPath(path, roots);

@@ -120,6 +120,7 @@ private:
     std::string readerLibraryPath() const;
     std::string mainTitleTablePath() const;
 
+    // Main thread.
     std::shared_ptr<NXDiscScanerSheets> sheets_;
     std::shared_ptr<NXAction> actionForFinish_;
     std::vector<std::shared_ptr<NXDVDSourceInfo>> discs_;
@@ -129,7 +130,7 @@ private:
     std::string isoFilePath_;
     std::unique_ptr<platform::MountWatcher> mountWatcher_;
 
-    // Read by the analysis threads.
+    // Set on the main thread, read by the analysis threads: guarded by settingsLock_.
     mutable std::mutex settingsLock_;
     platform::SystemRoots roots_;
     std::string readerLibraryPath_;

@@ -6,6 +6,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/kit/Event.h"
 
 using platform::Color;
 using platform::Rect;
@@ -32,9 +33,11 @@ TabViewItem* TabView::selectedTabViewItem() const {
 
 void TabView::selectTabViewItemAtIndex(int index) {
     if (index < 0 || index >= numberOfTabViewItems()) return;
+    const bool changed = index != selected_;
     selected_ = index;
     showSelectedView();
     setNeedsDisplay(true);
+    if (changed && didSelect_) didSelect_(*this, *items_[static_cast<std::size_t>(index)]);
 }
 
 void TabView::itemViewChanged(TabViewItem& item) {

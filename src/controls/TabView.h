@@ -2,6 +2,7 @@
 // view is flipped, so the strip's labels are laid out from the top. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     int indexOfSelectedItem() const { return selected_; }
     TabViewItem* selectedTabViewItem() const;
     void selectTabViewItemAtIndex(int index);
+    // Told after another item was selected, by a click or in code.
+    void setDidSelectTabViewItem(std::function<void(TabView&, TabViewItem&)> didSelect) {
+        didSelect_ = std::move(didSelect);
+    }
 
     // The tab of an item in the strip, and where its label is drawn.
     platform::Rect rectOfTabAtIndex(int index) const;
@@ -44,6 +49,7 @@ private:
 
     std::vector<std::shared_ptr<TabViewItem>> items_;
     int selected_ = -1;
+    std::function<void(TabView&, TabViewItem&)> didSelect_;
 };
 
 }  // namespace controls

@@ -66,6 +66,7 @@ class TableView : public platform::View {
 public:
     static constexpr int kStickyRowHeaderTag = 233931134;
 
+    // TableView.cpp: columns, rows, selection, drawing and clicks
     explicit TableView(const platform::Rect& frame = {});
     ~TableView() override;
 
@@ -111,7 +112,7 @@ public:
     void viewDidMoveToSuperview() override;
     void setNeedsDisplay(bool flag = true) override;
 
-    // --- sticky rows
+    // TableView+NXStickyRowExtensions.cpp: the pinned header of the sticky rows
     // By the delegate: its sticky answer, else its group answer, else not sticky.
     virtual bool isRowSticky(int row);
     // Places and paints the pinned header; sticky tables call it at the end of their drawing.
@@ -131,12 +132,15 @@ public:
     int nextStickyRow();
 
 protected:
+    // TableView.cpp
     // Row counts and texts come from here; an outline view answers from its tree.
     virtual int numberOfRowsFromSource();
     virtual std::string textFromSource(const TableColumn& column, int row);
-    int rowAtTopOfVisibleRect();
     // Every column's text of the row, in its cell.
     void drawCellsOfRow(platform::GraphicsContext& context, int row);
+
+    // TableView+NXStickyRowExtensions.cpp
+    int rowAtTopOfVisibleRect();
 
 private:
     std::weak_ptr<TableViewDataSource> dataSource_;

@@ -231,10 +231,19 @@ void NXHTTPRequest::setDefaultUserAgentString(std::optional<std::string> agent) 
 void NXHTTPRequest::startRequest() {
     std::lock_guard lock(cancelledLock_);
     if (isCancelled()) return;
-    auto& state = NXHTTPRequestClassState();
-
     requestStarted();
+    resetExchangeState();
+    if (!createReadStream()) return;
+    const std::string scheme = DNLowercaseASCII(url_.scheme());
+    applySSLSettings(scheme);
+    applyProxySetting(scheme);
+    const auto replacedStream = attachToPersistentConnection();
+    if (!openReadStream(replacedStream)) return;
+    resetProgressIndicators();
+    startStatusTimer();
+}
 
+void NXHTTPRequest::resetExchangeState() {
     downloadComplete_ = false;
     complete_ = false;
     totalBytesRead_ = 0;
@@ -246,7 +255,9 @@ void NXHTTPRequest::startRequest() {
     responseHeaders_.set(std::nullopt);
     if (downloadDestinationPath().empty()) rawResponseData_.set(platform::Data{});
     readStreamIsScheduled_ = false;
+}
 
+bool NXHTTPRequest::createReadStream() {
     // The stream over the message, with the body from a file or from memory.
     const std::string bodyFile = postBodyFilePath();
     const auto body = postBody();
@@ -266,90 +277,97 @@ void NXHTTPRequest::startRequest() {
                              : HTTPReadStream::createForHTTPRequest(request_);
     if (!readStream_) {
         failWithCode(NXInternalErrorWhileBuildingRequestType, "Unable to create read stream");
-        return;
+        return false;
     }
+    return true;
+}
 
-    const std::string scheme = DNLowercaseASCII(url_.scheme());
-    if (scheme == "https") {
-        platform::net::SSLSettings ssl;
-        if (!validatesSecureCertificate_) {
-            ssl.allowsExpiredCertificates = true;
-            ssl.allowsAnyRoot = true;
-            ssl.validatesCertificateChain = false;
-            ssl.checksPeerName = false;
-        }
-        if (clientCertificateIdentity_) {
-            // The identity goes first, then the further certificates in order.
-            ssl.clientCertificateFile = clientCertificateIdentity_->certificateFile;
-            ssl.clientKeyFile = clientCertificateIdentity_->privateKeyFile;
-            ssl.extraCertificateFiles = clientCertificates();
-        }
-        readStream_->setSSLSettings(ssl);
+void NXHTTPRequest::applySSLSettings(const std::string& scheme) {
+    if (scheme != "https") return;
+    platform::net::SSLSettings ssl;
+    if (!validatesSecureCertificate_) {
+        ssl.allowsExpiredCertificates = true;
+        ssl.allowsAnyRoot = true;
+        ssl.validatesCertificateChain = false;
+        ssl.checksPeerName = false;
     }
+    if (clientCertificateIdentity_) {
+        // The identity goes first, then the further certificates in order.
+        ssl.clientCertificateFile = clientCertificateIdentity_->certificateFile;
+        ssl.clientKeyFile = clientCertificateIdentity_->privateKeyFile;
+        ssl.extraCertificateFiles = clientCertificates();
+    }
+    readStream_->setSSLSettings(ssl);
+}
 
+void NXHTTPRequest::applyProxySetting(const std::string& scheme) {
     const std::string host = proxyHost();
-    if (!host.empty() && proxyPort_ != 0) {
-        if (proxyType().empty()) setProxyType(platform::net::ProxyTypeHTTP);
-        platform::net::ProxySetting proxy;
-        proxy.host = host;
-        proxy.port = proxyPort_;
-        if (proxyType() == platform::net::ProxyTypeSOCKS) {
-            proxy.kind = platform::net::ProxyKind::SOCKS;
-        } else {
-            proxy.kind = scheme == "https" ? platform::net::ProxyKind::HTTPS : platform::net::ProxyKind::HTTP;
-        }
-        readStream_->setProxy(proxy);
+    if (host.empty() || proxyPort_ == 0) return;
+    if (proxyType().empty()) setProxyType(platform::net::ProxyTypeHTTP);
+    platform::net::ProxySetting proxy;
+    proxy.host = host;
+    proxy.port = proxyPort_;
+    if (proxyType() == platform::net::ProxyTypeSOCKS) {
+        proxy.kind = platform::net::ProxyKind::SOCKS;
+    } else {
+        proxy.kind = scheme == "https" ? platform::net::ProxyKind::HTTPS : platform::net::ProxyKind::HTTP;
     }
+    readStream_->setProxy(proxy);
+}
 
+std::shared_ptr<HTTPReadStream> NXHTTPRequest::attachToPersistentConnection() {
     // Reuse a kept-alive connection to the same server when one is free.
     expirePersistentConnections();
-    std::shared_ptr<HTTPReadStream> oldStream;
-    {
-        std::lock_guard connections(state.connectionsLock);
-        if (url_.host().empty() || url_.scheme().empty()) {
+    auto& state = NXHTTPRequestClassState();
+    std::shared_ptr<HTTPReadStream> replacedStream;
+    std::lock_guard connections(state.connectionsLock);
+    if (url_.host().empty() || url_.scheme().empty()) {
+        connectionInfo_.reset();
+        shouldAttemptPersistentConnection_ = false;
+    }
+    if (!shouldAttemptPersistentConnection_) {
+        readStream_->setAttemptPersistentConnection(false);
+        return replacedStream;
+    }
+    const int port = url_.port().value_or(0);
+    if (connectionInfo_) {
+        const auto now = platform::Date::now();
+        if (connectionInfo_->host != url_.host() || connectionInfo_->scheme != url_.scheme() ||
+            connectionInfo_->port != port) {
             connectionInfo_.reset();
-            shouldAttemptPersistentConnection_ = false;
-        }
-        const int port = url_.port().value_or(0);
-        if (shouldAttemptPersistentConnection_) {
-            if (connectionInfo_) {
-                const auto now = platform::Date::now();
-                if (connectionInfo_->host != url_.host() || connectionInfo_->scheme != url_.scheme() ||
-                    connectionInfo_->port != port) {
-                    connectionInfo_.reset();
-                } else if (connectionInfo_->expires && *connectionInfo_->expires < now) {
-                    std::erase(state.persistentConnectionsPool, connectionInfo_);
-                    connectionInfo_.reset();
-                } else if (connectionInfo_->request) {
-                    connectionInfo_.reset();
-                }
-            }
-            if (!connectionInfo_ && !url_.host().empty() && !url_.scheme().empty()) {
-                for (const auto& record : state.persistentConnectionsPool) {
-                    if (!record->request && record->host == url_.host() && record->scheme == url_.scheme() &&
-                        record->port == port)
-                        connectionInfo_ = record;  // the last match wins
-                }
-            }
-            if (connectionInfo_ && connectionInfo_->stream) oldStream = connectionInfo_->stream;
-            if (!connectionInfo_) {
-                connectionInfo_ = std::make_shared<NXConnectionRecord>();
-                connectionInfo_->id = ++state.nextConnectionNumberToCreate;
-                connectionInfo_->host = url_.host();
-                connectionInfo_->port = port;
-                connectionInfo_->scheme = url_.scheme();
-                state.persistentConnectionsPool.push_back(connectionInfo_);
-            }
-            if (!requestID()) requestID_.set(++state.nextRequestID);
-            connectionInfo_->request = requestID();
-            connectionInfo_->stream = readStream_;
-            readStream_->setAttemptPersistentConnection(true);
-            readStream_->setConnectionIdentifier(connectionInfo_->id);
-        } else {
-            readStream_->setAttemptPersistentConnection(false);
+        } else if (connectionInfo_->expires && *connectionInfo_->expires < now) {
+            std::erase(state.persistentConnectionsPool, connectionInfo_);
+            connectionInfo_.reset();
+        } else if (connectionInfo_->request) {
+            connectionInfo_.reset();
         }
     }
+    if (!connectionInfo_ && !url_.host().empty() && !url_.scheme().empty()) {
+        for (const auto& record : state.persistentConnectionsPool) {
+            if (!record->request && record->host == url_.host() && record->scheme == url_.scheme() &&
+                record->port == port)
+                connectionInfo_ = record;  // the last match wins
+        }
+    }
+    if (connectionInfo_ && connectionInfo_->stream) replacedStream = connectionInfo_->stream;
+    if (!connectionInfo_) {
+        connectionInfo_ = std::make_shared<NXConnectionRecord>();
+        connectionInfo_->id = ++state.nextConnectionNumberToCreate;
+        connectionInfo_->host = url_.host();
+        connectionInfo_->port = port;
+        connectionInfo_->scheme = url_.scheme();
+        state.persistentConnectionsPool.push_back(connectionInfo_);
+    }
+    if (!requestID()) requestID_.set(++state.nextRequestID);
+    connectionInfo_->request = requestID();
+    connectionInfo_->stream = readStream_;
+    readStream_->setAttemptPersistentConnection(true);
+    readStream_->setConnectionIdentifier(connectionInfo_->id);
+    return replacedStream;
+}
 
+bool NXHTTPRequest::openReadStream(const std::shared_ptr<HTTPReadStream>& replacedStream) {
+    auto& state = NXHTTPRequestClassState();
     bool sleeping = false;
     {
         std::lock_guard bandwidth(state.bandwidthLock);
@@ -363,26 +381,29 @@ void NXHTTPRequest::startRequest() {
     });
     const bool opened = registered && readStream_->open();
 
-    if (oldStream && oldStream != readStream_) oldStream->close();
+    if (replacedStream && replacedStream != readStream_) replacedStream->close();
 
     if (!opened) {
         connectionCanBeReused_ = false;
         destroyReadStream();
         failWithCode(NXInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection");
-        return;
+        return false;
     }
+    return true;
+}
 
-    if (!mainRequest()) {
-        if (shouldResetUploadProgress_) {
-            incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_.load()) : 1);
-            updateProgressIndicator([self = shared_from_this()] { return self->uploadProgressReceiver(); }, 0,
-                                    1);
-        }
-        if (shouldResetDownloadProgress_ && partialDownloadSize_ == 0)
-            updateProgressIndicator([self = shared_from_this()] { return self->downloadProgressReceiver(); },
-                                    0, 1);
+void NXHTTPRequest::resetProgressIndicators() {
+    if (mainRequest()) return;
+    if (shouldResetUploadProgress_) {
+        incrementUploadSizeBy(showAccurateProgress_ ? static_cast<std::int64_t>(postLength_.load()) : 1);
+        updateProgressIndicator([self = shared_from_this()] { return self->uploadProgressReceiver(); }, 0, 1);
     }
+    if (shouldResetDownloadProgress_ && partialDownloadSize_ == 0)
+        updateProgressIndicator([self = shared_from_this()] { return self->downloadProgressReceiver(); }, 0,
+                                1);
+}
 
+void NXHTTPRequest::startStatusTimer() {
     lastActivityTime_ = platform::Date::now();
     platform::RunLoop& loop = platform::RunLoop::current();
     statusTimerLoop_ = loop;

@@ -114,7 +114,8 @@ inline constexpr const char* NXHTTPRequestRunLoopMode = "NXHTTPRequestRunLoopMod
 
 class NXHTTPRequest : public platform::ObservableObject, public std::enable_shared_from_this<NXHTTPRequest> {
 public:
-    // ---- Making requests ----
+    // NXHTTPRequest.cpp: making requests, the settings, the shared queue and thread, the
+    // default cache
     explicit NXHTTPRequest(const platform::net::URL& url);
     ~NXHTTPRequest() override;
     NXHTTPRequest(const NXHTTPRequest&) = delete;
@@ -139,25 +140,7 @@ public:
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
 
-    // ---- Operation ----
-    bool isConcurrent() const { return true; }
-    bool isExecuting() const { return inProgress_; }
-    bool isFinished() const { return finished_; }
-    bool isCancelled() const;
-    // Sets inProgress and hands `main` to the network thread.
-    void start();
-    // Runs the request on the class-level shared queue (at most 4 at a time).
-    void startAsynchronous();
-    // Runs the request on the calling thread's run loop and returns when it has ended.
-    void startSynchronous();
-    // Blocks until the request is finished (failed, cancelled or done).
-    void waitUntilFinished();
-    void main();
-    void cancel();
-    void clearDelegatesAndCancel();
-    static platform::OperationQueue& sharedQueue();
-
-    // ---- Request settings ----
+    // The request's settings.
     platform::net::URL url() const;
     void setURL(const platform::net::URL& url);
     platform::net::URL originalURL() const { return originalURL_.get(); }
@@ -356,20 +339,52 @@ public:
     void setSynchronous(bool value) { isSynchronous_ = value; }
     // The "id" of the connection record in use; nullopt without one.
     std::optional<long> connectionID() const;
+    bool isCancelled() const;
 
-    // ---- Response ----
+    static platform::OperationQueue& sharedQueue();
+    // The default download cache (class-level).
+    static std::shared_ptr<NXHTTPCacheDelegate> defaultCache();
+    static void setDefaultCache(const std::shared_ptr<NXHTTPCacheDelegate>& cache);
+    // The network thread's run loop, made on first use.
+    static platform::RunLoop& threadForRequest(const NXHTTPRequestPtr& request);
+
+    // NXHTTPRequest+Start.cpp: running the operation
+    bool isConcurrent() const { return true; }
+    bool isExecuting() const { return inProgress_; }
+    bool isFinished() const { return finished_; }
+    // Sets inProgress and hands `main` to the network thread.
+    void start();
+    // Runs the request on the class-level shared queue (at most 4 at a time).
+    void startAsynchronous();
+    // Runs the request on the calling thread's run loop and returns when it has ended.
+    void startSynchronous();
+    // Blocks until the request is finished (failed, cancelled or done).
+    void waitUntilFinished();
+    void main();
+    // The default user agent (class-level).
+    static std::optional<std::string> defaultUserAgentString();
+    static void setDefaultUserAgentString(std::optional<std::string> agent);
+
+    // NXHTTPRequest+Status.cpp: cancelling
+    void cancel();
+    void clearDelegatesAndCancel();
+
+    // NXHTTPRequest+Body.cpp: the response body
     // The body (inflated when it came compressed and was kept so); nullopt without one.
     std::optional<platform::Data> responseData() const;
     std::optional<std::string> responseString() const;
     bool isResponseCompressed() const;
+    // Removes a file when it exists; a missing file counts as removed.
+    static bool removeFileAtPath_error(const std::string& path, NXErrorPtr* error);
+
+    // NXHTTPRequest+Response.cpp: the response head, redirects and the session cookies
     // Splits a Content-Type value into the media type and the encoding of its charset parameter.
     static void parseMimeType_andResponseEncoding_fromContentType(
         std::string* mimeType, std::optional<NXStringEncoding>* encoding,
         const std::optional<std::string>& contentType);
     // The delegate's answer to a redirect question: follow this address.
     void redirectToURL(const platform::net::URL& url);
-
-    // ---- Session cookies (class-level) ----
+    // The session cookies (class-level), and cache dates.
     static std::vector<platform::net::HTTPCookie> sessionCookies();
     static void setSessionCookies(std::optional<std::vector<platform::net::HTTPCookie>> cookies);
     static void addSessionCookie(const platform::net::HTTPCookie& cookie);
@@ -378,14 +393,14 @@ public:
     static std::optional<platform::Date> expiryDateForRequest_maxAge(const NXHTTPRequestPtr& request,
                                                                      double maxAge);
 
-    // ---- Request body ----
+    // NXHTTPRequest+Upload.cpp: the request body
     void setupPostBody();
     void appendPostData(const platform::Data& data);
     void appendPostDataFromFile(const std::string& path);
     void buildPostBody();
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
 
-    // ---- Authentication ----
+    // NXHTTPRequest+Authentication.cpp: authentication and the credential stores
     void addBasicAuthenticationHeaderWithUsername_andPassword(const std::string& username,
                                                               const std::string& password);
     // Called by a delegate that was asked for credentials.
@@ -415,7 +430,8 @@ public:
     static void removeCredentialsForProxy_port_realm(const std::string& host, int port,
                                                      const std::string& realm);
 
-    // ---- Progress and bandwidth (class-level) ----
+    // NXHTTPRequest+Progress.cpp: progress and the bandwidth cap
+    // Class-level.
     static void setMaxBandwidthPerSecond(std::uint32_t bytes);
     static std::uint32_t maxBandwidthPerSecond();
     static bool isBandwidthThrottled();
@@ -431,22 +447,8 @@ public:
     // Stops or resumes reading this request's stream according to the cap (network thread).
     void performThrottling();
 
-    // ---- User agent (class-level) ----
-    static std::optional<std::string> defaultUserAgentString();
-    static void setDefaultUserAgentString(std::optional<std::string> agent);
-
-    // ---- Download cache (class-level) ----
-    static std::shared_ptr<NXHTTPCacheDelegate> defaultCache();
-    static void setDefaultCache(const std::shared_ptr<NXHTTPCacheDelegate>& cache);
-
-    // Removes a file when it exists; a missing file counts as removed.
-    static bool removeFileAtPath_error(const std::string& path, NXErrorPtr* error);
-
-    // The network thread's run loop, made on first use.
-    static platform::RunLoop& threadForRequest(const NXHTTPRequestPtr& request);
-
 protected:
-    // ---- Start and stream (network thread) ----
+    // NXHTTPRequest+Start.cpp: building the message and opening its stream (network thread)
     void buildRequestHeaders();
     void applyCookieHeader();
     void updatePartialDownloadSize();
@@ -456,7 +458,7 @@ protected:
     void destroyReadStream();
     static void expirePersistentConnections();
 
-    // ---- Status, cancel, ending ----
+    // NXHTTPRequest+Status.cpp: the status check, cancelling and ending
     void setStatusTimer(platform::TimerId timer);
     void updateStatus();
     void checkRequestStatus();
@@ -473,7 +475,7 @@ protected:
     void reportFinished();
     void reportFailure();
 
-    // ---- Response ----
+    // NXHTTPRequest+Response.cpp: the response head and redirects
     void readResponseHeaders();
     void parseStringEncodingFromHeaders();
     bool willRedirect();
@@ -481,6 +483,8 @@ protected:
     void performRedirect();
     // Before a redirect to another server: its cookies, credentials and own user name stay here.
     void forgetCredentialsOfThisOrigin();
+
+    // NXHTTPRequest+Body.cpp: the body as it arrives, and the exchange's end
     void handleNetworkEvent(platform::net::StreamEvent event);
     void handleBytesAvailable();
     void handleStreamComplete();
@@ -493,7 +497,7 @@ protected:
     void passOnReceivedData(const platform::Data& data);
     void useDataFromCache();
 
-    // ---- Progress ----
+    // NXHTTPRequest+Progress.cpp
     void updateProgressIndicators();
     void updateDownloadProgress();
     void updateUploadProgress();
@@ -503,7 +507,7 @@ protected:
     static void measureBandwidthUsage();
     static void recordBandwidthUsage();
 
-    // ---- Authentication ----
+    // NXHTTPRequest+Authentication.cpp
     void applyAuthorizationHeader();
     void attemptToApplyCredentialsAndResume();
     void attemptToApplyProxyCredentialsAndResume();
@@ -523,7 +527,7 @@ protected:
     void saveCredentialsToKeychain(const NXCredentialsPtr& credentials);
     void saveProxyCredentialsToKeychain(const NXCredentialsPtr& credentials);
 
-    // ---- Proxies ----
+    // NXHTTPRequest+Proxy.cpp: choosing the proxy, proxy scripts
     bool configureProxies();
     void fetchPACFile();
     void handlePACStreamEvent(platform::net::StreamEvent event);
@@ -535,20 +539,37 @@ private:
     friend class NXHTTPInputStream;
     friend class NXHTTPRequestScriptReceiver;
 
-    // The members and steps that differ between answering a server's challenge and a proxy's.
-    struct AuthenticationSide;
-    static const AuthenticationSide& serverSide();
-    static const AuthenticationSide& proxySide();
-    void answerChallenge(const AuthenticationSide& side);
-    bool applyCredentialsFor(const AuthenticationSide& side, const NXCredentialsPtr& credentials);
-    bool willAskDelegate(const AuthenticationSide& side);
-    void askDelegate(const AuthenticationSide& side);
+    // NXHTTPRequest.cpp
     // The settings a copy and a HEAD request both take over from this request.
     void copyConnectionSettingsTo(NXHTTPRequest& made) const;
-
     void performOnNetworkThread(std::function<void(NXHTTPRequest&)> work);
     // Runs the work on the main thread: at once when called there, else queued.
     static void performOnMainThread(std::function<void()> work);
+    void failWithCode(long code, const std::string& description, const platform::Error* underlying = nullptr);
+    std::shared_ptr<NXHTTPReceiver> delegateReceiver() const;
+    std::shared_ptr<NXHTTPReceiver> uploadProgressReceiver() const;
+    std::shared_ptr<NXHTTPReceiver> downloadProgressReceiver() const;
+
+    // NXHTTPRequest+Start.cpp
+    // The phases of startRequest, in the order it runs them.
+    void resetExchangeState();
+    // False (the request failed) when no stream could be made for the message.
+    bool createReadStream();
+    void applySSLSettings(const std::string& scheme);
+    void applyProxySetting(const std::string& scheme);
+    // Takes a kept-alive connection to the same server, or records a new one; the stream last
+    // opened on a reused connection, which is closed once the new one is open.
+    std::shared_ptr<platform::net::HTTPReadStream> attachToPersistentConnection();
+    // False (the request failed) when the stream did not open.
+    bool openReadStream(const std::shared_ptr<platform::net::HTTPReadStream>& replacedStream);
+    void resetProgressIndicators();
+    void startStatusTimer();
+
+    // NXHTTPRequest+Status.cpp
+    void sendToDelegateAndQueue(const NXSelector& delegateSelector, const NXSelector& queueSelector,
+                                const std::function<void(NXHTTPRequestDelegate&, const NXSelector&)>& call);
+
+    // NXHTTPRequest+Progress.cpp
     // Delivers a progress operation to the receiver `target` answers on the main thread, asking
     // `target` again there; a receiver cleared meanwhile gets nothing.
     void deliverProgress(const NXSelector& selector, std::function<std::shared_ptr<NXHTTPReceiver>()> target,
@@ -559,12 +580,8 @@ private:
                                    const std::function<void(NXHTTPProgressDelegate&)>& call);
     void updateProgressIndicator(std::function<std::shared_ptr<NXHTTPReceiver>()> target,
                                  std::uint64_t progress, std::uint64_t total);
-    void sendToDelegateAndQueue(const NXSelector& delegateSelector, const NXSelector& queueSelector,
-                                const std::function<void(NXHTTPRequestDelegate&, const NXSelector&)>& call);
-    void failWithCode(long code, const std::string& description, const platform::Error* underlying = nullptr);
-    std::shared_ptr<NXHTTPReceiver> delegateReceiver() const;
-    std::shared_ptr<NXHTTPReceiver> uploadProgressReceiver() const;
-    std::shared_ptr<NXHTTPReceiver> downloadProgressReceiver() const;
+
+    // NXHTTPRequest+Body.cpp
     // Opens the temporary file(s) of a file download for the answer's body; the error that stops
     // the download, or null.
     NXErrorPtr openDownloadFiles();
@@ -574,14 +591,28 @@ private:
                             const std::optional<platform::Data>& inflated);
     void finishDownloadFiles(NXErrorPtr* fileError);
 
-    // Fields, in the order of the request's description.
+    // NXHTTPRequest+Authentication.cpp
+    // The members and steps that differ between answering a server's challenge and a proxy's.
+    struct AuthenticationSide;
+    static const AuthenticationSide& serverSide();
+    static const AuthenticationSide& proxySide();
+    void answerChallenge(const AuthenticationSide& side);
+    bool applyCredentialsFor(const AuthenticationSide& side, const NXCredentialsPtr& credentials);
+    bool willAskDelegate(const AuthenticationSide& side);
+    void askDelegate(const AuthenticationSide& side);
+
+    // Fields, in the order of the request's description. Who owns them: an NXLockedField locks
+    // itself and an atomic may be used on any thread; a field marked "cancelledLock_" is guarded by
+    // that lock on every thread; every other field is the owner's until the request starts, and
+    // from then on is changed only on the request's thread (the network thread, or the caller's
+    // for a synchronous request) under cancelledLock_.
     std::recursive_mutex cancelledLock_;
-    platform::net::URL url_;
+    platform::net::URL url_;  // cancelledLock_
     NXLockedField<platform::net::URL> originalURL_;
     platform::net::URL redirectURL_;
-    std::weak_ptr<NXHTTPRequestDelegate> delegate_;
-    std::shared_ptr<NXHTTPReceiver> queue_;
-    std::string requestMethod_ = "GET";
+    std::weak_ptr<NXHTTPRequestDelegate> delegate_;  // cancelledLock_
+    std::shared_ptr<NXHTTPReceiver> queue_;          // cancelledLock_
+    std::string requestMethod_ = "GET";              // cancelledLock_
     NXLockedField<std::optional<platform::Data>> postBody_;
     std::optional<platform::Data> compressedPostBody_;
     bool shouldStreamPostDataFromDisk_ = false;
@@ -617,8 +648,8 @@ private:
     NXLockedField<std::string> proxyUsername_;
     NXLockedField<std::string> proxyPassword_;
     NXLockedField<std::string> proxyDomain_;
-    std::weak_ptr<NXHTTPProgressDelegate> uploadProgressDelegate_;
-    std::weak_ptr<NXHTTPProgressDelegate> downloadProgressDelegate_;
+    std::weak_ptr<NXHTTPProgressDelegate> uploadProgressDelegate_;    // cancelledLock_
+    std::weak_ptr<NXHTTPProgressDelegate> downloadProgressDelegate_;  // cancelledLock_
     NXLockedField<std::optional<platform::Data>> rawResponseData_;
     std::shared_ptr<platform::net::HTTPMessage> request_;
     std::shared_ptr<platform::net::HTTPReadStream> readStream_;
@@ -709,6 +740,7 @@ private:
     platform::TimerId PACReadTimer_ = 0;
     bool isSynchronous_ = false;
 
+    // Wakes waitUntilFinished, on any thread, once finished_ is set.
     std::mutex finishedMutex_;
     std::condition_variable finishedCondition_;
 };

@@ -26,6 +26,8 @@ struct NXHTTPRequestState {
     long runningRequestCount = 0;
     bool shouldUpdateNetworkActivityIndicator = true;
 
+    // Progress lock: one request at a time reports its progress, so the fractions a receiver is
+    // sent follow one another in order.
     std::recursive_mutex progressLock;
 
     // Bandwidth lock (not recursive).
@@ -38,23 +40,27 @@ struct NXHTTPRequestState {
     std::optional<platform::Date> throttleWakeUpTime;
 
     std::recursive_mutex sessionCookiesLock;
-    std::optional<std::vector<platform::net::HTTPCookie>> sessionCookies;
+    std::optional<std::vector<platform::net::HTTPCookie>> sessionCookies;  // guarded by sessionCookiesLock
 
+    // Session credentials lock: both stores.
     std::recursive_mutex sessionCredentialsLock;
     std::vector<NXSessionCredentials> sessionCredentialsStore;
     std::vector<NXSessionCredentials> sessionProxyCredentialsStore;
 
+    // Held while a challenged request looks up credentials and decides whether to ask its delegate:
+    // one request at a time.
     std::recursive_mutex delegateAuthenticationLock;
 
+    // Made by the constructor and never changed: any thread.
     NXErrorPtr requestTimedOutError;
     NXErrorPtr authenticationError;
     NXErrorPtr requestCancelledError;
     NXErrorPtr unableToCreateRequestError;
     NXErrorPtr tooMuchRedirectionError;
 
-    platform::OperationQueue sharedQueue{4};
+    platform::OperationQueue sharedQueue{4};  // locks itself
 
-    std::atomic<double> defaultTimeOutSeconds{10.0};
+    std::atomic<double> defaultTimeOutSeconds{10.0};  // any thread
 
     // Guards what the class itself synchronises on: user agent, default cache.
     std::mutex classLock;

@@ -28,6 +28,7 @@ class Task;
 
 class NXImageEngine {
 public:
+    // NXImageEngine.cpp: the job and the run
     NXImageEngine() = default;
     ~NXImageEngine();
     NXImageEngine(const NXImageEngine&) = delete;
@@ -47,6 +48,14 @@ public:
     // Ends a running renderer. Safe from any thread, and when nothing runs.
     void stopEncoding();
 
+    // The job as it stands, made with its fixed keys on first use.
+    platform::Value storage();
+    // Writes the job as an XML property list, atomically.
+    bool writeJobFile(const std::string& path);
+    // The renderer program; empty when the bundle lacks it.
+    static std::string execute_bin_path();
+
+    // NXImageEngine+Output.cpp: the renderer's messages and what they report
     // From the last progress message; 0 before the first.
     std::uint32_t totalFrames() const { return total_; }
     std::uint32_t currentFrame() const { return curr_; }
@@ -56,29 +65,27 @@ public:
     // stop that came before the result.
     std::optional<std::string> finiallyVideoPath() const;
 
-    // The job as it stands, made with its fixed keys on first use.
-    platform::Value storage();
-    // Writes the job as an XML property list, atomically.
-    bool writeJobFile(const std::string& path);
-    // The renderer program; empty when the bundle lacks it.
-    static std::string execute_bin_path();
-
     // Output of the renderer as it arrives: complete lines are parsed at once, a piece without its
     // line feed waits for the rest, or for onQVPlayerOutputEnded.
     void onQVPlayerOutputChanged(std::string_view bytes);
     void onQVPlayerOutputEnded();
 
 private:
+    // NXImageEngine.cpp
     void setStorageValue(const char* key, platform::Value value);
+
+    // NXImageEngine+Output.cpp
     void parseMessage(std::string_view message);
 
+    // The conversion thread runs the renderer, the task's reader thread parses its output, the
+    // main thread reads what it reported and may stop it: guarded by lock_.
     mutable std::mutex lock_;
     platform::Value storage_info;
     std::shared_ptr<platform::Task> currentTask;
     bool isStoped = false;
     platform::Value currentImagePath_;
     std::optional<std::string> finiallyImagePath;
-    std::atomic<std::uint32_t> total_{0};
-    std::atomic<std::uint32_t> curr_{0};
+    std::atomic<std::uint32_t> total_{0};  // any thread, without the lock
+    std::atomic<std::uint32_t> curr_{0};   // any thread, without the lock
     std::string pendingOutput_;
 };

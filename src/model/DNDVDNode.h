@@ -34,6 +34,7 @@ class DNDVDNode : public NXBasicMediaNode,
                   public DNNodeInfoProtocol,
                   public NXQVPlayerPlaybackProtocol {
 public:
+    // DNDVDNode.cpp: the titles, the source, the profile, the tags and the player's parameters
     // Media type 2, title 0 selected, no merge, no cover, a copy of the last used DVD profile and
     // empty tags.
     DNDVDNode();
@@ -89,7 +90,7 @@ public:
     std::shared_ptr<DNNodeInfo> nodeInfoOfSelectTrack() const override { return nodeInfo_; }
     void setNodeInfoOfSelectTrack(const std::shared_ptr<DNNodeInfo>& info) override;
 
-    // Video editor, on the selected title (DNDVDNode+videoEditExt.cpp).
+    // DNDVDNode+videoEditExt.cpp: the video editor's settings, on the selected title
     std::shared_ptr<DNBaseEditSetting> editSetting() const override;
     // The title's setSetting: a copy, with stream choices that fit the title.
     void setEditSetting(const std::shared_ptr<DNBaseEditSetting>& setting) override;
@@ -178,6 +179,7 @@ public:
     std::int32_t _countOfInnerSubtitle() const;
 
 private:
+    // DNDVDNode+videoEditExt.cpp
     std::shared_ptr<DNDVDTitleSetting> selectedSetting() const;
     // The selected title's setting, or a fresh one while no title is selected.
     const DNDVDTitleSetting& shownSetting() const;

@@ -20,6 +20,7 @@ namespace {
 using Kind = MediaInfoStreamKind;
 
 std::mutex thumbnailQueueLock;
+// Guarded by thumbnailQueueLock: installed on the main thread, used by the loader's threads.
 DNFileNode::ThumbnailQueue& thumbnailQueue() {
     static DNFileNode::ThumbnailQueue queue;
     return queue;

@@ -50,6 +50,7 @@ public:
     using SubtitleTracks = std::vector<std::shared_ptr<DNTSubtitle>>;
     using ThumbnailQueue = std::function<void(const std::shared_ptr<DNFileNode>&)>;
 
+    // DNFileNode.cpp: making nodes, tags, tracks, the profile and the protocols' simple answers
     // No tracks, a fresh edit setting, empty tags and no profile; mediaNode() also gives the node
     // the last used file profile.
     DNFileNode();
@@ -117,8 +118,33 @@ public:
     std::shared_ptr<DNTVideo> selectedVideoTrack() const;
     std::shared_ptr<DNTAudio> selectedAudioTrack() const;
 
-    // Media file inspection (DNFileNode+LoadMediafile.cpp).
+    // Player (NXQVPlayerPlaybackProtocol): the path, "-identify", "-slave", then "-aid" and the
+    // audio number (the track's own identifier in transport streams, else the audio index), or
+    // "-nosound" without audio.
+    std::vector<std::string> NXQVPlayerPlaybackParameters() const override;
 
+    // Profile panel (DNProfileProtocol).
+    std::int32_t audioChannelOfSelectTrack() const override;
+    std::shared_ptr<DNProfile> curProfileOfSelectTrack() const override { return profile_; }
+    void setCurProfileOfSelectTrack(const std::shared_ptr<DNProfile>& profile) override {
+        setProfile(profile);
+    }
+
+    // Tag editor (DNNodeInfoProtocol).
+    std::shared_ptr<DNNodeInfo> nodeInfoOfSelectTrack() const override { return nodeInfo_; }
+    void setNodeInfoOfSelectTrack(const std::shared_ptr<DNNodeInfo>& info) override;
+
+    // Format tests (DNMediaFormatFacts).
+    bool isExactlyFileNode() const override;
+    std::string containerFormat() const override { return fileFormat_; }
+    std::vector<VideoCodec> videoCodecs() const override;
+
+    // Bitrate advice (DNBitrateAdviceSource).
+    bool adviceIsPlainFileNode() const override { return isExactlyFileNode(); }
+    std::optional<DNSize> adviceSelectedVideoTrackSize() const override;
+    std::optional<std::int32_t> adviceHeldProfileQualityPhase() const override;
+
+    // DNFileNode+LoadMediafile.cpp: reading the file's media facts, thumbnails, subtitle files
     // Reads the media facts of the file with the shared media-information library and engine;
     // true when the file opened and holds a video stream. A library that cannot be loaded refuses
     // every file; MediaInfoLibrary::shared().loadError() tells why.
@@ -137,23 +163,7 @@ public:
     // file's base name (in any letter case). The chosen subtitle does not change.
     void loadExtraSubtitleAtPath(const std::string& folder);
 
-    // Player (NXQVPlayerPlaybackProtocol): the path, "-identify", "-slave", then "-aid" and the
-    // audio number (the track's own identifier in transport streams, else the audio index), or
-    // "-nosound" without audio.
-    std::vector<std::string> NXQVPlayerPlaybackParameters() const override;
-
-    // Profile panel (DNProfileProtocol).
-    std::int32_t audioChannelOfSelectTrack() const override;
-    std::shared_ptr<DNProfile> curProfileOfSelectTrack() const override { return profile_; }
-    void setCurProfileOfSelectTrack(const std::shared_ptr<DNProfile>& profile) override {
-        setProfile(profile);
-    }
-
-    // Tag editor (DNNodeInfoProtocol).
-    std::shared_ptr<DNNodeInfo> nodeInfoOfSelectTrack() const override { return nodeInfo_; }
-    void setNodeInfoOfSelectTrack(const std::shared_ptr<DNNodeInfo>& info) override;
-
-    // Video editor (DNVideoEditProtocol, DNFileNode+videoEditExt.cpp). Conversions between
+    // DNFileNode+videoEditExt.cpp: the video editor (DNVideoEditProtocol). Conversions between
     // fractions and seconds or pixels use the selected video track; without one, or when its
     // duration or frame size is 0, the setters leave the edit as it was and the getters answer 0.
     std::shared_ptr<DNBaseEditSetting> editSetting() const override { return setting_; }
@@ -234,25 +244,19 @@ public:
     // Subtitle tracks that are not the external one.
     std::int32_t _countOfInnerSubtitle() const;
 
-    // Format tests (DNMediaFormatFacts).
-    bool isExactlyFileNode() const override;
-    std::string containerFormat() const override { return fileFormat_; }
-    std::vector<VideoCodec> videoCodecs() const override;
-
-    // Bitrate advice (DNBitrateAdviceSource).
-    bool adviceIsPlainFileNode() const override { return isExactlyFileNode(); }
-    std::optional<DNSize> adviceSelectedVideoTrackSize() const override;
-    std::optional<std::int32_t> adviceHeldProfileQualityPhase() const override;
-
 protected:
+    // DNFileNode.cpp
     // The tracks are known from now on: a first profile waiting for its bitrate advice gets it.
     void tracksDidLoad();
 
 private:
-    std::shared_ptr<DNTExtSubtitle> externalSubtitle() const;
+    // DNFileNode.cpp
     void applyBitrateRecommendation();
     DNSize selectedFrameSize() const;
     float selectedDuration() const;
+
+    // DNFileNode+videoEditExt.cpp
+    std::shared_ptr<DNTExtSubtitle> externalSubtitle() const;
 
     std::string path_;
     std::shared_ptr<DNImage> thumbnail_;

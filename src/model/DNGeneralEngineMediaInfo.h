@@ -1,13 +1,16 @@
 // The general converter engine's own count of the video and audio streams of a file, which the
 // inspection compares with the media-information library's: some argument builders map streams
-// differently when the two disagree. The engine library is loaded on first use and kept; calls
-// are serialised, so any thread may ask.
+// differently when the two disagree. The engine comes from its loader on first use; calls are
+// serialised, so any thread may ask.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+class DNGeneralEngineLibrary;
 
 struct DNEngineStreamCounts {
     std::int32_t videoStreams = 0;
@@ -16,9 +19,10 @@ struct DNEngineStreamCounts {
 
 class DNGeneralEngineMediaInfo {
 public:
-    // The engine in the bundle's frameworks folder ("dazuruziv.so").
+    // Over the process's one loaded engine.
     static DNGeneralEngineMediaInfo& shared();
 
+    // Over an engine of its own, loaded from the path.
     explicit DNGeneralEngineMediaInfo(std::string libraryPath);
     ~DNGeneralEngineMediaInfo();
     DNGeneralEngineMediaInfo(const DNGeneralEngineMediaInfo&) = delete;
@@ -29,11 +33,10 @@ public:
     std::optional<DNEngineStreamCounts> streamCounts(const std::string& path);
 
 private:
-    bool loadLocked();
+    explicit DNGeneralEngineMediaInfo(DNGeneralEngineLibrary& library);
 
+    std::unique_ptr<DNGeneralEngineLibrary> ownLibrary_;
+    DNGeneralEngineLibrary& library_;
     std::mutex lock_;
-    std::string libraryPath_;
-    void* module_ = nullptr;
-    const void* interface_ = nullptr;
-    bool loadTried_ = false;
+    bool loadFailureLogged_ = false;
 };

@@ -1,6 +1,5 @@
 #include "model/MediaInfo.h"
 
-#include <dlfcn.h>
 #include <locale.h>
 
 #include <cstdio>
@@ -36,8 +35,8 @@ private:
 };
 
 template <class Fn>
-bool lookUp(void* module, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(module, name));
+bool lookUp(platform::DynamicLibrary& library, const char* name, Fn& fn) {
+    fn = library.function<Fn>(name);
     return fn != nullptr;
 }
 
@@ -61,29 +60,21 @@ const MediaInfoLibrary& MediaInfoLibrary::shared() {
     return *library;
 }
 
-MediaInfoLibrary::MediaInfoLibrary(const std::string& fileOrName) {
-    module_ = dlopen(fileOrName.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module_) {
-        const char* error = dlerror();
-        loadError_ = error ? error : "cannot load " + fileOrName;
+MediaInfoLibrary::MediaInfoLibrary(const std::string& fileOrName) : library_(fileOrName) {
+    if (!library_.isOpen()) {
+        loadError_ = library_.errorString();
         return;
     }
-    bool found = lookUp(module_, "MediaInfoA_New", new_) && lookUp(module_, "MediaInfoA_Delete", delete_) &&
-                 lookUp(module_, "MediaInfoA_Open", open_) && lookUp(module_, "MediaInfoA_Get", get_) &&
-                 lookUp(module_, "MediaInfoA_Count_Get", countGet_) &&
-                 lookUp(module_, "MediaInfoA_Option", option_);
+    bool found = lookUp(library_, "MediaInfoA_New", new_) && lookUp(library_, "MediaInfoA_Delete", delete_) &&
+                 lookUp(library_, "MediaInfoA_Open", open_) && lookUp(library_, "MediaInfoA_Get", get_) &&
+                 lookUp(library_, "MediaInfoA_Count_Get", countGet_) &&
+                 lookUp(library_, "MediaInfoA_Option", option_);
     if (!found) {
-        const char* error = dlerror();
-        loadError_ = error ? error : fileOrName + ": entry point missing";
-        dlclose(module_);
-        module_ = nullptr;
+        loadError_ = library_.errorString();
+        library_.close();
         return;
     }
     loaded_ = true;
-}
-
-MediaInfoLibrary::~MediaInfoLibrary() {
-    if (module_) dlclose(module_);
 }
 
 MediaInfo::MediaInfo(const MediaInfoLibrary& library) : library_(library) {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/foundation/DynamicLibrary.h"
+
 // The library's stream kinds.
 enum class MediaInfoStreamKind : int { General = 0, Video = 1, Audio = 2, Text = 3 };
 
@@ -24,7 +26,6 @@ public:
 
     // Loads the library from a path, or by its name from the system's library folders.
     explicit MediaInfoLibrary(const std::string& fileOrName);
-    ~MediaInfoLibrary();
     MediaInfoLibrary(const MediaInfoLibrary&) = delete;
     MediaInfoLibrary& operator=(const MediaInfoLibrary&) = delete;
 
@@ -41,7 +42,7 @@ private:
     using CountGetFn = std::size_t (*)(void*, int, std::size_t);
     using OptionFn = const char* (*)(void*, const char*, const char*);
 
-    void* module_ = nullptr;
+    platform::DynamicLibrary library_;
     bool loaded_ = false;
     std::string loadError_;
     NewFn new_ = nullptr;

@@ -1,7 +1,5 @@
 #include "model/NXDVDInfoCapture.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -10,10 +8,12 @@
 #include "Utilities/Image/UtilitiesImage.h"
 #include "model/DNDVDNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DynamicLibrary.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Task.h"
 #include "platform/foundation/TemporaryFiles.h"
+#include "platform/net/URL.h"
 #include "platform/net/URLFetch.h"
 
 namespace {
@@ -76,10 +76,6 @@ std::string escapeAddress(const std::string& address) {
     return escaped;
 }
 
-struct LibraryCloser {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
 // A private folder for the page and the library's own files, removed with everything in it.
 struct TemporaryFolder {
     std::string path = platform::makeUniqueTemporaryFolder("quillora_");
@@ -92,8 +88,8 @@ std::shared_ptr<DNImage> lookUpCover(const NXDVDInfoCapture::Services& services,
     auto source = node.sourceInfo();
     if (!source || source->sourceType() != NXDVDSourceTypeDisc) return nullptr;
 
-    std::unique_ptr<void, LibraryCloser> library(dlopen(services.lookupLibraryPath.c_str(), RTLD_LAZY));
-    if (!library) return nullptr;
+    platform::DynamicLibrary library(services.lookupLibraryPath);
+    if (!library.isOpen()) return nullptr;
 
     std::string output;
     platform::Task::run(services.identifierToolPath, {source->path()}, &output);
@@ -101,7 +97,7 @@ std::shared_ptr<DNImage> lookUpCover(const NXDVDInfoCapture::Services& services,
     std::string identifier = cutUTF8(output, identifierLimit);
     DNLog("Get DVDID Sucessfully...");
 
-    auto getURL = reinterpret_cast<GetAMGUrlProc>(dlsym(library.get(), "GetAMGUrl"));
+    auto getURL = library.function<GetAMGUrlProc>("GetAMGUrl");
     if (!getURL) return nullptr;
     std::vector<char> address(addressBufferSize, '\0');
     if (!getURL(identifier.c_str(), "", address.data())) return nullptr;
@@ -115,7 +111,7 @@ std::shared_ptr<DNImage> lookUpCover(const NXDVDInfoCapture::Services& services,
     std::string pagePath = platform::FileManager::appendingPathComponent(folder.path, "quillora_html_file");
     if (!platform::FileManager::writeAtomically(pagePath, *page)) return nullptr;
 
-    auto getInfo = reinterpret_cast<GetAMGMovieInfoProc>(dlsym(library.get(), "GetAMGMovieInfo"));
+    auto getInfo = library.function<GetAMGMovieInfoProc>("GetAMGMovieInfo");
     if (!getInfo) return nullptr;
     std::vector<char> record(recordBufferSize, '\0');
     if (!getInfo(pagePath.c_str(), folder.path.c_str(), record.data())) return nullptr;

@@ -54,6 +54,6 @@ public:
 
 private:
     mutable std::mutex lock_;
-    Services services_;
-    platform::OperationQueue taskQueue_{1};
+    Services services_;                      // guarded by lock_
+    platform::OperationQueue taskQueue_{1};  // locks itself
 };

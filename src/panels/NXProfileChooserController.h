@@ -43,6 +43,7 @@ public:
     static constexpr double kSecondaryLevelOffset = -300;
     static constexpr double kDoneButtonMargin = 20;
 
+    // NXProfileChooserController.cpp: the sheet, its buttons and the profile type
     explicit NXProfileChooserController(DNProfileManager& manager);
     ~NXProfileChooserController() override;
 
@@ -70,8 +71,6 @@ public:
 
     // Prepares the lists and shows the panel as a sheet on the window.
     void showProfileChooseListAtWindow(platform::Window& window);
-    // Back to the top level, with the recent profiles (or the first category) selected.
-    void resetDefault();
     // Run with the chosen profile on Done (null for none).
     void setDoneAction(std::shared_ptr<NXAction> action) { doneAction_ = std::move(action); }
     // Hides or shows Cancel and Apply to all together; Done moves next to what is shown.
@@ -83,22 +82,28 @@ public:
     void doneClick(platform::Control* sender);
     void cancelClick(platform::Control* sender);
     void makeApply2AllClick(platform::Control* sender);
-    // The left bar's back button.
-    void back2MajorCategory(NXNavigationBar* bar);
-    void animationIsEnd(NXNavigationBar* bar) override;
 
     // True while no push of the left bar is in flight.
     bool isPushedEnd() const { return NXPFlag.isPushedEnd; }
     bool isShowingSecondaryLevel() const;
+
+    // NXProfileChooserController+Selection.cpp: moving through the lists, and the footbar
+    // Back to the top level, with the recent profiles (or the first category) selected.
+    void resetDefault();
+    // The left bar's back button.
+    void back2MajorCategory(NXNavigationBar* bar);
+    void animationIsEnd(NXNavigationBar* bar) override;
     // The footbar's text for the current selection.
     std::string footbarMessage() const;
 
 private:
+    // NXProfileChooserController.cpp
     void onProfileChooseDidEnter();
     void chooseSheetDidEnd(platform::ModalResponse code);
     void endSheet();
     void returnToTopLevelAtOnce();
 
+    // NXProfileChooserController+Selection.cpp
     void onMajorTableViewSelectionDidChange(controls::TableView& table);
     void onSecondTableViewSelectionDidChange(controls::TableView& table);
     void onThirdTableViewSelectionDidChange();

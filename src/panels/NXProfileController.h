@@ -39,6 +39,7 @@ public:
     static constexpr std::int32_t kMaxCustomDimension = 9999;
     static constexpr double kRefreshDelay = 0.25;
 
+    // NXProfileController.cpp: the settings sheet, its actions and the chooser
     // The catalogue gives the chooser its categories and keeps the last used profiles.
     explicit NXProfileController(DNProfileManager& manager = DNProfileManager::profileManager());
     ~NXProfileController() override;
@@ -88,7 +89,16 @@ public:
     // The chooser's Done.
     void medioProfileDidChooseAndExit(const std::shared_ptr<DNProfile>& profile) override;
 
-    // The facade (NXProfileController+Keys.cpp).
+    bool customed() const { return flags_.customed; }
+    std::int32_t newWidth() const { return flags_.newWidth; }
+    std::int32_t newHeight() const { return flags_.newHeight; }
+    bool onlyPresentChooser() const { return onlyPresentChooser_; }
+
+    // NXProfileChooserOwner.
+    DNProfileManager& chooserProfileManager() override { return manager_; }
+    void setProfileChooser(std::shared_ptr<NXProfileChooserController> chooser) override;
+
+    // NXProfileController+Keys.cpp: the facade's keys
     platform::Value valueForKey(const std::string& key) const override;
     void setValueForKey(const platform::Value& value, const std::string& key) override;
     std::vector<std::string> keyPathsForValuesAffectingValueForKey(const std::string& key) const override;
@@ -102,8 +112,8 @@ public:
     // The channel choices the entry's audio can fill; null without a channel option.
     platform::Value audioChannelChoices() const;
 
-    // The bitrate choices (NXProfileController+Bitrate.cpp): the recommendation for the output size
-    // and the profile's phases with a half step above the top one; the bitrate becomes the
+    // NXProfileController+Bitrate.cpp: the bitrate choices, the recommendation for the output
+    // size and the profile's phases with a half step above the top one; the bitrate becomes the
     // recommendation.
     void rebuildBitrateChoooseList();
     const std::vector<std::string>& bitrateLists() const { return bitrateLists_; }
@@ -112,16 +122,8 @@ public:
     std::string comboBoxObjectValueForItemAtIndex(int index) const;
     static std::string comboBoxCompletedString(const std::string& text);
 
-    bool customed() const { return flags_.customed; }
-    std::int32_t newWidth() const { return flags_.newWidth; }
-    std::int32_t newHeight() const { return flags_.newHeight; }
-    bool onlyPresentChooser() const { return onlyPresentChooser_; }
-
-    // NXProfileChooserOwner.
-    DNProfileManager& chooserProfileManager() override { return manager_; }
-    void setProfileChooser(std::shared_ptr<NXProfileChooserController> chooser) override;
-
 private:
+    // NXProfileController.cpp
     // The sheet.
     void onProfileConfigureEnter();
     void onProfileConfigureExit();
@@ -139,6 +141,8 @@ private:
     void returnToResolutionList();
     // Takes the entry's track size, then a custom resolution's own numbers.
     void takeResolutionOfEntry(const std::string& value);
+
+    // NXProfileController+Bitrate.cpp
     // The output size the bitrate is advised for.
     DNSize outputSizeForBitrate() const;
     // Rebuilds the bitrate list when the constant model follows the output size.

@@ -13,4 +13,9 @@ inline bool DNCellImageViewsDisabledOnThisSystem() {
 class DNCellBackGroundImageView : public platform::ImageView {
 public:
     explicit DNCellBackGroundImageView(const platform::Rect& frame);
+
+    // The background of a row: the picture stretched over the row less 2 points at the top and
+    // the bottom, growing with the row, put under the row's other views.
+    static std::shared_ptr<DNCellBackGroundImageView> addToRow(platform::View& row,
+                                                               const platform::Image& picture);
 };

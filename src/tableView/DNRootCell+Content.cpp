@@ -1,4 +1,5 @@
-// What the file row shows for its node: name, tracks, time range, output name and profile.
+// What the file row shows for its node (name, tracks, time range, output name and profile), and
+// how it follows the node.
 #include <typeinfo>
 #include <vector>
 
@@ -6,20 +7,14 @@
 #include "Utilities/Utilities.h"
 #include "model/DNFileNode.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/LocalizedStrings.h"
+#include "tableView/DNCellTrackMenu.h"
 #include "tableView/DNRootCell.h"
 
 using namespace platform;
 
 namespace {
-
-// Adds an item under a placeholder title, then gives it its own, so equal titles stay apart.
-void addTrackItem(PopUpButton& popUp, const std::string& title, int tag) {
-    popUp.addItemWithTitle("-");
-    const auto item = popUp.lastItem();
-    item->setTitle(title);
-    item->setTag(tag);
-}
 
 // Selects the item at the index when there is one; other indexes leave the selection.
 void selectTrackItem(PopUpButton& popUp, std::int32_t index) {
@@ -51,18 +46,11 @@ void DNRootCell::setData(const std::shared_ptr<NXBasicMediaNode>& node) {
     if (node != observedNode_.lock()) {
         stopObservingNode();
         if (node) {
-            std::weak_ptr<DNRootCell> weak = std::static_pointer_cast<DNRootCell>(shared_from_this());
-            thumbnailObserver_ = node->addObserver("thumbnail", [weak](const std::string&) {
-                auto row = weak.lock();
-                const auto file = row ? row->fileNode() : nullptr;
-                if (!file) return;
-                // A node without a thumbnail stops the spinner all the same.
-                if (const auto thumbnail = file->thumbnail()) {
-                    row->thumbnailView_->setImage(*thumbnail);
-                } else {
-                    row->thumbnailView_->setNullImage();
-                }
-            });
+            std::weak_ptr<DNRootCell> weak = self();
+            for (const auto& key : observedNodeKeys())
+                nodeObservers_.push_back(node->addObserver(key, [weak](const std::string& keyPath) {
+                    if (auto row = weak.lock()) row->observeValueForKeyPath(keyPath);
+                }));
             observedNode_ = node;
         }
     }
@@ -71,10 +59,29 @@ void DNRootCell::setData(const std::shared_ptr<NXBasicMediaNode>& node) {
     updateCellContent();
 }
 
+void DNRootCell::observeValueForKeyPath(const std::string& keyPath) {
+    const auto node = data();
+    if (!node) return;
+    if (keyPath == "thumbnail") {
+        // A node without a thumbnail stops the spinner all the same.
+        if (const auto thumbnail = nodeThumbnail())
+            thumbnailView_->setImage(*thumbnail);
+        else
+            thumbnailView_->setNullImage();
+    } else if (keyPath == "isPlaying" && isFocused()) {
+        thumbnailView_->setPlayIconHidden(node->isPlaying());
+    }
+}
+
+std::shared_ptr<DNImage> DNRootCell::nodeThumbnail() const {
+    const auto node = fileNode();
+    return node ? node->thumbnail() : nullptr;
+}
+
 void DNRootCell::stopObservingNode() {
-    if (auto node = observedNode_.lock(); node && thumbnailObserver_)
-        node->removeObserver(thumbnailObserver_);
-    thumbnailObserver_ = 0;
+    if (auto node = observedNode_.lock())
+        for (const auto token : nodeObservers_) node->removeObserver(token);
+    nodeObservers_.clear();
     observedNode_.reset();
 }
 
@@ -85,19 +92,20 @@ void DNRootCell::removeFromSuperview() {
 
 DNRootCell::~DNRootCell() {
     stopObservingNode();
+    for (const auto token : controlObservers_) NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 void DNRootCell::updateCellContent() {
     const auto node = fileNode();
     if (!node) return;
-    if (const auto thumbnail = node->thumbnail()) thumbnailView_->setImage(*thumbnail);
+    if (const auto thumbnail = nodeThumbnail()) thumbnailView_->setImage(*thumbnail);
     showSourceName(*node);
     fillVideoTracks(*node);
     fillAudioTracks(*node);
     fillSubtitleTracks(*node);
     showTimeRange(*node);
     showOutputName(*node);
-    showProfile(*node);
+    showProfile(node->profile());
 }
 
 void DNRootCell::showSourceName(const DNFileNode& node) {
@@ -110,7 +118,7 @@ void DNRootCell::fillVideoTracks(const DNFileNode& node) {
     int tag = DNTrackMenuTagFirstTrack;
     for (const auto& track : node.videoTracks()) {
         const std::string size = std::to_string(track->width()) + "x" + std::to_string(track->height());
-        addTrackItem(
+        DNCellAddTrackItem(
             *videoTracks_,
             DNTimeStringFromSeconds(static_cast<int>(track->duration())) + " " + size + " " + track->codec(),
             tag++);
@@ -121,9 +129,9 @@ void DNRootCell::fillVideoTracks(const DNFileNode& node) {
 void DNRootCell::fillAudioTracks(const DNFileNode& node) {
     audioTracks_->removeAllItems();
     int tag = DNTrackMenuTagFirstTrack;
-    for (const auto& track : node.audioTracks()) addTrackItem(*audioTracks_, audioTitle(*track), tag++);
+    for (const auto& track : node.audioTracks()) DNCellAddTrackItem(*audioTracks_, audioTitle(*track), tag++);
     if (audioTracks_->numberOfItems() == 0)
-        addTrackItem(*audioTracks_, localizedString("No Audio"), DNTrackMenuTagNone);
+        DNCellAddTrackItem(*audioTracks_, localizedString("No Audio"), DNTrackMenuTagNone);
     selectTrackItem(*audioTracks_, node.setting()->audioIndex());
 }
 
@@ -132,20 +140,20 @@ void DNRootCell::fillSubtitleTracks(const DNFileNode& node) {
     const auto& tracks = node.subtitleTracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        addTrackItem(*subtitleTracks_,
-                     DNFilledFormat(localizedString("Track%d [%@]"),
-                                    {std::to_string(number), subtitleLabel(*tracks[i])}),
-                     DNTrackMenuTagFirstTrack + static_cast<int>(i));
+        DNCellAddTrackItem(*subtitleTracks_,
+                           DNFilledFormat(localizedString("Track%d [%@]"),
+                                          {std::to_string(number), subtitleLabel(*tracks[i])}),
+                           DNTrackMenuTagFirstTrack + static_cast<int>(i));
     }
     if (tracks.empty()) {
-        addTrackItem(*subtitleTracks_, localizedString("No Subtitle"), DNTrackMenuTagNone);
-        addTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
+        DNCellAddTrackItem(*subtitleTracks_, localizedString("No Subtitle"), DNTrackMenuTagNone);
+        DNCellAddTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
         subtitleTracks_->selectItemAtIndex(0);
         return;
     }
     subtitleTracks_->menu()->addItem(MenuItem::separatorItem());
-    addTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
-    addTrackItem(*subtitleTracks_, localizedString("Disabled Subtitle"), DNTrackMenuTagDisableSubtitle);
+    DNCellAddTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
+    DNCellAddTrackItem(*subtitleTracks_, localizedString("Disabled Subtitle"), DNTrackMenuTagDisableSubtitle);
     // Only the tracks themselves can be chosen by index; anything else means no subtitle.
     const std::int32_t index = node.setting()->subtitleIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < tracks.size())
@@ -184,10 +192,10 @@ void DNRootCell::showOutputName(const DNFileNode& node) {
     info->setOutputName(name);
 }
 
-void DNRootCell::showProfile(const DNFileNode& node) {
-    const auto& profile = node.profile();
+void DNRootCell::showProfile(const std::shared_ptr<DNProfile>& profile) {
     const std::string title = profile ? profile->title() : std::string();
-    profileName_->setStringValue(localizedString("Target format: ") + (title.empty() ? localizedString("No Profile") : title));
+    profileName_->setStringValue(localizedString("Target format: ") +
+                                 (title.empty() ? localizedString("No Profile") : title));
     profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
                                                                            : std::nullopt);
 }

@@ -4,6 +4,7 @@
 #include "controls/BundleImage.h"
 #include "model/DNFileNode.h"
 #include "platform/kit/LocalizedStrings.h"
+#include "tableView/DNCellAction.h"
 
 using namespace platform;
 
@@ -36,6 +37,15 @@ std::string toolbarImage(const char* what, const char* look) {
 
 DNRootCell::DNRootCell(const Rect& frame) : DNCell(frame) {}
 
+std::shared_ptr<DNRootCell> DNRootCell::self() {
+    return std::static_pointer_cast<DNRootCell>(shared_from_this());
+}
+
+void DNRootCell::observeControl(const char* name, const View* control, void (DNRootCell::*handler)()) {
+    controlObservers_.push_back(NotificationCenter::defaultCenter().addObserver(
+        name, control, [this, handler](const Notification&) { (this->*handler)(); }));
+}
+
 void DNRootCell::buildRow() {
     imageIndex_ = DNRootCellImageNone;
     chooseBackgroundImage(true);
@@ -57,15 +67,7 @@ void DNRootCell::viewDidMoveToSuperview() {
 }
 
 void DNRootCell::createBackground() {
-    const Rect b = bounds();
-    backgroundView_ = std::make_shared<DNCellBackGroundImageView>(
-        Rect(b.origin.x, b.origin.y + 2, b.width(), b.height() - 4));
-    backgroundView_->setImageScaling(ImageScaling::AxesIndependently);
-    backgroundView_->setImageFrameStyle(ImageFrameStyle::None);
-    backgroundView_->setImage(*cell_hi_h);
-    backgroundView_->setAutoresizingMask(ViewMinXMargin | ViewWidthSizable | ViewMaxXMargin |
-                                         ViewHeightSizable);
-    addSubview(backgroundView_, WindowOrderingMode::Below, nullptr);
+    backgroundView_ = DNCellBackGroundImageView::addToRow(*this, *cell_hi_h);
 }
 
 void DNRootCell::createCellContent() {
@@ -74,6 +76,7 @@ void DNRootCell::createCellContent() {
     createOutputInfoColumn();
     createProfileIconColumn();
     createCellActionsColumn();
+    createCellMenu();
     createToolbar();
 }
 
@@ -106,6 +109,13 @@ void DNRootCell::createOrgInfoColumn() {
     videoTracks_ = addTrackRow("video_icon.png", 34, 36);
     audioTracks_ = addTrackRow("audio_icon.png", 17, 19);
     subtitleTracks_ = addTrackRow("subtitle_icon.png", 0, 3);
+    const auto row = self();
+    videoTracks_->setAction(row, DNCellAction(row, &DNRootCell::onVideoTrackChanged));
+    audioTracks_->setAction(row, DNCellAction(row, &DNRootCell::onAudioTrackChanged));
+    subtitleTracks_->setAction(row, DNCellAction(row, &DNRootCell::onSubtitleTrackChanged));
+    for (const auto& popUp : {videoTracks_, audioTracks_, subtitleTracks_})
+        observeControl(PopUpButtonWillPopUpNotification, popUp.get(),
+                       &DNRootCell::onNSPopUpButtonWillPopUpNotification);
 }
 
 void DNRootCell::createOutputInfoColumn() {
@@ -137,6 +147,8 @@ void DNRootCell::createOutputInfoColumn() {
     trackName_output_->setFrame(Rect(20, 18, 150, trackName_output_->frame().height()));
     trackName_output_->setAutoresizingMask(ViewWidthSizable);
     thirdContainer_->addSubview(trackName_output_);
+    observeControl(ControlTextDidEndEditingNotification, trackName_output_.get(),
+                   &DNRootCell::onVideoOutputNameDidChanged);
 
     duration_output_ = DNCellLabel("00:00:00 - 00:00:00");
     duration_output_->setLineBreakMode(LineBreakMode::TruncateTail);
@@ -163,6 +175,10 @@ void DNRootCell::createCellActionsColumn() {
     up_ = imageButton(Rect(0, upY, 14, 12), "cell_move_up.png", "cell_move_up_down.png");
     down_ = imageButton(Rect(0, upY - 15, 14, 12), "cell_move_down.png", "cell_move_down_down.png");
     remove_ = imageButton(Rect(0, 8, 15, 19), "cell_remove.png", "cell_remove_down.png");
+    const auto row = self();
+    up_->setAction(row, DNCellAction(row, &DNRootCell::onMoveUp));
+    down_->setAction(row, DNCellAction(row, &DNRootCell::onMoveDown));
+    remove_->setAction(row, DNCellAction(row, &DNRootCell::onRemoveCell));
     for (const auto& button : {up_, down_, remove_}) {
         button->setHidden(true);
         fourthContainer_->addSubview(button);
@@ -175,8 +191,11 @@ void DNRootCell::createToolbar() {
     addSubview(toolbarContainer_);
 
     // The pictures are the buttons' pills; the titles are drawn over them in the user's language.
-    const auto toolbarButton = [&](const char* what, const char* title, double x) {
+    const auto row = self();
+    const auto toolbarButton = [&](const char* what, const char* title, double x,
+                                   void (DNRootCell::*action)()) {
         auto button = imageButton(Rect(x, 8, 70, 20), toolbarImage(what, "nor"), toolbarImage(what, "down"));
+        button->setAction(row, DNCellAction(row, action));
         button->setButtonType(ButtonType::MomentaryChange);
         button->setTitle(localizedString(title));
         button->setImagePosition(ImagePosition::ImageOverlaps);
@@ -184,9 +203,9 @@ void DNRootCell::createToolbar() {
         toolbarContainer_->addSubview(button);
         return button;
     };
-    toolBarInfo_ = toolbarButton("info", "Info", 0);
-    toolBarEdit_ = toolbarButton("edit", "Edit", 160);
-    toolBarRename_ = toolbarButton("rename", "Rename", 320);
+    toolBarInfo_ = toolbarButton("info", "Info", 0, &DNRootCell::showInfoOfRootCell);
+    toolBarEdit_ = toolbarButton("edit", "Edit", 160, &DNRootCell::editRootCell);
+    toolBarRename_ = toolbarButton("rename", "Rename", 320, &DNRootCell::renameRootCell);
 }
 
 void DNRootCell::chooseBackgroundImage(bool withLine) {

@@ -5,29 +5,42 @@
 // move and remove buttons; the toolbar sits along the bottom edge. The background picture follows
 // selection and hover.
 //
+// What the user does with the row becomes a request to the host list (selection, play, profile,
+// edit, info, tags, moves, removal), a track choice or output name stored in the node, or a
+// subtitle file loaded through an open panel. The row follows its node's thumbnail and playing
+// state while it is listed, and forgets the node's observation when it leaves the list.
+//
 // Make rows with cellNormal or cellWithFrame: they build the subviews (through the create steps,
-// which the photo-slideshow row overrides) once the row is owned, and connect the widgets that
+// which the photo-slideshow row overrides) once the row is owned, and connect the controls that
 // call back into it. The views are owned through the view tree; the row keeps plain references.
 // Main thread only.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/kit/Button.h"
 #include "platform/kit/ImageView.h"
+#include "platform/kit/Menu.h"
+#include "platform/kit/ModalResponse.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
 #include "tableView/DNCell.h"
 #include "tableView/DNCellBackGroundImageView.h"
+#include "tableView/DNCellHoverGate.h"
 #include "tableView/DNCellProfileImageView.h"
 #include "tableView/DNCellTrackImageView.h"
 #include "tableView/DNCellWidgetHost.h"
 #include "tableView/DNTextField.h"
 
 class DNFileNode;
+class DNImage;
+class DNProfile;
+namespace platform {
+class OpenPanel;
+}  // namespace platform
 
 // Tags of the track pop-up items: tracks count up from the first, the others name a command.
 enum DNTrackMenuTag : int {
@@ -47,7 +60,10 @@ enum DNRootCellImageIndex : std::int32_t {
     DNRootCellImageNormalIdle = 4,
 };
 
-class DNRootCell : public DNCell, public DNCellWidgetHost {
+// The context-menu item that is enabled on top-level rows only.
+inline constexpr int DNRootCellMenuTagEdit = 100;
+
+class DNRootCell : public DNCell, public DNCellWidgetHost, public platform::MenuDelegate {
 public:
     // Builds nothing yet: the subviews come from the factories below.
     explicit DNRootCell(const platform::Rect& frame);
@@ -75,11 +91,56 @@ public:
     void setNeedsDisplay(bool flag = true) override;
     // Refreshes every view from the node; nothing happens without a node.
     void updateCellContent() override;
-    // Follows the node's thumbnail from now on (the box shows it when it arrives); a row taken out
-    // of the list stops following it.
+    // Follows the node's thumbnail and playing state from now on (no longer those of the node
+    // shown before) and fills the row; a row taken out of the list stops following them.
     void setData(const std::shared_ptr<NXBasicMediaNode>& node) override;
     void removeFromSuperview() override;
     ~DNRootCell() override;
+
+    // --- what the user does (DNRootCell+Interaction.cpp). Requests that select first make the
+    // row the only selected one, then ask the host list.
+    void mouseDoubleClick(const platform::Event& event) override;
+    // The hover look: move and remove buttons, toolbar hover pictures, the play button unless the
+    // node plays, the profile icon's frame and the hover background. On a row wider than 800
+    // points an entry within 0.5 s of the last one taken is ignored, and so is its exit.
+    void hoverEntered(const platform::Event* event) override;
+    void hoverExited(const platform::Event* event) override;
+    void onPlayClicked() override;
+    void onChangeCurProfileSetting() override;
+    void onChangeProfileType() override;
+    void showInfoOfRootCell();
+    void editRootCell();
+    void renameRootCell();
+    void onSetTag();
+    // Moves act on the next pass of the run loop, removal 0.1 s later (the button's own click
+    // ends first); nothing happens when the row is gone by then.
+    void onMoveUp();
+    void onMoveDown() override;
+    void onRemoveCell();
+    // Shows the source in the file manager; a source that is gone is only logged.
+    virtual void showRootCellDataInFinder();
+    // True starts the editing of the output name, false ends it.
+    void setEditState(bool editing) override;
+    std::shared_ptr<platform::Menu> createCellMenu() override;
+    // The Edit item acts on top-level rows only.
+    void menuWillOpen(platform::Menu& menu) override;
+    // A right click anywhere on the row offers the row's menu.
+    std::shared_ptr<platform::Menu> menuForEvent(const platform::Event& event) override;
+
+    // --- track choices, subtitle files and the output name (DNRootCell+Choices.cpp)
+    void onVideoTrackChanged();
+    void onAudioTrackChanged();
+    void onSubtitleTrackChanged();
+    // Asks for a subtitle file with an open panel, as a sheet on the row's window.
+    void loadExtSubtitle();
+    // A readable file chosen with OK becomes the node's last subtitle track, chosen and on; an
+    // unreadable one is named in an alert and changes nothing. The row is refreshed either way.
+    void openSubtitlePanelDidEnd(const platform::OpenPanel& panel, platform::ModalResponse returnCode);
+    // The end of editing of the output name: a usable name gets the profile's suffix and is
+    // stored; an empty or blank one is dropped and the stored name shows again.
+    void onVideoOutputNameDidChanged();
+    // A track pop-up is about to open.
+    void onNSPopUpButtonWillPopUpNotification();
     // Hides (true) or shows the move and remove buttons together.
     void setActionsButtonState(bool hidden);
     // 0 gives the toolbar buttons their normal pictures, 1 their hover pictures; other values
@@ -114,10 +175,7 @@ public:
     const platform::Image& backgroundImageFor(std::int32_t imageIndex) const;
 
     // Hover bookkeeping of the pointer entering and leaving the row.
-    std::chrono::steady_clock::time_point mouseEnterDate() const { return mouseEnterDate_; }
-    void setMouseEnterDate(std::chrono::steady_clock::time_point date) { mouseEnterDate_ = date; }
-    std::int32_t mouseEnterCounter() const { return mouseEnterCounter_; }
-    void setMouseEnterCounter(std::int32_t counter) { mouseEnterCounter_ = counter; }
+    const DNCellHoverGate& hoverGate() const { return hoverGate_; }
 
     void viewDidMoveToSuperview() override;
 
@@ -131,6 +189,17 @@ protected:
     virtual void createProfileIconColumn();
     virtual void createCellActionsColumn();
     virtual void createToolbar();
+
+    // The node's keys the row follows, and what a change of one of them does.
+    virtual std::vector<std::string> observedNodeKeys() const { return {"thumbnail", "isPlaying"}; }
+    virtual void observeValueForKeyPath(const std::string& keyPath);
+    // The node's thumbnail, null while it has none.
+    virtual std::shared_ptr<DNImage> nodeThumbnail() const;
+    // "Target format: " with the profile's title, and the profile's icon.
+    void showProfile(const std::shared_ptr<DNProfile>& profile);
+    // Shows the path selected in the file manager; `what` names it in the log when it is gone.
+    static void revealInFileManager(const std::string& path, const char* what);
+    std::shared_ptr<DNRootCell> self();
 
     // Subclasses that build their own thumbnail box or source column keep them here.
     std::shared_ptr<DNCellTrackImageView> thumbnailView_;
@@ -149,11 +218,17 @@ private:
     void fillSubtitleTracks(const DNFileNode& node);
     void showTimeRange(const DNFileNode& node);
     void showOutputName(const DNFileNode& node);
-    void showProfile(const DNFileNode& node);
     void stopObservingNode();
+    // Sends a request to the host list after the delay, while the row lives.
+    void sendLater(double delay, void (NXMediaTableView::*request)(const std::shared_ptr<DNCell>&));
+    // Makes the row the only selected one, then sends the request.
+    void selectThenSend(void (NXMediaTableView::*request)(const std::shared_ptr<DNCell>&));
+    // Observes a notification of one of the row's controls for the row's life.
+    void observeControl(const char* name, const platform::View* control, void (DNRootCell::*handler)());
 
     std::weak_ptr<NXBasicMediaNode> observedNode_;
-    platform::ObserverToken thumbnailObserver_ = 0;
+    std::vector<platform::ObserverToken> nodeObservers_;
+    std::vector<platform::ObserverToken> controlObservers_;
     std::shared_ptr<DNCellBackGroundImageView> backgroundView_;
     std::int32_t imageIndex_ = DNRootCellImageNone;
     std::shared_ptr<DNCellProfileImageView> profileView_;
@@ -169,8 +244,7 @@ private:
     std::shared_ptr<platform::Button> down_;
     std::shared_ptr<platform::Button> up_;
     std::shared_ptr<platform::Button> remove_;
-    std::chrono::steady_clock::time_point mouseEnterDate_{};
-    std::int32_t mouseEnterCounter_ = 0;
+    DNCellHoverGate hoverGate_;
     std::shared_ptr<platform::View> toolbarContainer_;
     std::shared_ptr<platform::Button> toolBarEdit_;
     std::shared_ptr<platform::Button> toolBarRename_;

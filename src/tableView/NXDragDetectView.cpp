@@ -2,6 +2,7 @@
 
 #include "Utilities/Utilities.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/kit/DraggingInfo.h"
 #include "platform/kit/Window.h"
 #include "tableView/NXMediaTableView.h"
 

@@ -79,10 +79,10 @@ public:
     using NodePtr = std::shared_ptr<NXBasicMediaNode>;
     using NodeArray = std::vector<NodePtr>;
 
+    // NXMediaTableView.cpp: wiring and model
     explicit NXMediaTableView(const platform::Rect& frame);
     ~NXMediaTableView() override;
 
-    // --- wiring and model (NXMediaTableView.cpp)
     std::shared_ptr<NXMediaTableViewDelegate> delegate() const { return delegate__.lock(); }
     void setDelegate(std::weak_ptr<NXMediaTableViewDelegate> delegate) { delegate__ = std::move(delegate); }
     // The live node array, shared with the main window.
@@ -108,8 +108,9 @@ public:
 
     // Tells every row, in list order and children included, to refresh from its node.
     void refreshAllCells();
+    void viewDidMoveToWindow() override;
 
-    // --- layout and scrolling (NXMediaTableView+Layout.cpp)
+    // NXMediaTableView+Layout.cpp: layout and scrolling
     // Numbers the rows and stacks them without gaps; with reset, rows move (visible ones
     // animated) and the call returns after the animation had time to run. Then sizes the
     // document and carries out a pending scroll request when the rows outgrow the list.
@@ -135,11 +136,12 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     bool becomeFirstResponder() override { return true; }
     void reflectScrolledClipView(platform::ClipView& clip) override;
-    void viewDidMoveToWindow() override;
 
-    // --- animated list operations (+Operations.cpp, +GroupOperations.cpp). Each blocks until its
-    // animation has ended; timers and other list operations may run meanwhile.
+    // The animated list operations below block until their animation has ended; timers and other
+    // list operations may run meanwhile.
     using PathArray = std::vector<std::shared_ptr<NXMediaPath>>;
+
+    // NXMediaTableView+Operations.cpp: adding and taking away nodes
     // Adds a node at the end; with the merge switch on, a file joins the one listed file (group).
     // A node that comes while an add runs (its animation or its wait) is listed at once and the
     // call returns at once: its row comes in with the next insert, one animation for every node
@@ -150,6 +152,8 @@ public:
     void animationWithType_nodes_paths(std::int32_t type, const NodeArray& nodes, const PathArray& paths);
     void clearAll();
     void removeNodeAtPaths(const PathArray& paths);
+
+    // NXMediaTableView+GroupOperations.cpp: grouping, opening and swapping nodes
     void removeChildNodeAtPaths(const PathArray& paths);
     void mergeMovieNodes(const NodeArray& nodes);
     void mergeMovieNodes_toGroup(const NodeArray& nodes, const std::shared_ptr<NXMediaPath>& groupPath);
@@ -162,8 +166,8 @@ public:
     void exchangeMovieNodeAt_toMovieNode(const std::shared_ptr<NXMediaPath>& first,
                                          const std::shared_ptr<NXMediaPath>& second);
 
-    // --- what rows ask of the list (+CellRequests.cpp). A request from a row that no longer
-    // shows a listed node is ignored.
+    // NXMediaTableView+CellRequests.cpp: what rows ask of the list. A request from a row that no
+    // longer shows a listed node is ignored.
     void cellPlayPressed(const std::shared_ptr<DNCell>& cell);
     void cellMoveUp(const std::shared_ptr<DNCell>& cell);
     void cellMoveDown(const std::shared_ptr<DNCell>& cell);
@@ -184,15 +188,15 @@ public:
     void onEditCell(const std::shared_ptr<DNCell>& cell);
     void onInfoOfCell(const std::shared_ptr<DNCell>& cell);
 
-    // --- the drop area and the empty-list prompt laid over the list (+DropAndPrompt.cpp). Both
-    // are made in the superview, unless it holds them already, when the list enters it.
+    // NXMediaTableView+DropAndPrompt.cpp: the drop area and the empty-list prompt laid over the
+    // list. Both are made in the superview, unless it holds them already, when the list enters it.
     void viewDidMoveToSuperview() override;
     // Dropped files the drop area accepted, for the delegate.
     void draggingFileIntoTable(const NXDragContent& content);
     // The prompt's add button: the delegate is asked to add movies on the next run-loop pass.
     void actionAddMovies(platform::Control* sender);
 
-    // --- selection (NXMediaTableView+Selection.cpp)
+    // NXMediaTableView+Selection.cpp: the selection
     void cellSelected(const std::shared_ptr<DNCell>& cell, bool append, bool postOut = true);
     void unselectMovieViewCell();
     void setDVDGroupSelect(bool selected, const std::shared_ptr<DNDVDNode>& node);
@@ -216,27 +220,28 @@ private:
         std::int32_t selectedType = NXMediaTableSelectionNone;
     };
 
-    // Layout: the walk that numbers the rows and places them; returns the stack's height.
-    double placeCells(bool moveRows, bool animate);
-    void applyDocumentHeightRule(double stackHeight);
-    void postSelectionDidChange(bool postOut);
-    static void postAmountDidChange(bool amount);
-
-    // Operations: shared steps.
+    // NXMediaTableView.cpp
     // The row the delegate makes for a node without one: full width (less room for the
     // scroller), the delegate's height, just above the document, attached and in the document
     // view. Null when the node has a row already.
     std::shared_ptr<DNCell> giveCellToNode(const NodePtr& node);
     // The width of every row: the list's less room for the scroller.
     double cellWidth() const;
+    // Runs a step on the list after the delay, unless the list is gone by then.
+    void performLater(double delay, std::function<void(NXMediaTableView&)> step);
+
+    // NXMediaTableView+Layout.cpp
+    // The walk that numbers the rows and places them; returns the stack's height.
+    double placeCells(bool moveRows, bool animate);
+    void applyDocumentHeightRule(double stackHeight);
+
+    // NXMediaTableView+Operations.cpp: shared steps
+    static void postAmountDidChange(bool amount);
     // Whether a row shows in the visible rectangle taken when the operation started.
     static bool cellShowsIn(const DNCell& cell, const platform::Rect& visible);
     // Fade-out entries for the visible rows of the nodes and their children; DVD title rows
     // are hidden at once instead.
     std::vector<platform::ViewAnimationEntry> fadeOutEntries(const NodeArray& nodes) const;
-    // Fade entries for the rows of the children that show; DVD titles never fade.
-    std::vector<platform::ViewAnimationEntry> fadeEntriesOfVisibleChildren(
-        const NodeArray& children, platform::ViewAnimationEffect effect) const;
     // Runs a blocking row animation of the list's speed.
     static void runCellAnimation(std::vector<platform::ViewAnimationEntry> entries,
                                  platform::AnimationCurve curve = platform::AnimationCurve::EaseInOut);
@@ -261,16 +266,21 @@ private:
     class RunningAdd;
     void clearNodes();
     void removeNodes(const NodeArray& nodes);
-    void removeChildren(const PathArray& paths);
-    void mergeNodesIntoNewGroup(const NodeArray& nodes);
     // A file joins a group as its last child.
     static void joinGroup(const NodePtr& file, const NodePtr& group);
     // The one listed node that an added file joins while the merge switch is on, or null.
     NodePtr mergeTargetForAddedNode(const NodePtr& node) const;
+
+    // NXMediaTableView+GroupOperations.cpp
+    // Fade entries for the rows of the children that show; DVD titles never fade.
+    std::vector<platform::ViewAnimationEntry> fadeEntriesOfVisibleChildren(
+        const NodeArray& children, platform::ViewAnimationEffect effect) const;
+    void removeChildren(const PathArray& paths);
+    void mergeNodesIntoNewGroup(const NodeArray& nodes);
+
+    // NXMediaTableView+CellRequests.cpp
     // The path of the row when it shows a node of this list, else null.
     std::shared_ptr<NXMediaPath> listedPathOfCell(const std::shared_ptr<DNCell>& cell) const;
-    // Runs a step on the list after the delay, unless the list is gone by then.
-    void performLater(double delay, std::function<void(NXMediaTableView&)> step);
     void scheduleCellPositionBroadcast();
     // A row asks to move one place up (-1) or down (1) among its neighbours.
     void moveCell(const std::shared_ptr<DNCell>& cell, std::int32_t step);
@@ -281,6 +291,9 @@ private:
     // Hands the row's path to the delegate when the row shows a listed node.
     void forwardCellRequest(const std::shared_ptr<DNCell>& cell, const DelegateRequest& request);
     void forwardEditRequest(const std::shared_ptr<DNCell>& cell, int tabIndex);
+
+    // NXMediaTableView+Selection.cpp
+    void postSelectionDidChange(bool postOut);
     std::shared_ptr<DNCell> cellOfCurrentTitle(const DNDVDNode& dvd) const;
 
     // Adds coming while an add runs wait here for the next insert.

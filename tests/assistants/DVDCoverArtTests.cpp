@@ -19,13 +19,13 @@
 
 #include "DVDTestSupport.h"
 #include "Utilities/Image/DNImage.h"
-#include "model/DNDVDDiscIdentifier.h"
 #include "model/NXDVDInfoCapture.h"
 #include "platform/foundation/StandardFolders.h"
 #include "platform/foundation/Task.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/net/LocalServer.h"
 #include "platform/net/URL.h"
+#include "shared/discIdentifier/DNDVDDiscIdentifier.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;

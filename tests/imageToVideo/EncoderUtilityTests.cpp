@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TransitionTestSupport.h"
-#include "imageToVideo/NXEncoderUtility.h"
+#include "shared/slideshowRender/NXEncoderUtility.h"
 #include "support/TestEnvironment.h"
 
 using namespace transition_testing;

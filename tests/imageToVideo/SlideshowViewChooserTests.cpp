@@ -9,11 +9,11 @@
 
 #include "KitTestSupport.h"
 #include "SlideshowViewTestSupport.h"
-#include "imageToVideo/NXEffectManager.h"
 #include "imageToVideo/views/DNEffectPreview.h"
 #include "imageToVideo/views/EffectPreviewTile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/ViewAnimator.h"
+#include "shared/slideshowRender/NXEffectManager.h"
 
 using platform::Color;
 using platform::Point;

@@ -9,9 +9,9 @@
 
 #include "KitTestSupport.h"
 #include "SlideshowViewTestSupport.h"
-#include "imageToVideo/NXEffectManager.h"
 #include "imageToVideo/views/SlideshowView.h"
 #include "platform/foundation/RunLoop.h"
+#include "shared/slideshowRender/NXEffectManager.h"
 
 using platform::Color;
 using platform::FilterVector;

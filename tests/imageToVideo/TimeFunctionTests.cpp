@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "imageToVideo/NXMediaTimeFunction.h"
+#include "shared/slideshowRender/NXMediaTimeFunction.h"
 
 TEST(NXTimeFunction, FollowsTheCurveOfTheYValues) {
     const NXTimeFunction standard;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "TransitionTestSupport.h"
-#include "imageToVideo/NXFadeFilter.h"
-#include "imageToVideo/NXImplosionFilter.h"
-#include "imageToVideo/NXMoveFilter.h"
-#include "imageToVideo/NXPushFilter.h"
-#include "imageToVideo/NXRotationFilter.h"
-#include "imageToVideo/NXTileInFilter.h"
-#include "imageToVideo/NXTileOutFilter.h"
-#include "imageToVideo/NXTwirlFilter.h"
+#include "shared/slideshowRender/NXFadeFilter.h"
+#include "shared/slideshowRender/NXImplosionFilter.h"
+#include "shared/slideshowRender/NXMoveFilter.h"
+#include "shared/slideshowRender/NXPushFilter.h"
+#include "shared/slideshowRender/NXRotationFilter.h"
+#include "shared/slideshowRender/NXTileInFilter.h"
+#include "shared/slideshowRender/NXTileOutFilter.h"
+#include "shared/slideshowRender/NXTwirlFilter.h"
 
 using namespace transition_testing;
 using platform::FilterValue;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TransitionTestSupport.h"
-#include "imageToVideo/NXEffectManager.h"
-#include "imageToVideo/NXRotationFilter.h"
-#include "imageToVideo/NXTwirlFilter.h"
+#include "shared/slideshowRender/NXEffectManager.h"
+#include "shared/slideshowRender/NXRotationFilter.h"
+#include "shared/slideshowRender/NXTwirlFilter.h"
 
 using namespace transition_testing;
 using platform::FilterValue;

@@ -15,11 +15,9 @@ namespace {
 std::string g_root;
 }
 
-void isolateEnvironment() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make the test folder");
-    g_root = pattern;
+std::string redirectUserFolders(const std::string& parent, const std::string& prefix) {
+    std::string root = parent + "/" + prefix + "-XXXXXX";
+    if (!mkdtemp(root.data())) throw std::runtime_error("cannot make a private folder in " + parent);
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", "home"},
         {"XDG_CONFIG_HOME", "home/.config"},
@@ -29,11 +27,17 @@ void isolateEnvironment() {
         {"TMPDIR", "tmp"},
     };
     for (const auto& [variable, sub] : folders) {
-        fs::path p = fs::path(g_root) / sub;
+        fs::path p = fs::path(root) / sub;
         fs::create_directories(p);
         setenv(variable, p.c_str(), 1);
     }
-    fs::permissions(fs::path(g_root) / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(fs::path(root) / "run", fs::perms::owner_all, fs::perm_options::replace);
+    return root;
+}
+
+void isolateEnvironment() {
+    const char* base = std::getenv("TMPDIR");
+    g_root = redirectUserFolders(base && *base ? base : "/tmp", "vantrel-test");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The shipped translations follow LANGUAGE before LC_ALL: tests read the English texts.
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -62,6 +66,11 @@ std::string writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return path;
+}
+
+void runFixtureScript(const std::string& script, const std::string& arguments) {
+    const std::string command = "'" + script + "' " + arguments;
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed: " + command);
 }
 
 std::string readFile(const std::string& path) {

@@ -1,10 +1,15 @@
 // Test isolation: each test process runs with HOME, the XDG folders and TMPDIR inside a private
-// temporary folder that is removed when the process ends.
+// temporary folder that is removed when the process ends. The benchmarks use the same helpers, so
+// this code stays free of the test framework.
 #pragma once
 
 #include <string>
 
 namespace vantrel::testing {
+
+// Makes a fresh folder named PREFIX-XXXXXX in `parent`, points HOME, the XDG folders and TMPDIR
+// into it and returns its path.
+std::string redirectUserFolders(const std::string& parent, const std::string& prefix);
 
 // Called by a test program's main before anything else, and at its end.
 void isolateEnvironment();
@@ -19,5 +24,9 @@ std::string makeTempFolder(const std::string& prefix = "case");
 // Writes text to a file, creating parent folders; returns the path.
 std::string writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
+
+// Runs a script of tests/fixtures with its arguments (already quoted for the shell); throws when
+// it fails.
+void runFixtureScript(const std::string& script, const std::string& arguments);
 
 }  // namespace vantrel::testing

@@ -1,7 +1,5 @@
 #include "Utilities/Image/DNImageSource.h"
 
-#include <libexif/exif-data.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include <exception>
 #include <initializer_list>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,64 +51,11 @@ std::uint32_t littleEndian(const std::uint8_t* p, int bytes) {
     return value;
 }
 
-struct ExifDataReleaser {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-
-std::optional<std::string> asciiValue(ExifEntry* entry) {
-    if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->data == nullptr) return std::nullopt;
-    std::string text(reinterpret_cast<const char*>(entry->data), entry->size);
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-// Degrees from the one to three rationals (degrees, minutes, seconds) of a GPS entry.
-std::optional<double> degreesValue(ExifEntry* entry, ExifByteOrder order) {
-    if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components == 0 ||
-        entry->size < entry->components * 8)
-        return std::nullopt;
-    double degrees = 0;
-    double unit = 1;
-    for (unsigned long i = 0; i < entry->components && i < 3; ++i, unit *= 60) {
-        const ExifRational value = exif_get_rational(entry->data + 8 * i, order);
-        if (value.denominator != 0)
-            degrees += static_cast<double>(value.numerator) / value.denominator / unit;
-    }
-    return degrees;
-}
-
-// The date and position in an EXIF block that starts with "Exif\0\0".
-void readExif(const Bytes& block, DNImageSourceProperties& properties) {
-    std::unique_ptr<ExifData, ExifDataReleaser> data(exif_data_new());
-    if (!data) return;
-    // Left on, the library would add the entries the standard requires, with made-up values.
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), block.data(), static_cast<unsigned int>(block.size()));
-    properties.dateTimeOriginal =
-        asciiValue(exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL));
-
-    ExifContent* gps = data->ifd[EXIF_IFD_GPS];
-    const ExifByteOrder order = exif_data_get_byte_order(data.get());
-    const auto latitude =
-        degreesValue(exif_content_get_entry(gps, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE)), order);
-    const auto longitude =
-        degreesValue(exif_content_get_entry(gps, static_cast<ExifTag>(EXIF_TAG_GPS_LONGITUDE)), order);
-    if (!latitude || !longitude) return;
-    auto reference = [&](ExifTag tag) -> char {
-        const auto text = asciiValue(exif_content_get_entry(gps, tag));
-        return text && !text->empty() ? (*text)[0] : 0;
-    };
-    DNImageGPS position;
-    position.latitude = {reference(static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF)), *latitude};
-    position.longitude = {reference(static_cast<ExifTag>(EXIF_TAG_GPS_LONGITUDE_REF)), *longitude};
-    properties.gps = position;
-}
-
-Bytes withExifHeader(const std::uint8_t* tiff, std::size_t size) {
-    Bytes block(6 + size);
-    std::memcpy(block.data(), "Exif\0\0", 6);
-    if (size > 0) std::memcpy(block.data() + 6, tiff, size);
-    return block;
+// The date and position in a file's EXIF data.
+void readExif(std::span<const std::uint8_t> exif, DNImageSourceProperties& properties) {
+    auto metadata = platform::ImageMetadata::fromExif(exif);
+    properties.dateTimeOriginal = std::move(metadata.dateTimeOriginal);
+    properties.gps = metadata.position;
 }
 
 bool isStartOfFrame(int marker) {
@@ -138,7 +85,7 @@ bool readJpeg(std::FILE* file, DNImageSourceProperties& properties, std::string&
             properties.pixelHeight = static_cast<int>(bigEndian(frame + 1, 2));
             properties.pixelWidth = static_cast<int>(bigEndian(frame + 3, 2));
             // The EXIF block comes first in the file; nothing after the frame header is needed.
-            if (!exif.empty()) readExif(exif, properties);
+            if (!exif.empty()) readExif(std::span(exif).subspan(6), properties);
             if (properties.pixelWidth > 0 && properties.pixelHeight > 0) return true;
             reason = "damaged JPEG: the frame header gives no picture size";
             return false;
@@ -181,7 +128,7 @@ bool readPng(std::FILE* file, DNImageSourceProperties& properties, std::string& 
             if (length > bytesLeft(file)) return true;
             Bytes tiff(length);
             if (!readBytes(file, tiff.data(), tiff.size())) return true;
-            readExif(withExifHeader(tiff.data(), tiff.size()), properties);
+            readExif(tiff, properties);
             return true;
         }
         if (std::fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) break;
@@ -237,7 +184,7 @@ bool readTiff(std::FILE* file, DNImageSourceProperties& properties, std::string&
         if (tag == 257) properties.pixelHeight = static_cast<int>(value);
     }
     if (properties.pixelWidth <= 0 || properties.pixelHeight <= 0) return false;
-    readExif(withExifHeader(head.data(), head.size()), properties);
+    readExif(head, properties);
     return true;
 }
 

@@ -6,15 +6,11 @@
 #include <optional>
 #include <string>
 
-struct DNImageGPSCoordinate {
-    char reference = 0;  // 'N' or 'S', 'E' or 'W'; 0 when the file gives none
-    double degrees = 0;  // as the file gives them, without regard to the hemisphere
-};
+#include "platform/graphics/ImageMetadata.h"
 
-struct DNImageGPS {
-    DNImageGPSCoordinate latitude;
-    DNImageGPSCoordinate longitude;
-};
+// The position as the platform reads it from the file's EXIF data.
+using DNImageGPSCoordinate = platform::GeoCoordinate;
+using DNImageGPS = platform::GeoPosition;
 
 struct DNImageSourceProperties {
     std::string format;  // "jpeg", "png", "bmp", "tiff" or "gif"

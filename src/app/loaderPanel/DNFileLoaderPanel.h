@@ -1,9 +1,8 @@
-// DNFileLoaderPanel: the file loader's sheets on the interface kit. The open panels, the small
-// progress sheet (a line naming the file, a spinner and Cancel) and the alerts attach to the
-// request's window. The progress sheet is a panel begun as a sheet there; a window queues a sheet
-// behind the one it shows, so the sheet reports itself up, and the loading starts, only when the
-// window really shows it. The interface file "DNFileLoader" builds it together with its loader
-// for the owner, the main window controller. Main thread only.
+// DNFileLoaderPanel: the file loader's sheets on the interface kit: the loaders' shared progress
+// sheet and alerts (DNLoadingSheetsPanel, here with a Cancel button that stops the loader), the
+// open panels and the alert about the files passed over, all on the request's window. The
+// interface file "DNFileLoader" builds it together with its loader for the owner, the main
+// window controller. Main thread only.
 #pragma once
 
 #include <functional>
@@ -11,62 +10,50 @@
 #include <string>
 #include <vector>
 
+#include "app/loaderPanel/DNLoadingSheetsPanel.h"
 #include "assistants/DNFileLoader.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Nib.h"
-
-namespace platform {
-class Alert;
-class Button;
-class Control;
-class Panel;
-class ProgressIndicator;
-class TextField;
-class View;
-}  // namespace platform
 
 class DNFileLoaderPanel : public DNFileLoaderSheets {
 public:
-    DNFileLoaderPanel() = default;
-    ~DNFileLoaderPanel() override;
+    DNFileLoaderPanel();
+    DNFileLoaderPanel(const DNFileLoaderPanel&) = delete;
+    DNFileLoaderPanel& operator=(const DNFileLoaderPanel&) = delete;
 
     void setLoader(std::weak_ptr<DNFileLoader> loader) { loader_ = std::move(loader); }
-    // The Cancel button: disables itself and stops the loader after the current file.
-    void onCancel(platform::Control* sender);
+    // The progress sheet and the alerts.
+    const std::shared_ptr<DNLoadingSheetsPanel>& progressSheet() const { return progress_; }
     // The line the sheet shows before the loader names a file.
     static std::string restingMessage();
 
-    void setAttachWindow(const std::shared_ptr<platform::Window>& window) override { attachWindow_ = window; }
-    void showProgressSheet() override { showProgressSheetThen({}); }
-    void showProgressSheetThen(std::function<void()> shown) override;
-    void setProgressMessage(const std::string& format, const std::string& argument) override;
-    void endProgressSheet() override;
+    void setAttachWindow(const std::shared_ptr<platform::Window>& window) override {
+        attachWindow_ = window;
+        progress_->setAttachWindow(window);
+    }
+    void showProgressSheet() override { progress_->showProgressSheet(); }
+    void showProgressSheetThen(std::function<void()> shown) override {
+        progress_->showProgressSheetThen(std::move(shown));
+    }
+    void setProgressMessage(const std::string& format, const std::string& argument) override {
+        progress_->setProgressMessage(format, argument);
+    }
+    void endProgressSheet() override { progress_->endProgressSheet(); }
     void showFailureAlert(const std::string& message, const std::string& informativeText,
                           const std::string& button) override {
-        showFailureAlertThen(message, informativeText, button, {});
+        progress_->showFailureAlert(message, informativeText, button);
     }
     void showFailureAlertThen(const std::string& message, const std::string& informativeText,
-                              const std::string& button, std::function<void()> dismissed) override;
+                              const std::string& button, std::function<void()> dismissed) override {
+        progress_->showFailureAlertThen(message, informativeText, button, std::move(dismissed));
+    }
     void showOpenPanel(OpenPanelKind kind, OpenPanelDone done) override;
     void showSkippedFilesAlert(const std::vector<DNSkippedFile>& skipped,
                                std::function<void()> dismissed) override;
 
-    // Outlets, set by the interface file.
-    std::shared_ptr<platform::Panel> panel;
-    std::shared_ptr<platform::View> progressView;
-    std::shared_ptr<platform::TextField> textfield;
-    std::shared_ptr<platform::ProgressIndicator> indicator;
-    std::shared_ptr<platform::Button> cancelButton;
-
 private:
-    void showAlert(const std::shared_ptr<platform::Alert>& alert, std::function<void()> dismissed);
-    void stopWaitingForSheet();
-
     std::weak_ptr<DNFileLoader> loader_;
     std::weak_ptr<platform::Window> attachWindow_;
-    // The window the progress sheet was begun on, until it ends.
-    std::weak_ptr<platform::Window> sheetParent_;
-    platform::ObserverToken sheetUpObserver_ = 0;
+    std::shared_ptr<DNLoadingSheetsPanel> progress_;
 };
 
 // Who loads "DNFileLoader": the main window controller.

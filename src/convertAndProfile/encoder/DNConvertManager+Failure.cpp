@@ -15,6 +15,8 @@ namespace {
 // What a reason keeps of a converter's line.
 constexpr std::size_t kMaximumDetailLength = 300;
 
+// Kept from one call to the next, for DNVideoZadodededLastFailure. gFailureLock guards it: the
+// conversion thread notes reasons, the engines' threads their lines.
 struct FailureRecord {
     DNConvertFailure failure;
     // Of the engine run going on or last ended.
@@ -85,7 +87,7 @@ void noteEngineLine(std::string_view line) {
     if (saysWhatWentWrong(line)) gFailure.lastErrorLine = readableLine(line);
 }
 
-void noteEngineFailure(std::int32_t result) {
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result) {
     std::string line;
     bool diskFull;
     {
@@ -93,20 +95,22 @@ void noteEngineFailure(std::int32_t result) {
         line = gFailure.lastErrorLine;
         diskFull = gFailure.diskFull;
     }
-    if (result == DNDAZuruzivRunStopped) return;
+    if (outcome == EngineOutcome::Stopped) return;
     if (diskFull) return noteFailure(DNFailureDiskFull);
-    switch (result) {
-        case DNDAZuruzivRunCannotStart:
+    switch (outcome) {
+        case EngineOutcome::CannotStart:
             return noteFailure(DNFailureEngineMissing);
-        case DNDAZuruzivRunKilled:
+        case EngineOutcome::Killed:
             return noteFailure(DNFailureEngineKilled);
-        case DNDAZuruzivRunOutputFailed:
+        case EngineOutcome::OutputIncomplete:
             return noteFailure(DNFailureOutputIncomplete, line);
-        default:
+        case EngineOutcome::ConverterStatus:
+            if (!line.empty()) return noteFailure(DNFailureEngineError, line);
+            return noteFailure(DNFailureEngineStatus, std::to_string(result));
+        case EngineOutcome::Stopped:
+        case EngineOutcome::Unknown:
             break;
     }
-    if (result > 0 && !line.empty()) return noteFailure(DNFailureEngineError, line);
-    if (result > 0) return noteFailure(DNFailureEngineStatus, std::to_string(result));
     noteFailure(DNFailureUnknown, line);
 }
 

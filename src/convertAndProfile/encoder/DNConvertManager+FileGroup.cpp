@@ -83,51 +83,54 @@ std::shared_ptr<DNNodeSetting> memberSetting(const DNFileNode& member) {
 
 namespace convert_manager {
 
-std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std::int32_t titleIndex,
-                              DNEncoderConfig& config, int nestingLevel) {
-    const std::shared_ptr<DNProfile> profile = group->profile();
-    if (!profile) {
+bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
+    file_ = group;
+    profile_ = group->profile();
+    if (!profile_) {
         DNLog("The group has no output profile, so it cannot be converted.");
         noteFailure(DNFailureNoProfile);
-        return -1;
+        return false;
     }
-    std::vector<std::shared_ptr<DNFileNode>> members;
     for (const auto& child : group->children()) {
         auto member = fileToConvert(child);
         if (!member) {
             DNLog("A member of the group cannot be converted, so neither can the group.");
-            return -1;
+            return false;
         }
-        members.push_back(std::move(member));
+        members_.push_back(std::move(member));
     }
-    if (members.empty()) {
+    if (members_.empty()) {
         DNLog("The group has no members to convert.");
         noteFailure(DNFailureEmptyGroup);
-        return -1;
+        return false;
     }
-    if (profile->userEnableTwopassCode())
+    if (profile_->userEnableTwopassCode())
         DNLog("two pass encode is not available for this output; converting in one pass.");
-    setEngineType(DNEngineDAZuruziv);
-    setRunMode(nestingLevel, DNConvertModeGroup, static_cast<std::int32_t>(members.size()) + 1);
+    partCount_ = static_cast<std::int32_t>(members_.size()) + 1;
 
-    const std::string outputFolder = config.outputFolderPath();
+    const CommonFormat format = commonFormatOf(*profile_, members_);
+    // The members share one copy: the common size must not replace the user's own choice.
+    memberProfile_ = profile_->copy();
+    if (!format.resolution.empty() && memberProfile_->videoResolution())
+        memberProfile_->videoResolution()->setCurrentValue(format.resolution);
+    if (!format.aspect.empty() && memberProfile_->videoAspect())
+        memberProfile_->videoAspect()->setCurrentValue(format.aspect);
+    return true;
+}
+
+std::int32_t ConvertJob::convertGroup() {
+    const std::shared_ptr<DNFileNode>& group = file_;
+    const std::string outputFolder = config_.outputFolderPath();
     const std::string memberFolder = platform::makeUniqueTemporaryFolder("kogroup");
-    if (memberFolder.empty() || !config.setOutputFolder(memberFolder)) {
+    if (memberFolder.empty() || !config_.setOutputFolder(memberFolder)) {
         FileManager::removeItem(memberFolder);
         DNLog("There is no temporary folder for the members of the group.");
         noteFailure(DNFailureNoTemporaryFolder);
         return -1;
     }
     MemberOutputs outputs(memberFolder);
-    const CommonFormat format = commonFormatOf(*profile, members);
-    // The members share one copy: the common size must not replace the user's own choice.
-    const std::shared_ptr<DNProfile> memberProfile = profile->copy();
-    if (!format.resolution.empty() && memberProfile->videoResolution())
-        memberProfile->videoResolution()->setCurrentValue(format.resolution);
-    if (!format.aspect.empty() && memberProfile->videoAspect())
-        memberProfile->videoAspect()->setCurrentValue(format.aspect);
 
-    for (const auto& member : members) {
+    for (const auto& member : members_) {
         const auto ownProfile = member->profile();
         const auto ownSetting = member->setting();
         const auto ownInfo = member->nodeInfo();
@@ -136,9 +139,9 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
         group->setPath(member->path());
         member->setSetting(memberSetting(*member));
         member->setNodeInfo(group->nodeInfo() ? group->nodeInfo()->copy() : std::make_shared<DNNodeInfo>());
-        member->setProfile(memberProfile);
+        member->setProfile(memberProfile_);
 
-        std::int32_t result = _VideoZadodeded_Start(member, titleIndex, config, nestingLevel + 1);
+        std::int32_t result = convertFile(member);
 
         member->setProfile(ownProfile);
         member->setSetting(ownSetting);
@@ -153,8 +156,8 @@ std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std
             return -1;
         }
     }
-    config.setOutputFolder(outputFolder);
-    return _VideoZadodeded(group, titleIndex, config);
+    config_.setOutputFolder(outputFolder);
+    return _VideoZadodeded(group);
 }
 
 }  // namespace convert_manager

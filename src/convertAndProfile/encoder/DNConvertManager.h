@@ -4,11 +4,14 @@
 // the engine's events and log lines, and scales the engine's progress over the runs of an item (a
 // file group is converted member by member and then joined).
 //
+// Each call works its item out once, into a job of its own, and then runs it.
+//
 // Threads: DNVideoZadodededStart runs on the batch's conversion thread and blocks it until the
 // item is done; only one call runs at a time. DNVideoZadodededStop and DNVideoZadodededProgress
-// are called from the main thread while it runs. One process-wide lock guards the manager's state;
-// the adapters' own locks are only ever taken inside it. The event callback is called on the
-// engine's threads, without the lock held.
+// are called from the main thread while it runs. One process-wide lock guards what the manager
+// keeps between calls and which job is running; the job's own lock is taken inside it, and the
+// adapters' locks only ever inside those. The event callback is called on the engine's threads,
+// without any of these locks held.
 #pragma once
 
 #include <cstdint>

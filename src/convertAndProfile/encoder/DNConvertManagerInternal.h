@@ -1,50 +1,154 @@
-// What the conversion manager's sources share: the dispatch by node kind, one engine run, and
-// the few state changes the dispatch makes. Internal to the manager; conversion thread only.
+// What the conversion manager's sources share: the job that one DNVideoZadodededStart call works
+// out and runs, the engines a job runs on, and the record of why the last item failed. Internal
+// to the manager.
+//
+// Threads and locks: the conversion thread makes a job, works it out and runs it. Other threads
+// reach a job only while it is the manager's current job: the main thread to stop it and to read
+// its progress (holding the manager lock), the engines' threads through the event relay. A job's
+// own lock is taken after the manager lock and before the adapters' locks; nothing takes them in
+// another order. The failure record has a lock of its own that is taken last.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 
 class DNFileGroupNode;
 class DNFileNode;
+class DNProfile;
 
 namespace convert_manager {
 
-// Converts the node by its kind; nesting level 0 is the item itself, deeper levels its members.
-std::int32_t _VideoZadodeded_Start(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
-                                   DNEncoderConfig& config, int nestingLevel);
+// Where an item's progress stands, for an engine to spread its own percent over the item.
+struct ProgressParts {
+    DNConvertRunMode mode = DNConvertModeNone;
+    std::int32_t partCount = 0;     // the runs the item's progress is spread over
+    std::int32_t startedCount = 0;  // the runs begun so far
+};
+
+// A running engine's figures; the percent is over the whole item and may leave 0 to 100.
+struct EngineReading {
+    DNEncodeProgress figures;
+    float percent = 0;
+};
+
+// What a failed run's result says, read from the engine's own result codes.
+enum class EngineOutcome {
+    Stopped,
+    CannotStart,
+    Killed,
+    OutputIncomplete,
+    ConverterStatus,  // the converter's own exit status
+    Unknown,
+};
+
+// An engine that runs argument vectors: set up before each run of a job and taken down after it.
+class ConvertEngine {
+public:
+    virtual ~ConvertEngine() = default;
+    // Conversion thread. Its events go to DNConvertEventRelay with relayData, its lines to
+    // DNConvertLogRelay. False, with the reason logged, when the engine cannot be set up.
+    virtual bool load(void* relayData) = 0;
+    virtual std::int32_t run(DNArgvRecord& record) = 0;
+    virtual void unload() = 0;
+    // Main thread, between load and unload, under the job's lock.
+    virtual void stop() = 0;
+    virtual EngineReading read(const ProgressParts& parts) = 0;
+    // Any thread; result is not 0.
+    virtual EngineOutcome outcomeOf(std::int32_t result) const = 0;
+};
+
+// DNConvertManager+Engines.cpp: the engine of a type; null when this build has none for it.
+std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type);
+
+// One call of DNVideoZadodededStart. The item is worked out once, at the start: its kind, the file
+// (or the group's members), its profile and builder, the engine, the encoder configuration and the
+// number of runs its progress is spread over. Then its runs go through the engine.
+class ConvertJob {
+public:
+    ConvertJob(DNConvertEventCallback callback, void* owner, std::int32_t titleIndex);
+    ConvertJob(const ConvertJob&) = delete;
+    ConvertJob& operator=(const ConvertJob&) = delete;
+
+    // DNConvertManager+Job.cpp: working the item out, and what other threads ask of a job.
+    // Conversion thread: the item to its end, with the result of DNVideoZadodededStart.
+    std::int32_t convert(const std::shared_ptr<NXBasicMediaNode>& node);
+    bool stopRequested() const;
+    // Main thread: no further run starts, and the running one is asked to end.
+    void requestStop();
+    // Main thread: the running engine's reading; nothing while no engine run is going on.
+    std::optional<EngineReading> readProgress();
+    // Engine threads: an event of the running engine.
+    void relayEvent(std::int32_t code);
+
+private:
+    bool workOut(const std::shared_ptr<NXBasicMediaNode>& node);
+    bool findBuilder();
+
+    // DNConvertManager+Run.cpp: the runs.
+    // Dispatches by the item's mode.
+    std::int32_t _VideoZadodeded_Start();
+    // The file's checks, then its run.
+    std::int32_t convertFile(const std::shared_ptr<DNFileNode>& file);
+    // One engine run: the vector built for the node, through the engine, and the output removed
+    // unless the run succeeded.
+    std::int32_t _VideoZadodeded(const std::shared_ptr<DNFileNode>& node);
+    std::int32_t runOnEngine(DNArgvRecord& record);
+    class LoadedEngine;
+
+    // DNConvertManager+FileGroup.cpp: the members one by one into a private temporary folder,
+    // then the join.
+    bool workOutGroup(const std::shared_ptr<DNFileGroupNode>& group);
+    std::int32_t convertGroup();
+
+    // Set when made; read by any thread.
+    const DNConvertEventCallback callback_;
+    void* const owner_;
+    const std::int32_t titleIndex_;
+    // Written by the conversion thread while the item is worked out, read-only after. The main
+    // thread reads mode_, partCount_ and engine_ only while an engine run is active.
+    DNConvertRunMode mode_ = DNConvertModeNone;
+    std::shared_ptr<DNFileNode> file_;  // the file, a slideshow's movie, or the group
+    std::vector<std::shared_ptr<DNFileNode>> members_;
+    std::shared_ptr<DNProfile> profile_;
+    // What the members are converted with: a copy of the group's profile set to their common format.
+    std::shared_ptr<DNProfile> memberProfile_;
+    DNArgvAssembler builder_ = nullptr;
+    DNEngineType engineType_ = DNEngineDiscCore;
+    std::unique_ptr<ConvertEngine> engine_;
+    std::int32_t partCount_ = 0;
+    // Conversion thread only; a group's members are written to a temporary folder.
+    DNEncoderConfig config_;
+    // Counted by the engines' threads, read by the main thread.
+    std::atomic<std::int32_t> startedCount_{0};
+    // lock_ guards stopRequested_ and runActive_ (conversion and main threads).
+    mutable std::mutex lock_;
+    bool stopRequested_ = false;
+    bool runActive_ = false;  // between the engine's set-up for a run and its take-down
+};
+
 // The file a list item or group member is converted as: a file node itself, a slideshow the movie
 // it was rendered to. Null, with the reason logged, for a slideshow not rendered yet or a node of
 // another kind.
 std::shared_ptr<DNFileNode> fileToConvert(const std::shared_ptr<NXBasicMediaNode>& node);
-// One engine run: the builder, the vector through the engine, and the output removed unless the
-// run succeeded.
-std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
-                             const DNEncoderConfig& config);
-// The members of the group one by one into a private temporary folder, then the join.
-std::int32_t convertFileGroup(const std::shared_ptr<DNFileGroupNode>& group, std::int32_t titleIndex,
-                              DNEncoderConfig& config, int nestingLevel);
 
-void setEngineType(DNEngineType type);
-// The item's mode and the number of runs its progress is spread over; only the item itself (level
-// 0) sets them.
-void setRunMode(int nestingLevel, DNConvertRunMode mode, std::int32_t partCount);
-bool stopRequested();
-
-// DNConvertManager+Failure.cpp: the reason of the item's failure. The first reason noted during an
-// item stands; resetFailure forgets the last item's.
+// DNConvertManager+Failure.cpp: the reason of the last item's failure, kept from one call to the
+// next. The first reason noted during an item stands; resetFailure forgets the last item's.
 void resetFailure();
 void noteFailure(const char* reason, std::string detail = {});
 // The lines of one engine run, read for the cause of its failure.
 void beginEngineRun();
 void noteEngineLine(std::string_view line);
 // Notes the reason of an engine run that answered `result` (not 0); a stopped run has none.
-void noteEngineFailure(std::int32_t result);
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result);
 // At the end of the item: no reason after a success or a stop, and some reason after a failure.
 void settleFailure(std::int32_t result, bool stopped);
 

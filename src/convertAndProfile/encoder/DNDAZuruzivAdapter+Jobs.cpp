@@ -1,5 +1,5 @@
-// The one-shot jobs of the general converter engine adapter. Each loads its own reference to the
-// library, so it needs no conversion context and may run beside a conversion.
+// The one-shot jobs of the general converter engine adapter. They reach the engine without a
+// conversion context, so they may run beside a conversion.
 #include <unistd.h>
 
 #include <mutex>
@@ -17,17 +17,17 @@ namespace {
 // The jobs run one at a time.
 std::mutex gJobLock;
 
-// Runs the vector on a freshly loaded library; -1 when it cannot be loaded. A job leaves out the
-// engine's begin and end: begin forgets a stop that is waiting for a conversion about to start,
-// and a job may run at just that moment.
+// Runs the vector on the engine; -1 when it cannot be loaded. A job leaves out the engine's begin
+// and end: begin forgets a stop that is waiting for a conversion about to start, and a job may run
+// at just that moment.
 int runJob(std::vector<std::string> arguments) {
-    auto library = DNDAZuruzivLibrary::load();
-    if (!library) return -1;
+    const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
+    if (engine == nullptr) return -1;
     arguments.emplace_back();  // the slot after the last argument holds an empty text
     std::vector<char*> argv;
     argv.reserve(arguments.size());
     for (std::string& argument : arguments) argv.push_back(argument.data());
-    return library->interface().run(static_cast<int>(argv.size() - 1), argv.data());
+    return engine->run(static_cast<int>(argv.size() - 1), argv.data());
 }
 
 }  // namespace
@@ -53,16 +53,6 @@ std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNS
     ::unlink(output.c_str());
     if (!picture || picture->empty()) return std::nullopt;
     return picture;
-}
-
-std::unique_ptr<DNAVMediaInfo> DAZuruzivMediaInfo(const char* path) {
-    if (path == nullptr) return nullptr;
-    std::lock_guard lock(gJobLock);
-    auto library = DNDAZuruzivLibrary::load();
-    if (!library) return nullptr;
-    auto record = std::make_unique<DNAVMediaInfo>();
-    if (library->interface().mediaInfo(path, record.get()) != 0) return nullptr;
-    return record;
 }
 
 void DAZuruzivInstallBuilderServices() {

@@ -16,7 +16,7 @@
 namespace {
 
 struct DNDAZuruzivContext {
-    std::unique_ptr<DNDAZuruzivLibrary> library;
+    const DNDAZuruzivInterface* engine = nullptr;
     std::atomic<std::int32_t> duration{0};
     DNEngineEventCallback callback = nullptr;
     void* userData = nullptr;
@@ -67,11 +67,6 @@ void configureFonts() {
 
 }  // namespace
 
-std::string DAZuruzivLibraryPath() {
-    return platform::FileManager::appendingPathComponent(platform::Bundle::main().frameworksPath(),
-                                                         "dazuruziv.so");
-}
-
 std::string DAZuruzivFontConfigFolder() {
     return platform::FileManager::appendingPathComponent(platform::Bundle::main().resourcePath(),
                                                          "fontconfig");
@@ -90,8 +85,8 @@ int DAZuruzivInit(DNEngineEventCallback callback, void* userData) {
         }
     }
     auto context = std::make_unique<DNDAZuruzivContext>();
-    context->library = DNDAZuruzivLibrary::load();
-    if (!context->library) return -1;
+    context->engine = DNDAZuruzivEngine();
+    if (context->engine == nullptr) return -1;
     context->callback = callback;
     context->userData = userData;
     std::lock_guard lock(gAdapterLock);
@@ -101,13 +96,13 @@ int DAZuruzivInit(DNEngineEventCallback callback, void* userData) {
 
 void DAZuruzivSetLogCallback(DNDAZuruzivLogCallback callback) {
     std::lock_guard lock(gAdapterLock);
-    if (_dazuruzivContext) _dazuruzivContext->library->interface().setLogCallback(callback);
+    if (_dazuruzivContext) _dazuruzivContext->engine->setLogCallback(callback);
 }
 
 int DAZuruzivEncode(int argc, char** argv, int runLength) {
     DNDAZuruzivContext* context = _dazuruzivContext.get();
     if (context == nullptr) return -1;
-    const DNDAZuruzivInterface& engine = context->library->interface();
+    const DNDAZuruzivInterface& engine = *context->engine;
     context->duration = runLength;
     engine.begin();
     // begin() forgets a stop that reached the engine before it; this run must still honour it.
@@ -133,15 +128,15 @@ int DAZuruzivUnload() {
     if (!context) return -1;
     if (context->messageThread.joinable()) context->messageThread.join();
     // Lines of later jobs must not reach this conversion's log.
-    context->library->interface().setLogCallback(nullptr);
-    return context->library->close();
+    context->engine->setLogCallback(nullptr);
+    return 0;
 }
 
 int DAZuruzivStop() {
     std::lock_guard lock(gAdapterLock);
     if (_dazuruzivContext) {
         _dazuruzivContext->stopRequested = true;
-        _dazuruzivContext->library->interface().stop();
+        _dazuruzivContext->engine->stop();
     }
     return 0;
 }
@@ -150,7 +145,7 @@ int DAZuruzivProgress() {
     std::lock_guard lock(gAdapterLock);
     const DNDAZuruzivContext* context = _dazuruzivContext.get();
     if (context == nullptr || !context->runStarted || context->duration == 0) return 0;
-    DNDAZuruzivStatus* status = context->library->interface().status();
+    DNDAZuruzivStatus* status = context->engine->status();
     float done = static_cast<float>(engineValue(status->secondsDone));
     return static_cast<int>(done / static_cast<float>(context->duration.load()) * 100.0f);
 }
@@ -159,7 +154,7 @@ int DAZuruzivElapsed() {
     std::lock_guard lock(gAdapterLock);
     const DNDAZuruzivContext* context = _dazuruzivContext.get();
     if (context == nullptr || !context->runStarted) return 0;
-    std::int32_t seconds = engineValue(context->library->interface().status()->secondsDone);
+    std::int32_t seconds = engineValue(context->engine->status()->secondsDone);
     return seconds > kOneDay ? context->duration.load() : seconds;
 }
 
@@ -167,6 +162,6 @@ int DAZuruzivRate() {
     std::lock_guard lock(gAdapterLock);
     const DNDAZuruzivContext* context = _dazuruzivContext.get();
     if (context == nullptr || !context->runStarted) return 0;
-    float rate = engineValue(context->library->interface().status()->rate);
+    float rate = engineValue(context->engine->status()->rate);
     return std::isfinite(rate) && rate > 0 ? static_cast<int>(std::lround(rate)) : 0;
 }

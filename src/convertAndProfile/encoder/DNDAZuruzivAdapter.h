@@ -1,7 +1,8 @@
-// The general converter engine adapter: loads the engine library (Contents/fws/dazuruziv.so), runs
-// one argument vector on it for the conversion manager, stops it and reports its progress, and
-// offers three one-shot jobs that other parts use outside a conversion (subtitle extraction, a
-// frame grab as JPEG, the engine's stream facts of a file).
+// The general converter engine adapter: runs one argument vector on the engine library
+// (Contents/fws/dazuruziv.so, loaded once per process by model/DNGeneralEngineLibrary) for the
+// conversion manager, stops it and reports its progress, and offers three one-shot jobs that other
+// parts use outside a conversion (subtitle extraction, a frame grab as JPEG, the engine's stream
+// facts of a file).
 //
 // Threads: DAZuruzivInit, DAZuruzivSetLogCallback, DAZuruzivEncode and DAZuruzivUnload are called
 // in that order by the conversion thread, one conversion at a time. DAZuruzivEncode holds no lock,
@@ -29,9 +30,9 @@ inline constexpr std::int32_t DNConvertEventStarted = 3298;
 // Receives the engine's events: the user data given to the adapter, and the event code.
 using DNEngineEventCallback = void (*)(void* userData, std::int32_t code);
 
-// Sets up the conversion context and loads the library. 0 on success; -1, with the loader's
-// reason logged, when the library cannot be loaded. A second call without DAZuruzivUnload in
-// between leaves the first context in use and answers 0.
+// Sets up the conversion context, loading the library if it is not loaded yet. 0 on success; -1,
+// with the loader's reason logged, when the library cannot be loaded. A second call without
+// DAZuruzivUnload in between leaves the first context in use and answers 0.
 int DAZuruzivInit(DNEngineEventCallback callback, void* userData);
 // Every output line of the engine goes to the callback. Needs a context.
 void DAZuruzivSetLogCallback(DNDAZuruzivLogCallback callback);
@@ -40,7 +41,7 @@ void DAZuruzivSetLogCallback(DNDAZuruzivLogCallback callback);
 // The started event is sent once per context, from a thread of its own, soon after the run began;
 // it has been delivered when this returns. -1 without a context.
 int DAZuruzivEncode(int argc, char** argv, int runLength);
-// Closes the library and discards the context; -1 when there was none.
+// Discards the context (the library stays loaded for the next run); -1 when there was none.
 int DAZuruzivUnload();
 // Asks the running conversion to end early; a stop that arrives before the run has begun ends
 // the run as soon as it starts. Does nothing without a context. Returns 0.
@@ -60,15 +61,12 @@ int DAZuruzivExtractSubFile(const char* inputPath, int subtitleIndex, const char
 // from second 11 on the most typical frame near it. Nullopt when the path is empty or no picture
 // came out. The temporary picture file is removed.
 std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNSize size, int second);
-// The engine's facts about the file; null when it cannot read the file.
-std::unique_ptr<DNAVMediaInfo> DAZuruzivMediaInfo(const char* path);
 
 // Hands the subtitle extraction to the file builders, which need it to burn in an embedded text
 // subtitle. Called once at start-up.
 void DAZuruzivInstallBuilderServices();
 
-// The library in the bundle's frameworks folder, and the font configuration that every run uses
-// so that burned-in subtitles find the fonts the program ships as well as the system's.
-std::string DAZuruzivLibraryPath();
+// The font configuration that every run uses so that burned-in subtitles find the fonts the
+// program ships as well as the system's.
 std::string DAZuruzivFontConfigFolder();
 std::string DAZuruzivFontConfigFile();

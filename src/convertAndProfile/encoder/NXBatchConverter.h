@@ -47,6 +47,7 @@ public:
     NXBatchConverter(const NXBatchConverter&) = delete;
     NXBatchConverter& operator=(const NXBatchConverter&) = delete;
 
+    // NXBatchConverter.cpp: the batch, its progress and its end
     // The top-level nodes of the media list, in list order; the batch takes them as they are when
     // it starts.
     void setMediaFiles(std::vector<NodePtr> nodes);
@@ -78,6 +79,7 @@ public:
     std::vector<NXConvertFailedItem> failedItems() const;
 
 private:
+    // NXBatchConverter.cpp: the sheet and one item's conversion
     std::shared_ptr<NXConvertProgressSheet> progressController() const;
     // Queues the call for the main thread.
     void tellSheet(std::function<void(NXConvertProgressSheet&)> call) const;
@@ -85,8 +87,6 @@ private:
     // A file, a file group or a slideshow (as the movie it was rendered to); why it failed, or
     // nothing when it was converted or stopped.
     DNConvertFailure convertNode(const NodePtr& node, std::int32_t titleIndex);
-    // The renderer's progress for the sheet; null when none runs.
-    platform::Value renderProgress() const;
     // A pause cut short by a stop.
     void pause(std::chrono::milliseconds duration);
     // Keeps the failure and tells the sheet of it.
@@ -94,6 +94,9 @@ private:
     // Reports an item that failed before its conversion began.
     void reportFailedItem(const NodePtr& node, const std::string& name, DNConvertFailure failure);
 
+    // NXBatchConverter+Render.cpp: rendering slideshows into movies before they convert
+    // The renderer's progress for the sheet; null when none runs.
+    platform::Value renderProgress() const;
     // Renders the slideshow into a movie and makes that its file node; the movie's path, or none
     // when the rendering failed or was stopped (the movie is then removed).
     std::optional<std::string> encodeGraphics2QuickTimeMovie(const std::shared_ptr<DNGraphicsNode>& show);

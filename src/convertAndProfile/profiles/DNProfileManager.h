@@ -43,6 +43,7 @@ public:
     static constexpr std::size_t kRecentListCapacity = 6;
     static constexpr std::size_t kRecentListShown = 5;
 
+    // DNProfileManager.cpp: the shared manager, the recent lists, the integrity test
     // The shared manager over the standard user defaults and the main bundle's resources; made on
     // first use (which reads the stored recent lists) and kept for the whole process.
     static DNProfileManager& profileManager();
@@ -73,19 +74,6 @@ public:
     // A random video profile of the catalogue (the type is not consulted); null when there is none.
     std::shared_ptr<DNProfile> randomProfileOfType(std::int32_t type);
 
-    // Category queries (DNProfileManager+ProfileCatogery.cpp); nothing for types other than 1 and 2.
-    // The major categories of a chooser group, in file order.
-    std::vector<std::shared_ptr<NXProfileCategoryItem>> major_ProfileCategoriesOfType(
-        std::int32_t type, std::int32_t membership);
-    // The secondary categories that the major category's content names, in the secondary file's order.
-    std::vector<std::shared_ptr<NXProfileCategoryItem>> secondaryProfileCategoriesOfMajor(
-        const std::shared_ptr<NXProfileCategoryItem>& major, std::int32_t type);
-    // The profiles of a category, read afresh from their files at every call, in content order.
-    // An entry whose file is missing or unreadable is left out: it could never be converted.
-    std::vector<std::shared_ptr<DNProfile>> profilesOfSecondary(
-        const std::shared_ptr<NXProfileCategoryItem>& item, std::int32_t type);
-    std::vector<std::shared_ptr<DNProfile>> recentUseProfiles(std::int32_t type) const;
-
     // The integrity test of the video category files, run once at start-up: when it fails, the
     // responder's alert is shown, the web site may be opened, the log gets a warning and the
     // application ends. The responder may be null for the default one.
@@ -108,11 +96,27 @@ public:
     static std::string profileFolderOfType(std::int32_t type);
     const std::string& resourcePath() const { return resourcePath_; }
 
+    // DNProfileManager+ProfileCatogery.cpp: the category queries; nothing for types other than 1 and 2
+    // The major categories of a chooser group, in file order.
+    std::vector<std::shared_ptr<NXProfileCategoryItem>> major_ProfileCategoriesOfType(
+        std::int32_t type, std::int32_t membership);
+    // The secondary categories that the major category's content names, in the secondary file's order.
+    std::vector<std::shared_ptr<NXProfileCategoryItem>> secondaryProfileCategoriesOfMajor(
+        const std::shared_ptr<NXProfileCategoryItem>& major, std::int32_t type);
+    // The profiles of a category, read afresh from their files at every call, in content order.
+    // An entry whose file is missing or unreadable is left out: it could never be converted.
+    std::vector<std::shared_ptr<DNProfile>> profilesOfSecondary(
+        const std::shared_ptr<NXProfileCategoryItem>& item, std::int32_t type);
+    std::vector<std::shared_ptr<DNProfile>> recentUseProfiles(std::int32_t type) const;
+
 private:
+    // DNProfileManager.cpp
     std::string folderPathOfType(std::int32_t type) const;
     std::vector<std::shared_ptr<DNProfile>>* recentListOfType(std::int32_t type);
     void loadRecentList(const char* key, std::vector<std::shared_ptr<DNProfile>>& list);
     void saveRecentList(const char* key, const std::vector<std::shared_ptr<DNProfile>>& list);
+
+    // DNProfileManager+ProfileCatogery.cpp
     std::shared_ptr<NXProfileCategory> categoryOfType(std::int32_t type, bool major);
 
     platform::UserDefaults& defaults_;

@@ -31,6 +31,7 @@ public:
     static constexpr const char* kArchiveKey = "ProfileParser_0.0";
     static constexpr std::int64_t kArchiveVersion = 1;
 
+    // NXProfileParser.cpp: loading, archiving, copying and the display texts
     // An empty profile (the plain initialiser that copying and decoding use).
     NXProfileParser() = default;
     ~NXProfileParser() override = default;
@@ -73,7 +74,7 @@ public:
     // A debugging text.
     std::string description() const;
 
-    // Accessors.
+    // Accessors (inline).
     const std::string& profilePath() const { return profilePath_; }
     void setProfilePath(std::string path) { profilePath_ = std::move(path); }
     std::int32_t GlobalID() const { return GlobalID_; }
@@ -137,8 +138,7 @@ public:
         subtitleOptions_ = NXCopyOption(o);
     }
 
-    // Derived values (NXProfileParser+Assistant_Ext_Graphic_Node.cpp).
-
+    // NXProfileParser+Assistant_Ext_Graphic_Node.cpp: values derived from the options
     // The three category numbers packed in GlobalID: major × 1,000,000 + secondary × 1,000 + profile.
     std::int32_t majorClassID() const;
     std::int32_t secondaryClassID() const;
@@ -157,6 +157,7 @@ public:
     std::string profileSummary() const;
 
 protected:
+    // NXProfileParser.cpp
     // Copies every field into the copy, in the order the options expect (see copyWithZone).
     void copyInto(NXProfileParser& copy) const;
 
@@ -191,7 +192,8 @@ private:
     bool isAudioCopy_ = false;
 };
 
-// Plain derivations of option texts. A "no text" argument is nullopt.
+// NXProfileParser+Assistant_Ext_Graphic_Node.cpp: plain derivations of option texts. A "no text"
+// argument is nullopt.
 
 // "keep origin" exactly (letter case counts).
 bool DNIsKeepOrigin(const std::optional<std::string>& text);

@@ -51,6 +51,7 @@ public:
     // Which view shows first.
     enum BeginView : unsigned { BeginWithConvertView = 0, BeginWithPhotosView = 1 };
 
+    // NXProgressController.cpp: running the batch behind the sheet and what the batch reports
     NXProgressController() = default;
     ~NXProgressController() override;
     NXProgressController(const NXProgressController&) = delete;
@@ -81,9 +82,6 @@ public:
     // What the running or last batch reported; kept until the next one starts.
     const std::vector<NXConvertFailedItem>& failedItems() const { return failedItems_; }
     bool startConvertFailed() const { return pflag_.convert_init_status == 1; }
-    bool isShowConvertView() const override;
-    void showConvertViewView() override;
-    void showPhotos2VideoView() override;
     void zadodededStateDidChanged(std::int32_t code) override;
 
     std::shared_ptr<NXBasicMediaNode> convertingNode() const { return mediaNode_.lock(); }
@@ -95,6 +93,11 @@ public:
     void stopProgress(platform::Control* sender);
     bool hasUpdateTimer() const { return updateTimer != 0; }
     bool isAnimationStart() const { return pflag_.isAnimationStart; }
+
+    // NXProgressController+Views.cpp: which view shows
+    bool isShowConvertView() const override;
+    void showConvertViewView() override;
+    void showPhotos2VideoView() override;
 
     // The outlets, set by the interface file.
     std::shared_ptr<platform::Panel> progressPanel_;
@@ -130,11 +133,13 @@ private:
         bool isAnimationStart = false;
     };
 
+    // NXProgressController.cpp: the end of the batch
     // Whole seconds on the run loop's clock, which tests drive.
     static int secondsNow();
     void progressDidEnd();
     void progressSheetDidEnd(platform::ModalResponse returnCode);
     void invalidateTimer();
+
     // NXProgressController+Failures.cpp: the alert listing the items that failed.
     void showFailedItemsAlert(const std::shared_ptr<platform::Window>& parent) const;
 

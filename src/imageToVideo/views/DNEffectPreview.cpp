@@ -5,10 +5,10 @@
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
-#include "imageToVideo/NXEffectManager.h"
 #include "imageToVideo/views/EffectPreviewTile.h"
 #include "imageToVideo/views/TransitionFilterSetup.h"
 #include "platform/graphics/PixelImage.h"
+#include "shared/slideshowRender/NXEffectManager.h"
 
 using platform::FilterImage;
 using platform::Image;

@@ -36,6 +36,7 @@ public:
     // After a page turn the visible tiles are checked again this much later.
     static constexpr double kPageCheckDelay = 0.4;
 
+    // DNEffectPreview.cpp: the strip of tiles, their filters and the selection
     // A panel at `origin`, as large as its background picture "P2VThumbnail.png"; a missing
     // picture throws std::logic_error.
     explicit DNEffectPreview(platform::Point origin);
@@ -51,21 +52,10 @@ public:
     // Stops every tile and discards the strip; the filters must be set again before a start.
     void stopPreview();
 
-    void onSwitchPage(platform::Control* sender);
-    void switchEffectPreviewPage(bool next);
-    void checkAnimatedByPosition();
-    bool hasPageAtDirection(int tag) const;
-    // The page shown now, 0 for the first.
-    long currentPage() const;
-
     void setDelegate(std::weak_ptr<DNEffectPreviewDelegate> delegate) { delegate_ = std::move(delegate); }
     const std::weak_ptr<DNEffectPreviewDelegate>& delegate() const { return delegate_; }
     // From a tile whose check box changed.
     void onEffectsSelectChanged(EffectPreviewWrapper& tile);
-
-    void mouseDown(const platform::Event& event) override;
-    void mouseDragged(const platform::Event& event) override;
-    void mouseUp(const platform::Event& event) override;
 
     // The tuning of a chooser's filter for its code inside a tile's preview.
     static void configureFilter(platform::ImageFilter& filter, std::int32_t code,
@@ -78,7 +68,20 @@ public:
     const std::shared_ptr<platform::Button>& leftButton() const { return leftButton_; }
     const std::shared_ptr<platform::Button>& rightButton() const { return rightButton_; }
 
+    // DNEffectPreview+Paging.cpp: the arrow buttons, dragging the strip and turning pages
+    void onSwitchPage(platform::Control* sender);
+    void switchEffectPreviewPage(bool next);
+    void checkAnimatedByPosition();
+    bool hasPageAtDirection(int tag) const;
+    // The page shown now, 0 for the first.
+    long currentPage() const;
+
+    void mouseDown(const platform::Event& event) override;
+    void mouseDragged(const platform::Event& event) override;
+    void mouseUp(const platform::Event& event) override;
+
 private:
+    // DNEffectPreview+Paging.cpp
     void createLeftAndRightControl();
     std::shared_ptr<platform::Button> makeArrowButton(const platform::Rect& frame, const char* picture,
                                                       int tag);

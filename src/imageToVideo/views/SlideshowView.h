@@ -14,10 +14,10 @@
 #include <optional>
 #include <vector>
 
-#include "imageToVideo/NXEffectManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/View.h"
+#include "shared/slideshowRender/NXEffectManager.h"
 
 namespace platform {
 class Animation;
@@ -33,6 +33,7 @@ public:
         double duration = 0;
     };
 
+    // SlideshowView.cpp: the photo shown, its changes and the transition to use
     explicit SlideshowView(const platform::Rect& frame = {});
     ~SlideshowView() override;
 
@@ -71,13 +72,18 @@ public:
     const SubviewsTransition& subviewsTransition() const { return subviewsTransition_; }
     const platform::FilterImage& shadingImage() const { return inputShadingImage; }
     void setShadingImage(platform::FilterImage shading) { inputShadingImage = std::move(shading); }
+
+    // SlideshowView+Transition.cpp: the animated change of photos
     // Whether a change is being animated.
     bool isTransitioning() const;
 
 private:
+    // SlideshowView.cpp
     std::shared_ptr<platform::ImageView> makeImageView(const platform::Image& image) const;
+
+    // SlideshowView+Transition.cpp
     // Puts `incoming` in place of the current photo view (either may be null) and animates the
-    // change with the prepared transition (SlideshowView+Transition.cpp).
+    // change with the prepared transition.
     void changeSubviewsAnimated(const std::shared_ptr<platform::ImageView>& incoming);
     // Ends a running change at its last frame.
     void finishTransition();

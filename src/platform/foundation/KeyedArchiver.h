@@ -18,13 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Forward.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {
-
-class KeyedArchiver;
-class KeyedUnarchiver;
 
 // Base of archivable objects. The class name is what KeyedUnarchiver::registerClass was given
 // for the factory that rebuilds the object.

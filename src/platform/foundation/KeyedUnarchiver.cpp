@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace platform {

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/Forward.h"
 #include "platform/foundation/Value.h"
 
 namespace platform {

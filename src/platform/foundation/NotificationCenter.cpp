@@ -13,15 +13,16 @@ namespace {
 // One registration. The list holds it, and so does every post that is delivering to it, so the
 // callback stays alive while it runs even if it is removed meanwhile.
 struct Entry {
+    // Set before the entry is listed and never changed after: any thread reads them.
     ObserverToken token = 0;
     std::string name;
     const void* sender = nullptr;
     std::function<void(const Notification&)> fn;
 
     std::mutex mutex;
-    std::condition_variable idle;
-    bool removed = false;
-    std::vector<std::thread::id> runningOn;  // one element per call in progress
+    std::condition_variable idle;            // waited on with mutex held
+    bool removed = false;                    // guarded by mutex
+    std::vector<std::thread::id> runningOn;  // guarded by mutex; one element per call in progress
 
     bool matches(const Notification& n) const {
         return (name.empty() || name == n.name) && (sender == nullptr || sender == n.sender);
@@ -49,8 +50,8 @@ private:
 
 struct NotificationCenter::State {
     std::mutex mutex;
-    ObserverToken nextToken = 1;
-    std::vector<std::shared_ptr<Entry>> entries;
+    ObserverToken nextToken = 1;                  // guarded by mutex
+    std::vector<std::shared_ptr<Entry>> entries;  // guarded by mutex
 };
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}

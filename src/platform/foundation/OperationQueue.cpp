@@ -26,14 +26,15 @@ int widthFor(int count) {
 
 struct OperationQueue::State {
     mutable std::mutex mutex;
-    std::condition_variable workAvailable;
-    std::condition_variable allDone;
-    std::deque<std::function<void()>> queued;
-    std::vector<std::thread> workers;
-    int width = 1;
-    int running = 0;
-    int idleWorkers = 0;
-    bool stopping = false;
+    std::condition_variable workAvailable;     // waited on with mutex held
+    std::condition_variable allDone;           // waited on with mutex held
+    std::deque<std::function<void()>> queued;  // guarded by mutex
+    std::vector<std::thread> workers;          // guarded by mutex
+    int width = 1;                             // guarded by mutex
+    int running = 0;                           // guarded by mutex
+    int idleWorkers = 0;                       // guarded by mutex
+    bool stopping = false;                     // guarded by mutex
+    // The owner's thread: set once by finishBeforeApplicationEnds, read by the destructor.
     ObserverToken applicationEndObserver = 0;
 
     bool canStart() const { return !queued.empty() && running < width; }

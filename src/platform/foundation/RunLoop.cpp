@@ -30,7 +30,7 @@ namespace platform {
 
 namespace {
 
-std::atomic<TimerId> nextTimerId{1};
+std::atomic<TimerId> nextTimerId{1};  // any thread
 
 int toMilliseconds(double seconds, int minimum) {
     if (!(seconds > 0)) return minimum;  // also catches NaN
@@ -58,7 +58,7 @@ struct RunLoop::Impl {
     void fire(int qtTimer);
     void shutdown();
 
-    QThread* thread;
+    QThread* thread;  // fixed at construction
     std::mutex mutex;
     Receiver* receiver = nullptr;                           // guarded by mutex
     std::map<TimerId, std::shared_ptr<TimerEntry>> timers;  // guarded by mutex

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
+#include "platform/foundation/Forward.h"
 
-struct Date;
+namespace platform {
 
 using TimerId = std::uint64_t;  // 0 = none
 

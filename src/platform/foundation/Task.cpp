@@ -1,24 +1,20 @@
 #include "platform/foundation/Task.h"
 
+#include "platform/foundation/TaskState.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <condition_variable>
-#include <cstdint>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -29,27 +25,22 @@ namespace platform {
 
 namespace {
 
-void closeFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
-
-// Keeps a pipe end off descriptors 0-2, so that wiring the child's standard streams cannot
-// overwrite another pipe end that happens to sit there.
-bool moveAboveStandardStreams(int& fd) {
-    if (fd > 2) return true;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+// Keeps a pipe end above the descriptors the child's streams are wired to, so that wiring one
+// cannot overwrite another pipe end that happens to sit there.
+bool moveAbove(int& fd, int highestWired) {
+    if (fd > highestWired) return true;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, highestWired + 1);
     if (moved < 0) return false;
     ::close(fd);
     fd = moved;
     return true;
 }
 
-bool makePipe(int ends[2]) {
+bool makePipe(int ends[2], int highestWired) {
     if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-    if (moveAboveStandardStreams(ends[0]) && moveAboveStandardStreams(ends[1])) return true;
-    closeFd(ends[0]);
-    closeFd(ends[1]);
+    if (moveAbove(ends[0], highestWired) && moveAbove(ends[1], highestWired)) return true;
+    closeDescriptor(ends[0]);
+    closeDescriptor(ends[1]);
     return false;
 }
 
@@ -109,177 +100,23 @@ private:
 
 }  // namespace
 
-struct Task::State {
-    // Settings, used by the owning thread before launch.
-    std::string launchPath;
-    std::vector<std::string> arguments;
-    std::string currentDirectory;
-    std::map<std::string, std::string> environment;
-    std::string launchError;
-
-    // Recursive so that a handler may replace itself; held during a call so that clearing the
-    // handler waits for a call in progress.
-    std::recursive_mutex handlerMutex;
-    std::function<void(const std::string&, bool)> lineHandler;
-    std::function<void(const char*, std::size_t, bool)> dataSink;
-
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    bool launched = false;
-    pid_t pid = 0;
-    bool reaped = false;
-    bool outputDone = false;
-    int status = -1;
-    TerminationReason reason = TerminationReason::Exit;
-    int signal = 0;
-    std::thread::id readerId;
-
-    std::mutex stdinMutex;
-    int stdinFd = -1;
-    int wakeFd = -1;
-    std::thread reader;
-    std::thread waiter;
-
-    ~State() {
-        closeFd(stdinFd);
-        closeFd(wakeFd);
-    }
-
-    // Output handlers run on the reader thread, where an exception would end the program.
-    void callHandler(const std::string& line, bool isError) {
-        if (!lineHandler) return;
-        try {
-            lineHandler(line, isError);
-        } catch (const std::exception& e) {
-            fmt::print(stderr, "Task: output handler failed: {}\n", e.what());
-        }
-    }
-
-    void deliver(std::string& buffer, const char* data, std::size_t size, bool isError) {
-        std::lock_guard lock(handlerMutex);
-        if (dataSink) dataSink(data, size, isError);
-        buffer.append(data, size);
-        std::size_t start = 0;
-        for (std::size_t nl; (nl = buffer.find('\n', start)) != std::string::npos; start = nl + 1)
-            callHandler(buffer.substr(start, nl - start), isError);
-        buffer.erase(0, start);
-    }
-
-    void flush(std::string& buffer, bool isError) {
-        std::lock_guard lock(handlerMutex);
-        if (!buffer.empty()) callHandler(buffer, isError);
-        buffer.clear();
-    }
-
-    void sendSignal(int sig) {
-        // The child is reaped under this lock, so its pid cannot have been reused yet.
-        std::lock_guard lock(mutex);
-        if (launched && !reaped) ::kill(pid, sig);
-    }
-
-    static void readOutput(const std::shared_ptr<State>& self, int outFd, int errFd, int wakeFd);
-    static void awaitExit(const std::shared_ptr<State>& self, pid_t pid);
-};
-
-void Task::State::readOutput(const std::shared_ptr<State>& self, int outFd, int errFd, int wakeFd) {
-    {
-        std::lock_guard lock(self->mutex);
-        self->readerId = std::this_thread::get_id();
-    }
-    int fds[2] = {outFd, errFd};
-    std::string buffers[2];
-    // Once the child has ended, all it wrote is already in the pipes: read just that much, since a
-    // grandchild that keeps the pipes open must not hold up the end of the task.
-    bool draining = false;
-    std::size_t left[2] = {0, 0};
-    char chunk[65536];
-    while (fds[0] >= 0 || fds[1] >= 0) {
-        pollfd polled[3];
-        int which[3];
-        int count = 0;
-        for (int i = 0; i < 2; ++i)
-            if (fds[i] >= 0) {
-                polled[count] = {fds[i], POLLIN, 0};
-                which[count++] = i;
-            }
-        if (!draining) {
-            polled[count] = {wakeFd, POLLIN, 0};
-            which[count++] = 2;
-        }
-        const int n = ::poll(polled, count, -1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        for (int k = 0; k < count; ++k) {
-            if (polled[k].revents == 0) continue;
-            const int i = which[k];
-            if (i == 2) {
-                std::uint64_t value;
-                (void)!::read(wakeFd, &value, sizeof value);
-                draining = true;
-                for (int j = 0; j < 2; ++j) {
-                    int available = 0;
-                    if (fds[j] >= 0 && ::ioctl(fds[j], FIONREAD, &available) == 0 && available > 0)
-                        left[j] = static_cast<std::size_t>(available);
-                    else
-                        closeFd(fds[j]);
-                }
-                continue;
-            }
-            const std::size_t want = draining ? std::min(sizeof chunk, left[i]) : sizeof chunk;
-            const ssize_t got = ::read(fds[i], chunk, want);
-            if (got > 0) {
-                self->deliver(buffers[i], chunk, static_cast<std::size_t>(got), i == 1);
-                if (draining && (left[i] -= static_cast<std::size_t>(got)) == 0) closeFd(fds[i]);
-            } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                closeFd(fds[i]);
-            }
-        }
-    }
-    for (int i = 0; i < 2; ++i) self->flush(buffers[i], i == 1);
-    std::lock_guard lock(self->mutex);
-    self->outputDone = true;
-    self->changed.notify_all();
-}
-
-void Task::State::awaitExit(const std::shared_ptr<State>& self, pid_t pid) {
-    // Wait without reaping first: the pid stays ours until it is reaped under the lock below.
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
-    }
-    {
-        std::lock_guard lock(self->mutex);
-        int raw = 0;
-        pid_t done;
-        while ((done = ::waitpid(pid, &raw, 0)) < 0 && errno == EINTR) {
-        }
-        if (done == pid && WIFSIGNALED(raw)) {
-            self->reason = TerminationReason::UncaughtSignal;
-            self->signal = WTERMSIG(raw);
-            self->status = self->signal;
-        } else if (done == pid) {
-            self->status = WEXITSTATUS(raw);
-        }
-        self->reaped = true;
-        self->changed.notify_all();
-    }
-    const std::uint64_t one = 1;
-    (void)!::write(self->wakeFd, &one, sizeof one);
-}
-
 Task::Task() : state_(std::make_shared<State>()) {}
 
 Task::~Task() {
     auto& s = *state_;
-    {
-        std::lock_guard lock(s.handlerMutex);
-        s.lineHandler = nullptr;
-        s.dataSink = nullptr;
+    if (s.detached) {
+        // The threads hold the state, and reap and report without this object.
+        for (std::thread* t : {&s.waiter, &s.reader})
+            if (t->joinable()) t->detach();
+        closeStandardInput();
+        return;
     }
+    s.clearHandlers();
     s.sendSignal(SIGKILL);
     for (std::thread* t : {&s.waiter, &s.reader}) {
         if (!t->joinable()) continue;
         if (t->get_id() == std::this_thread::get_id())
-            t->detach();  // destroyed from its own output handler; the thread holds the state
+            t->detach();  // destroyed from its own handler; the thread holds the state
         else
             t->join();
     }
@@ -298,6 +135,9 @@ void Task::setArguments(std::vector<std::string> arguments) {
 const std::vector<std::string>& Task::arguments() const {
     return state_->arguments;
 }
+void Task::setSearchesPath(bool searches) {
+    state_->searchesPath = searches;
+}
 void Task::setCurrentDirectoryPath(std::string path) {
     state_->currentDirectory = std::move(path);
 }
@@ -310,57 +150,154 @@ void Task::setOutputLineHandler(std::function<void(const std::string& line, bool
     state_->lineHandler = std::move(handler);
 }
 
+void Task::setOutputDataHandler(std::function<void(std::string_view bytes, bool isError)> handler) {
+    std::lock_guard lock(state_->handlerMutex);
+    state_->dataHandler = std::move(handler);
+}
+
+void Task::addOutputDescriptor(int descriptor, std::function<void(const std::string& line)> handler) {
+    std::lock_guard lock(state_->handlerMutex);
+    state_->extraOutputs.push_back({descriptor, std::move(handler)});
+}
+
+void Task::setTerminationHandler(std::function<void(int status, TerminationReason reason)> handler) {
+    std::lock_guard lock(state_->handlerMutex);
+    state_->terminationHandler = std::move(handler);
+}
+
+void Task::setStandardInput(Stream stream) {
+    state_->streams[STDIN_FILENO] = std::move(stream);
+}
+void Task::setStandardOutput(Stream stream) {
+    state_->streams[STDOUT_FILENO] = std::move(stream);
+}
+void Task::setStandardError(Stream stream) {
+    state_->streams[STDERR_FILENO] = std::move(stream);
+}
+void Task::setStartsSession(bool starts) {
+    state_->startsSession = starts;
+}
+void Task::detach() {
+    state_->detached = true;
+}
+
 const std::string& Task::launchError() const {
     return state_->launchError;
 }
+int Task::launchErrorNumber() const {
+    return state_->launchErrorNumber;
+}
+
+namespace {
+
+// What is wrong with the wiring of the streams and extra pipes, or nothing.
+std::string wiringProblem(const Task::Stream (&streams)[3], const std::vector<int>& extraDescriptors) {
+    using Kind = Task::Stream::Kind;
+    if (streams[STDIN_FILENO].kind == Kind::StandardOutput ||
+        streams[STDOUT_FILENO].kind == Kind::StandardOutput)
+        return "only standard error can go into standard output";
+    for (const auto& stream : streams)
+        if (stream.kind == Kind::File && stream.path.empty()) return "a stream goes to a file without a name";
+    for (std::size_t i = 0; i < extraDescriptors.size(); ++i) {
+        if (extraDescriptors[i] <= STDERR_FILENO)
+            return fmt::format("descriptor {} is a standard stream", extraDescriptors[i]);
+        if (std::count(extraDescriptors.begin(), extraDescriptors.begin() + static_cast<long>(i),
+                       extraDescriptors[i]) > 0)
+            return fmt::format("descriptor {} is given twice", extraDescriptors[i]);
+    }
+    return {};
+}
+
+// Wires one standard stream of the child: to its pipe end, to a file, or leaves it as ours.
+void wireStream(posix_spawn_file_actions_t& actions, int target, const Task::Stream& stream, int pipeEnd) {
+    using Kind = Task::Stream::Kind;
+    const bool input = target == STDIN_FILENO;
+    switch (stream.kind) {
+        case Kind::Pipe:
+            posix_spawn_file_actions_adddup2(&actions, pipeEnd, target);
+            break;
+        case Kind::NullDevice:
+            posix_spawn_file_actions_addopen(&actions, target, "/dev/null", input ? O_RDONLY : O_WRONLY, 0);
+            break;
+        case Kind::File:
+            posix_spawn_file_actions_addopen(&actions, target, stream.path.c_str(),
+                                             input ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            break;
+        case Kind::StandardOutput:
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, target);
+            break;
+        case Kind::Inherited:
+            break;
+    }
+}
+
+}  // namespace
 
 bool Task::launch() {
     auto& s = *state_;
+    const auto fail = [&s](int number, std::string message) {
+        s.launchErrorNumber = number;
+        s.launchError = std::move(message);
+        return false;
+    };
     {
         std::lock_guard lock(s.mutex);
-        if (s.launched) {
-            s.launchError = "the task has already been launched";
-            return false;
-        }
+        if (s.launched) return fail(EBUSY, "the task has already been launched");
     }
     s.launchError.clear();
-    if (s.launchPath.empty()) {
-        s.launchError = "no program to start";
-        return false;
+    s.launchErrorNumber = 0;
+    if (s.launchPath.empty()) return fail(ENOENT, "no program to start");
+    std::vector<int> extraDescriptors;
+    {
+        std::lock_guard lock(s.handlerMutex);
+        for (const auto& extra : s.extraOutputs) extraDescriptors.push_back(extra.descriptor);
     }
+    if (std::string problem = wiringProblem(s.streams, extraDescriptors); !problem.empty())
+        return fail(EINVAL, fmt::format("cannot start {}: {}", s.launchPath, problem));
+
+    const bool searched = s.searchesPath && s.launchPath.find('/') == std::string::npos;
     std::error_code ec;
     // The child changes folder before it starts the program, so a relative path must be fixed now.
-    std::string program = std::filesystem::absolute(s.launchPath, ec).string();
+    std::string program = searched ? s.launchPath : std::filesystem::absolute(s.launchPath, ec).string();
     if (ec) program = s.launchPath;
-    if (!s.currentDirectory.empty() && !std::filesystem::is_directory(s.currentDirectory, ec)) {
-        s.launchError =
-            fmt::format("cannot start {}: the folder {} does not exist", s.launchPath, s.currentDirectory);
-        return false;
-    }
+    if (!s.currentDirectory.empty() && !std::filesystem::is_directory(s.currentDirectory, ec))
+        return fail(ENOENT, fmt::format("cannot start {}: the folder {} does not exist", s.launchPath,
+                                        s.currentDirectory));
 
-    int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
-    const int wake = ::eventfd(0, EFD_CLOEXEC);
-    auto closeAll = [&] {
-        for (int* p : {in, out, err}) {
-            closeFd(p[0]);
-            closeFd(p[1]);
+    using Kind = Stream::Kind;
+    int highestWired = STDERR_FILENO;
+    for (const int descriptor : extraDescriptors) highestWired = std::max(highestWired, descriptor);
+    // One pipe per piped standard stream, then one per extra descriptor; [0] reads, [1] writes.
+    std::vector<std::array<int, 2>> pipes(3 + extraDescriptors.size(), {-1, -1});
+    int wake = -1;
+    const auto closeAll = [&] {
+        for (auto& ends : pipes) {
+            closeDescriptor(ends[0]);
+            closeDescriptor(ends[1]);
         }
+        closeDescriptor(wake);
     };
-    if (wake < 0 || !makePipe(in) || !makePipe(out) || !makePipe(err)) {
-        s.launchError = fmt::format("cannot start {}: {}", s.launchPath, std::strerror(errno));
+    bool made = true;
+    for (std::size_t i = 0; i < pipes.size() && made; ++i)
+        if (i >= 3 || s.streams[i].kind == Kind::Pipe) made = makePipe(pipes[i].data(), highestWired);
+    const bool readsOutput = pipes[STDOUT_FILENO][0] >= 0 || pipes[STDERR_FILENO][0] >= 0 || pipes.size() > 3;
+    if (made && readsOutput) made = (wake = ::eventfd(0, EFD_CLOEXEC)) >= 0;
+    if (!made) {
+        const int number = errno;
         closeAll();
-        if (wake >= 0) ::close(wake);
-        return false;
+        return fail(number, fmt::format("cannot start {}: {}", s.launchPath, std::strerror(number)));
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!s.currentDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, s.currentDirectory.c_str());
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    wireStream(actions, STDIN_FILENO, s.streams[STDIN_FILENO], pipes[STDIN_FILENO][0]);
+    wireStream(actions, STDOUT_FILENO, s.streams[STDOUT_FILENO], pipes[STDOUT_FILENO][1]);
+    wireStream(actions, STDERR_FILENO, s.streams[STDERR_FILENO], pipes[STDERR_FILENO][1]);
+    for (std::size_t k = 0; k < extraDescriptors.size(); ++k)
+        posix_spawn_file_actions_adddup2(&actions, pipes[3 + k][1], extraDescriptors[k]);
+    posix_spawn_file_actions_addclosefrom_np(&actions, highestWired + 1);
 
     // The child starts with no blocked signals and default handlers, whatever this process uses.
     posix_spawnattr_t attributes;
@@ -370,7 +307,8 @@ bool Task::launch() {
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                              (s.startsSession ? POSIX_SPAWN_SETSID : 0));
 
     std::vector<std::string> argvStrings;
     argvStrings.reserve(s.arguments.size() + 1);
@@ -381,31 +319,37 @@ bool Task::launch() {
     std::vector<char*> envp = pointersTo(envStrings);
 
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    const int rc =
+        searched ? ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data())
+                 : ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    closeFd(in[0]);
-    closeFd(out[1]);
-    closeFd(err[1]);
+    // The child's ends stay with the child alone.
+    closeDescriptor(pipes[STDIN_FILENO][0]);
+    for (std::size_t i = STDOUT_FILENO; i < pipes.size(); ++i) closeDescriptor(pipes[i][1]);
     if (rc != 0) {
-        s.launchError = fmt::format("cannot start {}: {}", s.launchPath, std::strerror(rc));
         closeAll();
-        ::close(wake);
-        return false;
+        return fail(rc, fmt::format("cannot start {}: {}", s.launchPath, std::strerror(rc)));
     }
 
+    std::vector<State::ReadEnd> readEnds;
+    if (pipes[STDOUT_FILENO][0] >= 0) readEnds.push_back({pipes[STDOUT_FILENO][0], State::kStandardOutput});
+    if (pipes[STDERR_FILENO][0] >= 0) readEnds.push_back({pipes[STDERR_FILENO][0], State::kStandardError});
+    for (std::size_t k = 0; k < extraDescriptors.size(); ++k)
+        readEnds.push_back({pipes[3 + k][0], State::kFirstExtra + static_cast<int>(k)});
     {
         std::lock_guard lock(s.mutex);
         s.launched = true;
         s.pid = pid;
+        s.outputDone = readEnds.empty();
     }
     {
         std::lock_guard lock(s.stdinMutex);
-        s.stdinFd = in[1];
+        s.stdinFd = pipes[STDIN_FILENO][1];
     }
     s.wakeFd = wake;
     s.waiter = std::thread(&State::awaitExit, state_, pid);
-    s.reader = std::thread(&State::readOutput, state_, out[0], err[0], wake);
+    if (!readEnds.empty()) s.reader = std::thread(&State::readOutput, state_, std::move(readEnds), wake);
     return true;
 }
 
@@ -480,7 +424,7 @@ bool Task::writeToStandardInput(std::string_view bytes) {
 
 void Task::closeStandardInput() {
     std::lock_guard lock(state_->stdinMutex);
-    closeFd(state_->stdinFd);
+    closeDescriptor(state_->stdinFd);
 }
 
 int Task::run(const std::string& path, const std::vector<std::string>& arguments, std::string* output) {
@@ -489,10 +433,9 @@ int Task::run(const std::string& path, const std::vector<std::string>& arguments
     task.setLaunchPath(path);
     task.setArguments(arguments);
     if (output) {
-        std::lock_guard lock(task.state_->handlerMutex);
-        task.state_->dataSink = [&collected](const char* data, std::size_t size, bool isError) {
-            if (!isError) collected.append(data, size);
-        };
+        task.setOutputDataHandler([&collected](std::string_view bytes, bool isError) {
+            if (!isError) collected.append(bytes);
+        });
     }
     const bool launched = task.launch();
     if (launched) {

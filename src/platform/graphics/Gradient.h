@@ -7,11 +7,10 @@
 
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 
 namespace platform {
-
-class GraphicsContext;
 
 struct GradientStop {
     Color color;

@@ -13,12 +13,10 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 
 namespace platform {
-
-class Gradient;
-class Image;
 
 // How new paint combines with what is already there (Porter-Duff), plus the two additive modes.
 enum class CompositeOperation {

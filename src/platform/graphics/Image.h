@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 
 namespace platform {
-
-class GraphicsContext;
 
 class Image {
 public:

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 
 namespace platform {
-
-class Image;
 
 // One pixel as four components from 0 to 1, colour premultiplied by alpha.
 struct PixelColor {

@@ -1,5 +1,6 @@
 #include "platform/kit/Alert.h"
 
+#include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Window.h"
 

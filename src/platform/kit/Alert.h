@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
-#include "platform/kit/Button.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/ModalResponse.h"
 
 namespace platform {
-
-class Window;
 
 enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/Alert.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/WindowQt.h"
 

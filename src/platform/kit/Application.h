@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Forward.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/ModalResponse.h"
 
 namespace platform {
-
-class Application;
-class GuiApplication;
-class InstanceChannel;
-class Menu;
-class Window;
 
 enum class TerminateReply { Cancel = 0, Now = 1, Later = 2 };
 

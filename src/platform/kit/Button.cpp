@@ -6,6 +6,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/kit/LocalizedStrings.h"
 
 namespace platform {
 
@@ -32,6 +33,16 @@ Button::Button(const Rect& frame) : Control(frame) {}
 void Button::setTitle(const std::string& title) {
     title_ = title;
     setNeedsDisplay(true);
+}
+
+std::shared_ptr<Button> Button::pushButton(const std::string& title, const std::string& keyEquivalent,
+                                           double minimumWidth, double height) {
+    auto button = std::make_shared<Button>();
+    button->setTitle(localizedString(title));
+    button->setKeyEquivalent(keyEquivalent);
+    button->sizeToFit();
+    button->setFrameSize({std::max(minimumWidth, button->frame().width()), height});
+    return button;
 }
 
 void Button::setAlternateTitle(const std::string& title) {

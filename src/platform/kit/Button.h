@@ -44,6 +44,11 @@ enum class ImagePosition {
 class Button : public Control {
 public:
     explicit Button(const Rect& frame = {});
+    // A push button of a sheet or panel: the title in the user's language, an optional key
+    // equivalent ("\r" for the default button, "\x1b" for Cancel), as wide as its title needs
+    // but no narrower than the minimum width, and of the given height.
+    static std::shared_ptr<Button> pushButton(const std::string& title, const std::string& keyEquivalent,
+                                              double minimumWidth, double height);
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);

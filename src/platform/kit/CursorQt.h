@@ -3,7 +3,7 @@
 
 #include <QCursor>
 
-#include "platform/kit/Cursor.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
 

@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class Window;
 
 // The one drag type the kit carries: local files, as text/uri-list with file:// addresses.
 inline constexpr const char* FilenamesPboardType = "text/uri-list";

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class TrackingArea;
-class Window;
 
 enum class EventType {
     LeftMouseDown = 1,

@@ -18,11 +18,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/Transform3D.h"
 
 namespace platform {
-
-class Layer;
 
 class LayerDelegate {
 public:

@@ -8,6 +8,7 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/GraphicsQt.h"
+#include "platform/kit/Layer.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/graphics/Image.h"
-#include "platform/kit/Layer.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/View.h"
 
 namespace platform {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+#include "platform/foundation/Forward.h"
 
-class Bundle;
+namespace platform {
 
 struct StringsTable {
     std::map<std::string, std::string> entries;

@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
-#include "platform/kit/Event.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/MenuItem.h"
 
 namespace platform {
-
-class View;
 
 // Every operation is optional.
 class MenuDelegate {

@@ -12,10 +12,9 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/kit/Event.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class Menu;
 
 enum ControlStateValue : int { MixedState = -1, OffState = 0, OnState = 1 };
 

@@ -5,12 +5,9 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class Menu;
-class MenuItem;
-class View;
 
 class MenuPresenter {
 public:

@@ -3,15 +3,14 @@
 
 #include <memory>
 
+#include "platform/kit/Forward.h"
+
 class QMenu;
 class QMenuBar;
 class QAction;
 class QWidget;
 
 namespace platform {
-
-class Menu;
-class MenuItem;
 
 // Items are linked weakly: an action whose item is gone does nothing. Triggering an action of
 // the menu bar runs its item's action.

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/kit/Event.h"
+
 namespace platform {
 
 Responder::~Responder() = default;

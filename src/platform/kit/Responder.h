@@ -3,7 +3,7 @@
 // window), so clicks on labels and images reach the view that holds them. Main thread only.
 #pragma once
 
-#include "platform/kit/Event.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
 

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/Forward.h"
 #include "platform/kit/ModalResponse.h"
 
 namespace platform {
-
-class Window;
 
 class SavePanel : public std::enable_shared_from_this<SavePanel> {
 public:

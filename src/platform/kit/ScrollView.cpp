@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/kit/Scroller.h"
 
 namespace platform {
 

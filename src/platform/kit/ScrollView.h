@@ -8,7 +8,7 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/kit/ClipView.h"
-#include "platform/kit/Scroller.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/GraphicsQt.h"
+#include "platform/kit/Formatter.h"
 #include "platform/kit/ViewQt.h"
 #include "platform/kit/Window.h"
 

@@ -10,11 +10,9 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/Color.h"
 #include "platform/kit/Control.h"
-#include "platform/kit/Formatter.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class TextField;
 
 inline constexpr const char* ControlTextDidBeginEditingNotification = "ControlTextDidBeginEditing";
 inline constexpr const char* ControlTextDidChangeNotification = "ControlTextDidChange";

@@ -7,10 +7,9 @@
 #include <cstdint>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class Responder;
 
 enum TrackingAreaOptions : std::uint32_t {
     TrackingMouseEnteredAndExited = 0x01,

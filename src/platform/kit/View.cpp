@@ -9,6 +9,8 @@
 
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/ClipView.h"
+#include "platform/kit/DraggingInfo.h"
+#include "platform/kit/Event.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/ScrollView.h"
 #include "platform/kit/TrackingArea.h"

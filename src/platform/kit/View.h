@@ -15,20 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/kit/Cursor.h"
-#include "platform/kit/DraggingInfo.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/Responder.h"
 
 namespace platform {
 
-class GraphicsContext;
-class Image;
-class Menu;
-class ScrollView;
-class TrackingArea;
-class ViewAnimator;
-class Window;
 struct ViewAccess;
 
 enum AutoresizingMask : unsigned {

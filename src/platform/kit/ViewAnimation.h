@@ -10,10 +10,9 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/kit/Animation.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class View;
 
 enum class ViewAnimationEffect { None, FadeIn, FadeOut };
 

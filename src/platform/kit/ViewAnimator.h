@@ -7,11 +7,9 @@
 #include <memory>
 
 #include "platform/graphics/Geometry.h"
+#include "platform/kit/Forward.h"
 
 namespace platform {
-
-class Animation;
-class View;
 
 class ViewAnimator {
 public:

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/graphics/GraphicsContextQt.h"
+#include "platform/kit/DraggingInfo.h"
 #include "platform/kit/ViewQt.h"
 #include "platform/kit/WindowQt.h"
 

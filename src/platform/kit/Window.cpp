@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/CursorQt.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuQt.h"
@@ -48,6 +49,17 @@ void collectViews(View* view, std::vector<View*>& out) {
     if (!view || view->isHidden()) return;
     out.push_back(view);
     for (const auto& sub : view->subviews()) collectViews(sub.get(), out);
+}
+
+// The first enabled, shown button of the tree whose key equivalent is `key`.
+Button* buttonWithKeyEquivalent(View* view, const std::string& key) {
+    if (!view || view->isHidden()) return nullptr;
+    if (auto* button = dynamic_cast<Button*>(view);
+        button && button->isEnabled() && button->keyEquivalent() == key)
+        return button;
+    for (const auto& sub : view->subviews())
+        if (Button* found = buttonWithKeyEquivalent(sub.get(), key)) return found;
+    return nullptr;
 }
 
 }  // namespace
@@ -509,6 +521,19 @@ void Window::sendEvent(const Event& incoming) {
             break;
     }
     currentEvent_ = outer;
+}
+
+void Window::keyDown(const Event& event) {
+    const bool plain = (event.modifierFlags & (CommandKeyMask | ControlKeyMask | AlternateKeyMask)) == 0;
+    // The keypad's Enter counts as Return.
+    const std::string key = event.characters == "\x03" ? std::string("\r") : event.characters;
+    if (plain && (key == "\r" || key == "\x1b")) {
+        if (Button* button = buttonWithKeyEquivalent(contentView_.get(), key)) {
+            button->performClick();
+            return;
+        }
+    }
+    Responder::keyDown(event);
 }
 
 void Window::updateTracking(const Event& event, bool leftWindow) {

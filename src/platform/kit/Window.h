@@ -18,15 +18,12 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Cursor.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/ModalResponse.h"
 #include "platform/kit/Responder.h"
 
 namespace platform {
 
-class Menu;
-class TrackingArea;
-class View;
-class Window;
 class WindowWidget;
 struct WindowAccess;
 
@@ -166,6 +163,9 @@ public:
     // and cursor rectangles updated on every mouse event. Windows that act before the usual
     // delivery override it and call this one.
     virtual void sendEvent(const Event& event);
+    // A key press that no view took: Return and Escape press the enabled, shown button that has
+    // the key as its equivalent (a sheet's default and cancel buttons); other keys beep.
+    void keyDown(const Event& event) override;
     // The event being delivered now, or null.
     const Event* currentEvent() const { return currentEvent_; }
     // Rebuilds the cursor rectangles of the view (resetCursorRects) before the next mouse move.

@@ -5,11 +5,10 @@
 
 #include <memory>
 
+#include "platform/kit/Forward.h"
 #include "platform/kit/ModalResponse.h"
 
 namespace platform {
-
-class Window;
 
 class WindowPresenter {
 public:

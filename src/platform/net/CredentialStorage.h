@@ -54,9 +54,9 @@ private:
     void saveLocked();
 
     std::mutex mutex_;
-    std::string storageFile_;
-    bool loaded_ = false;
-    std::vector<Entry> entries_;
+    std::string storageFile_;     // guarded by mutex_
+    bool loaded_ = false;         // guarded by mutex_
+    std::vector<Entry> entries_;  // guarded by mutex_
 };
 
 }  // namespace platform::net

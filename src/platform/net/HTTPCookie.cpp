@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/net/HTTPMessage.h"
+#include "platform/net/URL.h"
+
 namespace platform::net {
 
 namespace {

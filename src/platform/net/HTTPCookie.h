@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/Value.h"
-#include "platform/net/HTTPMessage.h"
-#include "platform/net/URL.h"
+#include "platform/net/Forward.h"
 
 namespace platform::net {
 
@@ -56,7 +55,7 @@ public:
 
 private:
     std::mutex mutex_;
-    std::vector<HTTPCookie> cookies_;
+    std::vector<HTTPCookie> cookies_;  // guarded by mutex_
 };
 
 }  // namespace platform::net

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/TemporaryFiles.h"
 #include "platform/net/CurlGlobal.h"
+#include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPTransfer.h"
 #include "platform/net/NetError.h"
 #include "platform/net/TransferEngine.h"

@@ -23,7 +23,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/HTTPMessage.h"
+#include "platform/net/Forward.h"
 #include "platform/net/Stream.h"
 
 namespace platform::net {

@@ -51,7 +51,7 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     std::string combinedCertificateFile;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    // Curl.
+    // The transfer thread (libcurl's callbacks).
     std::vector<std::pair<std::string, std::string>> pendingFields;
     std::string pendingStatusLine;
     bool inMulti = false;
@@ -60,6 +60,7 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     bool tunnelAnswered = false;
     std::shared_ptr<const HTTPMessage> proxyChallenge;
 
+    // Shared by the owner and the transfer thread: from here on guarded by mutex.
     mutable std::mutex mutex;
     unsigned clientMask = 0;
     std::function<void(StreamEvent)> client;
@@ -83,6 +84,7 @@ struct HTTPReadStream::Transfer : std::enable_shared_from_this<HTTPReadStream::T
     bool bodyEnded = false;
     bool bodyFailed = false;
     bool fillPending = false;
+    // Counted on the transfer thread, read by the owner.
     std::atomic<std::uint64_t> bodyBytesWritten{0};
 
     // libcurl callbacks (transfer thread).

@@ -131,7 +131,7 @@ function timeRange() {
 constexpr std::size_t kMemoryLimit = 64u << 20;
 
 struct Heap {
-    std::atomic<std::size_t> used{0};
+    std::atomic<std::size_t> used{0};  // duktape's allocations, on the script's thread
 };
 
 void* limitedAlloc(void* udata, duk_size_t size) {
@@ -262,7 +262,7 @@ std::variant<std::vector<ProxyEntry>, platform::Error> proxiesFromAutoConfigurat
     struct Shared {
         std::mutex mutex;
         std::condition_variable done;
-        std::optional<Outcome> result;
+        std::optional<Outcome> result;  // guarded by mutex: set by the script's thread
     };
     auto shared = std::make_shared<Shared>();
     std::thread([shared, script, address = url.absoluteString(), host = url.host()] {

@@ -38,6 +38,7 @@ private:
     void run();
     void finish(CURL* easy, CURLcode result);
 
+    // Made by the constructor; the transfer thread drives it, others only wake it up.
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
     std::vector<std::pair<Command, std::shared_ptr<HTTPReadStream::Transfer>>> commands_;  // by mutex_

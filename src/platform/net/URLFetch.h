@@ -9,7 +9,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Value.h"
-#include "platform/net/URL.h"
+#include "platform/net/Forward.h"
 
 namespace platform::net {
 

@@ -54,6 +54,8 @@ public:
 private:
     void watch();
 
+    // Fixed by the constructor before the thread starts; the watcher's thread reads them until the
+    // destructor has joined it.
     std::function<void()> changed_;
     int tableDescriptor_ = -1;
     int stopDescriptor_ = -1;

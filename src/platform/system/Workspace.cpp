@@ -1,53 +1,32 @@
 #include "platform/system/Workspace.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 #include "platform/foundation/FileManager.h"
-
-extern char** environ;
+#include "platform/foundation/Task.h"
 
 namespace platform {
 
 bool launchDetached(const std::vector<std::string>& argv, ExitHandler onExit) {
     if (argv.empty() || argv.front().empty()) return false;
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    Task task;
+    task.setLaunchPath(argv.front());
+    task.setSearchesPath(true);
+    task.setArguments({argv.begin() + 1, argv.end()});
+    task.setStandardInput(Task::Stream::nullDevice());
+    task.setStandardOutput(Task::Stream::inherited());
+    task.setStandardError(Task::Stream::inherited());
     // A session of its own: a browser started from here must outlive this program and its
     // terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t pid = -1;
-    int result = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) return false;
-
-    std::thread([pid, onExit = std::move(onExit)] {
-        int status = 0;
-        pid_t waited;
-        do {
-            waited = ::waitpid(pid, &status, 0);
-        } while (waited < 0 && errno == EINTR);
-        int code = (waited == pid && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
-        if (onExit) onExit(code);
-    }).detach();
-    return true;
+    task.setStartsSession(true);
+    if (onExit) {
+        task.setTerminationHandler([onExit = std::move(onExit)](int status, Task::TerminationReason reason) {
+            onExit(reason == Task::TerminationReason::Exit ? status : -1);
+        });
+    }
+    task.detach();
+    return task.launch();
 }
 
 namespace {

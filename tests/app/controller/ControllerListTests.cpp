@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <typeinfo>
 
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
@@ -18,7 +19,10 @@
 #include "panels/NXProfileChooserController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "tableView/DNDVDRootCell.h"
+#include "tableView/DNDVDTitleCell.h"
 #include "tableView/DNRootCell.h"
+#include "tableView/DNRootPhotoCell.h"
 #include "tableView/NXMediaTableView.h"
 
 using namespace apptest;
@@ -171,30 +175,30 @@ TEST_F(ControllerTest, ApplyToAllReachesEveryTopLevelSourceAndEditsSkipSlideshow
     EXPECT_EQ(slideshow->setting(), slideshowSetting);
 }
 
-TEST_F(ControllerTest, OnlyPlainFilesGetARowAndEachTypeItsHeight) {
+TEST_F(ControllerTest, FilesSlideshowsAndDiscsGetTheirRowsAndEachTypeItsHeight) {
     auto title = std::static_pointer_cast<NXBasicMediaNode>(discNode(1)->titles().front());
     auto groupedFile = plainFileNode("member.avi");
     groupedFile->setMediaType(NXMediaTypeGroupedFile);
     const struct {
         const char* what;
         NodePtr node;
-        bool hasRow;
+        const std::type_info* row;  // null: no row
         double height;
     } cases[] = {
-        {"file", plainFileNode("a.avi"), true, 115},
-        {"slideshow", slideshowNode(), false, 115},
-        {"disc", discNode(2), false, 85},
-        {"disc title", title, false, 30},
-        {"file group", fileGroup(), false, 115},
-        {"grouped file", groupedFile, false, 115},
+        {"file", plainFileNode("a.avi"), &typeid(DNRootCell), 115},
+        {"slideshow", slideshowNode(), &typeid(DNRootPhotoCell), 115},
+        {"disc", discNode(2), &typeid(DNDVDRootCell), 85},
+        {"disc title", title, &typeid(DNDVDTitleCell), 30},
+        {"file group", fileGroup(), nullptr, 115},
+        {"grouped file", groupedFile, nullptr, 115},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const auto cell = controller->needNodeCellForNode(c.node);
-        EXPECT_EQ(cell != nullptr, c.hasRow);
-        EXPECT_EQ(NXAppController::hasRowForMediaType(c.node->mediaType()), c.hasRow);
+        EXPECT_EQ(cell != nullptr, c.row != nullptr);
+        EXPECT_EQ(NXAppController::hasRowForMediaType(c.node->mediaType()), c.row != nullptr);
         if (cell) {
-            EXPECT_TRUE(std::dynamic_pointer_cast<DNRootCell>(cell));
+            EXPECT_EQ(typeid(*cell), *c.row);
             EXPECT_EQ(cell->hostTable(), controller->tableView);
             EXPECT_EQ(cell->data(), c.node);
         }

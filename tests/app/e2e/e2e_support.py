@@ -17,6 +17,7 @@ BUNDLE = Path(os.environ.get("VANTREL_BUNDLE", "")).resolve()
 PROGRAM = BUNDLE / "Contents" / "bin" / "vantrel"
 DRAG_SOURCE = Path(os.environ.get("VANTREL_E2E_DRAG_SOURCE", ""))
 FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_FIXTURE_MAKER", ""))
+DVD_FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_DVD_FIXTURE_MAKER", ""))
 MEDIA_CACHE = Path(os.environ.get("VANTREL_E2E_MEDIA", "/tmp/vantrel-e2e-media"))
 SHOTS = Path(os.environ.get("VANTREL_E2E_SHOTS", "/tmp/vantrel-e2e-shots"))
 
@@ -52,6 +53,15 @@ def wait_until(predicate, timeout, what, interval=0.2):
 def make_media():
     subprocess.run([str(FIXTURE_MAKER), str(MEDIA_CACHE)], check=True)
     return MEDIA_CACHE
+
+
+def make_dvd(folder):
+    """The tiny DVD's folder, made once into the media cache and copied into folder."""
+    cache = MEDIA_CACHE / "dvd"
+    subprocess.run([str(DVD_FIXTURE_MAKER), str(cache)], check=True)
+    target = Path(folder) / "TINYDVD"
+    shutil.copytree(cache / "TINYDVD", target)
+    return target
 
 
 # --- pictures

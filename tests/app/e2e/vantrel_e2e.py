@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The program as a user runs it: real windows on a private X server, mouse and keys from xdotool,
 files from the command line, the Add panel, a drag from another program and a second launch,
-conversions checked with ffprobe, the language switch with its relaunch, and bad input run as an
-ordinary user. Usage: vantrel_e2e.py conversion|language|bad_input"""
+conversions checked with ffprobe, the language switch with its relaunch, bad input run as an
+ordinary user, and a DVD's rows in the list.
+Usage: vantrel_e2e.py conversion|language|bad_input|dvd_rows"""
 
 import os
 import subprocess
@@ -20,6 +21,7 @@ from e2e_support import (  # noqa: E402
     Session,
     Timeout,
     dark,
+    make_dvd,
     make_media,
     probe,
     save_shot,
@@ -41,6 +43,21 @@ ALERT_BUTTON_FROM_BOTTOM_RIGHT = (52, 24)
 POINTER_PARKING = (1279, 899)
 # Where the drag source sits: below the main window's right end.
 DRAG_SOURCE_AT = (1100, 810)
+# The toolbar's Add DVD button; in the Load DVD sheet, its folder tab and that tab's Browse button
+# from the sheet's top left, OK from its bottom right.
+ADD_DVD_BUTTON = (207, 50)
+DVD_FOLDER_TAB = (175, 30)
+DVD_FOLDER_BROWSE = (455, 125)
+SHEET_OK_FROM_BOTTOM_RIGHT = (65, 33)
+DVD_BACKUP_CATEGORY = (95, 193)
+FULL_TITLE_PROFILE = (450, 166)
+# The media list's top left in the main window; a DVD row's disclosure and remove buttons from
+# the row's top left, and the heights of a DVD row and of a title row.
+LIST_ORIGIN = (8, 109)
+DVD_DISCLOSURE = (25, 42)
+DVD_REMOVE = (588, 65)
+DVD_ROW_HEIGHT, TITLE_ROW_HEIGHT = 85, 30
+LIST_SIZE = (600, 490)
 
 
 class Vantrel:
@@ -128,6 +145,26 @@ class Vantrel:
         chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
         self.gone(chooser, "the chooser to close after Done")
         self.session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
+
+    def load_dvd_folder(self, folder):
+        """Add DVD, the VIDEO_TS Folder tab, Browse, the folder typed into the panel, then OK."""
+        before = self.window_ids()
+        self.main.click(*ADD_DVD_BUTTON)
+        sheet = self.new_window(before, "the Load DVD sheet")
+        picture = sheet.shot()
+        sheet.click(*DVD_FOLDER_TAB)
+        picture = self.changed(sheet, picture, "the folder tab").shot()
+        before = self.window_ids()
+        sheet.click(*DVD_FOLDER_BROWSE)
+        panel = self.new_window(before, "the folder panel")
+        panel.focus()
+        self.display.type(str(folder))
+        self.display.key("Return")
+        self.gone(panel, "the folder panel to close")
+        self.changed(sheet, picture, "the chosen folder in the sheet")
+        _, _, w, h = sheet.geometry()
+        sheet.click(w - SHEET_OK_FROM_BOTTOM_RIGHT[0], h - SHEET_OK_FROM_BOTTOM_RIGHT[1])
+        self.session.wait_for_log("add DVD Node to user interface.", timeout=90)
 
     def add_through_panel(self, folder, names):
         """File > Add Video Files... by its shortcut; the paths are typed into the file panel."""
@@ -339,6 +376,75 @@ class Language(E2ETest):
         return end - start
 
 
+class DvdRows(E2ETest):
+    def test_a_dvd_shows_its_titles_folds_and_is_removed(self):
+        session = self.session("dvd-rows")
+        session.seed_defaults()
+        dvd = make_dvd(session.sources)
+        app = Vantrel(session)
+        app.display.move(*POINTER_PARKING)
+        empty = self.list_picture(app)
+
+        app.load_dvd_folder(dvd)
+        self.choose_full_title_profile(app)
+        session.wait_for_log("DVD has 3 titles")
+        unfolded = self.list_picture(app)
+        self.assertEqual(self.rows_shown(unfolded), 3, "the DVD row's three titles are not shown")
+        app.picture(app.main, "main-window-dvd-titles")
+
+        for titles in (0, 3):
+            before = self.list_picture(app)
+            self.click_in_list(app, DVD_DISCLOSURE)
+            app.display.move(*POINTER_PARKING)
+            wait_until(lambda: self.rows_shown(self.list_picture(app)) == titles, 15,
+                       f"{titles} title rows after the disclosure click")
+            self.assertNotEqual(before.rgb, self.list_picture(app).rgb)
+        self.assertTrue(self.has_ink(self.list_picture(app), 0, DVD_ROW_HEIGHT), "the DVD row is gone")
+
+        # The remove button shows only while the pointer is over the row.
+        mx, my, _, _ = app.main.geometry()
+        app.display.move(mx + LIST_ORIGIN[0] + DVD_REMOVE[0] - 200, my + LIST_ORIGIN[1] + DVD_ROW_HEIGHT // 2)
+        self.click_in_list(app, DVD_REMOVE)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.list_picture(app).rgb == empty.rgb, 15, "the empty-list picture")
+        self.expect_clean_exit(app, app.quit())
+
+    def choose_full_title_profile(self, app):
+        chosen = len(app.log_lines("-->profile:"))
+        app.session.wait_for_log("Need to show profile list", timeout=60)
+        chooser = app.new_window(set(), "the profile chooser", min_width=600)
+        picture = chooser.shot()
+        chooser.click(*DVD_BACKUP_CATEGORY)
+        picture = app.changed(chooser, picture, "the DVD Backup profiles").shot()
+        chooser.click(*FULL_TITLE_PROFILE)
+        app.changed(chooser, picture, "the profile's selection")
+        width = chooser.geometry()[2]
+        chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
+        app.gone(chooser, "the chooser to close after Done")
+        app.session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
+
+    @staticmethod
+    def list_picture(app):
+        return app.settled(app.main).shot().crop(*LIST_ORIGIN, *LIST_SIZE)
+
+    @staticmethod
+    def click_in_list(app, point):
+        app.main.click(LIST_ORIGIN[0] + point[0], LIST_ORIGIN[1] + point[1])
+
+    @staticmethod
+    def has_ink(picture, top, height):
+        """Whether the band of the list holds anything but its white background."""
+        band = picture.crop(0, top, picture.width, height)
+        return any(band.rgb[i : i + 3] != b"\xff\xff\xff" for i in range(0, len(band.rgb), 3))
+
+    def rows_shown(self, picture):
+        """How many title-row bands below the DVD row hold something."""
+        rows = 0
+        while self.has_ink(picture, DVD_ROW_HEIGHT + rows * TITLE_ROW_HEIGHT, TITLE_ROW_HEIGHT):
+            rows += 1
+        return rows
+
+
 class BadInput(E2ETest):
     """Run as an ordinary user, whom file modes stop (the tests run as root, whom they do not)."""
 
@@ -447,7 +553,7 @@ class BadInput(E2ETest):
 
 
 if __name__ == "__main__":
-    cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput}
+    cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput, "dvd_rows": DvdRows}
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

@@ -68,6 +68,7 @@ protected:
         loader = owner.loader;
         sheets = std::dynamic_pointer_cast<DNFileLoaderPanel>(loader->sheets());
         ASSERT_TRUE(sheets);
+        progress = sheets->progressSheet();
         window = std::make_shared<Window>(Rect(100, 100, 640, 420));
         window->makeKeyAndOrderFront();
         list = std::make_shared<MediaList>();
@@ -90,7 +91,7 @@ protected:
     Strings progressSheetEvents() const {
         Strings out;
         for (const auto& event : windows->sheetEvents)
-            if (event.sheet == sheets->panel.get() && event.parent == window.get())
+            if (event.sheet == progress->panel.get() && event.parent == window.get())
                 out.push_back(event.presented ? "up" : "down");
         return out;
     }
@@ -101,6 +102,7 @@ protected:
     LoaderOwner owner;
     std::shared_ptr<DNFileLoader> loader;
     std::shared_ptr<DNFileLoaderPanel> sheets;
+    std::shared_ptr<DNLoadingSheetsPanel> progress;
     std::shared_ptr<Window> window;
     std::shared_ptr<MediaList> list;
     std::shared_ptr<NXAction> action;
@@ -131,8 +133,8 @@ TEST_F(FileLoaderPanelTest, TheVideoPanelLoadsWhatWasChosenOnOKAndNothingOnCance
     ASSERT_TRUE(waitForFinished(1));
     EXPECT_EQ(list->paths(), (Strings{first, second}));
     EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
-    EXPECT_EQ(sheets->textfield->stringValue(), DNFileLoaderPanel::restingMessage());
-    EXPECT_FALSE(sheets->indicator->isAnimating());
+    EXPECT_EQ(progress->textfield->stringValue(), DNFileLoaderPanel::restingMessage());
+    EXPECT_FALSE(progress->indicator->isAnimating());
     EXPECT_TRUE(alerts->shown.empty());
     RunLoop::main().runFor(0.1);
     EXPECT_EQ(finished, 1);
@@ -230,12 +232,12 @@ TEST_F(FileLoaderPanelTest, ALoadAskedForBehindAnotherSheetWaitsForItBeforeReadi
     EXPECT_TRUE(loader->isLoading());
     EXPECT_TRUE(progressSheetEvents().empty());
     EXPECT_EQ(window->attachedSheet(), chooser.get());
-    EXPECT_EQ(sheets->textfield->stringValue(), DNFileLoaderPanel::restingMessage()) << "no file read yet";
+    EXPECT_EQ(progress->textfield->stringValue(), DNFileLoaderPanel::restingMessage()) << "no file read yet";
     EXPECT_TRUE(list->nodes.empty());
 
     window->endSheet(chooser.get());
     EXPECT_EQ(progressSheetEvents(), Strings{"up"});
-    EXPECT_TRUE(sheets->indicator->isAnimating());
+    EXPECT_TRUE(progress->indicator->isAnimating());
     ASSERT_TRUE(waitForFinished(1));
     EXPECT_EQ(list->paths(), Strings{file});
     EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
@@ -245,13 +247,13 @@ TEST_F(FileLoaderPanelTest, ALoadAskedForBehindAnotherSheetWaitsForItBeforeReadi
 TEST_F(FileLoaderPanelTest, CancelStopsTheLoaderAndTheSheetEndsOnce) {
     const Strings files(30, photo_testing::media("mpeg4-mp3.avi"));
     list->whenAdded = [&] {
-        if (list->nodes.size() == 1) sheets->cancelButton->performClick();
+        if (list->nodes.size() == 1) progress->cancelButton->performClick();
     };
     loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, files, action);
     ASSERT_TRUE(waitForFinished(1));
     RunLoop::main().runFor(0.2);
     EXPECT_TRUE(loader->isBreak());
-    EXPECT_FALSE(sheets->cancelButton->isEnabled());
+    EXPECT_FALSE(progress->cancelButton->isEnabled());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));
     EXPECT_TRUE(alerts->shown.empty());
@@ -260,7 +262,7 @@ TEST_F(FileLoaderPanelTest, CancelStopsTheLoaderAndTheSheetEndsOnce) {
     // The next request starts afresh, its button enabled again.
     list->whenAdded = nullptr;
     loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, {files[0]}, action);
-    EXPECT_TRUE(sheets->cancelButton->isEnabled());
+    EXPECT_TRUE(progress->cancelButton->isEnabled());
     ASSERT_TRUE(waitForFinished(2));
     EXPECT_FALSE(loader->isBreak());
 }
@@ -306,25 +308,25 @@ TEST_F(FileLoaderPanelTest, NodesHandedOverWhileTheListIsBusyComeDuringItsAnimat
 }
 
 TEST_F(FileLoaderPanelTest, TheSheetPutsItsLineAboveTheSpinnerAndCancelWhichShareOneMiddleLine) {
-    const Rect content(Point{0, 0}, sheets->panel->contentSize());
+    const Rect content(Point{0, 0}, progress->panel->contentSize());
     EXPECT_EQ(content.size, (Size{420, 110}));
-    const Rect label = sheets->textfield->frame();
-    const Rect spinner = sheets->indicator->frame();
-    const Rect cancel = sheets->cancelButton->frame();
+    const Rect label = progress->textfield->frame();
+    const Rect spinner = progress->indicator->frame();
+    const Rect cancel = progress->cancelButton->frame();
     EXPECT_DOUBLE_EQ(spinner.midY(), cancel.midY());
     EXPECT_DOUBLE_EQ(spinner.minX(), label.minX());
     EXPECT_DOUBLE_EQ(cancel.maxX(), label.maxX());
     EXPECT_DOUBLE_EQ(content.maxX() - cancel.maxX(), spinner.minX()) << "even margins";
     EXPECT_GT(label.minY(), cancel.maxY());
     for (const Rect& part : {label, spinner, cancel}) EXPECT_TRUE(content.containsRect(part));
-    EXPECT_EQ(sheets->cancelButton->title(), "Cancel");
+    EXPECT_EQ(progress->cancelButton->title(), "Cancel");
     sheets->setProgressMessage("Loading %@", "A very long name of a holiday film that does not fit.mp4");
-    EXPECT_EQ(sheets->textfield->stringValue(),
+    EXPECT_EQ(progress->textfield->stringValue(),
               "Loading A very long name of a holiday film that does not fit.mp4");
 
     // Left for a person to look at.
-    sheets->indicator->startAnimation();
+    progress->indicator->startAnimation();
     std::filesystem::create_directories(LOADER_PANEL_PICTURES_DIR);
-    EXPECT_TRUE(sheets->panel->imageOfWindow(2).savePNG(LOADER_PANEL_PICTURES_DIR "/progress-sheet.png"));
-    sheets->indicator->stopAnimation();
+    EXPECT_TRUE(progress->panel->imageOfWindow(2).savePNG(LOADER_PANEL_PICTURES_DIR "/progress-sheet.png"));
+    progress->indicator->stopAnimation();
 }

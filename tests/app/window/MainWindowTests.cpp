@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "KitTestSupport.h"
+#include "LayoutChecks.h"
 #include "app/DNWindow.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
 #include "app/NXAppController.h"
@@ -33,6 +34,9 @@
 #include "platform/kit/TextField.h"
 #include "tableView/NXMediaTableView.h"
 
+using layout_checks::collectViews;
+using layout_checks::describe;
+using layout_checks::viewsOfType;
 using platform::Rect;
 using platform::Size;
 using platform::View;
@@ -82,62 +86,6 @@ protected:
     std::shared_ptr<KeloVideoZadodededAppDelegate> delegate;
     NXAppController* c = nullptr;
 };
-
-// Every view under `root` that shows, except those in `skipped` and what they hold.
-void collectViews(View& root, const std::set<const View*>& skipped, std::vector<View*>& out) {
-    for (const auto& sub : root.subviews()) {
-        if (sub->isHidden() || skipped.count(sub.get())) continue;
-        out.push_back(sub.get());
-        collectViews(*sub, skipped, out);
-    }
-}
-
-template <class T>
-std::vector<T*> viewsOfType(View& root) {
-    std::vector<View*> all;
-    collectViews(root, {}, all);
-    std::vector<T*> typed;
-    for (View* v : all)
-        if (auto* t = dynamic_cast<T*>(v)) typed.push_back(t);
-    return typed;
-}
-
-std::string describe(const View& view) {
-    std::ostringstream out;
-    out << typeid(view).name();
-    if (auto* label = dynamic_cast<const platform::TextField*>(&view))
-        out << " \"" << label->stringValue() << '"';
-    if (auto* button = dynamic_cast<const platform::Button*>(&view)) out << " \"" << button->title() << '"';
-    const Rect f = view.frame();
-    out << " at (" << f.minX() << ", " << f.minY() << ", " << f.width() << ", " << f.height() << ")";
-    return out.str();
-}
-
-// Whether a label's text shows whole: wrapped text fits the height and breaks only between words,
-// one-line text fits the width.
-bool labelShowsWholeText(const platform::TextField& label) {
-    const std::string text = label.stringValue();
-    const Rect box = label.bounds().inset(2, 1);
-    platform::AttributedString measured(text, platform::TextAttributes(label.font()));
-    if (label.lineBreakMode() != platform::LineBreakMode::WordWrap)
-        return measured.size().width <= box.width() + 0.5;
-    std::istringstream words(text);
-    const bool hasSpaces = text.find(' ') != std::string::npos;
-    for (std::string word; hasSpaces && words >> word;)
-        if (label.font().widthOfString(word) > box.width()) return false;
-    return measured.boundingSizeForWidth(box.width()).height <= box.height() + 0.5;
-}
-
-bool buttonShowsWholeTitle(const platform::Button& button) {
-    platform::Button probe;
-    probe.setButtonType(button.buttonType());
-    probe.setBordered(button.isBordered());
-    probe.setFont(button.font());
-    probe.setTitle(button.title());
-    probe.sizeToFit();
-    return probe.frame().width() <= button.frame().width() + 0.5 &&
-           probe.frame().height() <= button.frame().height() + 0.5;
-}
 
 TEST_F(MainWindowTest, LoadingSetsEveryOutletAndAction) {
     ASSERT_TRUE(load());
@@ -254,20 +202,9 @@ protected:
                 ADD_FAILURE() << describe(*v) << " covers the media list";
             if (dynamic_cast<platform::Control*>(v) && !dynamic_cast<platform::ImageView*>(v))
                 controls.emplace_back(v, r);
-            if (auto* label = dynamic_cast<platform::TextField*>(v); label && !label->stringValue().empty()) {
-                EXPECT_TRUE(labelShowsWholeText(*label)) << describe(*v) << " cuts its text";
-            }
-            if (auto* button = dynamic_cast<platform::Button*>(v); button && !button->title().empty()) {
-                EXPECT_TRUE(buttonShowsWholeTitle(*button)) << describe(*v) << " cuts its title";
-            }
+            layout_checks::expectWholeText(*v);
         }
-        for (size_t i = 0; i < controls.size(); ++i)
-            for (size_t j = i + 1; j < controls.size(); ++j) {
-                const Rect overlap = controls[i].second.intersection(controls[j].second);
-                if (overlap.width() > 0.5 && overlap.height() > 0.5)
-                    ADD_FAILURE() << describe(*controls[i].first) << " overlaps "
-                                  << describe(*controls[j].first);
-            }
+        layout_checks::expectNoOverlaps(controls);
         const double bottomRowTop =
             std::max(inWindow(*c->right_run_btn).maxY(), inWindow(*c->outputFolderField).maxY());
         std::vector<View*> column;

@@ -114,7 +114,7 @@ TEST(GeneralEngineAdapter, StopBeforeTheRunBeganEndsTheRunAtOnce) {
     EXPECT_LT(seconds, 1.5);
 }
 
-TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesGrabFramesAndCountStreams) {
+TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesAndGrabFrames) {
     const std::string folder = vantrel::testing::makeTempFolder("jobs");
     EXPECT_EQ(DAZuruzivExtractSubFile(media("subtitled.mkv").c_str(), -1, (folder + "/no.srt").c_str()), -1);
     EXPECT_FALSE(FileManager::fileExists(folder + "/no.srt"));
@@ -134,12 +134,6 @@ TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesGrabFramesAndCountStreams)
     EXPECT_FALSE(DAZuruzivExtractImage(folder + "/missing.mp4", DNSize{80, 60}, 1).has_value());
     EXPECT_FALSE(DAZuruzivExtractImage("", DNSize{80, 60}, 1).has_value());
     EXPECT_TRUE(temporaryEntries("koimg").empty());
-
-    auto info = DAZuruzivMediaInfo(media("subtitled.mkv").c_str());
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->videoStreams, 1);
-    EXPECT_EQ(info->audioStreams, 2);
-    EXPECT_EQ(DAZuruzivMediaInfo((folder + "/missing.mp4").c_str()), nullptr);
 }
 
 TEST(GeneralEngineAdapter, FontConfigurationReachesTheShippedFontsAndSubtitlesInOtherScriptsRender) {

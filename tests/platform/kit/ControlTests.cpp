@@ -11,10 +11,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ComboBox.h"
+#include "platform/kit/Formatter.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/ScrollView.h"
+#include "platform/kit/Scroller.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/TextField.h"
 

@@ -10,6 +10,7 @@
 #include "KitTestSupport.h"
 #include "fakes/FakeMenuPresenter.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/DraggingInfo.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/KeyCodes.h"
 #include "platform/kit/Menu.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit/Event.h"
 #include "platform/kit/View.h"
 #include "platform/kit/Window.h"
 

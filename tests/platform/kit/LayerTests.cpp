@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/kit/Layer.h"
 #include "platform/kit/LayerView.h"
 
 using namespace platform;

@@ -13,6 +13,7 @@
 #include "KitTestSupport.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"
 #include "support/TestEnvironment.h"

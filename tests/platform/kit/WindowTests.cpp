@@ -14,6 +14,7 @@
 
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"

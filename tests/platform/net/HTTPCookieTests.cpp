@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HTTPCookie.h"
+#include "platform/net/URL.h"
 
 using platform::Date;
 using platform::net::HTTPCookie;

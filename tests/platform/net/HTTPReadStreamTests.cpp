@@ -9,6 +9,7 @@
 
 #include "LocalServer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPMessage.h"
 #include "platform/net/HTTPReadStream.h"
 #include "platform/net/NetError.h"
 

@@ -3,6 +3,7 @@
 #include "LocalServer.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/net/NetError.h"
+#include "platform/net/URL.h"
 #include "platform/net/URLFetch.h"
 
 using namespace platform::net;

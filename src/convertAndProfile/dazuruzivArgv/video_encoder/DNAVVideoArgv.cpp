@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "Utilities/DNFileNameWithExtension.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNMediaFormat.h"
 #include "Utilities/Utilities.h"
@@ -107,8 +108,7 @@ std::string escaped(const std::string& text, std::string_view specials, bool bla
 std::string GenOutputFilePath(const std::string& folder, const std::string& outputName,
                               const std::string& suffix) {
     std::string directory = folder.empty() ? platform::StandardFolders::homeFolder() : folder;
-    std::string name = outputName;
-    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string name = DNFileNameReplacingSlashes(outputName);
     std::string nameExtension = FileManager::pathExtension(name);
     std::string base = name;
     if (!nameExtension.empty() &&

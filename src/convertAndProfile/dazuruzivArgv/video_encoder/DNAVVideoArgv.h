@@ -21,6 +21,8 @@ class NXBasicMediaNode;
 
 using DNTemporaryFileList = std::vector<std::string>;
 
+// DNAVVideoArgv.cpp: output paths, stream selectors, simple filters and filter-graph texts
+
 // The unique full path of the output: the folder (empty: the home folder), the output name
 // (empty: "Untitled") and the profile's suffix. A media extension already on the name is
 // reconciled with the suffix (Clip.MP4 keeps its spelling, clip.m4v stays m4v for an mp4
@@ -50,20 +52,6 @@ std::optional<std::string> GenAudioFilter(const DNFileNode& node);
 std::optional<std::string> GenSubtitlesFilter(const std::string& path, const std::string& codePage,
                                               DNTemporaryFileList& temporaries);
 
-// The complete video filter graph of the node's edits, from the selected video stream to
-// "[video]": deinterlacing, crop, scale, flip and rotation, padding, then the chosen subtitle
-// (when burnSubtitles is set) and the watermark, then the trailing step. Nullopt when there is
-// nothing to do.
-std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
-                                               const std::optional<std::string>& trailingStep,
-                                               bool burnSubtitles, DNTemporaryFileList& temporaries);
-
-// The join of a file group: a stream copy of the members' outputs, listed in a temporary join
-// file, into the group's output. Null (reason logged) for a node that is not a file group, a
-// member without an output, or a list that cannot be written.
-DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
-                                            std::int32_t titleIndex, DNEncoderConfig config);
-
 // The node's class is exactly the file group (a subclass is not).
 bool DNIsExactlyFileGroupNode(const NXBasicMediaNode* node);
 
@@ -75,3 +63,21 @@ std::string DNFilterGraphValue(const std::string& text);
 // The join-list line for the file, quoted for the engine's list reader; nullopt for a path that
 // no list line can carry (a line break in it).
 std::optional<std::string> DNConcatListLine(const std::string& path);
+
+// DNAVVideoArgv+FilterGraph.cpp: the video filter graph
+
+// The complete video filter graph of the node's edits, from the selected video stream to
+// "[video]": deinterlacing, crop, scale, flip and rotation, padding, then the chosen subtitle
+// (when burnSubtitles is set) and the watermark, then the trailing step. Nullopt when there is
+// nothing to do.
+std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
+                                               const std::optional<std::string>& trailingStep,
+                                               bool burnSubtitles, DNTemporaryFileList& temporaries);
+
+// DNAVVideoArgv+Concat.cpp: joining a file group
+
+// The join of a file group: a stream copy of the members' outputs, listed in a temporary join
+// file, into the group's output. Null (reason logged) for a node that is not a file group, a
+// member without an output, or a list that cannot be written.
+DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
+                                            std::int32_t titleIndex, DNEncoderConfig config);

@@ -1,5 +1,7 @@
 #include "fakes/FakeAlertPresenter.h"
 
+#include "platform/kit/Button.h"
+
 namespace platform::fakes {
 
 namespace {

@@ -1,0 +1,10 @@
+// The items of a row's track pop-ups, shared by the file row and the DVD title row. Main thread
+// only.
+#pragma once
+
+#include <string>
+
+#include "platform/kit/PopUpButton.h"
+
+// Appends an item with its own title and tag; items of equal titles stay apart.
+void DNCellAddTrackItem(platform::PopUpButton& popUp, const std::string& title, int tag);
