@@ -15,10 +15,10 @@
 #include "model/DNGraphicsNode.h"
 #include "model/DNNodeInfoProtocol.h"
 #include "model/DNNodeTagController.h"
-#include "model/DNProfileProtocol.h"
 #include "model/DNVideoEditProtocol.h"
 #include "panels/NXProfileChooserController.h"
 #include "panels/NXProfileController.h"
+#include "panels/NXSoundOnlyProfileRefusal.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
@@ -210,8 +210,5 @@ void NXAppController::onDNNotificationApplytoAllEditSetting(const platform::Noti
 void NXAppController::onDNNotificationApplytoAllProfileSetting(const platform::Notification& notification) {
     const auto profile = objectOf<DNProfile>(notification);
     if (!profile) return;
-    for (const NodePtr& node : *mediaFiles_) {
-        if (auto target = std::dynamic_pointer_cast<DNProfileProtocol>(node))
-            target->setCurProfileOfSelectTrack(profile);
-    }
+    NXShowSoundOnlyRefusal(NXGiveProfileToNodes(profile, *mediaFiles_), mainWindow.get());
 }

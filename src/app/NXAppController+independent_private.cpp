@@ -8,8 +8,8 @@
 #include "app/NXAppControllerSteps.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "model/DNDVDNode.h"
-#include "model/DNProfileProtocol.h"
 #include "panels/NXProfileController.h"
+#include "panels/NXSoundOnlyProfileRefusal.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -108,10 +108,7 @@ void NXAppController::askAlertDidEnd(int returnCode, bool suppressionTicked,
 }
 
 void NXAppController::makeApply2All(const std::shared_ptr<DNProfile>& profile) {
-    for (const NodePtr& node : *mediaFiles_) {
-        if (auto target = std::dynamic_pointer_cast<DNProfileProtocol>(node))
-            target->setCurProfileOfSelectTrack(profile);
-    }
+    NXShowSoundOnlyRefusal(NXGiveProfileToNodes(profile, *mediaFiles_), mainWindow.get());
     std::weak_ptr<NXAppController> weak = weak_from_this();
     platform::RunLoop::main().performAfterDelay(0, [weak] {
         auto controller = weak.lock();

@@ -40,6 +40,21 @@ std::string systemMessage(int error) {
     return message;
 }
 
+// Why a file that gave no node was passed over, in words the user can act on. Only such files
+// are read a second time, so the common path reads each file once.
+DNSkippedFile reasonWithoutVideo(const std::string& path, const MediaInfoLibrary& library) {
+    MediaInfo info(library);
+    const bool opened = info.isValid() && info.open(path);
+    if (!opened || info.get(MediaInfoStreamKind::General, 0, "Format").empty())
+        return {path, "is not a media file the program can read", ""};
+    if (info.count(MediaInfoStreamKind::Video) == 0 && info.count(MediaInfoStreamKind::Audio) > 0)
+        return {path, "holds sound only, no video", ""};
+    // A file cut off before its index names no streams at all.
+    if (info.get(MediaInfoStreamKind::General, 0, "IsTruncated") == "Yes")
+        return {path, "is cut off before its index, so its streams cannot be read", ""};
+    return {path, "is not a video file the program can read", ""};
+}
+
 }  // namespace
 
 DNFileLoader::DNFileLoader() = default;
@@ -227,7 +242,7 @@ void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
                 DNLog("Create video node failed %s", path.c_str());
                 skip = {path, "cannot be read as a video (%@)", error.what()};
             }
-            if (!node && skip.reason.empty()) skip.reason = "is not a video file the program can read";
+            if (!node && skip.reason.empty()) skip = reasonWithoutVideo(path, library);
         }
         if (!node) {
             DNLog("passed over %s: %s", path.c_str(), DNFilledFormat(skip.reason, {skip.detail}).c_str());

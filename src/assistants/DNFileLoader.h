@@ -88,7 +88,8 @@ public:
     void showPhotoLoaderWithOpenPanel_withLoadBlocker(const std::shared_ptr<platform::Window>& window,
                                                       std::shared_ptr<NXAction> action);
     // Video files: each existing, readable file that is media with a video stream gives a node;
-    // the others are named in the skipped-files alert. When the media-information library cannot
+    // the others are named in the skipped-files alert, each with why (empty, not media, sound
+    // only, cut off before its index). When the media-information library cannot
     // be loaded no file is read and the request ends with the alert "Load Video Failed!".
     void showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
         const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& files,

@@ -1,5 +1,8 @@
 #include "model/DNBaseEditSetting.h"
 
+#include <algorithm>
+#include <cmath>
+
 std::shared_ptr<DNBaseEditSetting> DNBaseEditSetting::makeFresh() const {
     return std::make_shared<DNBaseEditSetting>();
 }
@@ -36,4 +39,17 @@ void DNBaseEditSetting::copyEditsInto(DNBaseEditSetting& target, bool withForceS
     target.watermarkTransparency_ = watermarkTransparency_;
     target.watermarkFont_ = watermarkFont_;
     target.watermarkColor_ = watermarkColor_;
+}
+
+std::optional<DNTrimSpan> DNBaseEditSetting::trimSpan(double durationSeconds) const {
+    if (!trimEnable_ || !(durationSeconds > 0)) return std::nullopt;
+    const double wholeMilliseconds = std::round(durationSeconds * 1000);
+    const auto millisecondsAt = [&](float fraction) {
+        return std::clamp(std::round(static_cast<double>(fraction) * durationSeconds * 1000), 0.0,
+                          wholeMilliseconds);
+    };
+    const double start = millisecondsAt(trimStartPercent_);
+    const double end = std::max(start, millisecondsAt(trimEndPercent_));
+    if (start == 0 && end == wholeMilliseconds) return std::nullopt;
+    return DNTrimSpan{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end - start)};
 }

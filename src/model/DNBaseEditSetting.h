@@ -13,6 +13,12 @@
 #include "model/DNEditTypes.h"
 #include "platform/foundation/Object.h"
 
+// The part of a source that a trim keeps, in whole milliseconds of the source.
+struct DNTrimSpan {
+    std::int64_t startMilliseconds = 0;
+    std::int64_t lengthMilliseconds = 0;
+};
+
 class DNBaseEditSetting : public platform::Object {
 public:
     // Everything zero, off or absent, except the subtitle position 100 and the general switch on.
@@ -50,6 +56,10 @@ public:
     void setTrimStartPercent(float value) { trimStartPercent_ = value; }
     float trimEndPercent() const { return trimEndPercent_; }
     void setTrimEndPercent(float value) { trimEndPercent_ = value; }
+    // The trim over a source `durationSeconds` long, each end rounded to the millisecond; nothing
+    // when trimming is off, the length is unknown or the trim keeps the whole source. An end
+    // before the start gives a span of length 0, which keeps nothing.
+    std::optional<DNTrimSpan> trimSpan(double durationSeconds) const;
     bool cropLetterboxAuto() const { return cropLetterboxAuto_; }
     void setCropLetterboxAuto(bool value) { cropLetterboxAuto_ = value; }
     std::uint32_t indexOfCropAspect() const { return indexOfCropAspect_; }

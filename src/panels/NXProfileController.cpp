@@ -14,6 +14,7 @@
 #include "model/DNProfileProtocol.h"
 #include "model/DNVideoEditProtocol.h"
 #include "panels/NXProfileResolutionText.h"
+#include "panels/NXSoundOnlyProfileRefusal.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Nib.h"
 
@@ -228,6 +229,7 @@ void NXProfileController::profileButtonClick(platform::Control*) {
     chooser->resetDefault();
     chooser->setCancelButtonHidden(false);
     chooser->showProfileChooseListAtWindow(*settingPanel);
+    chooserWindow_ = settingPanel;
     onlyPresentChooser_ = false;
 }
 
@@ -237,10 +239,17 @@ void NXProfileController::presentProfileChooseAttectToWindow(platform::Window& w
     if (mediaNode_) chooser->setProfileType(profileTypeOfEntry());
     chooser->showProfileChooseListAtWindow(window);
     chooser->resetDefault();
+    chooserWindow_ = window.weak_from_this();
     onlyPresentChooser_ = true;
 }
 
 void NXProfileController::medioProfileDidChooseAndExit(const std::shared_ptr<DNProfile>& profile) {
+    if (profile && mediaNode_ && !NXNodeAcceptsProfile(*mediaNode_, *profile)) {
+        // The entry keeps its profile, and the panel (if open) keeps showing it.
+        NXShowSoundOnlyRefusal({mediaNode_}, chooserWindow_.lock().get());
+        if (onlyPresentChooser_) setMediaNode(nullptr);
+        return;
+    }
     if (onlyPresentChooser_) {
         // A custom size typed for an entry edited earlier belongs to that entry, not to this pick.
         returnToResolutionList();

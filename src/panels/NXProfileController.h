@@ -153,6 +153,8 @@ private:
     std::shared_ptr<DNProfile> parser_;
     std::shared_ptr<NXProfileChooserController> chooser_;
     bool onlyPresentChooser_ = false;
+    // The window the chooser was last shown on: a refused choice is explained there.
+    std::weak_ptr<platform::Window> chooserWindow_;
     struct {
         bool customed = false;
         bool isDVD = false;

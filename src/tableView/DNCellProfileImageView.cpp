@@ -1,6 +1,8 @@
 #include "tableView/DNCellProfileImageView.h"
 
 #include <array>
+#include <tuple>
+#include <utility>
 
 #include "Utilities/Image/UtilitiesImage.h"
 #include "controls/BundleImage.h"
@@ -43,6 +45,18 @@ const Image& frameOf(const FrameSet& frames, int state) {
     return state >= 1 && state <= 3 ? frames[state - 1] : none;
 }
 
+// The pressed and the resting picture of the icon, or the default ones where either is missing: a
+// profile from a newer catalogue or a user's own file may name an icon we do not ship.
+std::pair<Image, Image> profileIcons(const std::optional<std::string>& iconName) {
+    const std::string fallback = "icon_default";
+    const std::string name = iconName.value_or(fallback);
+    Image pressed = controls::bundleImageNamed(name + "_on.png");
+    Image resting = controls::bundleImageNamed(name + "_nor.png");
+    if (pressed && resting) return {pressed, resting};
+    return {controls::bundleImageNamed(fallback + "_on.png"),
+            controls::bundleImageNamed(fallback + "_nor.png")};
+}
+
 std::shared_ptr<DNButton> makeButton(const Rect& frame) {
     auto button = std::make_shared<DNButton>(frame);
     button->setBordered(false);
@@ -55,8 +69,7 @@ std::shared_ptr<DNButton> makeButton(const Rect& frame) {
 DNCellProfileImageView::DNCellProfileImageView(const Rect& frame) : View(frame) {
     (void)leftFrames();
     (void)rightFrames();
-    left_icon_state1 = controls::bundleImageNamed("icon_default_on.png");
-    left_icon_state2 = controls::bundleImageNamed("icon_default_nor.png");
+    std::tie(left_icon_state1, left_icon_state2) = profileIcons(std::nullopt);
     right_icon_state1 = controls::bundleImageNamed("setting_icon_on.png");
     right_icon_state2 = controls::bundleImageNamed("setting_icon_nor.png");
 
@@ -98,9 +111,7 @@ void DNCellProfileImageView::showLook(int leftFrameState, int rightFrameState) {
 }
 
 void DNCellProfileImageView::updateDisplayImage(const std::optional<std::string>& iconName) {
-    const std::string name = iconName.value_or("icon_default");
-    left_icon_state1 = controls::bundleImageNamed(name + "_on.png");
-    left_icon_state2 = controls::bundleImageNamed(name + "_nor.png");
+    std::tie(left_icon_state1, left_icon_state2) = profileIcons(iconName);
     // A hover look showing now keeps the old icon until the pointer enters or leaves again.
     _setting1->setImage(left_icon_state2);
     _setting1->setAlternateImage(framed(leftFrame(kLeftPressedFrame), left_icon_state1));

@@ -18,8 +18,8 @@ class DNCellProfileImageView : public platform::View {
 public:
     explicit DNCellProfileImageView(const platform::Rect& frame);
 
-    // Shows the profile pictures "<name>_nor.png" and "<name>_on.png" ("icon_default" without a
-    // name); a name without pictures leaves the left button empty.
+    // Shows the profile pictures "<name>_nor.png" and "<name>_on.png"; without a name, or when
+    // either picture is missing, those of "icon_default".
     void updateDisplayImage(const std::optional<std::string>& iconName);
 
     // The hover look on and off; the row calls them with or without its event.

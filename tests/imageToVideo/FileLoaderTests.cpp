@@ -139,12 +139,12 @@ TEST(DNFileLoader, HandsTheVideosOfAMixedFolderToTheMainThreadInOrder) {
     // What gave no node never reached the list; it is named once, at the end, with its reason.
     expected.push_back(
         "skipped\n"
-        "notes.txt \u2014 is not a video file the program can read\n"
-        "song.mp3 \u2014 is not a video file the program can read\n"
+        "notes.txt \u2014 is not a media file the program can read\n"
+        "song.mp3 \u2014 holds sound only, no video\n"
         "photo.jpg \u2014 is not a video file the program can read\n"
         "sub \u2014 is a folder\n"
         "empty.mp4 \u2014 is empty\n"
-        "broken.avi \u2014 is not a video file the program can read\n"
+        "broken.avi \u2014 is cut off before its index, so its streams cannot be read\n"
         "missing.mkv \u2014 does not exist");
     EXPECT_EQ(loading.sheets->events, expected);
     EXPECT_FALSE(loading.loader->isLoading());

@@ -440,9 +440,9 @@ TEST(FileRow, TheProfileTitleAndIconAreShown) {
         std::string icon;
     };
     const Case cases[] = {
-        {profile("MP4 Video", "mp4", "icon_default"), "Target format: MP4 Video", "icon_default"},
-        // A profile's own icon name is used even when no pictures ship under it.
-        {profile("MP4 Video", "mp4", "no_such_icon"), "Target format: MP4 Video", ""},
+        {profile("MP4 Video", "mp4", "prf_mp4"), "Target format: MP4 Video", "prf_mp4"},
+        // An icon name without pictures shows the default icon rather than an empty button.
+        {profile("MP4 Video", "mp4", "no_such_icon"), "Target format: MP4 Video", "icon_default"},
         {profile("", "mp4", ""), "Target format: No Profile", "icon_default"},
         {nullptr, "Target format: No Profile", "icon_default"},
     };
@@ -452,9 +452,6 @@ TEST(FileRow, TheProfileTitleAndIconAreShown) {
         const auto row = rowFor(node);
         EXPECT_EQ(row->profileName()->stringValue(), c.text);
         const Image& shown = row->profileView()->leftButton()->image();
-        if (c.icon.empty())
-            EXPECT_FALSE(shown.isValid());
-        else
-            EXPECT_TRUE(samePicture(shown, controls::bundleImageNamed(c.icon + "_nor.png"))) << c.text;
+        EXPECT_TRUE(samePicture(shown, controls::bundleImageNamed(c.icon + "_nor.png"))) << c.text;
     }
 }

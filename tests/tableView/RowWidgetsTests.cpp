@@ -311,23 +311,23 @@ TEST(RowWidgets, AnotherProfileIconReplacesTheLeftPicturesOnly) {
     const auto leftFrame2 = DNCellProfileImageView::leftFrame(2);
     struct Case {
         std::optional<std::string> name;
-        const char* shown;    // empty: no picture
-        const char* pressed;  // empty: the frame alone
+        const char* shown;
+        const char* pressed;
     };
+    // Each case follows one that shows other pictures; an icon we do not ship, or ship only half
+    // of ("set_tag" has no resting picture), shows the default icon.
     for (const Case& c : {Case{"setting_icon", "setting_icon_nor.png", "setting_icon_on.png"},
-                          Case{std::nullopt, "icon_default_nor.png", "icon_default_on.png"},
-                          Case{"no_such_profile", "", ""}}) {
+                          Case{"no_such_profile", "icon_default_nor.png", "icon_default_on.png"},
+                          Case{"setting_icon", "setting_icon_nor.png", "setting_icon_on.png"},
+                          Case{"set_tag", "icon_default_nor.png", "icon_default_on.png"},
+                          Case{"setting_icon", "setting_icon_nor.png", "setting_icon_on.png"},
+                          Case{std::nullopt, "icon_default_nor.png", "icon_default_on.png"}}) {
         const char* label = c.name ? c.name->c_str() : "nil";
         view.hoverEntered();
         const Image rightBefore = view.rightButton()->image();
         view.updateDisplayImage(c.name);
-        if (*c.shown)
-            EXPECT_TRUE(left.image().isSameImage(controls::bundleImageNamed(c.shown))) << label;
-        else
-            EXPECT_FALSE(left.image().isValid()) << label;
-        EXPECT_TRUE(
-            samePixels(left.alternateImage(), *c.pressed ? framed(leftFrame2, c.pressed) : leftFrame2))
-            << label;
+        EXPECT_TRUE(left.image().isSameImage(controls::bundleImageNamed(c.shown))) << label;
+        EXPECT_TRUE(samePixels(left.alternateImage(), framed(leftFrame2, c.pressed))) << label;
         EXPECT_TRUE(view.rightButton()->image().isSameImage(rightBefore)) << label;
         view.hoverExited();
     }

@@ -35,5 +35,13 @@ inline constexpr const char* DNFailureOutputIncomplete = "The output file could 
 inline constexpr const char* DNFailureEngineError = "The converter reported an error: %@";
 inline constexpr const char* DNFailureEngineStatus = "The converter failed with status %@.";
 inline constexpr const char* DNFailureException = "The conversion failed: %@";
+// The engine said it succeeded, but the converted file does not hold what was promised.
+inline constexpr const char* DNFailureOutputUnreadable =
+    "The converted file holds no picture or sound that can be read.";
+inline constexpr const char* DNFailureOutputNoPicture = "The converted file has no picture.";
+inline constexpr const char* DNFailureOutputNoSound =
+    "The converted file has no sound, though the source has.";
+inline constexpr const char* DNFailureOutputLength =
+    "The converted file lasts %@ seconds, which is not the length of the source or its trim.";
 // When nothing better is known.
 inline constexpr const char* DNFailureUnknown = "The conversion failed.";

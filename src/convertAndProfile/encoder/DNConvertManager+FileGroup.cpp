@@ -157,7 +157,7 @@ std::int32_t ConvertJob::convertGroup() {
         }
     }
     config_.setOutputFolder(outputFolder);
-    return _VideoZadodeded(group);
+    return _VideoZadodeded(group, DNJoinedOutputPromiseOf(*profile_, members_));
 }
 
 }  // namespace convert_manager

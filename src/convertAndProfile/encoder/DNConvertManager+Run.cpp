@@ -77,10 +77,11 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         DNLog("two pass encode is not available for this output; converting in one pass.");
     config_.twoPass = 0;
     config_.passIndex = 0;
-    return _VideoZadodeded(file);
+    return _VideoZadodeded(file, DNOutputPromiseOf(*file));
 }
 
-std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node) {
+std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node,
+                                         const DNOutputPromise& promise) {
     try {
         if (stopRequested()) {
             DNLog("The conversion was stopped before the engine started.");
@@ -110,6 +111,13 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node
         if (result != 0 && !output.empty() && !outputWasThere && FileManager::fileExists(output)) {
             FileManager::removeItem(output);
             DNLog("The unfinished output %s was removed.", output.c_str());
+        }
+        if (result == 0 && !output.empty()) {
+            const DNConvertFailure failure = DNSettleConvertedOutput(output, promise, outputWasThere);
+            if (!failure.empty()) {
+                noteFailure(failure.reason.c_str(), failure.detail);
+                return -1;
+            }
         }
         return result;
     } catch (const std::exception& exception) {

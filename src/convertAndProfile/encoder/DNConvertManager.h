@@ -55,7 +55,9 @@ struct DNEncodeProgress {
 // -1 when the manager refused it (another call is running) or failed it (reason logged and kept
 // for DNVideoZadodededLastFailure: no output folder, no source file, a slideshow not rendered yet,
 // no builder, a builder that could not build, a failing group member, a stop before the run);
-// any other value is the engine's own result. A run that did not succeed leaves no output behind.
+// any other value is the engine's own result. An output that lacks a stream the profile promises
+// or misses the length of the source or trim by more than a second fails the item too (-1). A run
+// that did not succeed leaves no output behind, but never removes a file that was there before it.
 // The title index is 0 for files, slideshows and file groups. Blocks until the item is done.
 std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                    DNConvertEventCallback callback, void* owner);

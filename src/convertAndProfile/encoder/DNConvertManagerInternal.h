@@ -20,6 +20,7 @@
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNOutputCheck.h"
 
 class DNFileGroupNode;
 class DNFileNode;
@@ -98,9 +99,9 @@ private:
     std::int32_t _VideoZadodeded_Start();
     // The file's checks, then its run.
     std::int32_t convertFile(const std::shared_ptr<DNFileNode>& file);
-    // One engine run: the vector built for the node, through the engine, and the output removed
-    // unless the run succeeded.
-    std::int32_t _VideoZadodeded(const std::shared_ptr<DNFileNode>& node);
+    // One engine run: the vector built for the node, through the engine, and the output checked
+    // against the promise; the output is removed unless the run succeeded and kept the promise.
+    std::int32_t _VideoZadodeded(const std::shared_ptr<DNFileNode>& node, const DNOutputPromise& promise);
     std::int32_t runOnEngine(DNArgvRecord& record);
     class LoadedEngine;
 

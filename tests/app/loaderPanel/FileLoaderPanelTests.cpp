@@ -20,6 +20,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
@@ -186,7 +187,7 @@ TEST_F(FileLoaderPanelTest, FilesPassedOverAreNamedWithTheirReasonsInOneAlertAtT
     };
     std::filesystem::create_directories(paths[3]);
     std::filesystem::permissions(paths[2], std::filesystem::perms::none);
-    Strings reasons = {"notes.mp4 \u2014 is not a video file the program can read",
+    Strings reasons = {"notes.mp4 \u2014 is not a media file the program can read",
                        "locked.mkv \u2014 cannot be read (permission denied)", "Holiday \u2014 is a folder",
                        "gone.avi \u2014 does not exist"};
     if (!modeBitsStopReading) {
@@ -220,6 +221,52 @@ TEST_F(FileLoaderPanelTest, FilesPassedOverAreNamedWithTheirReasonsInOneAlertAtT
     EXPECT_NE(text.find("missing-20.mp4 \u2014 does not exist\nand 3 more"), std::string::npos) << text;
     EXPECT_EQ(text.find("missing-21.mp4"), std::string::npos);
     alerts->respondToSheet({});
+}
+
+// Every kind of file a user drops by mistake reaches the alert with its own reason, in the
+// user's language; the real film among them still loads.
+TEST_F(FileLoaderPanelTest, EachFilePassedOverIsNamedWithItsOwnReasonInTheUsersLanguage) {
+    const std::string folder = vantrel::testing::makeTempFolder("mistakes");
+    struct Case {
+        std::string path;
+        std::string english;
+        std::string german;
+    };
+    const std::vector<Case> cases = {
+        {copyOf("empty.mp4", folder + "/Empty.mp4"), "is empty", "ist leer"},
+        {vantrel::testing::writeFile(folder + "/Shopping.mp4", "milk, eggs, bread"),
+         "is not a media file the program can read", "ist keine Mediendatei, die das Programm lesen kann"},
+        {copyOf("truncated.mp4", folder + "/Cut.mp4"),
+         "is cut off before its index, so its streams cannot be read",
+         "ist vor ihrem Index abgeschnitten, daher k\u00f6nnen ihre Spuren nicht gelesen werden"},
+        {copyOf("sound-only.mp3", folder + "/Song.mp3"), "holds sound only, no video",
+         "enth\u00e4lt nur Ton, kein Video"},
+    };
+    Strings paths;
+    for (const Case& file : cases) paths.push_back(file.path);
+    paths.push_back(copyOf("h264-aac.mp4", folder + "/Film.mp4"));
+
+    for (const std::string language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        LocalizedStrings::setPreferredLanguages({language});
+        LocalizedStrings::resetCache();
+        list->nodes.clear();
+        const size_t before = alerts->shown.size();
+        loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, paths, action);
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));
+        EXPECT_EQ(list->paths(), Strings{paths.back()});
+        ASSERT_EQ(alerts->shown.size(), before + 1);
+        std::string expected;
+        for (const Case& file : cases) {
+            expected += (expected.empty() ? "" : "\n") +
+                        std::filesystem::path(file.path).filename().string() + " \u2014 " +
+                        (language == "de" ? file.german : file.english);
+        }
+        EXPECT_EQ(alerts->shown.back().informativeText, expected);
+        alerts->respondToSheet({});
+    }
+    LocalizedStrings::setPreferredLanguages({});
+    LocalizedStrings::resetCache();
 }
 
 TEST_F(FileLoaderPanelTest, ALoadAskedForBehindAnotherSheetWaitsForItBeforeReadingAnyFile) {

@@ -154,7 +154,7 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
              n.setting()->setTrimStartPercent(0.25f);
              n.setting()->setTrimEndPercent(0.75f);
          },
-         {{"-y", "-ss", "25", "-t", "50", "-i", kSource, "-vn"}},
+         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource, "-vn"}},
          {},
          50},
         {"trim after the input when a subtitle is chosen",
@@ -166,7 +166,7 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
              n.subtitleTracks() = {std::make_shared<DNTSubtitle>()};
              n.setting()->setSubtitleIndex(0);
          },
-         {{"-y", "-i", kSource, "-ss", "25", "-t", "50", "-vn", "-sn"}},
+         {{"-y", "-i", kSource, "-ss", "25.000", "-t", "50.000", "-vn", "-sn"}},
          {},
          50},
         {"trim of a track without duration",

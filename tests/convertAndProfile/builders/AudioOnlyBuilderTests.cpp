@@ -110,9 +110,14 @@ TEST(AudioOnlyBuilders, EditsShapeTheVectorOfEveryMember) {
         };
     };
     const std::vector<BuilderScenario> scenarios = {
-        {"trim of 10.9 s", 10.9f, trim(0.25f, 0.75f), {{"-y", "-ss", "2", "-t", "5", "-i", kSource}}, {}, 5},
-        {"trim of 100.9 s", 100.9f, trim(0.1f, 0.5f), {{"-ss", "10", "-t", "40", "-i"}}, {}, 40},
-        {"trim of the whole", 59.99f, trim(0, 1), {{"-ss", "0", "-t", "59", "-i"}}, {}, 59},
+        {"trim of 10.9 s",
+         10.9f,
+         trim(0.25f, 0.75f),
+         {{"-y", "-ss", "2.725", "-t", "5.450", "-i", kSource}},
+         {},
+         5},
+        {"trim of 100.9 s", 100.9f, trim(0.1f, 0.5f), {{"-ss", "10.090", "-t", "40.360", "-i"}}, {}, 40},
+        {"trim of the whole", 59.99f, trim(0, 1), {}, {"-ss", "-t"}, 59},
         {"trim of a track without duration", 0, trim(0.2f, 0.5f), {}, {"-ss", "-t"}, 0},
         {"a chosen subtitle moves the trim after the input, which it still applies to",
          10.9f,
@@ -121,7 +126,7 @@ TEST(AudioOnlyBuilders, EditsShapeTheVectorOfEveryMember) {
              n.subtitleTracks() = {std::make_shared<DNTSubtitle>()};
              n.setting()->setSubtitleIndex(0);
          },
-         {{"-i", kSource, "-ss", "2", "-t", "5", "-vn", "-sn"}},
+         {{"-i", kSource, "-ss", "2.725", "-t", "5.450", "-vn", "-sn"}},
          {},
          5},
         {"volume",

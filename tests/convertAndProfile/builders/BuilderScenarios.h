@@ -15,7 +15,8 @@ namespace builders_test {
 using Arguments = std::vector<std::string>;
 
 // Runs many builders write alike: the x264 and MPEG-4 encoder tuning, and the tags of the nodes
-// that fileNode makes.
+// that fileNode makes. The x264 tuning of a 640x480 picture at 25 fps: a 1280x720 one needs
+// level 3.1 in place of 3.0.
 inline const Arguments kX264Tuning = {
     "-flags",     "+loop",    "-cmp",          "chroma",
     "-deblock",   "0:0",      "-bt",           "256k",
@@ -29,6 +30,11 @@ inline const Arguments kX264Tuning = {
     "-wpredp",    "2",        "-rc_lookahead", "30",
     "-profile:v", "baseline", "-level",        "30",
     "-bf",        "0",        "-coder",        "0"};
+inline Arguments x264TuningAtLevel(const std::string& level) {
+    Arguments tuning = kX264Tuning;
+    tuning[tuning.size() - 5] = level;
+    return tuning;
+}
 inline const Arguments kMPEG4Tuning = {"-mbd", "2",   "-flags",     "+mv4+aic", "-trellis", "2",
                                        "-cmp", "2",   "-subcmp",    "2",        "-bf",      "0",
                                        "-g",   "250", "-profile:v", "1",        "-level",   "3"};

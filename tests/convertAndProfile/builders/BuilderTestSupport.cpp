@@ -35,6 +35,12 @@ std::string logText() {
 }
 }  // namespace
 
+std::shared_ptr<DNProfile> shippedProfile(const std::string& name) {
+    return DNProfile::parserFromContentOfFile(std::string(VANTREL_TEST_BUNDLE_DIR) +
+                                              "/Contents/Resources/configFiles/Profiles/Video/" + name +
+                                              ".plist");
+}
+
 std::shared_ptr<DNProfile> h264Profile(const std::string& builderName) {
     auto profile = std::make_shared<DNProfile>();
     profile->setArgvAssembler(builderName);

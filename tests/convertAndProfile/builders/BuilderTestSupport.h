@@ -17,6 +17,9 @@ namespace builders_test {
 // rate, resolution "keep origin", aspect 16x9, audio 128 kbit/s, 44100 Hz, 2 channels.
 std::shared_ptr<DNProfile> h264Profile(const std::string& builderName = "Video_To_H264_With_DAZuruziv");
 
+// The video profile of that name as the bundle ships it.
+std::shared_ptr<DNProfile> shippedProfile(const std::string& name);
+
 // A file node at the path with one video track (identifier 1, 25 fps, codec "avc1") and `audio`
 // audio tracks (identifiers 2, 3, ...), the profile above, the first video and audio track chosen,
 // no subtitle, equal stream counts, and the tags title "Clip", artist "A", genre "Video" with

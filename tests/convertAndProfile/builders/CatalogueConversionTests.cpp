@@ -5,20 +5,14 @@
 
 #include "BuilderTestSupport.h"
 #include "EngineTestSupport.h"
-#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/ProfilePromise.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
 using catalogue_test::expectProfilePromise;
 
 namespace {
-
-std::shared_ptr<DNProfile> shippedProfile(const std::string& name) {
-    return DNProfile::parserFromContentOfFile(std::string(VANTREL_TEST_BUNDLE_DIR) +
-                                              "/Contents/Resources/configFiles/Profiles/Video/" + name +
-                                              ".plist");
-}
 
 std::shared_ptr<DNFileNode> clipNode(const std::string& path, float duration,
                                      const std::shared_ptr<DNProfile>& profile) {

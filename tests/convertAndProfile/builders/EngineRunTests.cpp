@@ -55,13 +55,13 @@ TEST(EngineRun, EditedH264ConversionGivesAPlayableFile) {
 
     DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, config(folder));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->runLength, 1);
+    EXPECT_EQ(record->runLength, 2);
     ASSERT_EQ(runOnEngine(*record), 0);
 
     EXPECT_EQ(node->outputName(), folder + "/It's a clip.mp4");
     auto probe = dazuruziv::testing::probe(node->outputName());
     ASSERT_TRUE(probe.readable);
-    EXPECT_NEAR(probe.duration, 1.0, 0.3);
+    EXPECT_NEAR(probe.duration, 1.5, 0.1);
     const auto* video = streamOf(probe, "video");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ((*video)["codec_name"], "h264");

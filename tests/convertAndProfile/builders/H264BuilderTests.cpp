@@ -31,14 +31,14 @@ const std::vector<BuilderScenario>& scenarios() {
         {"no edits: nothing mapped or filtered",
          96,
          [](DNFileNode&, DNEncoderConfig&) {},
-         {{"-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v", "libx264"}, {"-sn", "-f", "mp4"}},
-         {"-ss", "-t", "-r", "-threads", "-filter_complex", "-filter:a", "-map", "-an", "-map_chapters",
-          "-pix_fmt"},
+         {{"-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v", "libx264"},
+          {"-sn", "-f", "mp4", "-pix_fmt", "yuv420p"}},
+         {"-ss", "-t", "-r", "-threads", "-filter_complex", "-filter:a", "-map", "-an", "-map_chapters"},
          96},
         {"untrimmed fractional duration drops chapters",
          95.8f,
          [](DNFileNode&, DNEncoderConfig&) {},
-         {{"-f", "mp4", "-map_chapters", "-1"}},
+         {{"-f", "mp4", "-pix_fmt", "yuv420p", "-map_chapters", "-1"}},
          {"-ss"},
          95},
         {"trim stands before the input",
@@ -48,7 +48,7 @@ const std::vector<BuilderScenario>& scenarios() {
              n.setting()->setTrimStartPercent(0.25f);
              n.setting()->setTrimEndPercent(0.75f);
          },
-         {{"-y", "-ss", "25", "-t", "50", "-i", kSource}, {"-map_chapters", "-1"}},
+         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-map_chapters", "-1"}},
          {},
          50},
         {"with a subtitle the trim follows the input and the threads",
@@ -60,7 +60,8 @@ const std::vector<BuilderScenario>& scenarios() {
              chooseSubtitle(n);
              c.cpuCores = DNCPUCoreCount() + 1;
          },
-         {{"-i", kSource, "-threads", std::to_string(DNCPUCoreCount() + 1), "-ss", "25", "-t", "50", "-b:v"},
+         {{"-i", kSource, "-threads", std::to_string(DNCPUCoreCount() + 1), "-ss", "25.000", "-t", "50.000",
+           "-b:v"},
           {"-map", "[video]", "-map", "0:#2", "-sn"}},
          {},
          50},
@@ -172,7 +173,7 @@ const std::vector<BuilderScenario>& scenarios() {
         {"2vuy source",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2VUY"); },
-         {{"-sn", "-pix_fmt", "yuv420p", "-f"}},
+         {{"-f", "mp4", "-pix_fmt", "yuv420p"}},
          {},
          10},
         {"tags without text are left out",
@@ -199,12 +200,12 @@ const std::vector<BuilderScenario>& scenarios() {
 TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     const std::string output = folder + "/Clip.mp4";
-    const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25",   "-t",   "50",     "-i",
-                            kSource,   "-b:v", "1200k", "-aspect", "16:9", "-c:v", "libx264"};
+    const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25.000", "-t",   "50.000", "-i",
+                            kSource,   "-b:v", "1200k", "-aspect", "16:9",   "-c:v", "libx264"};
     const Arguments tail = {
-        "-c:a", "libfdk_aac", "-b:a",       "128k",          "-ar",      "44100",     "-ac",
-        "2",    "-metadata",  "title=Clip", "-metadata",     "artist=A", "-metadata", "genre=Video",
-        "-sn",  "-f",         "mp4",        "-map_chapters", "-1",       output};
+        "-c:a",      "libfdk_aac", "-b:a",      "128k",          "-ar",       "44100",       "-ac", "2",
+        "-metadata", "title=Clip", "-metadata", "artist=A",      "-metadata", "genre=Video", "-sn", "-f",
+        "mp4",       "-pix_fmt",   "yuv420p",   "-map_chapters", "-1",        output};
     struct Case {
         DNArgvAssembler builder;
         Arguments expected;
@@ -212,7 +213,7 @@ TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const Case cases[] = {
         {Video_To_H264_With_DAZuruziv,
          joined({head,
-                 kX264Tuning,
+                 x264TuningAtLevel("31"),
                  {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "2000k", "-bufsize", "1835k"},
                  tail})},
         {Video_To_HD_H264_With_DAZuruziv,

@@ -46,23 +46,24 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
         n->nodeInfo()->setOutputName("trip");
         return n;
     };
-    const Arguments head = {"encoder",         "-d", "-y",         "-ss",  "10",    "-t",      "50",   "-i",
-                            "/media/trip.mov", "-r", "30000/1001", "-b:v", "1500k", "-aspect", "16:9", "-c:v",
-                            "libx264"};
-    const Arguments tail = {
-        "-b:a",      "128k",       "-ar",      "44100",         "-ac",  "2",
-        "-metadata", "title=Trip", "-map",     "0:#1",          "-map", "0:#3",
-        "-sn",       "-f",         "matroska", "-map_chapters", "-1",   folder + "/trip.mkv"};
+    const Arguments head = {
+        "encoder", "-d",         "-y",   "-ss",   "10.050",  "-t",   "50.250", "-i",     "/media/trip.mov",
+        "-r",      "30000/1001", "-b:v", "1500k", "-aspect", "16:9", "-c:v",   "libx264"};
+    const Arguments tail = {"-b:a",     "128k",      "-ar",           "44100", "-ac",
+                            "2",        "-metadata", "title=Trip",    "-map",  "0:#1",
+                            "-map",     "0:#3",      "-sn",           "-f",    "matroska",
+                            "-pix_fmt", "yuv420p",   "-map_chapters", "-1",    folder + "/trip.mkv"};
 
     auto standard = trip();
     DNArgvRecordPtr record = Video_To_MKV_With_DAZuruziv(standard, 0, config(folder));
     ASSERT_NE(record, nullptr);
+    // 1280x720 at 29.97 fps needs level 3.1.
     EXPECT_EQ(record->arguments(), joined({head,
-                                           kX264Tuning,
+                                           x264TuningAtLevel("31"),
                                            {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "3000k",
                                             "-bufsize", "1835k", "-c:a", "aac"},
                                            tail}));
-    EXPECT_EQ(record->argc, 95);
+    EXPECT_EQ(record->argc, 97);
     EXPECT_EQ(record->runLength, 50);
     EXPECT_EQ(standard->outputName(), folder + "/trip.mkv");
 
@@ -97,7 +98,7 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
              trimQuarterToThreeQuarters(n);
              chooseSubtitle(n);
          },
-         {{"-i", kSource, "-ss", "25", "-t", "50", "-b:v"}},
+         {{"-i", kSource, "-ss", "25.000", "-t", "50.000", "-b:v"}},
          {},
          50},
         {"keep origin of a RealMedia source writes its rate",
@@ -188,7 +189,8 @@ TEST(MatroskaBuilders, ASubtitleFileIsASecondInputThatTheTrimFollows) {
         const std::string copy = record->temporaryFiles[0];
         const Arguments arguments = record->arguments();
         // Trim options after both inputs apply to the output, so picture and subtitle are cut alike.
-        EXPECT_TRUE(containsRun(arguments, {"-i", kSource, "-i", copy, "-ss", "25", "-t", "50", "-b:v"}))
+        EXPECT_TRUE(
+            containsRun(arguments, {"-i", kSource, "-i", copy, "-ss", "25.000", "-t", "50.000", "-b:v"}))
             << ::testing::PrintToString(arguments);
         EXPECT_TRUE(containsRun(arguments, {"-ac", "2", "-c:s", "copy", "-metadata"}));
         EXPECT_TRUE(
@@ -223,20 +225,21 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
     const Arguments head = {"encoder", "-d", "-y", "-i", kSource};
     DNArgvRecordPtr record = Video_To_WEBM_With_DAZuruziv(node(10, "webm"), 0, config(folder));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->arguments(), joined({head,
-                                           {"-threads", std::to_string(DNCPUCoreCount()),
-                                            "-b:v",     "1200k",
-                                            "-aspect",  "16:9",
-                                            "-c:v",     "vp8",
-                                            "-crf",     "10",
-                                            "-qmin",    "4",
-                                            "-qmax",    "30",
-                                            "-c:a",     "libvorbis",
-                                            "-b:a",     "128k",
-                                            "-ar",      "44100",
-                                            "-ac",      "2"},
-                                           kTags,
-                                           {"-sn", "-f", "webm", folder + "/Clip.webm"}}));
+    EXPECT_EQ(record->arguments(),
+              joined({head,
+                      {"-threads", std::to_string(DNCPUCoreCount()),
+                       "-b:v",     "1200k",
+                       "-aspect",  "16:9",
+                       "-c:v",     "vp8",
+                       "-crf",     "10",
+                       "-qmin",    "4",
+                       "-qmax",    "30",
+                       "-c:a",     "libvorbis",
+                       "-b:a",     "128k",
+                       "-ar",      "44100",
+                       "-ac",      "2"},
+                      kTags,
+                      {"-sn", "-f", "webm", "-pix_fmt", "yuv420p", folder + "/Clip.webm"}}));
 
     record = Video_To_ASF_With_DAZuruziv(node(10, "asf"), 0, config(folder));
     ASSERT_NE(record, nullptr);
@@ -247,7 +250,7 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
                       {"-qmin", "2", "-qmax", "28", "-qscale:v", "3", "-maxrate", "2000k", "-bufsize",
                        "1835k", "-c:a", "wmav2", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
                       kTags,
-                      {"-sn", "-f", "asf", folder + "/Clip.asf"}}));
+                      {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
 }
 
 TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
@@ -267,7 +270,7 @@ TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
                           trimQuarterToThreeQuarters(n);
                           chooseSubtitle(n);
                       },
-                      {{"-i", kSource, "-threads", cores, "-ss", "25", "-t", "50", "-b:v"}},
+                      {{"-i", kSource, "-threads", cores, "-ss", "25.000", "-t", "50.000", "-b:v"}},
                       {},
                       50},
                      {"variable rate, phase 0",
@@ -303,7 +306,7 @@ TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
                           trimQuarterToThreeQuarters(n);
                           chooseSubtitle(n);
                       },
-                      {{"-i", kSource, "-ss", "25", "-t", "50", "-b:v"}},
+                      {{"-i", kSource, "-ss", "25.000", "-t", "50.000", "-b:v"}},
                       {"-threads"},
                       50},
                      {"constant rate in an iPod file",
@@ -351,7 +354,7 @@ TEST(ProResBuilders, EachEntryWritesItsFlavour) {
                           flavour,
                           {"-c:a", "libfdk_aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
                           kTags,
-                          {"-sn", "-pix_fmt", entry.pixels, "-f", "mov", n->outputName()}}));
+                          {"-sn", "-f", "mov", "-pix_fmt", entry.pixels, n->outputName()}}));
     }
 
     expectScenarios(
@@ -381,8 +384,8 @@ TEST(ProResBuilders, EachEntryWritesItsFlavour) {
               trimQuarterToThreeQuarters(n);
               chooseSubtitle(n);
           },
-          {{"-i", kSource, "-threads", std::to_string(1 + DNCPUCoreCount()), "-ss", "25", "-t", "50"},
-           {"-map", "[video]", "-map", "0:#2", "-sn", "-pix_fmt"}},
+          {{"-i", kSource, "-threads", std::to_string(1 + DNCPUCoreCount()), "-ss", "25.000", "-t", "50.000"},
+           {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "mov", "-pix_fmt"}},
           {"-b:v"},
           50},
          {"the machine's own cores", 10, [](DNFileNode&, DNEncoderConfig&) {}, {}, {"-threads", "-b:v"}, 10}},

@@ -30,7 +30,7 @@ std::vector<BuilderScenario> commonScenarios() {
         {"trim without a subtitle stands before the input",
          200,
          [](DNFileNode& n, DNEncoderConfig&) { trim(n, 0.1f, 0.6f); },
-         {{"-y", "-ss", "20", "-t", "100", "-i", kSource}, {"-map_chapters", "-1"}},
+         {{"-y", "-ss", "20.000", "-t", "100.000", "-i", kSource}, {"-map_chapters", "-1"}},
          {},
          100},
         {"a fractional duration drops the chapters",
@@ -99,17 +99,37 @@ TEST(PhoneBuilders, PlainNodesGiveTheWholeVectorOfEachVariant) {
     };
     const Case cases[] = {
         {Video_To_3GP_With_DAZuruziv, "h264",
-         joined(
-             {head, {"libx264"}, kX264, {"-c:a", "libfaac"}, kAudio, kTags, {"-sn", "-f", "3gp", output}})},
+         joined({head,
+                 {"libx264"},
+                 kX264,
+                 {"-c:a", "libfaac"},
+                 kAudio,
+                 kTags,
+                 {"-sn", "-f", "3gp", "-pix_fmt", "yuv420p", output}})},
         {Video_To_3G2_With_DAZuruziv, "h264",
-         joined(
-             {head, {"libx264"}, kX264, {"-c:a", "libfaac"}, kAudio, kTags, {"-sn", "-f", "3g2", output}})},
+         joined({head,
+                 {"libx264"},
+                 kX264,
+                 {"-c:a", "libfaac"},
+                 kAudio,
+                 kTags,
+                 {"-sn", "-f", "3g2", "-pix_fmt", "yuv420p", output}})},
         {Video_To_3GP_With_DAZuruziv, "H264",  // the codec is compared exactly
-         joined(
-             {head, {"libxvid"}, kXvid, {"-c:a", "libfaac"}, kAudio, kTags, {"-sn", "-f", "3gp", output}})},
+         joined({head,
+                 {"libxvid"},
+                 kXvid,
+                 {"-c:a", "libfaac"},
+                 kAudio,
+                 kTags,
+                 {"-sn", "-f", "3gp", "-pix_fmt", "yuv420p", output}})},
         {Video_To_3G2_With_DAZuruziv, "mpeg4",
-         joined(
-             {head, {"libxvid"}, kXvid, {"-c:a", "libfaac"}, kAudio, kTags, {"-sn", "-f", "3g2", output}})},
+         joined({head,
+                 {"libxvid"},
+                 kXvid,
+                 {"-c:a", "libfaac"},
+                 kAudio,
+                 kTags,
+                 {"-sn", "-f", "3g2", "-pix_fmt", "yuv420p", output}})},
     };
     for (const Case& c : cases) {
         auto n = node(10, "3gp");
@@ -129,34 +149,35 @@ TEST(PhoneBuilders, StepsFollowTheNodeProfileAndEdits) {
     };
     std::vector<BuilderScenario> h264 = commonScenarios(), xvid = commonScenarios();
     const std::string cores = std::to_string(DNCPUCoreCount() + 1);
-    h264.insert(h264.end(), {
-                                {"a subtitle moves the trim after the threads",
-                                 200,
-                                 [](DNFileNode& n, DNEncoderConfig& c) {
-                                     c.cpuCores = DNCPUCoreCount() + 1;
-                                     trim(n, 0.1f, 0.6f);
-                                     chooseSubtitle(n);
-                                 },
-                                 {{"-i", kSource, "-threads", cores, "-ss", "20", "-t", "100", "-b:v"}},
-                                 {},
-                                 100},
-                                {"keep origin of a RealMedia source leaves the rate to the engine",
-                                 10,
-                                 [](DNFileNode& n, DNEncoderConfig&) { n.setFileFormat("RealMedia"); },
-                                 {},
-                                 {"-r"},
-                                 10},
-                                {"keep origin aspect of an AVI source is left to the engine",
-                                 10,
-                                 [](DNFileNode& n, DNEncoderConfig&) {
-                                     n.setFileFormat("AVI");
-                                     n.selectedVideoTrack()->setAspectRatio("16:9");
-                                     n.profile()->videoAspect()->setCurrentValue("keep origin");
-                                 },
-                                 {},
-                                 {"-aspect"},
-                                 10},
-                            });
+    h264.insert(h264.end(),
+                {
+                    {"a subtitle moves the trim after the threads",
+                     200,
+                     [](DNFileNode& n, DNEncoderConfig& c) {
+                         c.cpuCores = DNCPUCoreCount() + 1;
+                         trim(n, 0.1f, 0.6f);
+                         chooseSubtitle(n);
+                     },
+                     {{"-i", kSource, "-threads", cores, "-ss", "20.000", "-t", "100.000", "-b:v"}},
+                     {},
+                     100},
+                    {"keep origin of a RealMedia source leaves the rate to the engine",
+                     10,
+                     [](DNFileNode& n, DNEncoderConfig&) { n.setFileFormat("RealMedia"); },
+                     {},
+                     {"-r"},
+                     10},
+                    {"keep origin aspect of an AVI source is left to the engine",
+                     10,
+                     [](DNFileNode& n, DNEncoderConfig&) {
+                         n.setFileFormat("AVI");
+                         n.selectedVideoTrack()->setAspectRatio("16:9");
+                         n.profile()->videoAspect()->setCurrentValue("keep origin");
+                     },
+                     {},
+                     {"-aspect"},
+                     10},
+                });
     xvid.insert(xvid.end(), {
                                 {"a subtitle moves the trim after the input; no threads",
                                  200,
@@ -165,7 +186,7 @@ TEST(PhoneBuilders, StepsFollowTheNodeProfileAndEdits) {
                                      trim(n, 0.1f, 0.6f);
                                      chooseSubtitle(n);
                                  },
-                                 {{"-i", kSource, "-ss", "20", "-t", "100", "-b:v"}},
+                                 {{"-i", kSource, "-ss", "20.000", "-t", "100.000", "-b:v"}},
                                  {"-threads"},
                                  100},
                                 {"keep origin of a RealMedia source writes its rate",
@@ -202,18 +223,25 @@ TEST(PhoneBuilders, StepsFollowTheNodeProfileAndEdits) {
 
 TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
-    const std::pair<const char*, const char*> targets[] = {{"720x480", "ntsc-dv"},
-                                                           {"720x576", "pal-dv"},
-                                                           {"keep origin", "pal-dv"},
-                                                           {"", "pal-dv"},
-                                                           {"720X480", "pal-dv"}};
-    for (const auto& [resolution, target] : targets) {
+    // DV's chroma follows the standard: 4:1:1 in NTSC, 4:2:0 in PAL.
+    struct Target {
+        const char* resolution;
+        const char* target;
+        const char* pixels;
+    };
+    const Target targets[] = {{"720x480", "ntsc-dv", "yuv411p"},
+                              {"720x576", "pal-dv", "yuv420p"},
+                              {"keep origin", "pal-dv", "yuv420p"},
+                              {"", "pal-dv", "yuv420p"},
+                              {"720X480", "pal-dv", "yuv420p"}};
+    for (const auto& [resolution, target, pixels] : targets) {
         auto n = node(10, "dv");
         n->profile()->videoResolution()->setCurrentValue(resolution);
         DNArgvRecordPtr record = Video_To_DV_With_DAZuruziv(n, 0, config(folder));
         ASSERT_NE(record, nullptr) << resolution;
         EXPECT_TRUE(containsRun(record->arguments(), {"-i", kSource, "-target", target, "-aspect", "16:9"}))
             << resolution << ": " << ::testing::PrintToString(record->arguments());
+        EXPECT_TRUE(containsRun(record->arguments(), {"-f", "dv", "-pix_fmt", pixels})) << resolution;
         for (const char* option : {"-r", "-b:v", "-c:v", "-c:a", "-b:a", "-ar", "-ac"})
             EXPECT_FALSE(contains(record->arguments(), option)) << resolution << ": " << option;
     }
@@ -224,32 +252,32 @@ TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->arguments(), joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv"},
                                            kTags,
-                                           {"-sn", "-f", "dv", folder + "/Clip.dv"}}));
+                                           {"-sn", "-f", "dv", "-pix_fmt", "yuv420p", folder + "/Clip.dv"}}));
 
-    expectScenarios(
-        Video_To_DV_With_DAZuruziv,
-        {{"volume",
-          10,
-          [](DNFileNode& d, DNEncoderConfig&) { d.setting()->setVolume(50); },
-          {{"-aspect", "16:9", "-filter:a", "volume=0.5[audio]", "-metadata"}},
-          {"-c:a"},
-          10},
-         {"trim with a subtitle follows the input",
-          100,
-          [](DNFileNode& d, DNEncoderConfig&) {
-              trim(d, 0.25f, 0.75f);
-              chooseSubtitle(d);
-          },
-          {{"-i", kSource, "-ss", "25", "-t", "50", "-target"}, {"-map", "[video]", "-map", "0:#2", "-sn"}},
-          {"-threads"},
-          50},
-         {"streams counted differently are selected",
-          10,
-          [](DNFileNode& d, DNEncoderConfig&) { d.setSameStreams(false); },
-          {{"-map", "0:#1", "-map", "0:#2", "-sn", "-f", "dv"}},
-          {},
-          10}},
-        [](float d) { return node(d, "dv"); });
+    expectScenarios(Video_To_DV_With_DAZuruziv,
+                    {{"volume",
+                      10,
+                      [](DNFileNode& d, DNEncoderConfig&) { d.setting()->setVolume(50); },
+                      {{"-aspect", "16:9", "-filter:a", "volume=0.5[audio]", "-metadata"}},
+                      {"-c:a"},
+                      10},
+                     {"trim with a subtitle follows the input",
+                      100,
+                      [](DNFileNode& d, DNEncoderConfig&) {
+                          trim(d, 0.25f, 0.75f);
+                          chooseSubtitle(d);
+                      },
+                      {{"-i", kSource, "-ss", "25.000", "-t", "50.000", "-target"},
+                       {"-map", "[video]", "-map", "0:#2", "-sn"}},
+                      {"-threads"},
+                      50},
+                     {"streams counted differently are selected",
+                      10,
+                      [](DNFileNode& d, DNEncoderConfig&) { d.setSameStreams(false); },
+                      {{"-map", "0:#1", "-map", "0:#2", "-sn", "-f", "dv"}},
+                      {},
+                      10}},
+                    [](float d) { return node(d, "dv"); });
 }
 
 TEST(DVBuilder, ThePictureAlwaysFillsTheFrameWhileTheUsersSettingStaysAsItIs) {
@@ -292,11 +320,22 @@ TEST(FlashBuilders, PlainNodesGiveTheWholeVector) {
         Arguments expected;
     };
     const Case cases[] = {
-        {Video_To_FLV_With_DAZuruziv, "h263", joined({head, {"flv"}, tail, {"flv", folder + "/Clip.flv"}})},
+        {Video_To_FLV_With_DAZuruziv, "h263",
+         joined({head, {"flv"}, tail, {"flv", "-pix_fmt", "yuv420p", folder + "/Clip.flv"}})},
         {Video_To_FLV_With_DAZuruziv, "H263",
-         joined({head, {"libx264"}, block, variable, tail, {"flv", folder + "/Clip.flv"}})},
+         joined({head,
+                 {"libx264"},
+                 block,
+                 variable,
+                 tail,
+                 {"flv", "-pix_fmt", "yuv420p", folder + "/Clip.flv"}})},
         {Video_To_F4V_With_DAZuruziv, "h263",
-         joined({head, {"libx264"}, block, variable, tail, {"f4v", folder + "/Clip.flv"}})},
+         joined({head,
+                 {"libx264"},
+                 block,
+                 variable,
+                 tail,
+                 {"f4v", "-pix_fmt", "yuv420p", folder + "/Clip.flv"}})},
     };
     for (const Case& c : cases) {
         auto n = node(10, "flv");
@@ -360,7 +399,7 @@ TEST(FlashBuilders, StepsFollowTheNodeProfileAndEdits) {
                        trim(n, 0.1f, 0.6f);
                        chooseSubtitle(n);
                    },
-                   {{"-i", kSource, "-threads", cores, "-ss", "20", "-t", "100", "-b:v"}},
+                   {{"-i", kSource, "-threads", cores, "-ss", "20.000", "-t", "100.000", "-b:v"}},
                    {},
                    100});
     expectScenarios(Video_To_F4V_With_DAZuruziv, f4v, [](float d) { return node(d, "f4v"); });
@@ -388,7 +427,7 @@ TEST(SWFAndRMBuilders, TheTwoDifferOnlyInCodecsAndContainer) {
             joined({{"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-c:v", c.video, "-c:a", c.audio},
                     kAudio,
                     kTags,
-                    {"-sn", "-f", c.format, "-map_chapters", "-1", n->outputName()}}));
+                    {"-sn", "-f", c.format, "-pix_fmt", "yuv420p", "-map_chapters", "-1", n->outputName()}}));
         EXPECT_EQ(record->runLength, 10);
 
         std::vector<BuilderScenario> scenarios = commonScenarios();
@@ -403,7 +442,7 @@ TEST(SWFAndRMBuilders, TheTwoDifferOnlyInCodecsAndContainer) {
                              {"trim of the second half",
                               60,
                               [](DNFileNode& s, DNEncoderConfig&) { trim(s, 0.5f, 1.0f); },
-                              {{"-y", "-ss", "30", "-t", "30", "-i"}, {"-map_chapters", "-1"}},
+                              {{"-y", "-ss", "30.000", "-t", "30.000", "-i"}, {"-map_chapters", "-1"}},
                               {},
                               30},
                              {"trim of the second half with a subtitle",
@@ -412,7 +451,7 @@ TEST(SWFAndRMBuilders, TheTwoDifferOnlyInCodecsAndContainer) {
                                   trim(s, 0.5f, 1.0f);
                                   chooseSubtitle(s);
                               },
-                              {{"-i", kSource, "-ss", "30", "-t", "30", "-b:v"},
+                              {{"-i", kSource, "-ss", "30.000", "-t", "30.000", "-b:v"},
                                {"-map", "[video]", "-map", "0:#2", "-sn"}},
                               {},
                               30},

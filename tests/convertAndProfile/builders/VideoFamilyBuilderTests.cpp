@@ -101,18 +101,19 @@ std::vector<Case> cases() {
         {"MPEG-4 converts a 2vuy picture",
          Video_To_MPEG4_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
-         {{"-sn", "-pix_fmt", "yuv420p", "-f", "mp4"}},
+         {{"-sn", "-f", "mp4", "-pix_fmt", "yuv420p"}},
          {}},
 
         // WMV: the bitrate alone governs, the suffix names the container.
-        {"WMV takes neither threads, tuning, rate control, picture format nor container",
+        {"WMV takes neither threads, tuning, rate control nor container",
          Video_To_WMV2_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig& c) {
              c.cpuCores = DNCPUCoreCount() + 1;
              n.selectedVideoTrack()->setCodec("2vuy");
          },
-         {{"-b:v", "1200k", "-aspect", "16:9", "-c:v", "wmv2", "-c:a", "wmav2", "-b:a", "128k"}},
-         {"-threads", "-preset", "-crf", "-qscale:v", "-maxrate", "-pix_fmt", "-f"}},
+         {{"-b:v", "1200k", "-aspect", "16:9", "-c:v", "wmv2", "-c:a", "wmav2", "-b:a", "128k"},
+          {"-sn", "-pix_fmt", "yuv420p"}},
+         {"-threads", "-preset", "-crf", "-qscale:v", "-maxrate", "-f"}},
         {"WMV falls back to 23.976 for an implausible source rate",
          Video_To_WMV2_With_DAZuruziv,
          rate(240),
@@ -135,11 +136,11 @@ std::vector<Case> cases() {
          [](DNFileNode& n, DNEncoderConfig&) { n.profile()->setVideoCodec(nullptr); },
          {{"-tag:v", "XVID"}},
          {}},
-        {"AVI makes no 2vuy test",
+        {"AVI converts a 2vuy picture",
          Video_To_AVI_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
-         {},
-         {"-pix_fmt"}},
+         {{"-f", "avi", "-pix_fmt", "yuv420p"}},
+         {}},
         {"AVI in engine safe mode writes 29.97 as its fraction",
          Video_To_AVI_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig& c) {
@@ -180,7 +181,7 @@ std::vector<Case> cases() {
              trimQuarterToThreeQuarters(n);
              n.selectedVideoTrack()->setCodec("mp2v");
          },
-         {{"-y", "-c:v", "mpeg2video", "-ss", "2", "-t", "5", "-i"},
+         {{"-y", "-c:v", "mpeg2video", "-ss", "2.500", "-t", "5.000", "-i"},
           {"-c:v", "mpeg4", "-mbd"},
           {"-sn", "-f", "mp4"}},
          {"-tag:v"}},
@@ -188,7 +189,7 @@ std::vector<Case> cases() {
          Video_To_MP4_MP3Audio_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("MP2V"); },
          {{"-d", "-y", "-i"}},
-         {"mpeg2video", "-pix_fmt"}},
+         {"mpeg2video"}},
 
         // MPEG-1 and MPEG-2 carry only the standard rates.
         {"MPEG-2 keeps 23.976", Video_To_MPEG2_With_DAZuruziv, rate(23.976f), {}, {"-r"}},
@@ -279,10 +280,10 @@ std::vector<Case> cases() {
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("MP2V"); },
          {{"-y", "-i"}},
          {}},
-        {"VOB ends its container part after the picture format",
+        {"VOB converts a 2vuy picture",
          Video_To_VOB_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setCodec("2vuy"); },
-         {{"-sn", "-pix_fmt", "yuv420p", "-f", "vob"}},
+         {{"-sn", "-f", "vob", "-pix_fmt", "yuv420p"}},
          {}},
 
         // DVD-Video: the target chooses codecs, rates and size.
@@ -300,7 +301,8 @@ std::vector<Case> cases() {
              trimQuarterToThreeQuarters(n);
              chooseSubtitle(n);
          },
-         {{"-i", kSource, "-ss", "2", "-t", "5", "-aspect"}, {"-target", "pal-dvd", "-map_chapters", "-1"}},
+         {{"-i", kSource, "-ss", "2.500", "-t", "5.000", "-aspect"},
+          {"-target", "pal-dvd", "-pix_fmt", "yuv420p", "-map_chapters", "-1"}},
          {}},
     };
     // No member of the MPEG family uses the processor cores.
@@ -346,8 +348,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
     DNArgvRecordPtr record = Video_To_AVI_With_DAZuruziv(avi, 0, aviConfig);
     ASSERT_NE(record, nullptr);
     expectVector(record->arguments(),
-                 joined({{"encoder", "-d", "-y", "-ss", "25", "-t", "50", "-i", kSource, "-threads", cores,
-                          "-r", "25", "-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
+                 joined({{"encoder", "-d", "-y", "-ss", "25.000", "-t", "50.000", "-i", kSource, "-threads",
+                          cores, "-r", "25", "-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
                          kMPEG4Tuning,
                          {"-minrate",
                           "1200k",
@@ -376,6 +378,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                           "XVID",
                           "-f",
                           "avi",
+                          "-pix_fmt",
+                          "yuv420p",
                           "-map_chapters",
                           "-1",
                           folder + "/Clip.avi"}}));
@@ -425,6 +429,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                           "-sn",
                           "-f",
                           "vob",
+                          "-pix_fmt",
+                          "yuv420p",
                           "-map_chapters",
                           "-1",
                           folder + "/Clip.vob"}}));
@@ -442,9 +448,9 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                                                  "-d",
                                                  "-y",
                                                  "-ss",
-                                                 "25",
+                                                 "25.000",
                                                  "-t",
-                                                 "50",
+                                                 "50.000",
                                                  "-i",
                                                  kSource,
                                                  "-aspect",
@@ -462,6 +468,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                                                  "dvd",
                                                  "-target",
                                                  "pal-dvd",
+                                                 "-pix_fmt",
+                                                 "yuv420p",
                                                  "-map_chapters",
                                                  "-1",
                                                  folder + "/Clip.vob"}));

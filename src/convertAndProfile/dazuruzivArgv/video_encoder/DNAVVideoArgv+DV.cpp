@@ -9,7 +9,10 @@ DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNod
         // The target also sets the rate DV carries (25 or 30000/1001), whatever the source's.
         std::optional<std::string> resolution;
         if (const auto& option = build.profile().videoResolution()) resolution = option->currentValue();
-        build.append({"-target", resolution == "720x480" ? "ntsc-dv" : "pal-dv"});
+        const bool ntsc = resolution == "720x480";
+        build.append({"-target", ntsc ? "ntsc-dv" : "pal-dv"});
+        // DV's own chroma: 4:1:1 in NTSC, 4:2:0 in PAL.
+        build.setPixelFormat(ntsc ? "yuv411p" : "yuv420p");
         build.appendAspect();
         build.appendFilterGraphExpandedToProfile();
         build.appendVolumeFilter();

@@ -17,7 +17,6 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         build.appendVolumeFilter();
         build.appendStreamMap();
         build.append("-sn");
-        build.appendPixelFormatFor2vuy();
         build.append({"-f", "dvd", "-target", target + "-dvd"});
     };
     return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DVD_With_DAZuruziv", steps);

@@ -40,7 +40,9 @@ std::string flipAndRotation(const DNBaseEditSetting& setting, bool& quarterTurn)
 }
 
 // Deinterlacing, crop, scale, flip and rotation, padding; and the size of the picture they give.
-Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoderConfig& config) {
+// The sizes are logged once, when the graph is made.
+Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoderConfig& config,
+                  bool logSizes = true) {
     const DNNodeSetting& setting = *node.setting();
     const int width = video.width(), height = video.height();
     Pieces pieces;
@@ -80,7 +82,7 @@ Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoder
         if (w % 4 != 0 || h % 4 != 0) {
             pieces.finalSize = DNSize{static_cast<float>(raisedTo4(w)), static_cast<float>(raisedTo4(h))};
             scale = fmt::format("scale={}:{},", raisedTo4(w), raisedTo4(h));
-            DNLog("Fore Size Divided by 4: %s", sizeText(pieces.finalSize).c_str());
+            if (logSizes) DNLog("Fore Size Divided by 4: %s", sizeText(pieces.finalSize).c_str());
         }
         if (pieces.quarterTurn) std::swap(pieces.finalSize.width, pieces.finalSize.height);
     } else {
@@ -88,8 +90,9 @@ Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoder
         const DNSize output = DNResolutionToSize(resolution, working);
         const DNSize shown = pieces.quarterTurn ? DNSize{working.height, working.width} : working;
         const DNSize fit = DNAspectFitSize(shown, output);
-        DNLog("videoSize: %s, OutputSize: %s FitSize: %s", sizeText(working).c_str(),
-              sizeText(output).c_str(), sizeText(fit).c_str());
+        if (logSizes)
+            DNLog("videoSize: %s, OutputSize: %s FitSize: %s", sizeText(working).c_str(),
+                  sizeText(output).c_str(), sizeText(fit).c_str());
         const int fitWidth = raisedTo4(static_cast<int>(fit.width));
         const int fitHeight = raisedTo4(static_cast<int>(fit.height));
         scale = pieces.quarterTurn ? fmt::format("scale={}:{},", fitHeight, fitWidth)
@@ -174,6 +177,12 @@ std::optional<std::string> trimmedChain(std::string chain) {
 }
 
 }  // namespace
+
+DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config) {
+    auto video = node.selectedVideoTrack();
+    if (!video || !node.setting()) return {};
+    return editPieces(node, *video, config, false).finalSize;
+}
 
 std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
                                                const std::optional<std::string>& trailingStep,

@@ -21,7 +21,6 @@ DNArgvRecordPtr buildH264(const std::shared_ptr<NXBasicMediaNode>& node, std::in
         }
         // "-sn" in it: a chosen subtitle reaches the output only burned in by the graph.
         build.appendFilteredStreams("libfdk_aac");
-        build.appendPixelFormatFor2vuy();
         build.appendContainer();
     });
 }

@@ -42,7 +42,6 @@ DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasi
         build.append({"-c:v", member.videoEncoder});
         build.appendMPEGVideoOptions();
         build.appendFilteredStreams(member.audioEncoder);
-        build.appendPixelFormatFor2vuy();
         if (member.container) build.append({"-f", member.container});
     });
 }

@@ -12,7 +12,6 @@ DNArgvRecordPtr Video_To_MPEG4_With_DAZuruziv(const std::shared_ptr<NXBasicMedia
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
         build.appendFilteredStreams("libfdk_aac");
-        build.appendPixelFormatFor2vuy();
         build.appendContainer();
     };
     return DNBuildVideoArgv(node, titleIndex, config, "Video_To_MPEG4_With_DAZuruziv", steps);

@@ -33,7 +33,7 @@ DNArgvRecordPtr Video_To_ProRes_With_DAZuruziv(const std::shared_ptr<NXBasicMedi
         appendProResRateControl(build);
         if (profileNumber) build.append({"-profile:v", *profileNumber});
         build.appendFilteredStreams("libfdk_aac");
-        build.append({"-pix_fmt", profileNumber ? "yuv422p10le" : "yuv444p10le"});
+        build.setPixelFormat(profileNumber ? "yuv422p10le" : "yuv444p10le");
         build.append({"-f", "mov"});
     };
     return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ProRes_With_DAZuruziv", steps);

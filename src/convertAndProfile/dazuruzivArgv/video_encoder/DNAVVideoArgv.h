@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 
 class DNFileNode;
@@ -73,6 +74,10 @@ std::optional<std::string> DNConcatListLine(const std::string& path);
 std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
                                                const std::optional<std::string>& trailingStep,
                                                bool burnSubtitles, DNTemporaryFileList& temporaries);
+
+// The size of the picture the node's graph gives (the chosen video track's frame when there are
+// no edits), turned as the graph turns it; empty without a video track or edit setting.
+DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config);
 
 // DNAVVideoArgv+Concat.cpp: joining a file group
 

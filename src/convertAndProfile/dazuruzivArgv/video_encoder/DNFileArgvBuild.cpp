@@ -14,6 +14,7 @@
 #include "Utilities/DNMediaFormat.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNH264Level.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ void appendProfileBitrate(DNArgvWriter& writer, std::string_view option,
         DNLog("%s: the profile's bitrate \"%s\" is no number; the encoder chooses one", builderName.c_str(),
               text.value_or("").c_str());
     }
+}
+
+// Milliseconds as the engine's seconds with three decimals: 1250 gives "1.250".
+std::string secondsText(std::int64_t milliseconds) {
+    return fmt::format("{}.{:03}", milliseconds / 1000, milliseconds % 1000);
 }
 
 // The quality options of the three phases, lowest quality first.
@@ -150,11 +156,18 @@ void DNFileArgvBuild::appendHead() {
 }
 
 void DNFileArgvBuild::appendTrim() {
-    if (!setting().trimEnable() || !(duration_ > 0)) return;
-    const float start = setting().trimStartPercent() * duration_;
-    const float length = (setting().trimEndPercent() - setting().trimStartPercent()) * duration_;
-    runLength_ = static_cast<std::int32_t>(length);
-    append({"-ss", std::to_string(static_cast<std::int32_t>(start)), "-t", std::to_string(runLength_)});
+    const std::optional<DNTrimSpan> span = setting().trimSpan(duration_);
+    if (!span) return;
+    if (span->lengthMilliseconds <= 0) {
+        fail("the trim keeps nothing of the source: its end is not after its start");
+        return;
+    }
+    // "-ss 0" is left out: with it the engine loses the sound of some sources (FLV with MP3).
+    if (span->startMilliseconds > 0) append({"-ss", secondsText(span->startMilliseconds)});
+    append({"-t", secondsText(span->lengthMilliseconds)});
+    trimmed_ = true;
+    runLength_ =
+        std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(span->lengthMilliseconds / 1000.0)));
 }
 
 void DNFileArgvBuild::appendTrimBeforeInput() {
@@ -292,14 +305,28 @@ void DNFileArgvBuild::appendFilterGraphExpandedToProfile() {
     appendFilterGraphOf(*standIn, true);
 }
 
+double DNFileArgvBuild::outputFrameRate() const {
+    auto rate = currentValue(profile().videoFrameRate());
+    if (rate && !DNIsKeepOrigin(rate)) return rateValue(DNFrameRateToRational(*rate));
+    const float fps = video_->fps();
+    if (fps < 0 || fps > 150.0f) return rateValue(DNFrameRateToRational("23.976"));
+    // A source whose rate the inspection did not learn is taken at the commonest rate.
+    return fps > 0 ? static_cast<double>(fps) : 30.0;
+}
+
 void DNFileArgvBuild::appendX264Options() {
+    // The baseline profile's own level is 3.0; larger or faster pictures need a higher one.
+    const DNSize frame = GenVideoOutputSize(*node_, config_);
+    const std::string level =
+        std::to_string(DNLeastH264Level(static_cast<int>(std::ceil(frame.width)),
+                                        static_cast<int>(std::ceil(frame.height)), outputFrameRate(), 30));
     // clang-format off
     append({"-flags", "+loop", "-cmp", "chroma", "-deblock", "0:0", "-bt", "256k",
             "-me_method", "full", "-me_range", "16", "-subq", "5",
             "-partitions", "+parti4x4+parti8x8+partp8x8", "-g", "250", "-keyint_min", "25",
             "-trellis", "0", "-sc_threshold", "40", "-i_qfactor", "0.71", "-b_strategy", "1",
             "-qcomp", "0.6", "-qdiff", "4", "-refs", "2", "-direct-pred", "1", "-wpredp", "2",
-            "-rc_lookahead", "30", "-profile:v", "baseline", "-level", "30", "-bf", "0",
+            "-rc_lookahead", "30", "-profile:v", "baseline", "-level", level, "-bf", "0",
             "-coder", "0"});
     // clang-format on
     appendX264RateControl();
@@ -389,8 +416,8 @@ void DNFileArgvBuild::appendStreamMap() {
     }
 }
 
-void DNFileArgvBuild::appendPixelFormatFor2vuy() {
-    if (DNLowercaseASCII(video_->codec()) == "2vuy") append({"-pix_fmt", "yuv420p"});
+void DNFileArgvBuild::appendPixelFormat() {
+    append({"-pix_fmt", pixelFormat_});
 }
 
 void DNFileArgvBuild::appendContainer() {
@@ -412,7 +439,9 @@ void DNFileArgvBuild::appendFilteredStreams(std::string_view audioEncoder) {
 }
 
 void DNFileArgvBuild::appendChapters() {
-    if (runLength_ != 0 && duration_ != static_cast<float>(runLength_)) append({"-map_chapters", "-1"});
+    if (trimmed_ || (runLength_ != 0 && duration_ != static_cast<float>(runLength_))) {
+        append({"-map_chapters", "-1"});
+    }
 }
 
 DNArgvRecordPtr DNFileArgvBuild::finish() {
@@ -440,6 +469,7 @@ DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, 
     if (!build) return nullptr;
     build->appendHead();
     steps(*build);
+    build->appendPixelFormat();
     build->appendChapters();
     return build->finish();
 }

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
@@ -86,8 +87,10 @@ public:
 
     // "encoder" "-d" "-y".
     void appendHead();
-    // The trim as "-ss" start "-t" length, before the input when no subtitle is burned in (fast
-    // seeking) and after it when one is (so the subtitle keeps its timing); it sets the run length.
+    // The trim as "-ss" start "-t" length in seconds to the millisecond, before the input when no
+    // subtitle is burned in (fast seeking) and after it when one is (so the subtitle keeps its
+    // timing); a trim from the very start writes no "-ss". It sets the run length, at least 1, and
+    // fails the build when the trim keeps nothing.
     void appendTrimBeforeInput();
     void appendInput();
     // "-threads" only when the configured cores differ from the machine's.
@@ -121,7 +124,8 @@ public:
     // The same graph always fitted and padded to the profile's frame size, whatever the node's
     // setting asks; the setting itself is left as it is.
     void appendFilterGraphExpandedToProfile();
-    // After "-c:v" "libx264": the tuning pairs of the baseline profile and the rate control (CBR
+    // After "-c:v" "libx264": the tuning pairs of the baseline profile, with the least level that
+    // holds the output's frame at its rate, at least 3.0, and the rate control (CBR
     // pins the rate to "-b:v"; VBR sets the quality by the profile's phase, capped at the profile's
     // maximum with a buffer).
     void appendX264Options();
@@ -159,11 +163,14 @@ public:
     // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream,
     // or "-an" without audio; only when streams must be mapped or there is a graph.
     void appendStreamMap();
-    // "-pix_fmt" "yuv420p" for a 2vuy source.
-    void appendPixelFormatFor2vuy();
+    // The pixel format the frame writes after the builder's steps: 8-bit 4:2:0, the one every
+    // player target decodes, unless the builder's format has one of its own (ProRes, DV).
+    void setPixelFormat(std::string pixelFormat) { pixelFormat_ = std::move(pixelFormat); }
+    // "-pix_fmt" with it, whatever the source's depth and chroma.
+    void appendPixelFormat();
     // "-f" "ipod", "mov" or "mp4" from the profile.
     void appendContainer();
-    // "-map_chapters" "-1" when the run length differs from the duration.
+    // "-map_chapters" "-1" after a trim, or when the run length differs from the duration.
     void appendChapters();
     // Appends the output path and stores it on the node, sets the count and the run length and
     // hands over the record; null, with the reason logged, when any step failed.
@@ -172,6 +179,8 @@ public:
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName);
     void appendTrim();
+    // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
+    double outputFrameRate() const;
     void appendFilterGraphOf(const DNFileNode& node, bool burnSubtitles);
     // A profile text followed by "k"; nothing (logged) when the text is no number.
     void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
@@ -185,8 +194,10 @@ private:
     std::shared_ptr<DNTVideo> video_;
     float duration_ = 0;
     std::int32_t runLength_ = 0;
+    bool trimmed_ = false;
     bool mapsStreams_ = false;
     std::optional<std::string> filterGraph_;
+    std::string pixelFormat_ = "yuv420p";
 };
 
 // The frame of a video builder: a node that is exactly a file group is joined instead

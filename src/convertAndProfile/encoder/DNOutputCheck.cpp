@@ -1,0 +1,96 @@
+#include "convertAndProfile/encoder/DNOutputCheck.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/core.h>
+
+#include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
+#include "convertAndProfile/encoder/DNDAZuruzivLibrary.h"
+#include "convertAndProfile/profiles/DNProfile.h"
+#include "model/DNFileNode.h"
+#include "platform/foundation/FileManager.h"
+
+namespace {
+
+double pictureSeconds(const DNFileNode& file) {
+    const auto track = file.selectedVideoTrack();
+    return track ? track->duration() : 0;
+}
+
+// The streams a file of the profile holds; the length is the file's whole length.
+DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile) {
+    DNOutputPromise promise;
+    promise.video = profile.videoCodec() != nullptr;
+    const auto sound = profile.audioCodec() ? file.selectedAudioTrack() : nullptr;
+    promise.audio = sound != nullptr;
+    const double soundSeconds = sound ? sound->duration() : 0;
+    // A file runs as long as its longest stream; a sound-only output as long as the sound.
+    promise.seconds =
+        !promise.video && soundSeconds > 0 ? soundSeconds : std::max(pictureSeconds(file), soundSeconds);
+    return promise;
+}
+
+}  // namespace
+
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
+    if (!file.profile()) return {};
+    DNOutputPromise promise = wholePromiseOf(file, *file.profile());
+    // The builders place the trim by the picture's length, and leave it out without one.
+    const double picture = pictureSeconds(file);
+    const auto& setting = file.setting();
+    if (setting && setting->trimEnable() && picture > 0) {
+        const double start = setting->trimStartPercent() * picture;
+        const double length = (setting->trimEndPercent() - setting->trimStartPercent()) * picture;
+        promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
+    }
+    return promise;
+}
+
+DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members) {
+    DNOutputPromise joined;
+    joined.video = profile.videoCodec() != nullptr;
+    joined.audio = !members.empty();
+    for (const auto& member : members) {
+        const DNOutputPromise part = wholePromiseOf(*member, profile);
+        // Sound is only promised when every member brings some.
+        joined.audio = joined.audio && part.audio;
+        joined.seconds += part.seconds;
+    }
+    return joined;
+}
+
+DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise) {
+    const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
+    if (engine == nullptr) return {DNFailureEngineMissing, {}};
+    DNAVMediaInfo record{};
+    if (engine->mediaInfo(path.c_str(), &record) != 0 || record.videoStreams + record.audioStreams == 0)
+        return {DNFailureOutputUnreadable, {}};
+    if (promise.video && record.videoStreams == 0) return {DNFailureOutputNoPicture, {}};
+    if (promise.audio && record.audioStreams == 0) return {DNFailureOutputNoSound, {}};
+    // A container that does not tell its length cannot be held to one.
+    if (promise.seconds > 0 && record.durationMicroseconds > 0) {
+        const double seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
+        if (std::abs(seconds - promise.seconds) > DNOutputLengthTolerance)
+            return {DNFailureOutputLength, fmt::format("{:.1f}", seconds)};
+    }
+    return {};
+}
+
+DNConvertFailure DNSettleConvertedOutput(const std::string& path, const DNOutputPromise& promise,
+                                         bool existedBefore) {
+    DNConvertFailure failure = DNCheckConvertedOutput(path, promise);
+    if (failure.empty()) return failure;
+    DNLog("The output %s is not what was promised (picture %s, sound %s, %.1f s): %s", path.c_str(),
+          promise.video ? "yes" : "no", promise.audio ? "yes" : "no", promise.seconds,
+          DNFilledFormat(failure.reason, {failure.detail}).c_str());
+    if (existedBefore) {
+        DNLog("%s was there before the conversion, so it is left as it is.", path.c_str());
+    } else if (platform::FileManager::fileExists(path)) {
+        platform::FileManager::removeItem(path);
+        DNLog("The broken output %s was removed.", path.c_str());
+    }
+    return failure;
+}

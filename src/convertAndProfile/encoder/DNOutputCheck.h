@@ -1,0 +1,38 @@
+// The check of a converted file before its item counts as done: the engine's success only says
+// that the converter exited well, not that the file holds what the profile promises. The file is
+// read with the general converter engine's media information. Conversion thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convertAndProfile/encoder/DNConvertFailure.h"
+
+class DNFileNode;
+class DNProfile;
+
+// What a converted file must hold.
+struct DNOutputPromise {
+    bool video = false;
+    bool audio = false;
+    // The length it must have, give or take DNOutputLengthTolerance; 0 when it is not known.
+    double seconds = 0;
+};
+
+inline constexpr double DNOutputLengthTolerance = 1.0;
+
+// Converting the file with its profile and edit setting: a picture for profiles with a video
+// codec, sound when the file has a chosen sound track and the profile a sound codec, and the
+// length of the source or of its trim.
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file);
+// Joining the converted members of a group, each whole, one after another with the profile.
+DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members);
+
+// Reads the file: empty when it keeps the promise, else why not.
+DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise);
+// After a run the engine called a success: checks the output and, when it breaks the promise,
+// removes it, unless a file was at that path before the run (that one is the user's).
+DNConvertFailure DNSettleConvertedOutput(const std::string& path, const DNOutputPromise& promise,
+                                         bool existedBefore);

@@ -1,0 +1,154 @@
+// Trims to the millisecond: the "-ss" and "-t" the builders write, and what the engine then makes
+// of a source that shows its frame number and of a Flash source with sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "BuilderScenarios.h"
+#include "BuilderTestSupport.h"
+#include "EngineTestSupport.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
+#include "support/TestEnvironment.h"
+
+using namespace builders_test;
+
+namespace {
+
+const char* kSource = "/media/in.mov";
+
+// An edit that trims from `start` to `end` seconds of a source `duration` seconds long, stored as
+// the editor stores it: fractions of the duration.
+std::function<void(DNFileNode&, DNEncoderConfig&)> trimSeconds(double start, double end, double duration) {
+    return [=](DNFileNode& node, DNEncoderConfig&) {
+        trim(node, static_cast<float>(start / duration), static_cast<float>(end / duration));
+    };
+}
+
+std::shared_ptr<DNFileNode> sourceOf(float duration) {
+    return fileNode(kSource, 640, 480, duration);
+}
+
+constexpr double kCounterRate = 20;
+
+// The frame numbers that the frames of a file made from frame-counter.mp4 show, in order.
+std::vector<int> shownFrameNumbers(const std::string& path) {
+    const std::string pixels = dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-loglevel", "error",
+                                                                  "-i", path, "-vf", "scale=2:1:flags=area",
+                                                                  "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    const auto digit = [](char luma) {
+        return static_cast<int>(std::lround((static_cast<unsigned char>(luma) - 16) / 20.0));
+    };
+    std::vector<int> numbers;
+    for (std::size_t i = 0; i + 1 < pixels.size(); i += 2)
+        numbers.push_back(digit(pixels[i]) * 10 + digit(pixels[i + 1]));
+    return numbers;
+}
+
+// The node's source converted to H.264 by the engine, trimmed from `start` to `end` seconds, as
+// ffprobe sees it; unreadable when the build or the run fails.
+dazuruziv::testing::Probe convertTrimmed(const std::shared_ptr<DNFileNode>& node, double start, double end) {
+    DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+    trimSeconds(start, end, node->selectedVideoTrack()->duration())(*node, configuration);
+    DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, configuration);
+    if (!record) return {};
+    EXPECT_EQ(runOnEngine(*record), 0);
+    return dazuruziv::testing::probe(node->outputName());
+}
+
+}  // namespace
+
+TEST(Trims, VectorsGiveTheTrimToTheMillisecondAndNoStartAtTheBeginning) {
+    const std::vector<BuilderScenario> scenarios = {
+        {"no trim", 4, [](DNFileNode&, DNEncoderConfig&) {}, {}, {"-ss", "-t", "-map_chapters"}, 4},
+        {"a trim over the whole source is none",
+         4,
+         trimSeconds(0, 4, 4),
+         {},
+         {"-ss", "-t", "-map_chapters"},
+         4},
+        {"0.3 s from the start",
+         4,
+         trimSeconds(0, 0.3, 4),
+         {{"-y", "-t", "0.300", "-i"}, {"-map_chapters", "-1"}},
+         {"-ss"},
+         1},
+        {"2.5 s from the start", 4, trimSeconds(0, 2.5, 4), {{"-y", "-t", "2.500", "-i"}}, {"-ss"}, 3},
+        {"0.3 s from 0.5 s",
+         4,
+         trimSeconds(0.5, 0.8, 4),
+         {{"-y", "-ss", "0.500", "-t", "0.300", "-i"}},
+         {},
+         1},
+        {"2.5 s from 0.5 s", 4, trimSeconds(0.5, 3, 4), {{"-y", "-ss", "0.500", "-t", "2.500", "-i"}}, {}, 3},
+        {"0.3 s from 1.25 s",
+         4,
+         trimSeconds(1.25, 1.55, 4),
+         {{"-y", "-ss", "1.250", "-t", "0.300", "-i"}},
+         {},
+         1},
+        {"2.5 s from 1.25 s",
+         4,
+         trimSeconds(1.25, 3.75, 4),
+         {{"-y", "-ss", "1.250", "-t", "2.500", "-i"}},
+         {},
+         3},
+        {"from 1.25 s to the end", 4, trimSeconds(1.25, 4, 4), {{"-ss", "1.250", "-t", "2.750"}}, {}, 3},
+        {"a two-hour source keeps the millisecond",
+         7200.5f,
+         trimSeconds(3600.125, 3600.425, 7200.5),
+         {{"-ss", "3600.125", "-t", "0.300"}},
+         {},
+         1},
+        {"a chosen subtitle moves the trim after the input",
+         4,
+         [](DNFileNode& node, DNEncoderConfig& configuration) {
+             trimSeconds(0, 0.3, 4)(node, configuration);
+             chooseSubtitle(node);
+         },
+         {{"-i", kSource, "-t", "0.300"}},
+         {"-ss"},
+         1},
+    };
+    expectScenarios(Video_To_H264_With_DAZuruziv, scenarios, sourceOf);
+}
+
+TEST(Trims, ATrimThatKeepsNothingFailsTheBuildWithItsReason) {
+    LogWatch log;
+    auto node = sourceOf(4);
+    DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+    trimSeconds(2, 1, 4)(*node, configuration);
+    EXPECT_EQ(Video_To_H264_With_DAZuruziv(node, 0, configuration), nullptr);
+    EXPECT_NE(log.added().find("the trim keeps nothing of the source"), std::string::npos) << log.added();
+}
+
+// Each output starts at the trim's first frame and lasts its length, both within one frame.
+TEST(Trims, TheEngineCutsWhereTheTrimSays) {
+    struct Case {
+        double start;
+        double length;
+    };
+    for (const Case c : {Case{0, 0.3}, Case{0.5, 2.5}, Case{1.25, 0.3}}) {
+        SCOPED_TRACE(::testing::Message() << "from " << c.start << " s for " << c.length << " s");
+        auto node = fileNode(dazuruziv::testing::media("frame-counter.mp4"), 64, 48, 4);
+        node->selectedVideoTrack()->setFps(kCounterRate);
+        const auto probe = convertTrimmed(node, c.start, c.start + c.length);
+        ASSERT_TRUE(probe.readable);
+        EXPECT_NE(dazuruziv::testing::streamOf(probe, "audio"), nullptr);
+        const double frame = 1 / kCounterRate;
+        EXPECT_NEAR(probe.duration, c.length, frame);
+        const std::vector<int> shown = shownFrameNumbers(node->outputName());
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NEAR(shown.front(), c.start * kCounterRate, 1);
+        EXPECT_NEAR(static_cast<double>(shown.size()), c.length * kCounterRate, 1);
+    }
+}
+
+// With "-ss 0" the engine seeks such a file, loses its sound and still succeeds.
+TEST(Trims, AFlashSourceTrimmedFromItsStartKeepsItsSound) {
+    const auto probe =
+        convertTrimmed(fileNode(dazuruziv::testing::media("flash-mp3.flv"), 160, 120, 3), 0, 1.5);
+    ASSERT_TRUE(probe.readable);
+    EXPECT_NE(dazuruziv::testing::streamOf(probe, "audio"), nullptr);
+    EXPECT_NEAR(probe.duration, 1.5, 0.1);
+}

@@ -1,0 +1,160 @@
+// The check of a converted file before its item counts as done: prepared files held to what was
+// promised (a failing one removed, unless it was there before the run), the promise that a node,
+// its profile, its chosen sound and its trim give, and the conversion manager failing an item
+// whose converter said it succeeded but wrote a file without its sound or far too short.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "EncoderTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNOutputCheck.h"
+#include "platform/foundation/FileManager.h"
+#include "support/TestEnvironment.h"
+
+using namespace encoder_test;
+using platform::FileManager;
+
+namespace {
+
+// A copy of the fixture in a folder of its own, so that a removal takes only the copy.
+std::string preparedCopy(const std::string& mediaName) {
+    const std::string copy = vantrel::testing::makeTempFolder("prepared") + "/" + mediaName;
+    if (!FileManager::copyItem(media(mediaName), copy)) throw std::runtime_error("cannot copy " + mediaName);
+    return copy;
+}
+
+constexpr DNOutputPromise kThreeSecondMovie{true, true, 3.0};
+
+}  // namespace
+
+TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasThereBefore) {
+    const std::string notMedia = vantrel::testing::writeFile(
+        vantrel::testing::makeTempFolder("prepared") + "/notes.mp4", "not a movie");
+    struct Case {
+        const char* what;
+        std::string path;
+        DNOutputPromise promise;
+        bool existedBefore;
+        DNConvertFailure failure;
+    };
+    const Case cases[] = {
+        {"as promised", preparedCopy("clip.mp4"), kThreeSecondMovie, false, {}},
+        // A trim placed to whole seconds is off by less than one.
+        {"within a second", preparedCopy("clip.mp4"), {true, true, 2.2}, false, {}},
+        {"sound promised alone", preparedCopy("clip.mp4"), {false, true, 3.0}, false, {}},
+        {"no sound",
+         preparedCopy("T[VideoStream].mp4"),
+         kThreeSecondMovie,
+         false,
+         {DNFailureOutputNoSound, ""}},
+        {"no picture",
+         preparedCopy("T[AudioStream].data"),
+         kThreeSecondMovie,
+         false,
+         {DNFailureOutputNoPicture, ""}},
+        {"far too short",
+         preparedCopy("clip-1s.mp4"),
+         kThreeSecondMovie,
+         false,
+         {DNFailureOutputLength, "1.0"}},
+        // A trim shorter than a second that the converter took as no trim at all.
+        {"far too long", preparedCopy("clip.mp4"), {true, true, 0.3}, false, {DNFailureOutputLength, "3.0"}},
+        {"not media", notMedia, kThreeSecondMovie, false, {DNFailureOutputUnreadable, ""}},
+        {"the user's own file",
+         preparedCopy("clip-1s.mp4"),
+         kThreeSecondMovie,
+         true,
+         {DNFailureOutputLength, "1.0"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(DNSettleConvertedOutput(test.path, test.promise, test.existedBefore), test.failure);
+        EXPECT_EQ(FileManager::fileExists(test.path), test.failure.empty() || test.existedBefore);
+    }
+}
+
+TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
+    auto mp4 = catalogueProfile("MP4_H264_profile");
+    auto trimmed = fileNodeOf("clip.mp4", mp4, "trimmed");
+    trimmed->setting()->setTrimEnable(true);
+    trimmed->setting()->setTrimStartPercent(1.0f / 3);
+    trimmed->setting()->setTrimEndPercent(2.0f / 3);
+    auto soundOff = fileNodeOf("clip.mp4", mp4, "sound off");
+    soundOff->setting()->setAudioIndex(-1);
+    struct Case {
+        const char* what;
+        DNOutputPromise promise;
+        DNOutputPromise expected;
+    };
+    const Case cases[] = {
+        {"movie", DNOutputPromiseOf(*fileNodeOf("clip.mp4", mp4, "movie")), {true, true, 3.0}},
+        {"sound-only profile",
+         DNOutputPromiseOf(*fileNodeOf("clip.mp4", catalogueProfile("MP3_profile"), "mp3")),
+         {false, true, 3.0}},
+        {"trimmed", DNOutputPromiseOf(*trimmed), {true, true, 1.0}},
+        {"sound turned off", DNOutputPromiseOf(*soundOff), {true, false, 3.0}},
+        {"source without sound",
+         DNOutputPromiseOf(*fileNodeOf("T[VideoStream].mp4", mp4, "silent")),
+         {true, false, 3.0}},
+        {"joined group",
+         DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("clip2.mp4", mp4, "b")}),
+         {true, true, 5.0}},
+        {"joined group with a silent member",
+         DNJoinedOutputPromiseOf(
+             *mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("T[VideoStream].mp4", mp4, "b")}),
+         {true, false, 6.0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.promise.video, test.expected.video);
+        EXPECT_EQ(test.promise.audio, test.expected.audio);
+        EXPECT_NEAR(test.promise.seconds, test.expected.seconds, 0.1);
+    }
+}
+
+// The converter exits well but writes the prepared file: the item fails with the reason the user
+// is shown, and its output is gone.
+TEST(OutputCheck, ItemWhoseConverterWroteABrokenFileFailsWithTheReasonAndLeavesNothing) {
+    auto profile = catalogueProfile("MP4_H264_profile");
+    const std::string source = preparedCopy("clip.mp4");
+    const std::string scripts = vantrel::testing::makeTempFolder("converters");
+    struct Case {
+        const char* what;
+        const char* written;
+        DNConvertFailure failure;
+    };
+    const Case cases[] = {
+        {"as promised", "clip.mp4", {}},
+        {"without its sound", "T[VideoStream].mp4", {DNFailureOutputNoSound, ""}},
+        {"far too short", "clip-1s.mp4", {DNFailureOutputLength, "1.0"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string folder = useNewOutputFolder();
+        const std::string converter = vantrel::testing::writeFile(
+            scripts + "/" + test.what,
+            "#!/bin/sh\nfor output; do :; done\ncp '" + media(test.written) + "' \"$output\"\n");
+        ::chmod(converter.c_str(), 0755);
+        ::setenv("VANTREL_FFMPEG", converter.c_str(), 1);
+        LogWatch log;
+
+        const std::int32_t result =
+            DNVideoZadodededStart(describedNode(source, 3, profile), 0, nullptr, nullptr);
+        ::unsetenv("VANTREL_FFMPEG");
+
+        EXPECT_EQ(DNVideoZadodededLastFailure(), test.failure);
+        if (test.failure.empty()) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"clip.mp4"});
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(entriesOf(folder).empty());
+            EXPECT_NE(log.added().find("The broken output " + folder + "/clip.mp4 was removed"),
+                      std::string::npos)
+                << log.added();
+        }
+    }
+}
