@@ -40,9 +40,9 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
     // The builders place the trim by the picture's length, and leave it out without one.
     const double picture = pictureSeconds(file);
     const auto& setting = file.setting();
-    if (setting && setting->trimEnable() && picture > 0) {
-        const double start = setting->trimStartPercent() * picture;
-        const double length = (setting->trimEndPercent() - setting->trimStartPercent()) * picture;
+    if (const auto span = setting && picture > 0 ? setting->trimSpan(picture) : std::nullopt) {
+        const double start = span->startMilliseconds / 1000.0;
+        const double length = span->lengthMilliseconds / 1000.0;
         promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
     }
     return promise;
