@@ -246,7 +246,8 @@ void DNGraphicsNode::fetchThumbnail() {
     auto node = std::static_pointer_cast<DNGraphicsNode>(shared_from_this());
     thumbnailQueue().addOperation([node, path = photo->path()] {
         std::shared_ptr<DNImage> picture = ThumbnailOfImage(path, kThumbnailWidth, kThumbnailHeight);
-        if (!picture) return;
+        if (!picture) DNLog("no thumbnail can be made of the slideshow's first photo %s", path.c_str());
+        // Observers are told either way: a row waiting for the picture stops its spinner.
         platform::RunLoop::main().perform([node, picture] { node->setThumbnail(picture); });
     });
 }

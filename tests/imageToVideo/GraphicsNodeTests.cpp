@@ -313,3 +313,18 @@ TEST(DNGraphicsNode, TheRenderedMovieBecomesAFileNodeWithTheSlideshowsTags) {
     show->convertGraphicsNodeToFileNode(folder + "/missing.mp4");
     EXPECT_FALSE(show->fileNode());
 }
+
+TEST(DNGraphicsNode, AThumbnailThatCannotBeMadeIsStillAnnounced) {
+    // The photo went away after loading: the row must learn that no picture is coming.
+    const std::string folder = vantrel::testing::makeTempFolder("gone");
+    const std::string path = photo_testing::writePng(folder + "/a.png", 64, 48, kRed, kBlue);
+    auto node = DNGraphicsNode::graphicsNodeWithDir(folder);
+    ASSERT_TRUE(waitForThumbnail(node));
+    platform::FileManager::removeItem(path);
+
+    bool told = false;
+    node->addObserver("thumbnail", [&](const std::string&) { told = true; });
+    node->fetchThumbnail();
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return told; }, 20));
+    EXPECT_EQ(node->thumbnail(), nullptr);
+}
