@@ -66,7 +66,8 @@ std::vector<std::string> encoderArguments(const MovieFormat& format, const std::
         arguments.insert(arguments.end(),
                          {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-map", "0:v", "-map", "1:a"});
     } else {
-        for (const std::string& piece : audio) arguments.insert(arguments.end(), {"-i", piece});
+        // Named as files, so that no part of a name is taken for a protocol.
+        for (const std::string& piece : audio) arguments.insert(arguments.end(), {"-i", "file:" + piece});
         arguments.insert(arguments.end(),
                          {"-filter_complex", musicFilter(audio.size()), "-map", "0:v", "-map", "[music]"});
     }

@@ -151,6 +151,6 @@ int main(int argc, char** argv) {
     }
     std::string error;
     const std::optional<SlideshowJob> job = readSlideshowJob(argv[1], error);
-    if (!job) return fail(error);
+    if (!job || !checkJobFiles(*job, error)) return fail("The job is refused: " + error + ".");
     return render(*job);
 }

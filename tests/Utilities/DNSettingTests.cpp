@@ -488,3 +488,24 @@ TEST(DNSetting, SaveReportsAFailedWrite) {
     DNSetting s;
     EXPECT_FALSE(s.saveToDefaults(defaults));
 }
+
+TEST(DNSetting, FoldersWhoseNamesAreNotUtf8SurviveARestart) {
+    // Linux allows any bytes in a name; these folders were made under a Latin-1 locale.
+    const std::string latin1 = "/home/u/Vid\xe9os/R\xe9sultats";
+    const std::string badFirstByte = "\xc9t\xe9/camera";
+    const std::string path = defaultsPath();
+    {
+        UserDefaults defaults(path);
+        auto s = DNSetting::settingFromDefaults(defaults);
+        s->downloadSetting()->setDownloadTarget(latin1);
+        s->cameraSetting()->setDefaultTargetPlace(badFirstByte);
+        s->appSetting()->setVideoOutputDirectory(latin1 + "/\xff");
+        ASSERT_TRUE(s->saveToDefaults(defaults));
+    }
+    UserDefaults defaults(path);
+    auto s = DNSetting::settingFromDefaults(defaults);
+    EXPECT_FALSE(s->firstRun()) << "the archive loaded";
+    EXPECT_EQ(s->downloadSetting()->downloadTarget(), latin1);
+    EXPECT_EQ(s->cameraSetting()->defaultTargetPlace(), badFirstByte);
+    EXPECT_EQ(s->appSetting()->videoOutputDirectory(), latin1 + "/\xff");
+}

@@ -68,6 +68,17 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+std::string kindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISREG(mode)) return "a file";
+    return "a special file";
+}
+
 std::string stripTrailingSlashes(const std::string& path) {
     std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -201,32 +212,88 @@ std::optional<std::uint64_t> FileManager::fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::optional<Data> FileManager::readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    Data data;
+std::optional<Data> FileManager::readFile(const std::string& path, std::string* error,
+                                          std::uint64_t maxSize) {
+    // A refusal says what was there, so that a user can find the odd file.
+    auto refuse = [&](const std::string& reason) -> std::optional<Data> {
+        std::string text = fmt::format("refused to read {}: {}", path, reason);
+        if (error)
+            *error = std::move(text);
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+        return std::nullopt;
+    };
+    auto fail = [&](int code) -> std::optional<Data> {
+        setError(error, fmt::format("cannot read {}: {}", path, errnoText(code)));
+        return std::nullopt;
+    };
+    // Looked at before opening: opening a FIFO waits for a writer, and opening some devices acts.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) != 0) return fail(errno);
+    if (!S_ISREG(before.st_mode)) return refuse(kindOfFile(before.st_mode) + ", not a regular file");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fail(errno);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+        st.st_ino != before.st_ino) {
+        ::close(fd);
+        return refuse("it was replaced while being opened");
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > maxSize) {
+        ::close(fd);
+        return refuse(
+            fmt::format("{} bytes, more than the {} a file of this kind may have", st.st_size, maxSize));
+    }
+    Data data;
+    data.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int code = errno;
             ::close(fd);
-            return std::nullopt;
+            return fail(code);
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (data.size() + static_cast<std::size_t>(n) > maxSize) {
+            ::close(fd);
+            return refuse(fmt::format("it grew past the {} bytes a file of this kind may have", maxSize));
+        }
         data.insert(data.end(), buffer, buffer + n);
     }
     ::close(fd);
     return data;
 }
 
-bool FileManager::writeAtomically(const std::string& path, const void* bytes, std::size_t size,
+std::string FileManager::destinationOfSymbolicLinks(const std::string& path) {
+    // The kernel's own limit on links followed in one lookup; a longer chain (or a loop) stops
+    // there and the write that follows fails on it.
+    constexpr int kMostLinks = 40;
+    std::string current = path;
+    for (int i = 0; i < kMostLinks; ++i) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = target.is_absolute()
+                      ? target.string()
+                      : appendingPathComponent(deletingLastPathComponent(current), target.string());
+    }
+    return current;
+}
+
+bool FileManager::writeAtomically(const std::string& given, const void* bytes, std::size_t size,
                                   std::string* error) {
-    if (path.empty() || path.back() == '/') {
-        setError(error, fmt::format("cannot write \"{}\": not a file path", path));
+    if (given.empty() || given.back() == '/') {
+        setError(error, fmt::format("cannot write \"{}\": not a file path", given));
+        return false;
+    }
+    const std::string path = destinationOfSymbolicLinks(given);
+    if (struct stat existing{}; ::lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        setError(error, fmt::format("cannot write {}: {} is there", given, kindOfFile(existing.st_mode)));
         return false;
     }
     std::string folder = deletingLastPathComponent(path);

@@ -26,9 +26,23 @@ public:
     // Names of the entries of a folder, sorted; nullopt when it cannot be read.
     static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path);
     static std::optional<std::uint64_t> fileSize(const std::string& path);
-    static std::optional<Data> readFile(const std::string& path);
+
+    // The one way to read a file that a user or another program may have put there: only a
+    // regular file (links are followed) of at most `maxSize` bytes is read. A FIFO, a device, a
+    // folder or a larger file is refused at once, never waited on or read without end. `error`
+    // gets the reason of every failure; without it, refusals are logged.
+    static constexpr std::uint64_t kDefaultReadLimit = std::uint64_t{256} << 20;
+    static std::optional<Data> readFile(const std::string& path, std::string* error = nullptr,
+                                        std::uint64_t maxSize = kDefaultReadLimit);
+
+    // Where a chain of symbolic links at `path` ends (the path itself when it is no link), even
+    // when that end does not exist yet. Relative links count from their own folder.
+    static std::string destinationOfSymbolicLinks(const std::string& path);
+
     // Writes a temporary file beside the target, flushes it and renames it over the target, so a
-    // reader sees either the old or the new contents, never half of them.
+    // reader sees either the old or the new contents, never half of them. A symbolic link at the
+    // path is written through: its destination gets the contents and the link stays. Anything
+    // but a regular file at the destination is left alone and the write fails.
     static bool writeAtomically(const std::string& path, const void* bytes, std::size_t size,
                                 std::string* error = nullptr);
     static bool writeAtomically(const std::string& path, const Data& bytes, std::string* error = nullptr) {

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListLimits.h"
+#include "platform/foundation/PropertyListText.h"
 
 namespace platform {
 
@@ -105,7 +106,8 @@ std::optional<Value> valueFromNode(plist_t node, int depth) {
         case PLIST_KEY: {
             uint64_t length = 0;
             const char* s = plist_get_string_ptr(node, &length);
-            std::string text = s ? std::string(s, length) : std::string();
+            std::string text =
+                s ? detail::propertyListTextFromStored(std::string_view(s, length)) : std::string();
             // Such text could not be written back whole; the list is taken as damaged.
             if (text.find('\0') != std::string::npos) return std::nullopt;
             return Value(std::move(text));
@@ -150,7 +152,7 @@ std::optional<Value> valueFromNode(plist_t node, int depth) {
                     ok = false;
                     break;
                 }
-                d.insert_or_assign(std::string(key), std::move(*value));
+                d.insert_or_assign(detail::propertyListTextFromStored(key), std::move(*value));
                 std::free(key);
             }
             std::free(iter);
@@ -176,7 +178,7 @@ NodePtr nodeFromValue(const Value& value, int depth) {
         case Value::Type::String:
             // A NUL would silently cut the text short; refuse rather than lose the rest.
             if (value.string().find('\0') != std::string::npos) return nullptr;
-            return NodePtr(plist_new_string(value.string().c_str()));
+            return NodePtr(plist_new_string(detail::storedPropertyListText(value.string()).c_str()));
         case Value::Type::Data: {
             const Data& d = value.data();
             return NodePtr(plist_new_data(reinterpret_cast<const char*>(d.data()), d.size()));
@@ -198,7 +200,7 @@ NodePtr nodeFromValue(const Value& value, int depth) {
                 if (key.find('\0') != std::string::npos) return nullptr;
                 NodePtr child = nodeFromValue(item, depth + 1);
                 if (!child) return nullptr;
-                plist_dict_set_item(dict.get(), key.c_str(), child.release());
+                plist_dict_set_item(dict.get(), detail::storedPropertyListText(key).c_str(), child.release());
             }
             return dict;
         }
@@ -225,10 +227,12 @@ std::optional<Value> PropertyList::parse(const Data& bytes) {
     return parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::optional<Value> PropertyList::readFile(const std::string& path) {
-    auto bytes = FileManager::readFile(path);
+std::optional<Value> PropertyList::readFile(const std::string& path, std::string* error) {
+    auto bytes = FileManager::readFile(path, error, kMaxFileSize);
     if (!bytes) return std::nullopt;
-    return parse(*bytes);
+    auto value = parse(*bytes);
+    if (!value && error) *error = path + " is no property list";
+    return value;
 }
 
 std::optional<Data> PropertyList::serialize(const Value& value, Format format) {

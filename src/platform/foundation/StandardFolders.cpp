@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <vector>
+
+#include "platform/foundation/FileManager.h"
 
 namespace platform {
 
@@ -54,7 +57,11 @@ std::string makePrivateFolder(const std::string& base) {
 
 // Reads one entry such as XDG_VIDEOS_DIR="$HOME/Videos" from user-dirs.dirs.
 std::string userDirectory(const std::string& key, const char* fallback) {
-    std::ifstream in(StandardFolders::configHome() + "/user-dirs.dirs");
+    // A few lines of names; anything much larger is no such file.
+    constexpr std::uint64_t kMostBytes = 1 << 20;
+    const auto bytes =
+        FileManager::readFile(StandardFolders::configHome() + "/user-dirs.dirs", nullptr, kMostBytes);
+    std::istringstream in(bytes ? std::string(bytes->begin(), bytes->end()) : std::string());
     std::string line;
     std::string found;
     while (std::getline(in, line)) {

@@ -67,10 +67,12 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
 
 void UserDefaults::load() {
     if (!FileManager::fileExists(path_)) return;
-    auto bytes = FileManager::readFile(path_);
+    std::string error;
+    auto bytes = FileManager::readFile(path_, &error, PropertyList::kMaxFileSize);
     if (!bytes) {
         unreadable_ = true;
-        std::fprintf(stderr, "cannot read the settings file %s; it will be left as it is\n", path_.c_str());
+        std::fprintf(stderr, "%s; the settings file will be left as it is and defaults are used\n",
+                     error.c_str());
         return;
     }
     auto parsed = PropertyList::parse(*bytes);
@@ -78,9 +80,11 @@ void UserDefaults::load() {
         user_ = parsed->dictionaryValue();
         return;
     }
-    std::string aside = path_ + ".damaged";
+    // Through a link the damaged file is its destination; the link stays for the fresh file.
+    const std::string damaged = FileManager::destinationOfSymbolicLinks(path_);
+    const std::string aside = damaged + ".damaged";
     // rename() replaces an older copy at `aside`; that one was set aside by us too.
-    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+    if (std::rename(damaged.c_str(), aside.c_str()) != 0) {
         unreadable_ = true;
         std::fprintf(stderr,
                      "the settings file %s is damaged and cannot be set aside (%s); defaults are used\n",

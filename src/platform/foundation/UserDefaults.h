@@ -6,8 +6,10 @@
 //
 // A settings file that cannot be parsed, or whose top is not a dictionary, is renamed aside to
 // "<path>.damaged" (replacing an older copy there, which is our own), the defaults are used and
-// the next synchronize() writes a fresh file. A file that exists but cannot be read is never
-// overwritten: synchronize() then fails.
+// the next synchronize() writes a fresh file. Something at the path that cannot be read as a
+// settings file (unreadable, too large, or no regular file: a FIFO, a device, a folder) is never
+// overwritten: synchronize() then fails. A symbolic link at the path is followed for reading,
+// setting aside and writing; the link itself stays.
 //
 // Safe on any thread.
 #pragma once

@@ -229,3 +229,40 @@ TEST(PropertyListTests, WritesFilesWhole) {
     EXPECT_FALSE(PropertyList::writeFile(folder + "/missing/settings.plist", replacement));
     EXPECT_FALSE(PropertyList::readFile(folder + "/absent.plist"));
 }
+
+TEST(PropertyListTests, TextThatIsNotUtf8KeepsEveryByteInBothFormats) {
+    const std::string cases[] = {
+        "/home/u/Vid\xe9os/\xc9t\xe9",               // a Latin-1 folder name
+        "\xe9t\xe9",                                 // a bad first byte
+        "cut \xc3",                                  // a sequence cut short at the end
+        "\xed\xa0\x80 \xc0\xaf \xf8\x88",            // a surrogate, an overlong form, a five-byte form
+        "Grüße \xff 🎬",                              // valid text around a bad byte
+        "private \xf4\x8f\xbe\x80\xf4\x8f\xbf\xbf",  // the code points that stand for bytes
+    };
+    for (const std::string& text : cases) {
+        const Value tree(Dictionary{{text, Value(Array{Value(text)})}, {"plain", Value(text)}});
+        for (auto format : {PropertyList::Format::XML, PropertyList::Format::Binary}) {
+            SCOPED_TRACE(::testing::PrintToString(text) +
+                         (format == PropertyList::Format::XML ? " xml" : " bin"));
+            auto bytes = PropertyList::serialize(tree, format);
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(PropertyList::parse(*bytes), tree);
+        }
+    }
+}
+
+TEST(PropertyListTests, StoredTextStaysValidAndReadsAsEarlierVersionsWroteIt) {
+    // Valid UTF-8 is written unchanged; a bad byte becomes one valid code point (0xE9 is
+    // U+10FFE9), so the XML form is valid UTF-8.
+    auto xml = PropertyList::serialize(Value(Array{Value("Grüße 🎬"), Value("Vid\xe9os")}));
+    ASSERT_TRUE(xml);
+    const std::string written(xml->begin(), xml->end());
+    EXPECT_NE(written.find("<string>Grüße 🎬</string>"), std::string::npos) << written;
+    EXPECT_NE(written.find("<string>Vid\xf4\x8f\xbf\xa9os</string>"), std::string::npos) << written;
+
+    // Earlier versions wrote such bytes raw into the XML form; they still read as they were.
+    auto old = PropertyList::parse(std::string_view(
+        "<plist version=\"1.0\"><dict><key>f\xe9</key><string>Vid\xe9os</string></dict></plist>"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(*old, Value(Dictionary{{"f\xe9", Value("Vid\xe9os")}}));
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +146,76 @@ TEST(UserDefaultsTests, FailuresToWriteOrReadAreReported) {
     EXPECT_FALSE(unreadable.synchronize());
     EXPECT_TRUE(FileManager::isDirectory(blocker + "/inside"));
     EXPECT_FALSE(FileManager::fileExists(blocker + ".damaged"));
+}
+
+TEST(UserDefaultsTests, SpecialFilesAtThePathAreNeitherWaitedOnNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to an endless device",
+         [](const std::string& path) { ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); }},
+        {"a file too large for settings",
+         [](const std::string& path) {
+             vantrel::testing::writeFile(path, "");
+             ASSERT_EQ(::truncate(path.c_str(), PropertyList::kMaxFileSize + 1), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = settingsPath();
+        ASSERT_TRUE(FileManager::createDirectory(FileManager::deletingLastPathComponent(path)));
+        c.make(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+        const auto start = std::chrono::steady_clock::now();
+        UserDefaults defaults(path);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        defaults.registerDefaults(Dictionary{{"speed", Value(3)}});
+        EXPECT_EQ(defaults.integerForKey("speed"), 3);
+        defaults.setInteger(4, "speed");
+        EXPECT_FALSE(defaults.synchronize());
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_FALSE(FileManager::fileExists(path + ".damaged"));
+    }
+}
+
+TEST(UserDefaultsTests, ALinkedSettingsFileStaysALink) {
+    const std::string folder = vantrel::testing::makeTempFolder("linked");
+    const std::string target = folder + "/dotfiles/Vantrel.plist";
+    const std::string path = folder + "/Quillora/Vantrel.plist";
+    ASSERT_TRUE(FileManager::createDirectory(folder + "/Quillora"));
+    ASSERT_TRUE(FileManager::createDirectory(folder + "/dotfiles"));
+    ASSERT_EQ(::symlink("../dotfiles/Vantrel.plist", path.c_str()), 0);
+    vantrel::testing::writeFile(target, "<plist><dict><key>half");
+
+    auto isLink = [&] {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    {
+        // A damaged destination is set aside beside itself; the link is kept for the fresh file.
+        UserDefaults defaults(path);
+        EXPECT_EQ(vantrel::testing::readFile(target + ".damaged"), "<plist><dict><key>half");
+        defaults.setString("Vid\xe9os", "folder");
+        ASSERT_TRUE(defaults.synchronize());
+    }
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(PropertyList::readFile(target), Value(Dictionary{{"folder", Value("Vid\xe9os")}}));
+    UserDefaults again(path);
+    EXPECT_EQ(again.stringForKey("folder"), "Vid\xe9os");
+    again.setInteger(2, "count");
+    ASSERT_TRUE(again.synchronize());
+    EXPECT_TRUE(isLink());
+    EXPECT_EQ(UserDefaults(target).integerForKey("count"), 2);
 }
 
 TEST(UserDefaultsTests, UnstorableValuesAreRefused) {
