@@ -1,235 +1,139 @@
-// The DVD structure reader on libdvdread. A read opens the DVD, reads the video manager's title
-// table and the information file of every title set that a title lives in, and copies what the
-// program needs into plain records. A title set whose information file (and its backup) cannot
-// be read makes the whole read fail: the program numbers titles by their position, so leaving one
-// out would send every later title to the wrong place on the disc.
-#include "iforead.h"
-
-#include <dvdread/dvd_reader.h>
-#include <dvdread/ifo_read.h>
-#include <dvdread/ifo_types.h>
-
-#include <sys/stat.h>
+// The reader library's entry points. A read runs in a child process (iforead-worker, beside this
+// library) so that whatever libdvdread does with a damaged disc - free memory twice, ask for
+// gigabytes, block on a file that never ends - costs the calling program nothing: the child is
+// stopped after a time limit, and only a whole, well-formed answer of a child that ended normally
+// becomes a record. Everything else reads as no DVD, with the reason given to the message receiver.
+#include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <memory>
-#include <new>
+#include <mutex>
 #include <string>
-#include <vector>
+
+#include "IfoRecordCodec.h"
+#include "IfoRecords.h"
+#include "IfoWorker.h"
+#include "iforead.h"
+#include "platform/foundation/Task.h"
 
 namespace {
 
+// Reading a disc in a drive that has to spin up takes seconds; a child that has not answered in a
+// minute is stuck on the disc.
+constexpr uint32_t kDefaultTimeLimitMilliseconds = 60000;
+// An answer describes at most a few hundred titles; a child sending more is not to be believed.
+constexpr std::size_t kMaximumAnswerBytes = 16u << 20;
+// A crash report of a sanitizer build runs to some dozens of lines; a child logging in a loop
+// does not flood the program's log.
+constexpr int kMaximumMessages = 400;
+
 std::atomic<IFODebugLogFunction> logFunction{nullptr};
+std::atomic<uint32_t> timeLimitMilliseconds{kDefaultTimeLimitMilliseconds};
 
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void logMessageV(const char* format, va_list arguments) {
+void logMessage(const char* format, ...) {
     IFODebugLogFunction function = logFunction.load();
     if (!function) return;
     char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
     std::vsnprintf(text, sizeof text, format, arguments);
-    std::size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) text[--length] = '\0';
+    va_end(arguments);
     function(text);
 }
 
-void logMessage(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    logMessageV(format, arguments);
-    va_end(arguments);
+// The child program lies in the folder this library was loaded from.
+std::string workerPath() {
+    Dl_info place{};
+    if (!dladdr(reinterpret_cast<void*>(&logMessage), &place) || !place.dli_fname) return {};
+    std::string path = place.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return path + iforead::kWorkerProgram;
 }
 
-// Every message of the library goes to our receiver, so nothing reaches the standard error stream.
-void libraryLog(void*, dvd_logger_level_t level, const char* format, va_list arguments) {
-    if (level == DVD_LOGGER_LEVEL_DEBUG) return;
-    logMessageV(format, arguments);
-}
-
-const dvd_logger_cb libraryLogger = {libraryLog};
-
-struct ReaderCloser {
-    void operator()(dvd_reader_t* reader) const { DVDClose(reader); }
+struct ChildOutcome {
+    bool started = false;
+    bool timedOut = false;
+    bool answerTooLong = false;
+    platform::Task::TerminationReason reason = platform::Task::TerminationReason::Exit;
+    int status = -1;
+    std::string answer;
 };
-struct IfoCloser {
-    void operator()(ifo_handle_t* ifo) const { ifoClose(ifo); }
-};
-using Reader = std::unique_ptr<dvd_reader_t, ReaderCloser>;
-using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
 
-int fromBCD(std::uint8_t value) {
-    return (value >> 4) * 10 + (value & 0x0f);
-}
-
-// Frames in one second for a frame-rate code; 1 is 25 frames per second, 3 is 29.97 (counted as 30).
-int framesPerSecond(int rateCode) {
-    return rateCode == 3 ? 30 : 25;
-}
-
-void copyLanguage(std::uint16_t code, bool present, char* target, std::size_t size) {
-    std::memset(target, 0, size);
-    if (!present || code == 0) return;
-    target[0] = static_cast<char>(code >> 8);
-    target[1] = static_cast<char>(code & 0xff);
-}
-
-int audioStreamID(int format, int number) {
-    switch (format) {
-        case 0:
-            return 0x80 + number;
-        case 6:
-            return 0x88 + number;
-        case 4:
-            return 0xA0 + number;
-        case 2:
-        case 3:
-            return 0xC0 + number;
-        default:
-            return 0x80 + number;
-    }
-}
-
-// The program chains a title plays, in the order of its parts, each once.
-std::vector<pgc_t*> titleProgramChains(const ifo_handle_t& vts, int titleInSet) {
-    std::vector<pgc_t*> chains;
-    if (!vts.vts_ptt_srpt || !vts.vts_pgcit) return chains;
-    if (titleInSet < 1 || titleInSet > vts.vts_ptt_srpt->nr_of_srpts) return chains;
-    const ttu_t& unit = vts.vts_ptt_srpt->title[titleInSet - 1];
-    std::vector<int> seen;
-    for (int part = 0; part < unit.nr_of_ptts; ++part) {
-        int number = unit.ptt[part].pgcn;
-        if (number < 1 || number > vts.vts_pgcit->nr_of_pgci_srp) continue;
-        bool repeated = false;
-        for (int known : seen) repeated = repeated || known == number;
-        if (repeated) continue;
-        seen.push_back(number);
-        if (pgc_t* chain = vts.vts_pgcit->pgci_srp[number - 1].pgc) chains.push_back(chain);
-    }
-    return chains;
-}
-
-void fillPlayingTime(const std::vector<pgc_t*>& chains, IFOTitle& title) {
-    int rate = chains.empty() ? 1 : (chains.front()->playback_time.frame_u >> 6) & 0x03;
-    long long perSecond = framesPerSecond(rate);
-    long long total = 0;
-    for (const pgc_t* chain : chains) {
-        const dvd_time_t& time = chain->playback_time;
-        long long seconds = fromBCD(time.hour) * 3600LL + fromBCD(time.minute) * 60LL + fromBCD(time.second);
-        total += seconds * perSecond + fromBCD(time.frame_u & 0x3f);
-    }
-    long long seconds = total / perSecond;
-    title.hours = static_cast<int32_t>(seconds / 3600);
-    title.minutes = static_cast<int32_t>(seconds / 60 % 60);
-    title.seconds = static_cast<int32_t>(seconds % 60);
-    title.frames = static_cast<uint32_t>(total % perSecond);
-    title.frameRate = rate;
-}
-
-template <class T>
-T* allocateArray(std::size_t count) {
-    if (count == 0) return nullptr;
-    return new T[count]();
-}
-
-void fillStreams(const ifo_handle_t& vts, const pgc_t* chain, IFOTitle& title) {
-    const vtsi_mat_t& attributes = *vts.vtsi_mat;
-    title.videoCount = 1;
-    title.video = allocateArray<IFOVideoStream>(1);
-    const video_attr_t& video = attributes.vts_video_attr;
-    title.video[0] = IFOVideoStream{video.mpeg_version, video.video_format, video.display_aspect_ratio,
-                                    video.picture_size};
-
-    std::size_t audioCount = attributes.nr_of_vts_audio_streams;
-    if (audioCount > 8) audioCount = 8;
-    title.audioCount = static_cast<uint32_t>(audioCount);
-    title.audio = allocateArray<IFOAudioStream>(audioCount);
-    for (std::size_t i = 0; i < audioCount; ++i) {
-        const audio_attr_t& audio = attributes.vts_audio_attr[i];
-        IFOAudioStream& stream = title.audio[i];
-        stream.format = audio.audio_format;
-        stream.channels = audio.channels + 1;
-        copyLanguage(audio.lang_code, audio.lang_type == 1, stream.language, sizeof stream.language);
-        std::uint16_t control = chain ? chain->audio_control[i] : 0;
-        stream.streamID = (control & 0x8000) ? audioStreamID(audio.audio_format, (control >> 8) & 0x07) : 0;
-    }
-
-    std::size_t subpictureCount = attributes.nr_of_vts_subp_streams;
-    if (subpictureCount > 32) subpictureCount = 32;
-    title.subpictureCount = static_cast<uint32_t>(subpictureCount);
-    title.subpictures = allocateArray<IFOSubpictureStream>(subpictureCount);
-    for (std::size_t i = 0; i < subpictureCount; ++i) {
-        const subp_attr_t& subpicture = attributes.vts_subp_attr[i];
-        IFOSubpictureStream& stream = title.subpictures[i];
-        copyLanguage(subpicture.lang_code, subpicture.type == 1, stream.language, sizeof stream.language);
-        std::uint32_t control = chain ? chain->subp_control[i] : 0;
-        stream.streamID = (control & 0x80000000u) ? 0x20 + static_cast<int32_t>((control >> 24) & 0x1f) : 0;
-    }
-}
-
-void releaseTitle(IFOTitle& title) {
-    delete[] title.video;
-    delete[] title.audio;
-    delete[] title.subpictures;
-}
-
-IFODVDInfo* readDVD(const char* path) {
-    // The library would report a missing path on the standard error stream and keep its context.
-    struct stat facts;
-    if (stat(path, &facts) != 0) {
-        logMessage("iforead: nothing at %s", path);
-        return nullptr;
-    }
-    Reader reader(DVDOpen2(nullptr, &libraryLogger, path));
-    if (!reader) {
-        logMessage("iforead: cannot open a DVD at %s", path);
-        return nullptr;
-    }
-    Ifo manager(ifoOpen(reader.get(), 0));
-    if (!manager || !manager->tt_srpt || !manager->vmgi_mat) {
-        logMessage("iforead: no readable VIDEO_TS.IFO at %s", path);
-        return nullptr;
-    }
-    const tt_srpt_t& table = *manager->tt_srpt;
-    int titleSets = manager->vmgi_mat->vmg_nr_of_title_sets;
-
-    std::map<int, Ifo> sets;
-    auto info = std::make_unique<IFODVDInfo>();
-    info->titleCount = table.nr_of_srpts;
-    std::unique_ptr<IFOTitle[]> titles(allocateArray<IFOTitle>(table.nr_of_srpts));
-    for (int i = 0; i < table.nr_of_srpts; ++i) {
-        const title_info_t& entry = table.title[i];
-        int setNumber = entry.title_set_nr;
-        if (setNumber < 1 || setNumber > titleSets) {
-            logMessage("iforead: title %d names title set %d of %d", i + 1, setNumber, titleSets);
-            for (int made = 0; made < i; ++made) releaseTitle(titles[made]);
-            return nullptr;
+ChildOutcome runWorker(const char* path) {
+    ChildOutcome outcome;
+    platform::Task task;
+    task.setLaunchPath(workerPath());
+    task.setArguments({path});
+    task.setStandardInput(platform::Task::Stream::nullDevice());
+    task.setOutputDataHandler([&outcome](std::string_view bytes, bool isError) {
+        if (isError || outcome.answerTooLong) return;
+        if (outcome.answer.size() + bytes.size() > kMaximumAnswerBytes) {
+            outcome.answerTooLong = true;
+            outcome.answer.clear();
+            return;
         }
-        auto found = sets.find(setNumber);
-        if (found == sets.end()) {
-            Ifo set(ifoOpen(reader.get(), setNumber));
-            if (!set || !set->vtsi_mat) {
-                logMessage("iforead: no readable VTS_%02d_0.IFO at %s", setNumber, path);
-                for (int made = 0; made < i; ++made) releaseTitle(titles[made]);
-                return nullptr;
-            }
-            found = sets.emplace(setNumber, std::move(set)).first;
-        }
-        const ifo_handle_t& vts = *found->second;
-        IFOTitle& title = titles[i];
-        title.titleSet = setNumber;
-        title.chapters = entry.nr_of_ptts;
-        std::vector<pgc_t*> chains = titleProgramChains(vts, entry.vts_ttn);
-        fillPlayingTime(chains, title);
-        fillStreams(vts, chains.empty() ? nullptr : chains.front(), title);
-        title.isMainTitle = 0;
+        outcome.answer.append(bytes);
+    });
+    int messages = 0;
+    task.setOutputLineHandler([&messages](const std::string& line, bool isError) {
+        if (!isError || messages++ >= kMaximumMessages) return;
+        if (IFODebugLogFunction function = logFunction.load()) function(line.c_str());
+    });
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    task.setTerminationHandler([&](int, platform::Task::TerminationReason) {
+        std::lock_guard lock(mutex);
+        ended = true;
+        changed.notify_all();
+    });
+    if (!task.launch()) {
+        logMessage("iforead: cannot start %s: %s", task.launchPath().c_str(), task.launchError().c_str());
+        return outcome;
     }
-    info->titles = titles.release();
-    logMessage("iforead: %u titles at %s", info->titleCount, path);
-    return info.release();
+    outcome.started = true;
+    {
+        std::unique_lock lock(mutex);
+        const auto limit = std::chrono::milliseconds(timeLimitMilliseconds.load());
+        if (!changed.wait_for(lock, limit, [&] { return ended; })) {
+            outcome.timedOut = true;
+            task.kill();
+        }
+    }
+    task.waitUntilExit();
+    outcome.reason = task.terminationReason();
+    outcome.status = outcome.reason == platform::Task::TerminationReason::UncaughtSignal
+                         ? task.terminationSignal()
+                         : task.terminationStatus();
+    return outcome;
+}
+
+IFODVDInfo* readInChild(const char* path) {
+    ChildOutcome outcome = runWorker(path);
+    if (!outcome.started) return nullptr;
+    if (outcome.timedOut) {
+        logMessage("iforead: reading %s took longer than %u ms and was stopped", path,
+                   timeLimitMilliseconds.load());
+        return nullptr;
+    }
+    if (outcome.reason == platform::Task::TerminationReason::UncaughtSignal) {
+        logMessage("iforead: reading %s broke down (signal %d)", path, outcome.status);
+        return nullptr;
+    }
+    if (outcome.status == iforead::kWorkerNoDVD) return nullptr;
+    if (outcome.status != iforead::kWorkerRead) {
+        logMessage("iforead: reading %s broke down (exit status %d)", path, outcome.status);
+        return nullptr;
+    }
+    IFODVDInfo* info = outcome.answerTooLong ? nullptr : iforead::decodeDVDInfo(outcome.answer);
+    if (!info) logMessage("iforead: the reader's answer for %s is not whole", path);
+    return info;
 }
 
 }  // namespace
@@ -240,10 +144,14 @@ __attribute__((visibility("default"))) void SetDebugLogFunction(IFODebugLogFunct
     logFunction.store(function);
 }
 
+__attribute__((visibility("default"))) void SetReadTimeLimit(uint32_t milliseconds) {
+    timeLimitMilliseconds.store(milliseconds ? milliseconds : kDefaultTimeLimitMilliseconds);
+}
+
 __attribute__((visibility("default"))) IFODVDInfo* get_dvd_info(const char* path) {
     if (!path || !*path) return nullptr;
     try {
-        return readDVD(path);
+        return readInChild(path);
     } catch (const std::bad_alloc&) {
         logMessage("iforead: out of memory reading %s", path);
         return nullptr;
@@ -251,10 +159,7 @@ __attribute__((visibility("default"))) IFODVDInfo* get_dvd_info(const char* path
 }
 
 __attribute__((visibility("default"))) void free_dvd_info(IFODVDInfo* info) {
-    if (!info) return;
-    for (uint32_t i = 0; info->titles && i < info->titleCount; ++i) releaseTitle(info->titles[i]);
-    delete[] info->titles;
-    delete info;
+    iforead::releaseDVDInfo(info);
 }
 
 }  // extern "C"

@@ -4,7 +4,9 @@
  * It reads the information files of a DVD-Video (a disc device, a folder holding VIDEO_TS, the
  * VIDEO_TS folder itself, or an ISO image) and describes every title with its playing time and its
  * video, audio and subpicture streams. The codes are those of the DVD information files. Plain C so
- * that both sides agree on the layout; every entry point may be called from any thread. */
+ * that both sides agree on the layout; every entry point may be called from any thread.
+ * A read runs in a child process (Contents/fws/iforead-worker) with limits on its time and memory,
+ * so a damaged disc that breaks the DVD library reads as no DVD and leaves the caller running. */
 #ifndef IFOREAD_H
 #define IFOREAD_H
 
@@ -66,13 +68,19 @@ typedef void (*IFODebugLogFunction)(const char* message);
 /* Installs the message receiver for all later reads; NULL discards the messages. */
 void SetDebugLogFunction(IFODebugLogFunction function);
 
+/* The wall-clock time a later read may take before it is stopped and answers NULL; 0 restores the
+ * default of a minute. */
+void SetReadTimeLimit(uint32_t milliseconds);
+
 /* Reads the DVD at path (UTF-8). Returns a record to release with free_dvd_info, or NULL when the
- * path holds no readable DVD-Video (the reason goes to the message receiver). */
+ * path holds no readable DVD-Video, or when reading it broke down or took too long (the reason
+ * goes to the message receiver). */
 IFODVDInfo* get_dvd_info(const char* path);
 
 void free_dvd_info(IFODVDInfo* info);
 
 typedef void (*IFOSetDebugLogFunctionProc)(IFODebugLogFunction);
+typedef void (*IFOSetReadTimeLimitProc)(uint32_t);
 typedef IFODVDInfo* (*IFOGetDVDInfoProc)(const char*);
 typedef void (*IFOFreeDVDInfoProc)(IFODVDInfo*);
 

@@ -30,7 +30,9 @@ public:
 
     // Reads the DVD at the path (a folder holding VIDEO_TS, the VIDEO_TS folder, an ISO image, or
     // a folder on a mounted disc, whose drive is then read). Nothing when the reader finds no DVD
-    // there; an empty structure when the reader library is missing or lacks its entry point.
+    // there, or when the disc is damaged so that reading it breaks down or never ends (the reader
+    // reads in a child process, so such a disc costs this process nothing); an empty structure when
+    // the reader library is missing or lacks its entry point.
     // The device argument is not needed: the device is found from the path.
     static std::optional<NXDVDStructure> readDVDIFO_device(const std::string& path,
                                                            const std::string& device);

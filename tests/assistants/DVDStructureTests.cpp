@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "DVDTestSupport.h"
+#include "DamagedDVD.h"
 #include "assistants/NXDVDUtilities.h"
 #include "support/TestEnvironment.h"
 
@@ -147,6 +148,18 @@ TEST(DVDStructure, DamagedOrMissingInformationFilesReadAsNoDVD) {
     std::string notAnImage = vantrel::testing::writeFile(
         vantrel::testing::makeTempFolder("iso") + "/fake.iso", std::string(4096, 'z'));
     EXPECT_FALSE(NXDVDUtilities::readDVDIFO_device(notAnImage, ""));
+}
+
+TEST(DVDStructure, DiscsThatBreakTheDVDLibraryReadAsNoDVD) {
+    for (const auto& damage : dvd_damage::damages()) {
+        SCOPED_TRACE(damage.name);
+        std::string disc = dvd_damage::makeDamagedCopy(dvd_testing::fixtureFolder(),
+                                                       vantrel::testing::makeTempFolder("damaged"), damage);
+        EXPECT_FALSE(NXDVDUtilities::readDVDIFO_device(disc, ""));
+    }
+    auto sound = NXDVDUtilities::readDVDIFO_device(dvd_testing::fixtureFolder(), "");
+    ASSERT_TRUE(sound);
+    expectTinyDVD(*sound);
 }
 
 TEST(DVDStructure, MissingReaderLibraryGivesAnEmptyStructure) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DVDTestSupport.h"
+#include "DamagedDVD.h"
 #include "assistants/NXDiscScanerController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "support/TestEnvironment.h"
@@ -209,6 +210,24 @@ TEST_F(DiscScannerTest, UnreadableSourcesMakeNoNode) {
     EXPECT_TRUE(sink->nodes.empty());
     EXPECT_EQ(sheets->alerts.size(), 2u);
     EXPECT_EQ(sheets->progressEnded, 2);
+}
+
+TEST_F(DiscScannerTest, DiscCutShortShowsTheFailureAndTheScannerGoesOn) {
+    // A partly copied disc once made the DVD library free memory twice inside the program.
+    const auto& cut = dvd_damage::damages().front();
+    std::string disc =
+        dvd_damage::makeDamagedCopy(dvd_testing::fixtureFolder(), makeTempFolder("cut") + "/Cut", cut);
+    scanner->loadDVDFolderFromContentOfFile(disc);
+    ASSERT_TRUE(waitForNotifications(1));
+    EXPECT_TRUE(sink->nodes.empty());
+    EXPECT_EQ(sheets->alerts,
+              (std::vector<std::string>{
+                  "Read DVD Structure Failed!|Please check the input DVD and try again.|OK"}));
+
+    scanner->loadDVDFolderFromContentOfFile(dvd_testing::fixtureFolder());
+    ASSERT_TRUE(waitForNotifications(2));
+    ASSERT_EQ(sink->nodes.size(), 1u);
+    EXPECT_EQ(sheets->alerts.size(), 1u);
 }
 
 TEST_F(DiscScannerTest, DiscListShowsPlaceholderUntilADiscIsMounted) {

@@ -1,18 +1,29 @@
 // The DVD structure reader on the tiny fixture disc: the records it fills, its failures, and its
-// messages, which reach the installed function instead of the standard error stream.
+// messages, which reach the installed function instead of the standard error stream. Its reads
+// run in a child process: damaged discs that break the DVD library, and a read that never ends,
+// answer NULL while the caller goes on, and a sound disc reads as the bare reader reads it.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "DamagedDVD.h"
+#include "IfoReader.h"
+#include "IfoRecords.h"
 #include "iforead.h"
 #include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,19 +38,29 @@ protected:
         std::string command = std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    void SetUp() override {
-        library = dlopen(IFOREAD_LIBRARY, RTLD_NOW);
+    void SetUp() override { open(IFOREAD_LIBRARY); }
+    void TearDown() override {
+        if (setLimit) setLimit(0);
+        if (setLog) setLog(nullptr);
+        if (library) dlclose(library);
+    }
+
+    void open(const std::string& path) {
+        library = dlopen(path.c_str(), RTLD_NOW);
         ASSERT_TRUE(library) << dlerror();
         setLog = reinterpret_cast<IFOSetDebugLogFunctionProc>(dlsym(library, "SetDebugLogFunction"));
+        setLimit = reinterpret_cast<IFOSetReadTimeLimitProc>(dlsym(library, "SetReadTimeLimit"));
         getInfo = reinterpret_cast<IFOGetDVDInfoProc>(dlsym(library, "get_dvd_info"));
         freeInfo = reinterpret_cast<IFOFreeDVDInfoProc>(dlsym(library, "free_dvd_info"));
-        ASSERT_TRUE(setLog && getInfo && freeInfo);
+        ASSERT_TRUE(setLog && setLimit && getInfo && freeInfo);
         messages.clear();
         setLog(&collect);
     }
-    void TearDown() override {
-        if (setLog) setLog(nullptr);
-        if (library) dlclose(library);
+
+    bool saidAnything(const std::string& part) const {
+        for (const auto& message : messages)
+            if (message.find(part) != std::string::npos) return true;
+        return false;
     }
 
     // Reads the path with the standard error stream diverted; answers what was written there.
@@ -59,6 +80,7 @@ protected:
 
     void* library = nullptr;
     IFOSetDebugLogFunctionProc setLog = nullptr;
+    IFOSetReadTimeLimitProc setLimit = nullptr;
     IFOGetDVDInfoProc getInfo = nullptr;
     IFOFreeDVDInfoProc freeInfo = nullptr;
 };
@@ -120,6 +142,103 @@ TEST_F(IfoRead, NoDVDGivesNullAndSaysWhy) {
     messages.clear();
     EXPECT_EQ(getInfo(vantrel::testing::makeTempFolder("quiet").c_str()), nullptr);
     EXPECT_TRUE(messages.empty());
+}
+
+std::string language(const char* text, std::size_t capacity) {
+    return std::string(text, strnlen(text, capacity));
+}
+
+// Every field of two records, compared one by one.
+void expectSameRecords(const IFODVDInfo& expected, const IFODVDInfo& actual) {
+    ASSERT_EQ(expected.titleCount, actual.titleCount);
+    for (uint32_t t = 0; t < expected.titleCount; ++t) {
+        SCOPED_TRACE("title " + std::to_string(t));
+        const IFOTitle& a = expected.titles[t];
+        const IFOTitle& b = actual.titles[t];
+        EXPECT_EQ(a.titleSet, b.titleSet);
+        EXPECT_EQ(a.chapters, b.chapters);
+        EXPECT_EQ(a.hours * 3600 + a.minutes * 60 + a.seconds, b.hours * 3600 + b.minutes * 60 + b.seconds);
+        EXPECT_EQ(a.frames, b.frames);
+        EXPECT_EQ(a.frameRate, b.frameRate);
+        EXPECT_EQ(a.isMainTitle, b.isMainTitle);
+        ASSERT_EQ(a.videoCount, b.videoCount);
+        for (uint32_t i = 0; i < a.videoCount; ++i) {
+            EXPECT_EQ(a.video[i].codec, b.video[i].codec);
+            EXPECT_EQ(a.video[i].standard, b.video[i].standard);
+            EXPECT_EQ(a.video[i].aspect, b.video[i].aspect);
+            EXPECT_EQ(a.video[i].pictureSize, b.video[i].pictureSize);
+        }
+        ASSERT_EQ(a.audioCount, b.audioCount);
+        for (uint32_t i = 0; i < a.audioCount; ++i) {
+            EXPECT_EQ(a.audio[i].streamID, b.audio[i].streamID);
+            EXPECT_EQ(a.audio[i].format, b.audio[i].format);
+            EXPECT_EQ(a.audio[i].channels, b.audio[i].channels);
+            EXPECT_EQ(language(a.audio[i].language, sizeof a.audio[i].language),
+                      language(b.audio[i].language, sizeof b.audio[i].language));
+        }
+        ASSERT_EQ(a.subpictureCount, b.subpictureCount);
+        for (uint32_t i = 0; i < a.subpictureCount; ++i) {
+            EXPECT_EQ(a.subpictures[i].streamID, b.subpictures[i].streamID);
+            EXPECT_EQ(language(a.subpictures[i].language, sizeof a.subpictures[i].language),
+                      language(b.subpictures[i].language, sizeof b.subpictures[i].language));
+        }
+    }
+}
+
+TEST_F(IfoRead, ChildReadsTheDiscAsTheBareReaderDoes) {
+    for (const std::string& path :
+         {std::string(DVD_FIXTURE_DIR) + "/TINYDVD", std::string(DVD_FIXTURE_DIR) + "/TINYDVD.iso"}) {
+        SCOPED_TRACE(path);
+        IFODVDInfo* bare = iforead::readDVDStructure(path.c_str(), nullptr);
+        IFODVDInfo* child = getInfo(path.c_str());
+        ASSERT_TRUE(bare && child);
+        expectSameRecords(*bare, *child);
+        iforead::releaseDVDInfo(bare);
+        freeInfo(child);
+    }
+}
+
+TEST_F(IfoRead, DamagedDiscsReadAsNoDVDAndTheCallerGoesOn) {
+    const std::string intact = std::string(DVD_FIXTURE_DIR) + "/TINYDVD";
+    for (const auto& damage : dvd_damage::damages()) {
+        SCOPED_TRACE(damage.name);
+        messages.clear();
+        std::string disc =
+            dvd_damage::makeDamagedCopy(intact, vantrel::testing::makeTempFolder("damaged"), damage);
+        IFODVDInfo* info = nullptr;
+        // The DVD library's complaints and any crash report of the child reach the log, not the
+        // caller's error stream.
+        EXPECT_EQ(readQuietly(disc, &info), "");
+        EXPECT_EQ(info, nullptr);
+        freeInfo(info);
+        EXPECT_TRUE(saidAnything("iforead: ")) << "the reason is logged";
+    }
+    IFODVDInfo* sound = getInfo(intact.c_str());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->titleCount, 3u);
+    freeInfo(sound);
+}
+
+TEST_F(IfoRead, ReadThatNeverEndsIsStopped) {
+    // An information file that is a pipe no one writes to blocks whoever opens it.
+    std::string disc = vantrel::testing::makeTempFolder("fifo");
+    fs::create_directories(disc + "/VIDEO_TS");
+    ASSERT_EQ(mkfifo((disc + "/VIDEO_TS/VIDEO_TS.IFO").c_str(), 0600), 0);
+    setLimit(500);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(getInfo(disc.c_str()), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(saidAnything("took longer than 500 ms")) << "the reason is logged";
+}
+
+TEST_F(IfoRead, WithoutItsChildProgramTheReaderSaysSo) {
+    // A copy of the library in a folder of its own looks for the child program beside it.
+    std::string alone = vantrel::testing::makeTempFolder("alone") + "/libiforead.so";
+    fs::copy_file(IFOREAD_LIBRARY, alone);
+    dlclose(library);
+    open(alone);
+    EXPECT_EQ(getInfo((std::string(DVD_FIXTURE_DIR) + "/TINYDVD").c_str()), nullptr);
+    EXPECT_TRUE(saidAnything("iforead: cannot start")) << "the reason is logged";
 }
 
 }  // namespace
