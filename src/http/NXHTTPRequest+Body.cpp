@@ -1,60 +1,15 @@
-// The receiving half of a request: stream events, reading the body in chunks, keeping it in
-// memory or in a file (with resume and gzip), finishing the exchange, stream errors.
-#include <charconv>
-
+// The receiving half of a request: stream events, reading the body in chunks into memory (within
+// its limit) or the download's files, finishing the exchange, stream errors, the body's accessors.
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "http/NXDataDecompressor.h"
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/TemporaryFiles.h"
 #include "platform/net/NetError.h"
 
 using platform::net::StreamEvent;
 
 namespace {
-
-std::optional<std::string> header(const std::optional<platform::net::HTTPHeaderDictionary>& headers,
-                                  const char* name) {
-    if (!headers) return std::nullopt;
-    auto it = headers->find(name);
-    if (it == headers->end()) return std::nullopt;
-    return it->second;
-}
-
-struct ContentRange {
-    std::optional<std::uint64_t> first;  // none for "bytes */total"
-    std::optional<std::uint64_t> total;
-};
-
-// "bytes 100-199/200", "bytes 100-199/*" or "bytes */200".
-std::optional<ContentRange> parseContentRange(const std::string& text) {
-    std::string_view rest(text);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    if (rest.substr(0, 6) != "bytes ") return std::nullopt;
-    rest.remove_prefix(6);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-    ContentRange range;
-    const auto slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view span = rest.substr(0, slash);
-    const std::string_view total = rest.substr(slash + 1);
-    if (total != "*") {
-        std::uint64_t value = 0;
-        auto [end, ec] = std::from_chars(total.data(), total.data() + total.size(), value);
-        if (ec != std::errc()) return std::nullopt;
-        range.total = value;
-    }
-    if (span != "*") {
-        std::uint64_t value = 0;
-        auto [end, ec] = std::from_chars(span.data(), span.data() + span.size(), value);
-        if (ec != std::errc() || end == span.data() || *end != '-') return std::nullopt;
-        range.first = value;
-    }
-    return range;
-}
 
 bool isDroppedConnection(const platform::Error& error) {
     using namespace platform::net;
@@ -134,12 +89,13 @@ void NXHTTPRequest::handleBytesAvailable() {
         auto decompressor = dataDecompressor_.get();
         if (!decompressor) {
             decompressor = NXDataDecompressor::decompressor();
+            decompressor->setOutputLimit(maximumInflatedResponseBytes_);
             dataDecompressor_.set(decompressor);
         }
         NXErrorPtr failure;
         inflated = decompressor->uncompressBytes(buffer.data(), length, &failure);
         if (failure) {
-            failWithError(failure);
+            refuseResponse(failure);
             return;
         }
         if (!inflated) inflated = platform::Data{};
@@ -170,183 +126,33 @@ void NXHTTPRequest::handleBytesAvailable() {
         }
         writeDownloadChunk(buffer.data(), length, inflated);
     } else {
+        const std::uint64_t limit = maximumResponseBytesInMemory_;
+        bool overLimit = false;
         rawResponseData_.modify([&](std::optional<platform::Data>& data) {
             if (!data) data.emplace();
-            if (inflated) {
-                data->insert(data->end(), inflated->begin(), inflated->end());
-            } else {
-                data->insert(data->end(), buffer.begin(), buffer.begin() + count);
-            }
+            const platform::Data::const_iterator first = inflated ? inflated->begin() : buffer.begin();
+            const platform::Data::const_iterator last = inflated ? inflated->end() : buffer.begin() + count;
+            overLimit = limit > 0 && data->size() + static_cast<std::size_t>(last - first) > limit;
+            if (!overLimit) data->insert(data->end(), first, last);
         });
-    }
-}
-
-NXErrorPtr NXHTTPRequest::placeResumedBody(const std::string& temporary, bool* append) {
-    if (responseStatusCode_ != 206) {
-        // The whole body comes again: start the file over.
-        incrementDownloadSizeBy(-static_cast<std::int64_t>(partialDownloadSize_.load()));
-        partialDownloadSize_ = 0;
-        return nullptr;
-    }
-    // A part that cannot be placed would leave a file that is not the one asked for.
-    const auto range = parseContentRange(header(responseHeaders_.get(), "Content-Range").value_or(""));
-    if (!range || !range->first)
-        return NXHTTPRequestMakeError(NXConnectionFailureErrorType,
-                                      "The server resumed the download without saying where");
-    const std::uint64_t have = platform::FileManager::fileSize(temporary).value_or(0);
-    if (*range->first > have)
-        return NXHTTPRequestMakeError(
-            NXConnectionFailureErrorType,
-            fmt::format("The server resumed the download at byte {} of a file of {} bytes", *range->first,
-                        have));
-    // An earlier start repeats bytes the file has: they replace its tail.
-    if (*range->first < have && ::truncate(temporary.c_str(), static_cast<off_t>(*range->first)) != 0)
-        return NXHTTPRequestMakeError(NXFileManagementError,
-                                      fmt::format("Failed to shorten file at path '{}'", temporary));
-    if (*range->first != partialDownloadSize_) {
-        incrementDownloadSizeBy(static_cast<std::int64_t>(*range->first) -
-                                static_cast<std::int64_t>(partialDownloadSize_.load()));
-        partialDownloadSize_ = *range->first;
-    }
-    *append = true;
-    return nullptr;
-}
-
-NXErrorPtr NXHTTPRequest::openDownloadFiles() {
-    bool append = false;
-    std::string temporary = temporaryFileDownloadPath();
-    if (temporary.empty()) {
-        temporary = platform::makeUniqueTemporaryFile("download-");
-        if (temporary.empty())
-            return NXHTTPRequestMakeError(NXFileManagementError,
-                                          "Failed to create a temporary file for the download");
-        setTemporaryFileDownloadPath(temporary);
-    } else if (allowResumeForFileDownloads_ && request_ && request_->headerFieldValue("Range")) {
-        if (auto failure = placeResumedBody(temporary, &append)) return failure;
-    }
-    fileDownloadOutputStream_ = platform::net::OutputStream::outputStreamToFileAtPath(temporary, append);
-    fileDownloadOutputStream_->open();
-    wroteDownloadFile_ = true;
-    if (fileDownloadOutputStream_->streamStatus() == platform::net::StreamStatus::Error) {
-        const auto cause = fileDownloadOutputStream_->streamError();
-        fileDownloadOutputStream_.reset();
-        return NXHTTPRequestMakeError(NXFileManagementError,
-                                      fmt::format("Failed to write to file at path '{}'", temporary),
-                                      cause ? &*cause : nullptr);
-    }
-    if (isResponseCompressed() && !shouldWaitToInflateCompressedResponses_) {
-        std::string inflatedPath = temporaryUncompressedDataDownloadPath();
-        if (inflatedPath.empty()) {
-            inflatedPath = platform::makeUniqueTemporaryFile("download-inflated-");
-            setTemporaryUncompressedDataDownloadPath(inflatedPath);
-        }
-        inflatedFileDownloadOutputStream_ =
-            platform::net::OutputStream::outputStreamToFileAtPath(inflatedPath, append);
-        inflatedFileDownloadOutputStream_->open();
-    }
-    return nullptr;
-}
-
-bool NXHTTPRequest::writeDownloadChunk(const std::uint8_t* bytes, std::size_t length,
-                                       const std::optional<platform::Data>& inflated) {
-    auto failed = [this](const std::shared_ptr<platform::net::OutputStream>& stream,
-                         const std::string& path) {
-        // A full disk must not end in a download reported as complete.
-        const auto cause = stream->streamError();
-        cancelLoad();
-        failWithCode(NXFileManagementError, fmt::format("Failed to write to file at path '{}'", path),
-                     cause ? &*cause : nullptr);
-        return false;
-    };
-    if (fileDownloadOutputStream_->write(bytes, length) < 0)
-        return failed(fileDownloadOutputStream_, temporaryFileDownloadPath());
-    if (inflated && inflatedFileDownloadOutputStream_ && !inflated->empty() &&
-        inflatedFileDownloadOutputStream_->write(inflated->data(), inflated->size()) < 0)
-        return failed(inflatedFileDownloadOutputStream_, temporaryUncompressedDataDownloadPath());
-    return true;
-}
-
-void NXHTTPRequest::finishDownloadFiles(NXErrorPtr* fileError) {
-    // A redirect or a challenge is followed by another answer that decides about the files.
-    const bool decides = !needsRedirect_ && authenticationNeeded_ == 0;
-    const int status = responseStatusCode_;
-    const auto receiver = delegate();
-    const bool delegateTakesBody = receiver && receiver->respondsToSelector(didReceiveDataSelector());
-    // An answer without a body still decides what a partial file from before is worth.
-    if (decides && status < 400 && !fileDownloadOutputStream_ && !delegateTakesBody)
-        *fileError = openDownloadFiles();
-    if (fileDownloadOutputStream_) fileDownloadOutputStream_->close();
-    if (inflatedFileDownloadOutputStream_) inflatedFileDownloadOutputStream_->close();
-    fileDownloadOutputStream_.reset();
-    inflatedFileDownloadOutputStream_.reset();
-    if (!decides || *fileError) return;
-
-    const std::string destination = downloadDestinationPath();
-    std::string temporary = temporaryFileDownloadPath();
-    if (status >= 400) {
-        // A range past the end of a complete partial file: the file is already whole.
-        const auto range = parseContentRange(header(responseHeaders_.get(), "Content-Range").value_or(""));
-        const bool alreadyComplete = status == 416 && allowResumeForFileDownloads_ && !temporary.empty() &&
-                                     range && range->total &&
-                                     platform::FileManager::fileSize(temporary).value_or(0) == *range->total;
-        if (!alreadyComplete) {
-            *fileError = NXHTTPRequestMakeError(
-                NXConnectionFailureErrorType,
-                fmt::format("The server answered with status {} ({})", status, responseStatusMessage()));
-            if (!allowResumeForFileDownloads_ && wroteDownloadFile_) removeTemporaryDownloadFile();
-            removeTemporaryUncompressedDownloadFile();
-            return;
-        }
-    }
-    // A delegate that took the body leaves no file to make.
-    if (delegateTakesBody && (temporary.empty() || !platform::FileManager::fileExists(temporary))) return;
-
-    const bool compressed = isResponseCompressed() && status < 400;
-    if (compressed && shouldWaitToInflateCompressedResponses_) {
-        NXErrorPtr inflateError;
-        if (!NXDataDecompressor::uncompressDataFromFile(temporary, destination, &inflateError))
-            *fileError = inflateError;
-        removeTemporaryDownloadFile();
-    } else if (compressed && !temporaryUncompressedDataDownloadPath().empty()) {
-        const std::string inflatedPath = temporaryUncompressedDataDownloadPath();
-        NXErrorPtr removeError;
-        if (removeFileAtPath_error(destination, &removeError)) {
-            std::string moveError;
-            if (!platform::FileManager::moveItem(inflatedPath, destination, &moveError)) {
-                platform::Error cause =
-                    platform::net::makeError(platform::net::POSIXErrorDomain, 0, moveError);
-                *fileError = NXHTTPRequestMakeError(
-                    NXFileManagementError,
-                    fmt::format("Failed to move file from '{}' to '{}'", inflatedPath, destination), &cause);
-            }
-        } else {
-            *fileError = removeError;
-        }
-        setTemporaryUncompressedDataDownloadPath("");
-        removeTemporaryDownloadFile();
-    } else {
-        NXErrorPtr removeError;
-        if (!removeFileAtPath_error(destination, &removeError)) {
-            *fileError = removeError;
-        } else {
-            std::string moveError;
-            if (!platform::FileManager::moveItem(temporary, destination, &moveError)) {
-                platform::Error cause =
-                    platform::net::makeError(platform::net::POSIXErrorDomain, 0, moveError);
-                *fileError = NXHTTPRequestMakeError(
-                    NXFileManagementError,
-                    fmt::format("Failed to move file from '{}' to '{}'", temporary, destination), &cause);
-            }
-            setTemporaryFileDownloadPath("");
-        }
+        if (overLimit)
+            refuseResponse(NXHTTPRequestMakeError(
+                NXResponseTooLargeErrorType,
+                fmt::format("The response is larger than {} bytes, the most this request keeps in memory",
+                            limit)));
     }
 }
 
 void NXHTTPRequest::handleStreamComplete() {
     setStatusTimer(0);
     downloadComplete_ = true;
-    if (!responseHeaders_.get()) readResponseHeaders();
+    if (!responseHeaders_.get()) {
+        readResponseHeaders();
+        if (error()) return;  // the head was refused
+    }
     auto& state = NXHTTPRequestClassState();
+    // A redirect or a challenge is followed by another answer, whose body is the one that counts.
+    const bool decides = !needsRedirect_ && authenticationNeeded_ == 0;
     NXErrorPtr fileError;
     {
         std::lock_guard progress(state.progressLock);
@@ -359,13 +165,20 @@ void NXHTTPRequest::handleStreamComplete() {
             postBodyReadStream_->close();
             postBodyReadStream_.reset();
         }
+        if (decides && !didUseCachedResponse_) fileError = checkReceivedBody();
         dataDecompressor_.set(nullptr);
         if (didCreateTemporaryPostDataFile_ && authenticationNeeded_ == 0) {
             removeTemporaryUploadFile();
             removeTemporaryCompressedUploadFile();
         }
-        if (!downloadDestinationPath().empty() || fileDownloadOutputStream_) finishDownloadFiles(&fileError);
-        if (auto cache = downloadCache(); cache && !didUseCachedResponse_)
+        if (fileError) {
+            connectionCanBeReused_ = false;
+            rawResponseData_.set(std::nullopt);
+            discardAnswerFromDownloadFiles();
+        } else if (!downloadDestinationPath().empty() || fileDownloadOutputStream_) {
+            finishDownloadFiles(&fileError);
+        }
+        if (auto cache = downloadCache(); cache && !didUseCachedResponse_ && !fileError)
             cache->storeResponseForRequest(shared_from_this(), secondsToCache_);
     }
     {
@@ -427,79 +240,19 @@ bool NXHTTPRequest::retryUsingNewConnection() {
     return true;
 }
 
-// ---- Temporary files ----
-
-bool NXHTTPRequest::removeFileAtPath_error(const std::string& path, NXErrorPtr* error) {
-    if (path.empty() || !platform::FileManager::fileExists(path)) return true;
-    std::string reason;
-    // Only files are removed here: a folder in the way is never deleted with all it holds.
-    if (platform::FileManager::isDirectory(path)) {
-        reason = "it is a folder";
-    } else if (platform::FileManager::removeItem(path, &reason)) {
-        return true;
-    }
-    if (error) {
-        platform::Error cause = platform::net::makeError(platform::net::POSIXErrorDomain, 0, reason);
-        *error = NXHTTPRequestMakeError(NXFileManagementError,
-                                        fmt::format("Failed to delete file at path '{}'", path), &cause);
-    }
-    return false;
-}
-
-namespace {
-
-template <class Getter, class Setter>
-bool removeNamedFile(NXHTTPRequest& request, Getter get, Setter set,
-                     const std::function<void(const NXErrorPtr&)>& fail) {
-    const std::string path = get();
-    if (path.empty()) return true;
-    NXErrorPtr failure;
-    const bool removed = NXHTTPRequest::removeFileAtPath_error(path, &failure);
-    if (!removed) fail(failure);
-    set();
-    (void)request;
-    return removed;
-}
-
-}  // namespace
-
-bool NXHTTPRequest::removeTemporaryDownloadFile() {
-    return removeNamedFile(
-        *this, [this] { return temporaryFileDownloadPath(); }, [this] { setTemporaryFileDownloadPath(""); },
-        [this](const NXErrorPtr& e) { failWithError(e); });
-}
-
-bool NXHTTPRequest::removeTemporaryUncompressedDownloadFile() {
-    return removeNamedFile(
-        *this, [this] { return temporaryUncompressedDataDownloadPath(); },
-        [this] { setTemporaryUncompressedDataDownloadPath(""); },
-        [this](const NXErrorPtr& e) { failWithError(e); });
-}
-
-bool NXHTTPRequest::removeTemporaryUploadFile() {
-    return removeNamedFile(
-        *this, [this] { return postBodyFilePath(); }, [this] { setPostBodyFilePath(""); },
-        [this](const NXErrorPtr& e) { failWithError(e); });
-}
-
-bool NXHTTPRequest::removeTemporaryCompressedUploadFile() {
-    return removeNamedFile(
-        *this, [this] { return compressedPostBodyFilePath_; },
-        [this] { compressedPostBodyFilePath_.clear(); }, [this](const NXErrorPtr& e) { failWithError(e); });
-}
-
 // ---- Body access ----
 
 bool NXHTTPRequest::isResponseCompressed() const {
-    const auto encoding = header(responseHeaders_.get(), "Content-Encoding");
+    const auto encoding = NXResponseHeaderValue(responseHeaders_.get(), "Content-Encoding");
     return encoding && encoding->find("gzip") != std::string::npos;
 }
 
 std::optional<platform::Data> NXHTTPRequest::responseData() const {
+    if (auto inflated = inflatedResponseData_.get()) return inflated;
     auto data = rawResponseData_.get();
     if (data && isResponseCompressed() && shouldWaitToInflateCompressedResponses_) {
         if (data->empty()) return data;
-        return NXDataDecompressor::uncompressData(*data, nullptr);
+        return NXDataDecompressor::uncompressData(*data, nullptr, maximumInflatedResponseBytes_);
     }
     return data;
 }
@@ -533,6 +286,7 @@ void NXHTTPRequest::useDataFromCache() {
             target.responseStatusCode_ = std::atoi(status->second.c_str());
         target.didUseCachedResponse_ = true;
         target.responseHeaders_.set(*headers);
+        target.inflatedResponseData_.set(std::nullopt);
         if (!target.downloadDestinationPath().empty()) {
             target.setDownloadDestinationPath(dataPath);
         } else {

@@ -20,13 +20,6 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-std::optional<std::string> header(const std::optional<HTTPHeaderDictionary>& headers, const char* name) {
-    if (!headers) return std::nullopt;
-    auto it = headers->find(name);
-    if (it == headers->end()) return std::nullopt;
-    return it->second;
-}
-
 // Scheme, host and port: what decides whether two addresses are one server.
 bool isSameOrigin(const platform::net::URL& a, const platform::net::URL& b) {
     return a.scheme() == b.scheme() && DNLowercaseASCII(a.host()) == DNLowercaseASCII(b.host()) &&
@@ -62,6 +55,11 @@ void NXHTTPRequest::readResponseHeaders() {
         return;
     }
 
+    if (auto refused = readAnnouncedBodyLength(headers)) {
+        refuseResponse(refused);
+        return;
+    }
+
     if (responseStatusCode_ == 401) authenticationNeeded_ = 1;
     if (responseStatusCode_ == 407) authenticationNeeded_ = 2;
 
@@ -88,9 +86,8 @@ void NXHTTPRequest::readResponseHeaders() {
     if (!willRedirect()) {
         const auto main = mainRequest();
         NXHTTPRequest& target = main ? *main : *this;
-        if (auto length = header(headers, "Content-Length")) {
-            // The length is a decimal number; leading zeros do not make it octal.
-            const std::uint64_t value = leadingNumber(*length);
+        if (auto length = NXResponseHeaderValue(headers, "Content-Length")) {
+            const std::uint64_t value = parseContentLength(*length).value_or(0);
             if (main && allowCompressedResponse_ && value == 20 && showAccurateProgress_ &&
                 shouldResetDownloadProgress_) {
                 // A compressed answer to a HEAD request announces the compressed length.
@@ -111,10 +108,11 @@ void NXHTTPRequest::readResponseHeaders() {
 
     if (shouldAttemptPersistentConnection_) {
         connectionCanBeReused_ = false;
-        const std::string connection = DNLowercaseASCII(header(headers, "Connection").value_or(""));
+        const std::string connection =
+            DNLowercaseASCII(NXResponseHeaderValue(headers, "Connection").value_or(""));
         if ((head->version() != platform::net::HTTPVersion::HTTP1_0 || connection == "keep-alive") &&
             connection != "close") {
-            if (auto keepAlive = header(headers, "Keep-Alive")) {
+            if (auto keepAlive = NXResponseHeaderValue(headers, "Keep-Alive")) {
                 std::string_view text(*keepAlive);
                 std::size_t pos = 0;
                 while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
@@ -142,8 +140,8 @@ void NXHTTPRequest::readResponseHeaders() {
 void NXHTTPRequest::parseStringEncodingFromHeaders() {
     std::string mimeType;
     std::optional<NXStringEncoding> encoding;
-    parseMimeType_andResponseEncoding_fromContentType(&mimeType, &encoding,
-                                                      header(responseHeaders_.get(), "Content-Type"));
+    parseMimeType_andResponseEncoding_fromContentType(
+        &mimeType, &encoding, NXResponseHeaderValue(responseHeaders_.get(), "Content-Type"));
     responseEncoding_ = encoding.value_or(defaultResponseEncoding_);
 }
 
@@ -173,7 +171,7 @@ void NXHTTPRequest::parseMimeType_andResponseEncoding_fromContentType(
 
 bool NXHTTPRequest::willRedirect() {
     const auto headers = responseHeaders_.get();
-    const auto location = header(headers, "Location");
+    const auto location = NXResponseHeaderValue(headers, "Location");
     if (!shouldRedirect_ || !location) return false;
     const int status = responseStatusCode_;
     if (status != 301 && status != 302 && status != 303 && status != 307) return false;
@@ -244,6 +242,13 @@ void NXHTTPRequest::performRedirect() {
         if (isCancelled() || error()) return;
         // An unusable Location leaves no address, and the next attempt fails as such.
         const platform::net::URL target = redirectURL_;
+        const std::string scheme = DNLowercaseASCII(target.scheme());
+        if (target.isValid() && scheme != "http" && scheme != "https") {
+            failWithCode(NXUnableToCreateRequestErrorType,
+                         fmt::format("The server redirected to '{}', which is not an http or https address",
+                                     target.absoluteString()));
+            return;
+        }
         if (target.isValid() && !isSameOrigin(target, url_)) forgetCredentialsOfThisOrigin();
         setURL(target);
         redirectURL_ = platform::net::URL();
@@ -318,7 +323,8 @@ std::optional<platform::Date> NXHTTPRequest::expiryDateForRequest_maxAge(const N
                                                                          double maxAge) {
     const auto headers = request->responseHeaders();
     if (maxAge == 0) {
-        const std::string control = DNLowercaseASCII(header(headers, "Cache-Control").value_or(""));
+        const std::string control =
+            DNLowercaseASCII(NXResponseHeaderValue(headers, "Cache-Control").value_or(""));
         const auto found = control.find("max-age");
         if (found != std::string::npos) {
             std::size_t pos = found + 7;
@@ -328,6 +334,6 @@ std::optional<platform::Date> NXHTTPRequest::expiryDateForRequest_maxAge(const N
         }
     }
     if (maxAge != 0) return platform::Date{platform::Date::now().secondsSince1970 + maxAge};
-    if (auto expires = header(headers, "Expires")) return dateFromRFC1123String(*expires);
+    if (auto expires = NXResponseHeaderValue(headers, "Expires")) return dateFromRFC1123String(*expires);
     return std::nullopt;
 }

@@ -254,6 +254,11 @@ void NXHTTPRequest::resetExchangeState() {
     contentLength_ = 0;
     responseHeaders_.set(std::nullopt);
     if (downloadDestinationPath().empty()) rawResponseData_.set(platform::Data{});
+    inflatedResponseData_.set(std::nullopt);
+    dataDecompressor_.set(nullptr);
+    announcedBodyLength_.reset();
+    announcedRangeLength_.reset();
+    progressSpanStart_.reset();
     readStreamIsScheduled_ = false;
 }
 

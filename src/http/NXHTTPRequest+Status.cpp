@@ -25,7 +25,9 @@ void NXHTTPRequest::checkRequestStatus() {
     if (isCancelled() || complete_) return;
     performThrottling();
 
-    if (shouldTimeOut()) {
+    const NXErrorPtr timedOut =
+        shouldTimeOut() ? NXHTTPRequestClassState().requestTimedOutError : slowTransferError();
+    if (timedOut) {
         if (retryCount_ < numberOfTimesToRetryOnTimeout_) {
             updatePartialDownloadSize();
             if (partialDownloadSize_ > 0 && request_)
@@ -41,8 +43,8 @@ void NXHTTPRequest::checkRequestStatus() {
             startRequest();
             return;
         }
-        failWithError(NXHTTPRequestClassState().requestTimedOutError);
-        cancelLoad();
+        cancelLoad();  // first, while the request is not yet complete: a part of a body is not kept
+        failWithError(timedOut);
         complete_ = true;
         return;
     }

@@ -22,6 +22,19 @@ NXHTTPRequestState& NXHTTPRequestClassState() {
     return *state;
 }
 
+std::optional<std::string> NXResponseHeaderValue(const platform::net::HTTPHeaderDictionary& headers,
+                                                 const char* name) {
+    auto it = headers.find(name);
+    if (it == headers.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> NXResponseHeaderValue(
+    const std::optional<platform::net::HTTPHeaderDictionary>& headers, const char* name) {
+    if (!headers) return std::nullopt;
+    return NXResponseHeaderValue(*headers, name);
+}
+
 // ---- Making requests ----
 
 NXHTTPRequest::NXHTTPRequest(const platform::net::URL& url) {
@@ -77,6 +90,9 @@ void NXHTTPRequest::copyConnectionSettingsTo(NXHTTPRequest& made) const {
     made.setShouldPresentAuthenticationDialog(shouldPresentAuthenticationDialog_);
     made.setShouldPresentProxyAuthenticationDialog(shouldPresentProxyAuthenticationDialog_);
     made.setTimeOutSeconds(timeOutSeconds_);
+    made.setMinimumBytesPerSecond(minimumBytesPerSecond_);
+    made.setMaximumResponseBytesInMemory(maximumResponseBytesInMemory_);
+    made.setMaximumInflatedResponseBytes(maximumInflatedResponseBytes_);
     made.setUseHTTPVersionOne(useHTTPVersionOne_);
     made.setValidatesSecureCertificate(validatesSecureCertificate_);
     made.setClientCertificateIdentity(clientCertificateIdentity_);

@@ -2,8 +2,11 @@
 // control back at once; the network work happens on the one network thread of the process, and
 // the reports reach the delegate, the queue object and the progress receivers on the main
 // thread. The request itself follows redirects, keeps cookies, answers authentication
-// challenges, inflates gzip bodies, resumes file downloads, times out stalled connections and
-// keeps to the shared bandwidth cap; platform::net only carries single messages.
+// challenges, inflates gzip bodies, resumes file downloads, times out stalled or crawling
+// transfers and keeps to the shared bandwidth cap; platform::net only carries single messages.
+// An answer is checked against what its head announced before it counts: a file download is
+// written beside its destination and renamed over it only once whole, so a failed download
+// leaves the user's earlier file as it was.
 //
 // Ownership: requests are shared objects (std::shared_ptr, made with requestWithURL). The queue
 // object is retained; the delegate, the progress receivers and the main request of a HEAD request
@@ -100,6 +103,14 @@ struct NXSessionCredentials {
     int port = 0;
     std::string authenticationScheme;
     std::optional<std::string> authenticationRealm;
+};
+
+// A Content-Range value: "bytes first-last/total", with "*" for an unknown total, or
+// "bytes */total" for none of the body.
+struct NXContentRange {
+    std::optional<std::uint64_t> first;
+    std::optional<std::uint64_t> last;
+    std::optional<std::uint64_t> total;
 };
 
 // A client identity for https: a PEM certificate and its private key.
@@ -260,6 +271,17 @@ public:
     void setDidReceiveDataSelector(NXSelector selector) { didReceiveDataSelector_.set(std::move(selector)); }
     double timeOutSeconds() const { return timeOutSeconds_; }
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+    // Once the answer has begun, each span of timeOutSeconds must bring at least this many bytes
+    // a second, or the request times out: a server trickling a byte now and then is not alive.
+    // 0 leaves only the time-out for a silent connection.
+    double minimumBytesPerSecond() const { return minimumBytesPerSecond_; }
+    void setMinimumBytesPerSecond(double bytes) { minimumBytesPerSecond_ = bytes; }
+    // The most body bytes kept in memory (after inflating), and the most a compressed body may
+    // inflate to, in memory or in a file; a larger answer fails the request. 0: no limit.
+    std::uint64_t maximumResponseBytesInMemory() const { return maximumResponseBytesInMemory_; }
+    void setMaximumResponseBytesInMemory(std::uint64_t bytes) { maximumResponseBytesInMemory_ = bytes; }
+    std::uint64_t maximumInflatedResponseBytes() const { return maximumInflatedResponseBytes_; }
+    void setMaximumInflatedResponseBytes(std::uint64_t bytes) { maximumInflatedResponseBytes_ = bytes; }
     bool shouldResetUploadProgress() const { return shouldResetUploadProgress_; }
     void setShouldResetUploadProgress(bool value) { shouldResetUploadProgress_ = value; }
     bool shouldResetDownloadProgress() const { return shouldResetDownloadProgress_; }
@@ -382,6 +404,12 @@ public:
     static void parseMimeType_andResponseEncoding_fromContentType(
         std::string* mimeType, std::optional<NXStringEncoding>* encoding,
         const std::optional<std::string>& contentType);
+    // NXHTTPRequest+Framing.cpp: reading what a head says about its body
+    // A Content-Length value: a decimal number (repeated equal values allowed); nullopt for
+    // anything else, a number too large for 64 bits included.
+    static std::optional<std::uint64_t> parseContentLength(const std::string& text);
+    static std::optional<NXContentRange> parseContentRange(const std::string& text);
+
     // The delegate's answer to a redirect question: follow this address.
     void redirectToURL(const platform::net::URL& url);
     // The session cookies (class-level), and cache dates.
@@ -569,6 +597,15 @@ private:
     void sendToDelegateAndQueue(const NXSelector& delegateSelector, const NXSelector& queueSelector,
                                 const std::function<void(NXHTTPRequestDelegate&, const NXSelector&)>& call);
 
+    // NXHTTPRequest+Framing.cpp
+    // Reads Content-Length and, for a part, Content-Range; the error refusing the answer, or null.
+    NXErrorPtr readAnnouncedBodyLength(const platform::net::HTTPHeaderDictionary& headers);
+    // Once a deciding body has ended: the error when it is not what the head announced or its
+    // compressed stream stopped early. A compressed body kept in memory is inflated here.
+    NXErrorPtr checkReceivedBody();
+    // The time-out of a transfer that moves, but too slowly to be alive; null while it keeps up.
+    NXErrorPtr slowTransferError();
+
     // NXHTTPRequest+Progress.cpp
     // Delivers a progress operation to the receiver `target` answers on the main thread, asking
     // `target` again there; a receiver cleared meanwhile gets nothing.
@@ -590,6 +627,16 @@ private:
     bool writeDownloadChunk(const std::uint8_t* bytes, std::size_t length,
                             const std::optional<platform::Data>& inflated);
     void finishDownloadFiles(NXErrorPtr* fileError);
+    // A new empty file beside the download's destination (else in the temporary folder), so the
+    // finished file can be renamed over the destination in one step.
+    std::string makeDownloadWorkFile(const std::string& purpose) const;
+    // Renames the finished file over the destination: the destination is either the user's old
+    // file or the whole new one, never a part.
+    NXErrorPtr placeFinishedFile(const std::string& finished);
+    // After a body that broke its head's promises: this answer's bytes leave the temporary file.
+    void discardAnswerFromDownloadFiles();
+    // Ends the request over an answer it refuses; the destination is not touched.
+    void refuseResponse(const NXErrorPtr& error);
 
     // NXHTTPRequest+Authentication.cpp
     // The members and steps that differ between answering a server's challenge and a proxy's.
@@ -682,6 +729,17 @@ private:
     NXLockedField<NXSelector> didReceiveDataSelector_{"request:didReceiveData:"};
     std::optional<platform::Date> lastActivityTime_;
     double timeOutSeconds_ = 10.0;
+    double minimumBytesPerSecond_ = 128;
+    std::uint64_t maximumResponseBytesInMemory_ = 64u << 20;
+    std::uint64_t maximumInflatedResponseBytes_ = 1ull << 30;
+    // The span the progress rate is measured over: when it began and the bytes moved by then.
+    std::optional<platform::Date> progressSpanStart_;
+    std::uint64_t progressSpanStartBytes_ = 0;
+    // What the answer's head promised about its body, checked when the body has ended.
+    std::optional<std::uint64_t> announcedBodyLength_;
+    std::optional<std::uint64_t> announcedRangeLength_;
+    // A compressed body kept whole in memory, inflated and checked when it ended.
+    NXLockedField<std::optional<platform::Data>> inflatedResponseData_;
     bool shouldResetUploadProgress_ = true;
     bool shouldResetDownloadProgress_ = true;
     std::weak_ptr<NXHTTPRequest> mainRequest_;

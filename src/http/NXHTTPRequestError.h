@@ -1,4 +1,4 @@
-// Failures of the HTTP client: errors of the domain "NXHTTPRequestErrorDomain", codes 1 to 11.
+// Failures of the HTTP client: errors of the domain "NXHTTPRequestErrorDomain", codes 1 to 12.
 // An error is shared by pointer: the five fixed errors (time-out, authentication, cancel, bad
 // address, too many redirects) are the same objects for every request.
 #pragma once
@@ -22,6 +22,8 @@ enum NXHTTPRequestErrorType : long {
     NXTooMuchRedirectionErrorType = 9,
     NXUnhandledExceptionError = 10,
     NXCompressionError = 11,
+    // A body over one of the request's size limits (kept in memory, or inflated).
+    NXResponseTooLargeErrorType = 12,
 };
 
 using NXErrorPtr = std::shared_ptr<const platform::Error>;

@@ -69,3 +69,9 @@ struct NXHTTPRequestState {
 };
 
 NXHTTPRequestState& NXHTTPRequestClassState();
+
+// The value of a response header field; nullopt when the answer has none (or no head yet).
+std::optional<std::string> NXResponseHeaderValue(const platform::net::HTTPHeaderDictionary& headers,
+                                                 const char* name);
+std::optional<std::string> NXResponseHeaderValue(
+    const std::optional<platform::net::HTTPHeaderDictionary>& headers, const char* name);

@@ -278,3 +278,25 @@ TEST(NXHTTPRequestDownload, RetriesOnceWhenAConnectionDrops) {
     EXPECT_EQ(cause->domain, platform::net::NetworkErrorDomain);
     EXPECT_EQ(cause->code, platform::net::NetworkConnectionLost);
 }
+
+TEST(NXHTTPRequestDownload, PlacesAFileFinishedOnAnotherFileSystem) {
+    char shared[] = "/dev/shm/vantrel-download-XXXXXX";
+    const std::string folder = makeTempFolder("placed");
+    struct stat sharedFolder {
+    }, destinationFolder{};
+    if (!::mkdtemp(shared) || ::stat(shared, &sharedFolder) != 0 ||
+        ::stat(folder.c_str(), &destinationFolder) != 0 || sharedFolder.st_dev == destinationFolder.st_dev)
+        GTEST_SKIP() << "no second file system here";
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    writeFileBytes(folder + "/video.mp4", "the user's earlier file");
+    auto d = resumable(server, "/bytes?n=70000", folder);
+    d.temporary = std::string(shared) + "/video.mp4.download";
+    d.request->setTemporaryFileDownloadPath(d.temporary);
+    ASSERT_TRUE(runToEnd(d.request, d.recorder));
+    EXPECT_EQ(d.recorder->count("requestFinished:"), 1);
+    EXPECT_TRUE(readFileBytes(d.destination) == pattern(0, 70000));
+    EXPECT_EQ(FileManager::contentsOfDirectory(folder), std::vector<std::string>{"video.mp4"});
+    EXPECT_FALSE(FileManager::fileExists(d.temporary));
+    FileManager::removeItem(shared);
+}

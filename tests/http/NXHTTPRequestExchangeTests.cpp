@@ -187,6 +187,9 @@ TEST(NXHTTPRequestExchange, InflatesGzipBodiesOnTheFlyAndAtTheEnd) {
         EXPECT_TRUE(file->temporaryFileDownloadPath().empty());
         EXPECT_TRUE(file->temporaryUncompressedDataDownloadPath().empty());
     }
+    // The work files beside the destinations are gone.
+    EXPECT_EQ(platform::FileManager::contentsOfDirectory(folder),
+              (std::vector<std::string>{"fly.bin", "waited.bin"}));
 }
 
 TEST(NXHTTPRequestExchange, ReportsProgressToItsReceivers) {

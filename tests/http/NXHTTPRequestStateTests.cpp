@@ -67,6 +67,9 @@ TEST(NXHTTPRequestState, CopiesSettingsButNotTheExchange) {
     original->setWillRedirectSelector("own:");
     original->setUserAgent("agent");
     original->setTimeOutSeconds(4);
+    original->setMinimumBytesPerSecond(9);
+    original->setMaximumResponseBytesInMemory(1000);
+    original->setMaximumInflatedResponseBytes(2000);
     original->setRunLoopMode(NXHTTPRequestRunLoopMode);
     original->setTag(7);
 
@@ -80,6 +83,9 @@ TEST(NXHTTPRequestState, CopiesSettingsButNotTheExchange) {
     EXPECT_EQ(copy->proxyPort(), 8080);
     EXPECT_EQ(copy->didStartSelector(), "requestDidStart:");
     EXPECT_EQ(copy->timeOutSeconds(), 4.0);
+    EXPECT_EQ(copy->minimumBytesPerSecond(), 9.0);
+    EXPECT_EQ(copy->maximumResponseBytesInMemory(), 1000u);
+    EXPECT_EQ(copy->maximumInflatedResponseBytes(), 2000u);
     EXPECT_EQ(copy->tag(), 7);
     EXPECT_FALSE(copy->queue());
     EXPECT_EQ(copy->didReceiveDataSelector(), "request:didReceiveData:");

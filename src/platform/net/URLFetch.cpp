@@ -68,6 +68,8 @@ std::optional<platform::Data> fetchURLContents(const URL& url, const URLFetchOpt
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeoutSeconds * 1000));
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
+    // Also refuses a length announced past the limit, and one too large for any number.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maximumBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
@@ -76,7 +78,7 @@ std::optional<platform::Data> fetchURLContents(const URL& url, const URLFetchOpt
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(easy);
 
-    if (sink.tooLarge)
+    if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return fail(
             makeError(NetworkErrorDomain, NetworkResponseTooLarge, "The response is larger than allowed"));
     if (result != CURLE_OK) {

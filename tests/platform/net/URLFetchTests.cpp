@@ -38,6 +38,8 @@ TEST(URLFetch, FetchesFollowsAndRefuses) {
     small.maximumBytes = 1000;
     EXPECT_FALSE(fetchURLContents(at("/bytes?n=5000"), small, &error));
     EXPECT_EQ(error.code, NetworkResponseTooLarge);
+    EXPECT_FALSE(fetchURLContents(at("/hostile?kind=huge-length&n=1000"), {}, &error));
+    EXPECT_EQ(error.code, NetworkResponseTooLarge);
     EXPECT_FALSE(fetchURLContents(at("/chain?k=6"), {}, &error));  // more redirects than allowed
     EXPECT_FALSE(fetchURLContents(*URL::URLWithString("ftp://127.0.0.1/x"), {}, &error));
     EXPECT_EQ(error.code, NetworkUnsupportedURL);

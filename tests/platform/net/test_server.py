@@ -239,6 +239,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(200, gzip.compress(data), [("Content-Encoding", "gzip")])
             else:
                 self.send(200, data)
+        elif path == "/hostile":
+            self.hostile(q.get("kind", ""), int(q.get("n", "600000")))
         elif path == "/text":
             charset = q.get("charset")
             text = q.get("text", "").encode(q.get("encode", "utf-8"))
@@ -262,6 +264,64 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send(200, json.dumps(STATS).encode(), [("Content-Type", "application/json")])
         else:
             self.send(404, b"no such route")
+
+    def raw_head(self, fields):
+        self.send_response(200)
+        for name, value in fields:
+            self.send_header(name, value)
+        self.end_headers()
+
+    def hostile(self, kind, total):
+        """Answers that lie about or never finish their body; each ends by itself within 30 s."""
+        data = body_bytes(0, total)
+        packed = gzip.compress(data, compresslevel=1)
+        self.close_connection = True
+        if kind == "gzip-damaged":
+            damaged = bytearray(packed)
+            for at in range(len(damaged) // 2, len(damaged) // 2 + 64):
+                damaged[at] ^= 0x5A
+            self.raw_head([("Content-Encoding", "gzip"), ("Content-Length", str(len(damaged)))])
+            self.wfile.write(bytes(damaged))
+        elif kind == "gzip-truncated":
+            cut = packed[:len(packed) // 2]
+            self.raw_head([("Content-Encoding", "gzip"), ("Content-Length", str(len(cut)))])
+            self.wfile.write(cut)
+        elif kind == "gzip-truncated-close":
+            self.raw_head([("Content-Encoding", "gzip"), ("Connection", "close")])
+            self.wfile.write(packed[:len(packed) // 2])
+        elif kind == "gzip-bomb":
+            bomb = gzip.compress(bytes(total), compresslevel=9)
+            self.raw_head([("Content-Encoding", "gzip"), ("Content-Length", str(len(bomb)))])
+            self.wfile.write(bomb)
+        elif kind == "short":
+            self.raw_head([("Content-Length", str(total))])
+            self.wfile.write(data[:total // 2])
+        elif kind == "huge-length":
+            self.raw_head([("Content-Length", "99999999999999999999999")])
+            self.wfile.write(data)
+        elif kind == "endless-chunked":
+            self.raw_head([("Transfer-Encoding", "chunked")])
+            piece = data[:65536]
+            deadline = time.time() + 30
+            try:
+                while time.time() < deadline:
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            except OSError:
+                pass
+        elif kind == "drip":
+            self.raw_head([("Content-Length", str(total))])
+            deadline = time.time() + 30
+            try:
+                for at in range(total):
+                    if time.time() > deadline:
+                        break
+                    self.wfile.write(data[at:at + 1])
+                    self.wfile.flush()
+                    time.sleep(0.05)
+            except OSError:
+                pass
+        else:
+            self.send(400, b"no such kind")
 
     def basic(self, path):
         count("basic_attempts")
