@@ -3,6 +3,8 @@
 // Runs on the file loader's thread, one file at a time.
 #include <unicode/unistr.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
@@ -37,6 +39,23 @@ std::int32_t bitRateMode(const std::string& text) {
     if (text == "VBR" || text == "vbr") return 2;
     if (text == "CBR" || text == "cbr") return 1;
     return 0;
+}
+
+// A number as the library writes it ("270.000", "1.422"); NaN for an empty or other text.
+double numberOrNaN(const std::string& text) {
+    if (text.empty()) return std::nan("");
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() ? value : std::nan("");
+}
+
+// The pixel aspect the file states, else the one its display aspect implies for the frame; values
+// within half a percent of square are rounding and count as square.
+double sampleAspect(const std::string& pixelAspect, const std::string& displayAspect, std::int32_t width,
+                    std::int32_t height) {
+    double value = numberOrNaN(pixelAspect);
+    if (!(value > 0) && width > 0 && height > 0) value = numberOrNaN(displayAspect) * height / width;
+    return std::fabs(value - 1) < 0.005 ? 1 : value;
 }
 
 std::string audioCodecName(const std::string& codec) {
@@ -135,6 +154,7 @@ DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& in
         if (auto rate = get("BitRate"); !rate.empty()) track->setBitRate(DNParseMediaInfoInteger(rate));
         track->setDuration(DNParseMediaInfoFloat(get("Duration")) / 1000.0f);
         track->setFps(DNParseMediaInfoFloat(get("FrameRate")));
+        track->setHighestFps(DNParseMediaInfoFloat(get("FrameRate_Maximum")));
         // Not a picture the engines can convert (a cover image, an empty stream).
         if (track->width() == 0 && track->height() == 0 && track->fps() == 0) continue;
         auto codec = get("Codec/String");
@@ -146,6 +166,10 @@ DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& in
         track->setAspectRatio(known ? aspect : std::string("1:1"));
         track->setAw(pair.width);
         track->setAh(pair.height);
+        const double turn = numberOrNaN(get("Rotation"));
+        track->setRotation(std::isnan(turn) ? 0 : turn);
+        track->setSampleAspect(sampleAspect(get("PixelAspectRatio"), get("DisplayAspectRatio"),
+                                            track->width(), track->height()));
         auto durationText = get("Duration/String");
         track->setDurationString(durationText.empty() ? "0" : durationText);
         tracks.push_back(std::move(track));

@@ -39,6 +39,26 @@ int audioTrackInLanguage(const DNFileNode::AudioTracks& tracks, const std::strin
     return found;
 }
 
+// What a source without sound gets in place of a sound-only profile, which would leave nothing to
+// convert: the newest picture profile the user converted with, else the catalogue's recommended one.
+std::shared_ptr<DNProfile> pictureProfileForSilentSource() {
+    auto& manager = DNProfileManager::profileManager();
+    for (const auto& recent : manager.recentVideoProfiles())
+        if (!recent->writesSoundOnly()) return recent;
+    const std::string folder = platform::FileManager::appendingPathComponent(
+        manager.resourcePath(), DNProfileManager::profileFolderOfType(DNProfileTypeVideo));
+    auto names = platform::FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{});
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (!name.ends_with("_profile.plist")) continue;
+        auto profile = std::make_shared<DNProfile>();
+        if (profile->loadValueFromFile(platform::FileManager::appendingPathComponent(folder, name)) &&
+            profile->isRecommend() && !profile->writesSoundOnly())
+            return profile;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 DNFileNode::DNFileNode()
@@ -61,6 +81,8 @@ std::shared_ptr<DNFileNode> DNFileNode::fileNodeWithFile(const std::string& path
     auto node = mediaNode();
     node->setPath(path);
     if (!node->loadMediaFile(path, library, &DNGeneralEngineMediaInfo::shared())) return nullptr;
+    if (node->audioTracks().empty() && node->profile() && node->profile()->writesSoundOnly())
+        node->setProfile(pictureProfileForSilentSource());
     node->tracksDidLoad();
     if (snapshot) node->fetchThumbnail();
     node->initializeConfigOnDidLoadVideoInfo();

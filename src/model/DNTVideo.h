@@ -2,9 +2,11 @@
 // the file node owns its records and changes them on the thread that owns the node.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "Utilities/Utilities.h"
 #include "platform/foundation/Object.h"
 
 class DNTVideo : public platform::Object {
@@ -23,6 +25,9 @@ public:
     void setDuration(float value) { duration_ = value; }
     float fps() const { return fps_; }
     void setFps(float value) { fps_ = value; }
+    // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
+    float highestFps() const { return highestFps_; }
+    void setHighestFps(float value) { highestFps_ = value; }
     // 0 not stated, 1 constant, 2 variable.
     std::int32_t bitRateMode() const { return bitrate_mode_; }
     void setBitRateMode(std::int32_t value) { bitrate_mode_ = value; }
@@ -43,6 +48,27 @@ public:
     void setCodecCC(std::string value) { codecCC_ = std::move(value); }
     const std::string& durationString() const { return durationString_; }
     void setDurationString(std::string value) { durationString_ = std::move(value); }
+    // The turn of the file's display matrix in degrees: 0, 90, 180 or 270, any other angle taken
+    // to the nearest of them. The engine turns the frames upright as it decodes them, so with a
+    // quarter turn the picture it hands on has the sides of the frame swapped.
+    std::int32_t rotation() const { return rotation_; }
+    void setRotation(double degrees) {
+        if (!std::isfinite(degrees)) degrees = 0;
+        const auto quarters = static_cast<std::int64_t>(std::lround(std::fmod(degrees, 360.0) / 90.0));
+        rotation_ = static_cast<std::int32_t>(((quarters % 4 + 4) % 4) * 90);
+    }
+    // The width of a pixel over its height; 1 for square pixels, and for a value that is absent or
+    // could be no real picture's.
+    double sampleAspect() const { return sampleAspect_; }
+    void setSampleAspect(double value) {
+        sampleAspect_ = std::isfinite(value) && value >= 0.1 && value <= 10 ? value : 1;
+    }
+    // The size the picture is shown at: the width stretched by the sample aspect, then the sides
+    // swapped for a quarter turn.
+    DNSize displaySize() const {
+        const DNSize shown{static_cast<float>(width_ * sampleAspect_), static_cast<float>(height_)};
+        return rotation_ % 180 == 0 ? shown : DNSize{shown.height, shown.width};
+    }
 
 private:
     std::int32_t vid_ = -1;
@@ -50,6 +76,7 @@ private:
     std::int32_t height_ = 0;
     float duration_ = 0;
     float fps_ = 0;
+    float highestFps_ = 0;
     std::int32_t bitrate_mode_ = 0;
     std::int32_t bitRate_ = -1;
     float aw_ = 0;
@@ -58,4 +85,6 @@ private:
     std::string codec_;
     std::string codecCC_;
     std::string durationString_;
+    std::int32_t rotation_ = 0;
+    double sampleAspect_ = 1;
 };

@@ -19,8 +19,7 @@ constexpr std::size_t kNamesShown = 10;
 }  // namespace
 
 bool NXProfileWritesSoundOnly(const NXProfileParser& profile) {
-    return !profile.videoCodec() && !profile.videoResolution() && !profile.videoQuality() &&
-           !profile.videoFrameRate();
+    return profile.writesSoundOnly();
 }
 
 bool NXNodeHasSound(const NXBasicMediaNode& node) {

@@ -14,7 +14,7 @@ namespace platform {
 class Window;
 }
 
-// A profile without any video option writes sound alone.
+// NXProfileParser::writesSoundOnly.
 bool NXProfileWritesSoundOnly(const NXProfileParser& profile);
 // A file with a sound track, a group whose every member has one, a slideshow with music; other
 // sources (discs) always bring sound.

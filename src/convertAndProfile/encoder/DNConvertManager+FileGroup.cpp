@@ -157,7 +157,7 @@ std::int32_t ConvertJob::convertGroup() {
         }
     }
     config_.setOutputFolder(outputFolder);
-    return _VideoZadodeded(group, DNJoinedOutputPromiseOf(*profile_, members_));
+    return _VideoZadodeded(group, DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0));
 }
 
 }  // namespace convert_manager

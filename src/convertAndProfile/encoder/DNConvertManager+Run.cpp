@@ -77,7 +77,7 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         DNLog("two pass encode is not available for this output; converting in one pass.");
     config_.twoPass = 0;
     config_.passIndex = 0;
-    return _VideoZadodeded(file, DNOutputPromiseOf(*file));
+    return _VideoZadodeded(file, DNOutputPromiseOf(*file, config_.safeMode != 0));
 }
 
 std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node,

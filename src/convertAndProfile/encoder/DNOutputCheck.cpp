@@ -19,6 +19,19 @@ double pictureSeconds(const DNFileNode& file) {
     return track ? track->duration() : 0;
 }
 
+// How much of its length a picture keeps when safe mode numbers its frames at its highest rate.
+double renumberedShare(const DNFileNode& file) {
+    const auto track = file.selectedVideoTrack();
+    if (!track || track->fps() <= 0 || track->highestFps() <= track->fps()) return 1;
+    return track->fps() / track->highestFps();
+}
+
+// The sound, which safe mode leaves alone, holds a file to its length; the picture alone may run
+// shorter.
+void allowRenumbering(DNOutputPromise& promise, double share) {
+    if (promise.video && !promise.audio && share < 1) promise.renumberedSeconds = promise.seconds * share;
+}
+
 // The streams a file of the profile holds; the length is the file's whole length.
 DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile) {
     DNOutputPromise promise;
@@ -34,7 +47,7 @@ DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile)
 
 }  // namespace
 
-DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode) {
     if (!file.profile()) return {};
     DNOutputPromise promise = wholePromiseOf(file, *file.profile());
     // The builders place the trim by the picture's length, and leave it out without one.
@@ -45,20 +58,25 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
         const double length = span->lengthMilliseconds / 1000.0;
         promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
     }
+    if (safeMode) allowRenumbering(promise, renumberedShare(file));
     return promise;
 }
 
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
-                                        const std::vector<std::shared_ptr<DNFileNode>>& members) {
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members,
+                                        bool safeMode) {
     DNOutputPromise joined;
     joined.video = profile.videoCodec() != nullptr;
     joined.audio = !members.empty();
+    double renumbered = 0;
     for (const auto& member : members) {
         const DNOutputPromise part = wholePromiseOf(*member, profile);
         // Sound is only promised when every member brings some.
         joined.audio = joined.audio && part.audio;
         joined.seconds += part.seconds;
+        renumbered += part.seconds * (safeMode ? renumberedShare(*member) : 1);
     }
+    if (joined.seconds > 0) allowRenumbering(joined, renumbered / joined.seconds);
     return joined;
 }
 
@@ -73,7 +91,9 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
     // A container that does not tell its length cannot be held to one.
     if (promise.seconds > 0 && record.durationMicroseconds > 0) {
         const double seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
-        if (std::abs(seconds - promise.seconds) > DNOutputLengthTolerance)
+        const double shortest = promise.renumberedSeconds > 0 ? promise.renumberedSeconds : promise.seconds;
+        if (seconds < shortest - DNOutputLengthTolerance ||
+            seconds > promise.seconds + DNOutputLengthTolerance)
             return {DNFailureOutputLength, fmt::format("{:.1f}", seconds)};
     }
     return {};

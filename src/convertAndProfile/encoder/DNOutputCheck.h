@@ -18,17 +18,21 @@ struct DNOutputPromise {
     bool audio = false;
     // The length it must have, give or take DNOutputLengthTolerance; 0 when it is not known.
     double seconds = 0;
+    // Safe mode numbers the picture's frames anew at a steady rate, the highest of a picture whose
+    // rate varies, so such a picture runs shorter: down to this length. 0 when timing is kept.
+    double renumberedSeconds = 0;
 };
 
 inline constexpr double DNOutputLengthTolerance = 1.0;
 
 // Converting the file with its profile and edit setting: a picture for profiles with a video
 // codec, sound when the file has a chosen sound track and the profile a sound codec, and the
-// length of the source or of its trim.
-DNOutputPromise DNOutputPromiseOf(const DNFileNode& file);
+// length of the source or of its trim. `safeMode`: the builders renumber the picture's frames.
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode = false);
 // Joining the converted members of a group, each whole, one after another with the profile.
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
-                                        const std::vector<std::shared_ptr<DNFileNode>>& members);
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members,
+                                        bool safeMode = false);
 
 // Reads the file: empty when it keeps the promise, else why not.
 DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise);

@@ -89,6 +89,10 @@ DNSize NXProfileParser::videoResultion(std::optional<DNSize> sourceSize) const {
     return DNSize{static_cast<float>(decimalValue(parts[0])), static_cast<float>(decimalValue(parts[1]))};
 }
 
+bool NXProfileParser::writesSoundOnly() const {
+    return !videoCodec() && !videoResolution() && !videoQuality() && !videoFrameRate();
+}
+
 std::int32_t NXProfileParser::videoFrameRateIntegerValue() const {
     if (!videoFrameRate_) return 0;
     const std::optional<std::string>& rate = videoFrameRate_->currentValue();

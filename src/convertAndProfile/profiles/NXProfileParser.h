@@ -155,6 +155,8 @@ public:
     std::int32_t videoFrameRateIntegerValue() const;
     // One line describing the codecs and resolution (video) or codec and bitrate (audio).
     std::string profileSummary() const;
+    // A profile without any video option writes sound alone.
+    bool writesSoundOnly() const;
 
 protected:
     // NXProfileParser.cpp

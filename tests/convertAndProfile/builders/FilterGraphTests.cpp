@@ -50,7 +50,7 @@ TEST(FilterGraph, EditChains) {
              setResolution(n, "640x480");
              n.setting()->setMirror(true);
          },
-         "[0:#1]scale=640:360,hflip[video]"},
+         "[0:#1]scale=640:360,hflip,setsar=1[video]"},
         {"safe mode renumbers frames", 640, 480,
          [](DNFileNode&, DNEncoderConfig& c) { c.safeMode = 1; },  // the caller passes the trailing step
          "[0:#1]null[VDAPD];[VDAPD]setpts=N/(FRAME_RATE*TB)[video]"},
@@ -95,20 +95,20 @@ TEST(FilterGraph, EditChains) {
          },
          "[0:#1]crop=428:480:216:0[video]"},
         {"keep origin on an odd size", 854, 480, [](DNFileNode&, DNEncoderConfig&) {},
-         "[0:#1]scale=856:480[video]"},
+         "[0:#1]scale=856:480,setsar=1[video]"},
         {"padded to the profile", 1280, 720,
          [](DNFileNode& n, DNEncoderConfig&) {
              setResolution(n, "640x480");
              n.setting()->setAutoExpandToProfile(true);
          },
-         "[0:#1]scale=640:360,pad=640:480:(ow-iw)/2:(oh-ih)/2[video]"},
+         "[0:#1]scale=640:360,pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1[video]"},
         {"a quarter turn fits the turned picture into the pad", 1280, 720,
          [](DNFileNode& n, DNEncoderConfig&) {
              setResolution(n, "640x480");
              n.setting()->setRotationAngle(90);
              n.setting()->setAutoExpandToProfile(true);
          },
-         "[0:#1]scale=480:272,transpose=dir=1,pad=640:480:(ow-iw)/2:(oh-ih)/2[video]"},
+         "[0:#1]scale=480:272,transpose=dir=1,pad=640:480:(ow-iw)/2:(oh-ih)/2,setsar=1[video]"},
         {"everything in order", 1280, 720,
          [](DNFileNode& n, DNEncoderConfig& c) {
              c.deinterlace = 1;
@@ -117,13 +117,14 @@ TEST(FilterGraph, EditChains) {
              n.setting()->setMirror(true);
              n.setting()->setAutoExpandToProfile(true);
          },
-         "[0:#1]yadif=0,crop=640:720:0:0,scale=428:480,hflip,pad=640:480:(ow-iw)/2:(oh-ih)/2[video]"},
+         "[0:#1]yadif=0,crop=640:720:0:0,scale=428:480,hflip,pad=640:480:(ow-iw)/2:(oh-ih)/"
+         "2,setsar=1[video]"},
         {"engine safe mode selects by index", 1280, 720,
          [](DNFileNode& n, DNEncoderConfig& c) {
              setResolution(n, "640x360");
              c.engineSafeMode = 1;
          },
-         "[0:v:0]scale=640:360[video]"},
+         "[0:v:0]scale=640:360,setsar=1[video]"},
     };
     for (const Scenario& s : scenarios) {
         auto node = fileNode("/media/in.mov", s.width, s.height, 10);
@@ -169,7 +170,7 @@ TEST(FilterGraph, ExternalAndPictureSubtitles) {
     setResolution(*node, "800x600");
     node->setting()->setAutoExpandToProfile(true);
     EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files),
-              "[0:#1]scale=800:600,pad=800:600:(ow-iw)/2:(oh-ih)/2[VA];[0:#3]lut=u=128:v=128[sub];"
+              "[0:#1]scale=800:600,pad=800:600:(ow-iw)/2:(oh-ih)/2,setsar=1[VA];[0:#3]lut=u=128:v=128[sub];"
               "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h[video]");
     for (const std::string& file : files) FileManager::removeItem(file);
 }
@@ -240,8 +241,8 @@ TEST(FilterGraph, WatermarkIsPlacedFromTheBottomLeftOfTheFinalPicture) {
     files.clear();
     graph = GenVideoFilterGraph(*node, config(""), "setpts=N/(FRAME_RATE*TB)", true, files);
     ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(graph, "[0:#1]scale=320:240[VA];[VA]subtitles=filename=" + DNFilterGraphValue(files[0]) +
-                         "[VB];movie=" + DNFilterGraphValue(files[1]) +
+    EXPECT_EQ(graph, "[0:#1]scale=320:240,setsar=1[VA];[VA]subtitles=filename=" +
+                         DNFilterGraphValue(files[0]) + "[VB];movie=" + DNFilterGraphValue(files[1]) +
                          "[WM];[VB][WM]overlay=32:132[VDAPD];[VDAPD]setpts=N/(FRAME_RATE*TB)[video]");
     for (const std::string& file : files) FileManager::removeItem(file);
 }

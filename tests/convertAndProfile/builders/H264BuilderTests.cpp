@@ -126,7 +126,7 @@ const std::vector<BuilderScenario>& scenarios() {
         {"profile resolution adds the graph and the map",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.profile()->videoResolution()->setCurrentValue("640x480"); },
-         {{"-bufsize", "1835k", "-filter_complex", "[0:#1]scale=640:360[video]", "-c:a"},
+         {{"-bufsize", "1835k", "-filter_complex", "[0:#1]scale=640:360,setsar=1[video]", "-c:a"},
           {"genre=Video", "-map", "[video]", "-map", "0:#2", "-sn"}},
          {},
          10},

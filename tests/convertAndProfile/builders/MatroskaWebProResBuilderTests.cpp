@@ -229,7 +229,7 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
               joined({head,
                       {"-threads", std::to_string(DNCPUCoreCount()),
                        "-b:v",     "1200k",
-                       "-aspect",  "16:9",
+                       "-aspect",  "4:3",
                        "-c:v",     "vp8",
                        "-crf",     "10",
                        "-qmin",    "4",
@@ -245,7 +245,7 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->arguments(),
               joined({head,
-                      {"-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
+                      {"-b:v", "1200k", "-aspect", "4:3", "-c:v", "mpeg4"},
                       kMPEG4Tuning,
                       {"-qmin", "2", "-qmax", "28", "-qscale:v", "3", "-maxrate", "2000k", "-bufsize",
                        "1835k", "-c:a", "wmav2", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
@@ -349,7 +349,7 @@ TEST(ProResBuilders, EachEntryWritesItsFlavour) {
         Arguments flavour;
         if (entry.profile) flavour = {"-profile:v", entry.profile};
         EXPECT_EQ(record->arguments(),
-                  joined({{"encoder", "-d", "-y", "-i", kSource, "-aspect", "16:9", "-c:v", "prores", "-qmin",
+                  joined({{"encoder", "-d", "-y", "-i", kSource, "-aspect", "4:3", "-c:v", "prores", "-qmin",
                            "2", "-qmax", "28", "-qscale:v", "3"},
                           flavour,
                           {"-c:a", "libfdk_aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"},

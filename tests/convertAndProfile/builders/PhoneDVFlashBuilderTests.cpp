@@ -90,7 +90,7 @@ TEST(PhoneBuilders, PlainNodesGiveTheWholeVectorOfEachVariant) {
     const Arguments kXvid =
         joined({kMPEG4Tuning,
                 {"-qmin", "2", "-qmax", "28", "-qscale:v", "3", "-maxrate", "2000k", "-bufsize", "1835k"}});
-    const Arguments head = {"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v"};
+    const Arguments head = {"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-aspect", "4:3", "-c:v"};
     const std::string output = folder + "/Clip.3gp";
     struct Case {
         DNArgvAssembler builder;
@@ -199,7 +199,7 @@ TEST(PhoneBuilders, StepsFollowTheNodeProfileAndEdits) {
                                  10,
                                  [](DNFileNode& n, DNEncoderConfig&) {
                                      n.setFileFormat("AVI");
-                                     n.selectedVideoTrack()->setAspectRatio("16:9");
+                                     n.selectedVideoTrack()->setHeight(360);
                                      n.profile()->videoAspect()->setCurrentValue("keep origin");
                                  },
                                  {{"-b:v", "1200k", "-aspect", "16:9", "-c:v", "libxvid"}},
@@ -250,37 +250,44 @@ TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     n->profile()->videoAspect()->setCurrentValue("keep origin");
     DNArgvRecordPtr record = Video_To_DV_With_DAZuruziv(n, 0, config(folder));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->arguments(), joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv"},
-                                           kTags,
-                                           {"-sn", "-f", "dv", "-pix_fmt", "yuv420p", folder + "/Clip.dv"}}));
+    // The source's 4:3 is the nearer of DV's two aspects; the picture fills the frame.
+    EXPECT_EQ(
+        record->arguments(),
+        joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv", "-aspect", "4:3",
+                 "-filter_complex", "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15[video]",
+                 "-filter:a", "apad=whole_dur=11,aresample=async=1:first_pts=0"},
+                kTags,
+                {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt", "yuv420p",
+                 folder + "/Clip.dv"}}));
 
-    expectScenarios(Video_To_DV_With_DAZuruziv,
-                    {{"volume",
-                      10,
-                      [](DNFileNode& d, DNEncoderConfig&) { d.setting()->setVolume(50); },
-                      {{"-aspect", "16:9", "-filter:a", "volume=0.5[audio]", "-metadata"}},
-                      {"-c:a"},
-                      10},
-                     {"trim with a subtitle follows the input",
-                      100,
-                      [](DNFileNode& d, DNEncoderConfig&) {
-                          trim(d, 0.25f, 0.75f);
-                          chooseSubtitle(d);
-                      },
-                      {{"-i", kSource, "-ss", "25.000", "-t", "50.000", "-target"},
-                       {"-map", "[video]", "-map", "0:#2", "-sn"}},
-                      {"-threads"},
-                      50},
-                     {"streams counted differently are selected",
-                      10,
-                      [](DNFileNode& d, DNEncoderConfig&) { d.setSameStreams(false); },
-                      {{"-map", "0:#1", "-map", "0:#2", "-sn", "-f", "dv"}},
-                      {},
-                      10}},
-                    [](float d) { return node(d, "dv"); });
+    expectScenarios(
+        Video_To_DV_With_DAZuruziv,
+        {{"volume",
+          10,
+          [](DNFileNode& d, DNEncoderConfig&) { d.setting()->setVolume(50); },
+          {{"-filter:a", "apad=whole_dur=11,aresample=async=1:first_pts=0,volume=0.5[audio]", "-metadata"}},
+          {"-c:a"},
+          10},
+         {"trim with a subtitle follows the input",
+          100,
+          [](DNFileNode& d, DNEncoderConfig&) {
+              trim(d, 0.25f, 0.75f);
+              chooseSubtitle(d);
+          },
+          {{"-i", kSource, "-ss", "25.000", "-t", "50.000", "-target"},
+           {"-map", "[video]", "-map", "0:#2", "-sn"}},
+          {"-threads"},
+          50},
+         {"streams counted differently are selected",
+          10,
+          [](DNFileNode& d, DNEncoderConfig&) { d.setSameStreams(false); },
+          {{"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv"}},
+          {},
+          10}},
+        [](float d) { return node(d, "dv"); });
 }
 
-TEST(DVBuilder, ThePictureAlwaysFillsTheFrameWhileTheUsersSettingStaysAsItIs) {
+TEST(DVBuilder, ThePictureIsAlwaysPaddedToTheFrameWhileTheUsersSettingStaysAsItIs) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     for (bool expand : {false, true}) {
         auto n = node(10, "dv");
@@ -290,9 +297,10 @@ TEST(DVBuilder, ThePictureAlwaysFillsTheFrameWhileTheUsersSettingStaysAsItIs) {
         const auto setting = n->setting();
         DNArgvRecordPtr record = Video_To_DV_With_DAZuruziv(n, 0, config(folder));
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(containsRun(
-            record->arguments(),
-            {"-filter_complex", "[0:#1]scale=720:540,hflip,pad=720:576:(ow-iw)/2:(oh-ih)/2[video]"}))
+        EXPECT_TRUE(
+            containsRun(record->arguments(),
+                        {"-filter_complex",
+                         "[0:#1]scale=540:576,hflip,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45[video]"}))
             << ::testing::PrintToString(record->arguments());
         EXPECT_EQ(n->setting(), setting);
         EXPECT_EQ(n->setting()->autoExpandToProfile(), expand);
@@ -309,7 +317,7 @@ TEST(FlashBuilders, PlainNodesGiveTheWholeVector) {
         "-qdiff",     "4",     "-bf",          "3",      "-coder",        "1",
         "-refs",      "3",     "-direct-pred", "1",      "-trellis",      "1",
         "-wpredp",    "2"};
-    const Arguments head = {"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v"};
+    const Arguments head = {"encoder", "-d", "-y", "-i", kSource, "-b:v", "1200k", "-aspect", "4:3", "-c:v"};
     // The profile's maximum comes with a buffer, without which the encoder would not hold it.
     const Arguments variable = {"-crf", "22",       "-qmin", "2",        "-qmax",
                                 "30",   "-maxrate", "2000k", "-bufsize", "1835k"};
@@ -357,7 +365,7 @@ TEST(FlashBuilders, StepsFollowTheNodeProfileAndEdits) {
                         n.profile()->videoCodec()->setCurrentValue("h263");
                         n.profile()->videoResolution()->setCurrentValue("320x240");
                     },
-                    {{"-c:v", "flv", "-filter_complex", "[0:#1]scale=320:240[video]", "-c:a"}},
+                    {{"-c:v", "flv", "-filter_complex", "[0:#1]scale=320:240,setsar=1[video]", "-c:a"}},
                     {"-crf", "-minrate", "-bufsize"},
                     10},
                    {"constant rate",

@@ -358,7 +358,7 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                           "-bufsize",
                           "1835k",
                           "-filter_complex",
-                          "[0:#1]scale=640:360[video]",
+                          "[0:#1]scale=640:360,setsar=1[video]",
                           "-c:a",
                           "libmp3lame",
                           "-b:a",
@@ -413,7 +413,7 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                           "-bufsize",
                           "1835k",
                           "-filter_complex",
-                          "[0:#1]scale=720:408[video]",
+                          "[0:#1]scale=720:408,setsar=1[video]",
                           "-c:a",
                           "mp2",
                           "-b:a",
@@ -444,35 +444,36 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
     dvd->profile()->videoResolution()->setCurrentValue("720x576");
     record = Video_To_PALDVD_With_DAZuruziv(dvd, 0, config(folder));
     ASSERT_NE(record, nullptr);
-    expectVector(record->arguments(), (Arguments{"encoder",
-                                                 "-d",
-                                                 "-y",
-                                                 "-ss",
-                                                 "25.000",
-                                                 "-t",
-                                                 "50.000",
-                                                 "-i",
-                                                 kSource,
-                                                 "-aspect",
-                                                 "16:9",
-                                                 "-filter_complex",
-                                                 "[0:#1]scale=720:408,pad=720:576:(ow-iw)/2:(oh-ih)/2[video]",
-                                                 "-filter:a",
-                                                 "volume=1.5[audio]",
-                                                 "-map",
-                                                 "[video]",
-                                                 "-map",
-                                                 "0:#2",
-                                                 "-sn",
-                                                 "-f",
-                                                 "dvd",
-                                                 "-target",
-                                                 "pal-dvd",
-                                                 "-pix_fmt",
-                                                 "yuv420p",
-                                                 "-map_chapters",
-                                                 "-1",
-                                                 folder + "/Clip.vob"}));
+    expectVector(record->arguments(),
+                 (Arguments{"encoder",
+                            "-d",
+                            "-y",
+                            "-ss",
+                            "25.000",
+                            "-t",
+                            "50.000",
+                            "-i",
+                            kSource,
+                            "-aspect",
+                            "16:9",
+                            "-filter_complex",
+                            "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45[video]",
+                            "-filter:a",
+                            "volume=1.5[audio]",
+                            "-map",
+                            "[video]",
+                            "-map",
+                            "0:#2",
+                            "-sn",
+                            "-f",
+                            "dvd",
+                            "-target",
+                            "pal-dvd",
+                            "-pix_fmt",
+                            "yuv420p",
+                            "-map_chapters",
+                            "-1",
+                            folder + "/Clip.vob"}));
     EXPECT_EQ(record->runLength, 50);
 }
 
@@ -533,7 +534,7 @@ TEST(VideoFamilyBuilders, DVDPadsToTheProfileWithoutTouchingTheUsersSetting) {
         }
         running = false;
         reader.join();
-        EXPECT_EQ(graph, "[0:#1]scale=720:408,pad=720:480:(ow-iw)/2:(oh-ih)/2[video]");
+        EXPECT_EQ(graph, "[0:#1]scale=720:480,pad=720:480:(ow-iw)/2:(oh-ih)/2,setsar=32/27[video]");
         EXPECT_FALSE(changed) << "expand " << expand;
         EXPECT_EQ(node->setting(), setting);
         EXPECT_EQ(node->setting()->autoExpandToProfile(), expand);

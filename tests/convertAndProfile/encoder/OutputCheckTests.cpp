@@ -62,6 +62,13 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          {DNFailureOutputLength, "1.0"}},
         // A trim shorter than a second that the converter took as no trim at all.
         {"far too long", preparedCopy("clip.mp4"), {true, true, 0.3}, false, {DNFailureOutputLength, "3.0"}},
+        // Safe mode numbered a varying picture's frames at its highest rate.
+        {"renumbered picture", preparedCopy("clip-1s.mp4"), {true, false, 3.0, 1.2}, false, {}},
+        {"shorter than its renumbered picture",
+         preparedCopy("clip-1s.mp4"),
+         {true, false, 4.0, 2.2},
+         false,
+         {DNFailureOutputLength, "1.0"}},
         {"not media", notMedia, kThreeSecondMovie, false, {DNFailureOutputUnreadable, ""}},
         {"the user's own file",
          preparedCopy("clip-1s.mp4"),
@@ -106,12 +113,33 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
          DNJoinedOutputPromiseOf(
              *mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("T[VideoStream].mp4", mp4, "b")}),
          {true, false, 6.0}},
+        // Safe mode numbers 55 frames of 3.9 s, at 25 frames a second at most, at 25 a second.
+        {"varying rate, safe mode",
+         DNOutputPromiseOf(*fileNodeOf("variable-rate-silent.mp4", mp4, "vfr"), true),
+         {true, false, 3.9, 2.2}},
+        {"varying rate",
+         DNOutputPromiseOf(*fileNodeOf("variable-rate-silent.mp4", mp4, "vfr")),
+         {true, false, 3.9}},
+        // The sound, which safe mode leaves alone, holds the file to its length.
+        {"varying rate with sound, safe mode",
+         DNOutputPromiseOf(*fileNodeOf("variable-rate.mp4", mp4, "vfr"), true),
+         {true, true, 1.9}},
+        {"steady rate, safe mode",
+         DNOutputPromiseOf(*fileNodeOf("T[VideoStream].mp4", mp4, "steady"), true),
+         {true, false, 3.0}},
+        {"joined group at a varying rate, safe mode",
+         DNJoinedOutputPromiseOf(
+             *mp4,
+             {fileNodeOf("T[VideoStream].mp4", mp4, "a"), fileNodeOf("variable-rate-silent.mp4", mp4, "b")},
+             true),
+         {true, false, 6.9, 5.2}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(test.promise.video, test.expected.video);
         EXPECT_EQ(test.promise.audio, test.expected.audio);
         EXPECT_NEAR(test.promise.seconds, test.expected.seconds, 0.1);
+        EXPECT_NEAR(test.promise.renumberedSeconds, test.expected.renumberedSeconds, 0.1);
     }
 }
 

@@ -13,9 +13,7 @@ enum class GPVariant { H264, XVID };
 void appendAspectKeepingAVIAspect(DNFileArgvBuild& build) {
     const auto& aspect = build.profile().videoAspect();
     if (aspect && DNIsKeepOrigin(aspect->currentValue())) {
-        if (!DNIsAVIFile(&build.node())) return;
-        if (auto text = DNAspectRatioText(build.videoTrack().aspectRatio(), ":"))
-            build.append({"-aspect", *text});
+        if (DNIsAVIFile(&build.node())) build.appendFrameAspect();
         return;
     }
     build.appendAspect();

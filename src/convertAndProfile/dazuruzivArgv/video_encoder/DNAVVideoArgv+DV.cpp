@@ -1,6 +1,27 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DV.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+
+namespace {
+
+// DV holds a fixed share of sound in every frame, and the engine stops at a frame without its
+// share ("Insufficient audio data"): when the picture starts after the sound, or the sound ends
+// first. The sound is padded with silence to a little past the source's length (the engine ends
+// with the picture) and made to start with it.
+void appendSoundFilter(DNFileArgvBuild& build) {
+    if (build.node().audioTracks().empty() || build.setting().audioIndex() < 0) return;
+    const auto bound = static_cast<long>(std::ceil(build.duration())) + 1;
+    std::string filter = fmt::format("apad=whole_dur={},aresample=async=1:first_pts=0", bound);
+    if (auto volume = GenAudioFilter(build.node())) filter += "," + *volume;
+    build.append({"-filter:a", filter});
+}
+
+}  // namespace
 
 DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                            std::int32_t titleIndex, DNEncoderConfig config) {
@@ -13,9 +34,10 @@ DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNod
         build.append({"-target", ntsc ? "ntsc-dv" : "pal-dv"});
         // DV's own chroma: 4:1:1 in NTSC, 4:2:0 in PAL.
         build.setPixelFormat(ntsc ? "yuv411p" : "yuv420p");
+        build.useFixedFrame(ntsc ? "720x480" : "720x576");
         build.appendAspect();
-        build.appendFilterGraphExpandedToProfile();
-        build.appendVolumeFilter();
+        build.appendFilterGraph();
+        appendSoundFilter(build);
         build.appendMetadata();
         build.appendStreamMap();
         build.append("-sn");

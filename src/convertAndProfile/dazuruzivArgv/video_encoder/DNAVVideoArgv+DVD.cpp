@@ -12,8 +12,9 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
     const std::string target = DNLowercaseASCII(standard);
     const auto steps = [&target](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
+        build.useFixedFrame(target == "ntsc" ? "720x480" : "720x576");
         build.appendAspect();
-        build.appendFilterGraphExpandedToProfile();
+        build.appendFilterGraph();
         build.appendVolumeFilter();
         build.appendStreamMap();
         build.append("-sn");

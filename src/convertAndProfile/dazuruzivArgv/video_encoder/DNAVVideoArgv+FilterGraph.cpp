@@ -9,103 +9,77 @@
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNPictureGeometry.h"
 #include "model/DNFileNode.h"
 #include "platform/foundation/TemporaryFiles.h"
 
 namespace {
 
-// The next multiple of 4 at or above a positive number.
-int raisedTo4(int value) {
-    return value % 4 == 0 ? value : value + (4 - value % 4);
-}
-
 std::string sizeText(DNSize size) {
     return fmt::format("{{{}, {}}}", size.width, size.height);
 }
 
+DNSize pixelSize(DNPictureGeometry::Size size) {
+    return DNSize{static_cast<float>(size.width), static_cast<float>(size.height)};
+}
+
 struct Pieces {
     std::string chain;  // the edit chain, ending in "," when not empty
-    bool quarterTurn = false;
+    DNPictureGeometry geometry;
     DNSize finalSize;
 };
 
-std::string flipAndRotation(const DNBaseEditSetting& setting, bool& quarterTurn) {
+std::string flipAndRotation(const DNBaseEditSetting& setting) {
     const int angle = setting.rotationAngle();
     const bool mirror = setting.mirror();
-    quarterTurn = (angle >= 90 && angle <= 179) || (angle >= 270 && angle <= 359);
     if (angle >= 90 && angle <= 179) return std::string(mirror ? "hflip," : "") + "transpose=dir=1,";
     if (angle >= 270 && angle <= 359) return std::string(mirror ? "hflip," : "") + "transpose=dir=2,";
     if (angle >= 180 && angle <= 269) return mirror ? "vflip," : "vflip,hflip,";
     return mirror ? "hflip," : "";
 }
 
-// Deinterlacing, crop, scale, flip and rotation, padding; and the size of the picture they give.
-// The sizes are logged once, when the graph is made.
-Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoderConfig& config,
-                  bool logSizes = true) {
-    const DNNodeSetting& setting = *node.setting();
-    const int width = video.width(), height = video.height();
-    Pieces pieces;
-    std::string deinterlace = config.deinterlace ? "yadif=0," : "";
-    std::string flip = flipAndRotation(setting, pieces.quarterTurn);
-
-    // The crop rectangle has its origin at the bottom left; the engine counts from the top.
-    std::string crop;
-    DNSize working{static_cast<float>(width), static_cast<float>(height)};
-    DNSize cropped = working;
-    const DNRect& rect = setting.cropRectPercent();
-    const int cw = static_cast<int>(rect.width * static_cast<float>(width));
-    const int ch = static_cast<int>(rect.height * static_cast<float>(height));
-    if (setting.cropEnable() && cw > 0 && ch > 0) {
-        const int cx = static_cast<int>(rect.x * static_cast<float>(width));
-        const int cy = static_cast<int>(static_cast<float>(height) - rect.y * static_cast<float>(height) -
-                                        rect.height * static_cast<float>(height));
-        // Raised to a multiple of 4, but never past the frame, which the engine would refuse.
-        int cropWidth = raisedTo4(cw), cropHeight = raisedTo4(ch);
-        if (cropWidth > width && cw >= 4) cropWidth = cw - cw % 4;
-        if (cropHeight > height && ch >= 4) cropHeight = ch - ch % 4;
-        const int x = std::clamp(raisedTo4(std::max(cx, 0)), 0, std::max(width - cropWidth, 0));
-        const int y = std::clamp(raisedTo4(std::max(cy, 0)), 0, std::max(height - cropHeight, 0));
-        crop = fmt::format("crop={}:{}:{}:{},", cropWidth, cropHeight, x, y);
-        working = DNSize{static_cast<float>(cw), static_cast<float>(ch)};
-        cropped = DNSize{static_cast<float>(cropWidth), static_cast<float>(cropHeight)};
-    }
-
-    std::string scale, pad;
-    std::optional<std::string> resolution;
+DNPictureRequest pictureRequest(const DNFileNode& node, const std::optional<std::string>& fixedFrame) {
+    DNPictureRequest request;
     if (node.profile() && node.profile()->videoResolution())
-        resolution = node.profile()->videoResolution()->currentValue();
-    if (DNIsKeepOrigin(resolution)) {
-        // The picture the crop gives (or the frame itself), kept at a size the encoders take.
-        pieces.finalSize = cropped;
-        const int w = static_cast<int>(cropped.width), h = static_cast<int>(cropped.height);
-        if (w % 4 != 0 || h % 4 != 0) {
-            pieces.finalSize = DNSize{static_cast<float>(raisedTo4(w)), static_cast<float>(raisedTo4(h))};
-            scale = fmt::format("scale={}:{},", raisedTo4(w), raisedTo4(h));
-            if (logSizes) DNLog("Fore Size Divided by 4: %s", sizeText(pieces.finalSize).c_str());
-        }
-        if (pieces.quarterTurn) std::swap(pieces.finalSize.width, pieces.finalSize.height);
-    } else {
-        // A quarter turn comes after the scale: fit the turned picture, scale it unturned.
-        const DNSize output = DNResolutionToSize(resolution, working);
-        const DNSize shown = pieces.quarterTurn ? DNSize{working.height, working.width} : working;
-        const DNSize fit = DNAspectFitSize(shown, output);
-        if (logSizes)
-            DNLog("videoSize: %s, OutputSize: %s FitSize: %s", sizeText(working).c_str(),
-                  sizeText(output).c_str(), sizeText(fit).c_str());
-        const int fitWidth = raisedTo4(static_cast<int>(fit.width));
-        const int fitHeight = raisedTo4(static_cast<int>(fit.height));
-        scale = pieces.quarterTurn ? fmt::format("scale={}:{},", fitHeight, fitWidth)
-                                   : fmt::format("scale={}:{},", fitWidth, fitHeight);
-        if (setting.autoExpandToProfile()) {
-            pad = fmt::format("pad={}:{}:(ow-iw)/2:(oh-ih)/2,", raisedTo4(static_cast<int>(output.width)),
-                              raisedTo4(static_cast<int>(output.height)));
-            pieces.finalSize = output;
-        } else {
-            pieces.finalSize = fit;
-        }
+        request.resolution = node.profile()->videoResolution()->currentValue();
+    if (node.profile() && node.profile()->videoAspect())
+        request.aspect = node.profile()->videoAspect()->currentValue();
+    request.padToResolution = node.setting()->autoExpandToProfile();
+    request.fixedFrame = fixedFrame;
+    return request;
+}
+
+// Deinterlacing, crop, scale, flip and rotation, padding and the pixels' aspect; and the size of
+// the picture they give. The sizes are logged once, when the graph is made.
+Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoderConfig& config,
+                  const std::optional<std::string>& fixedFrame, bool logSizes = true) {
+    Pieces pieces;
+    pieces.geometry = DNWorkOutPictureGeometry(video, *node.setting(), pictureRequest(node, fixedFrame));
+    const DNPictureGeometry& geometry = pieces.geometry;
+    pieces.finalSize = pixelSize(geometry.frame);
+
+    std::string chain = config.deinterlace ? "yadif=0," : "";
+    if (geometry.crop)
+        chain += fmt::format("crop={}:{}:{}:{},", geometry.crop->width, geometry.crop->height,
+                             geometry.crop->x, geometry.crop->y);
+    if (geometry.scale) chain += fmt::format("scale={}:{},", geometry.scale->width, geometry.scale->height);
+    chain += flipAndRotation(*node.setting());
+    if (geometry.pad)
+        chain += fmt::format("pad={}:{}:(ow-iw)/2:(oh-ih)/2,", geometry.pad->width, geometry.pad->height);
+    // A scale leaves pixels as wide as it takes to keep the picture's shape; the frame's own say.
+    if (geometry.scale) {
+        const DNRatio& pixels = geometry.sampleAspect;
+        chain +=
+            "setsar=" + (pixels.denominator == 1 ? std::to_string(pixels.numerator) : pixels.text("/")) + ",";
     }
-    pieces.chain = deinterlace + crop + scale + flip + pad;
+    pieces.chain = std::move(chain);
+
+    if (logSizes && geometry.fitted.width > 0) {
+        DNLog("videoSize: %s, OutputSize: %s FitSize: %s", sizeText(geometry.shown).c_str(),
+              sizeText(geometry.box).c_str(), sizeText(geometry.fitted).c_str());
+    } else if (logSizes && geometry.scale) {
+        DNLog("Fore Size Divided by 4: %s", sizeText(pixelSize(*geometry.scale)).c_str());
+    }
     return pieces;
 }
 
@@ -149,21 +123,28 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
                        static_cast<int>(finalSize.height), overlay);
 }
 
-std::optional<std::string> watermarkStep(const DNFileNode& node, DNSize finalSize,
+std::optional<std::string> watermarkStep(const DNFileNode& node, const Pieces& pieces,
                                          DNTemporaryFileList& temporaries) {
     if (!node.isEnableWatermark()) return std::nullopt;
     const DNBaseEditSetting& setting = *node.setting();
     const DNRect& rect = setting.watermarkRectPercent();
     const float alpha = 1.0f - static_cast<float>(setting.watermarkTransparency()) / 100.0f;
+    const DNSize finalSize = pieces.finalSize;
+    const DNSize pixels{rect.width * finalSize.width, rect.height * finalSize.height};
+    // Drawn as it will be seen, then squeezed to the frame's pixels when they are not square.
+    const double pixelAspect = pieces.geometry.sampleAspect.value();
     std::string picture = DNMakeWatermarkPicture(
-        node, DNSize{rect.width * finalSize.width, rect.height * finalSize.height}, alpha);
+        node, DNSize{static_cast<float>(pixels.width * pixelAspect), pixels.height}, alpha);
     if (picture.empty()) {
         DNLog("the watermark picture cannot be made; converting without the watermark");
         return std::nullopt;
     }
     temporaries.push_back(picture);
-    return fmt::format("movie={}[WM];[VB][WM]overlay={}:{}", DNFilterGraphValue(picture),
-                       static_cast<int>(finalSize.width * rect.x),
+    std::string source = "movie=" + DNFilterGraphValue(picture);
+    if (pixelAspect != 1)
+        source +=
+            fmt::format(",scale={}:{}", static_cast<int>(pixels.width), static_cast<int>(pixels.height));
+    return fmt::format("{}[WM];[VB][WM]overlay={}:{}", source, static_cast<int>(finalSize.width * rect.x),
                        static_cast<int>(finalSize.height * (1.0f - rect.y - rect.height)));
 }
 
@@ -178,23 +159,33 @@ std::optional<std::string> trimmedChain(std::string chain) {
 
 }  // namespace
 
-DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config) {
+std::optional<DNPictureGeometry> GenVideoPictureGeometry(const DNFileNode& node,
+                                                         const DNEncoderConfig& config,
+                                                         const std::optional<std::string>& fixedFrame) {
     auto video = node.selectedVideoTrack();
-    if (!video || !node.setting()) return {};
-    return editPieces(node, *video, config, false).finalSize;
+    if (!video || !node.setting()) return std::nullopt;
+    return editPieces(node, *video, config, fixedFrame, false).geometry;
+}
+
+DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config,
+                          const std::optional<std::string>& fixedFrame) {
+    auto geometry = GenVideoPictureGeometry(node, config, fixedFrame);
+    if (!geometry) return {};
+    return pixelSize(geometry->frame);
 }
 
 std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
                                                const std::optional<std::string>& trailingStep,
-                                               bool burnSubtitles, DNTemporaryFileList& temporaries) {
+                                               bool burnSubtitles, DNTemporaryFileList& temporaries,
+                                               const std::optional<std::string>& fixedFrame) {
     auto video = node.selectedVideoTrack();
     if (!video || !node.setting()) return std::nullopt;
 
-    Pieces pieces = editPieces(node, *video, config);
+    Pieces pieces = editPieces(node, *video, config, fixedFrame);
     std::optional<std::string> chain = trimmedChain(pieces.chain);
     std::optional<std::string> subtitle;
     if (burnSubtitles) subtitle = subtitleStep(node, config, *video, pieces.finalSize, temporaries);
-    std::optional<std::string> watermark = watermarkStep(node, pieces.finalSize, temporaries);
+    std::optional<std::string> watermark = watermarkStep(node, pieces, temporaries);
     if (!trailingStep && !chain && !subtitle && !watermark) return std::nullopt;
 
     const std::string edits = chain.value_or("null");

@@ -16,6 +16,7 @@
 
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNPictureGeometry.h"
 
 class DNFileNode;
 class NXBasicMediaNode;
@@ -68,16 +69,25 @@ std::optional<std::string> DNConcatListLine(const std::string& path);
 // DNAVVideoArgv+FilterGraph.cpp: the video filter graph
 
 // The complete video filter graph of the node's edits, from the selected video stream to
-// "[video]": deinterlacing, crop, scale, flip and rotation, padding, then the chosen subtitle
-// (when burnSubtitles is set) and the watermark, then the trailing step. Nullopt when there is
-// nothing to do.
+// "[video]": deinterlacing, crop, scale, flip and rotation, padding and the pixels' aspect (after
+// any scale), then the chosen subtitle (when burnSubtitles is set) and the watermark, then the
+// trailing step. The sizes are those of DNWorkOutPictureGeometry, in the format's own frame
+// ("720x576") when it has one: the graph receives the frame already turned upright by the
+// decoder. Nullopt when there is nothing to do.
 std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNEncoderConfig& config,
                                                const std::optional<std::string>& trailingStep,
-                                               bool burnSubtitles, DNTemporaryFileList& temporaries);
+                                               bool burnSubtitles, DNTemporaryFileList& temporaries,
+                                               const std::optional<std::string>& fixedFrame = std::nullopt);
 
-// The size of the picture the node's graph gives (the chosen video track's frame when there are
-// no edits), turned as the graph turns it; empty without a video track or edit setting.
-DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config);
+// The sizes and aspects of the picture the node's graph gives; nullopt without a video track or
+// edit setting.
+std::optional<DNPictureGeometry> GenVideoPictureGeometry(
+    const DNFileNode& node, const DNEncoderConfig& config,
+    const std::optional<std::string>& fixedFrame = std::nullopt);
+// Its frame in pixels (the chosen video track's upright frame when there are no edits); empty
+// without a video track or edit setting.
+DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config,
+                          const std::optional<std::string>& fixedFrame = std::nullopt);
 
 // DNAVVideoArgv+Concat.cpp: joining a file group
 

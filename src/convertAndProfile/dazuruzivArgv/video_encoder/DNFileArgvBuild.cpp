@@ -264,45 +264,31 @@ void DNFileArgvBuild::appendVideoBitrate() {
 
 void DNFileArgvBuild::appendAspect() {
     auto aspect = currentValue(profile().videoAspect());
-    if (!aspect || DNIsKeepOrigin(aspect)) return;
-    if (auto text = DNAspectRatioText(aspect, ":")) append({"-aspect", *text});
+    if (!fixedFrame_ && (!aspect || DNIsKeepOrigin(aspect))) return;
+    appendFrameAspect();
 }
 
-void DNFileArgvBuild::appendFilterGraphOf(const DNFileNode& node, bool burnSubtitles) {
+void DNFileArgvBuild::appendFrameAspect() {
+    // The profile's aspect only where the frame is made to show it: elsewhere it would stretch a
+    // picture fitted at its own shape.
+    if (auto geometry = GenVideoPictureGeometry(*node_, config_, fixedFrame_))
+        append({"-aspect", geometry->displayAspect.text(":")});
+}
+
+void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     std::optional<std::string> trailing;
     if (config_.safeMode) trailing = "setpts=N/(FRAME_RATE*TB)";
-    filterGraph_ = GenVideoFilterGraph(node, config_, trailing, burnSubtitles, record_->temporaryFiles);
+    filterGraph_ =
+        GenVideoFilterGraph(*node_, config_, trailing, burnSubtitles, record_->temporaryFiles, fixedFrame_);
     if (filterGraph_) append({"-filter_complex", *filterGraph_});
 }
 
 void DNFileArgvBuild::appendFilterGraph() {
-    appendFilterGraphOf(*node_, true);
+    appendFilterGraphOf(true);
 }
 
 void DNFileArgvBuild::appendFilterGraphWithoutSubtitles() {
-    appendFilterGraphOf(*node_, false);
-}
-
-void DNFileArgvBuild::appendFilterGraphExpandedToProfile() {
-    if (setting().autoExpandToProfile()) {
-        appendFilterGraphOf(*node_, true);
-        return;
-    }
-    // The graph reads the expansion from the node's setting, which belongs to the user and the
-    // main thread: it is made for a stand-in that shares everything but a setting of its own.
-    auto standIn = std::make_shared<DNFileNode>();
-    standIn->setPath(node_->path());
-    standIn->setFileFormat(node_->fileFormat());
-    standIn->setVideoTracks(node_->videoTracks());
-    standIn->setAudioTracks(node_->audioTracks());
-    standIn->setSubtitleTracks(node_->subtitleTracks());
-    standIn->setSameStreams(node_->sameStreams());
-    standIn->setNodeInfo(node_->nodeInfo());
-    standIn->setProfile(node_->profile());
-    auto expanded = setting().copyNodeSetting();
-    expanded->setAutoExpandToProfile(true);
-    standIn->setSetting(expanded);
-    appendFilterGraphOf(*standIn, true);
+    appendFilterGraphOf(false);
 }
 
 double DNFileArgvBuild::outputFrameRate() const {
@@ -316,7 +302,7 @@ double DNFileArgvBuild::outputFrameRate() const {
 
 void DNFileArgvBuild::appendX264Options() {
     // The baseline profile's own level is 3.0; larger or faster pictures need a higher one.
-    const DNSize frame = GenVideoOutputSize(*node_, config_);
+    const DNSize frame = GenVideoOutputSize(*node_, config_, fixedFrame_);
     const std::string level =
         std::to_string(DNLeastH264Level(static_cast<int>(std::ceil(frame.width)),
                                         static_cast<int>(std::ceil(frame.height)), outputFrameRate(), 30));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNPictureGeometry.h"
 #include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNFileNode.h"
 
@@ -114,16 +115,21 @@ public:
                                 float lowest);
     // "-b:v" with the profile's bitrate in kbit/s.
     void appendVideoBitrate();
-    // "-aspect" unless the profile keeps the source's.
+    // The output's frame is the format's own ("720x576" for PAL DVD and DV), whatever the profile's
+    // resolution: the graph always pads the picture to it, and its pixels make it show the
+    // profile's aspect. Set before the aspect and the graph are appended; without it every frame
+    // has square pixels.
+    void useFixedFrame(std::string resolution) { fixedFrame_ = std::move(resolution); }
+    // "-aspect" with the aspect the output's frame is shown at, unless the profile keeps the
+    // source's; a fixed frame always says its aspect.
     void appendAspect();
+    // The same whatever the profile says.
+    void appendFrameAspect();
     // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode with a
     // trailing step that renumbers the frames. A chosen subtitle is burned into the picture.
     void appendFilterGraph();
     // The same graph without the subtitle, for containers that carry the subtitle as a stream.
     void appendFilterGraphWithoutSubtitles();
-    // The same graph always fitted and padded to the profile's frame size, whatever the node's
-    // setting asks; the setting itself is left as it is.
-    void appendFilterGraphExpandedToProfile();
     // After "-c:v" "libx264": the tuning pairs of the baseline profile, with the least level that
     // holds the output's frame at its rate, at least 3.0, and the rate control (CBR
     // pins the rate to "-b:v"; VBR sets the quality by the profile's phase, capped at the profile's
@@ -181,7 +187,7 @@ private:
     void appendTrim();
     // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
     double outputFrameRate() const;
-    void appendFilterGraphOf(const DNFileNode& node, bool burnSubtitles);
+    void appendFilterGraphOf(bool burnSubtitles);
     // A profile text followed by "k"; nothing (logged) when the text is no number.
     void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
                        bool required);
@@ -198,6 +204,7 @@ private:
     bool mapsStreams_ = false;
     std::optional<std::string> filterGraph_;
     std::string pixelFormat_ = "yuv420p";
+    std::optional<std::string> fixedFrame_;
 };
 
 // The frame of a video builder: a node that is exactly a file group is joined instead

@@ -1,0 +1,306 @@
+// Files as people bring them, each converted with a shipped profile of every builder family the
+// way a user converts it: read by the file loader, given the profile as the chooser gives it, and
+// converted by the batch through the real engine. ffprobe and ffmpeg then judge the output as a
+// player would: the pixel format the target plays, the picture's shape as shown, an H.264 level
+// that holds the stream, the length (trims to the frame, read from the frame-counter fixture's
+// drawn numbers), the sound, and a decode of the whole file without a complaint.
+//
+// Every row is its own CTest test, so the table spreads over the test processes that run at once.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "EncoderTestSupport.h"
+#include "PictureMeasures.h"
+#include "Utilities/DNMainWindowSetting.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXAction.h"
+#include "assistants/DNFileLoader.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNH264Level.h"
+#include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
+#include "panels/NXSoundOnlyProfileRefusal.h"
+
+using namespace encoder_test;
+
+namespace {
+
+struct Fixture {
+    const char* name;
+    // Whether the first frame shows something at every edge of the picture, so that the picture
+    // inside bars can be found (the frame counter starts black).
+    bool edgesShow;
+};
+
+// Made by tests/fixtures/make-converter-media.sh.
+const Fixture kFixtures[] = {
+    {"silent-1s.mp4", true},        {"frame-counter.mp4", false},  {"flash-mp3.flv", true},
+    {"camera-10bit-422.mkv", true}, {"hevc-10bit.mkv", true},      {"1080p.mp4", true},
+    {"phone-rotate90.mp4", true},   {"phone-rotate270.mp4", true}, {"pal-sar-64x45.mp4", true},
+    {"pal-sar-16x15.mp4", true},    {"square-4x3.mp4", true},      {"variable-rate.mp4", true},
+    {"late-picture.mkv", true},     {"clip-0.3s.mp4", true},
+};
+// Long enough for safe mode's steady numbering to take more than a second off its picture.
+constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
+
+struct Target {
+    const char* profile;  // the catalogue's file name
+    int globalID;         // and its ID there
+    const char* pixelFormat;
+    // The display aspect the profile's frame and aspect flag fix; 0 when the output takes the
+    // source's shape.
+    double fixedAspect;
+};
+
+// One profile of each builder family, and both DVD profiles.
+const Target kTargets[] = {
+    {"MP4_H264_profile", 5001001, "yuv420p", 0},
+    {"MKV_profile", 5003001, "yuv420p", 0},
+    {"MOV_H264_profile", 5002001, "yuv420p", 0},
+    {"3GP_profile", 5009001, "yuv420p", 4.0 / 3},
+    {"AVI_profile", 5004001, "yuv420p", 0},
+    {"FLV_profile", 5006001, "yuv420p", 0},
+    {"WebM_profile", 5008001, "yuv420p", 0},
+    {"WMV_profile", 5005001, "yuv420p", 0},
+    {"MPEG2_profile", 5007001, "yuv420p", 0},
+    {"ProRes_422_profile", 5053003, "yuv422p10le", 0},
+    {"DV_PAL_profile", 5054001, "yuv420p", 4.0 / 3},
+    {"Phone_MP4_profile", 3001001, "yuv420p", 16.0 / 9},
+    {"MP3_profile", 13001001, "", 0},
+    {"DVD_PAL_profile", 5026001, "yuv420p", 16.0 / 9},
+    {"DVD_NTSC_profile", 5026002, "yuv420p", 16.0 / 9},
+};
+
+// Seconds of the source; the frame counter runs at 20 frames a second.
+struct Trim {
+    double start;
+    double length;
+};
+constexpr double kCounterRate = 20;
+
+struct Row {
+    Fixture fixture;
+    Target target;
+    std::optional<Trim> trim;
+    bool safeMode = false;
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.fixture.name << " with " << row.target.profile;
+}
+
+std::string rowName(const Row& row) {
+    std::string name = std::string(row.target.profile) + "_from_" + row.fixture.name;
+    if (row.trim) name += row.trim->length < 1 ? "_trimmed_under_a_second" : "_trimmed";
+    if (row.safeMode) name += "_safe_mode";
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+const Target& targetNamed(std::string_view profile) {
+    for (const Target& target : kTargets)
+        if (profile == target.profile) return target;
+    throw std::invalid_argument("no target " + std::string(profile));
+}
+
+const Fixture& fixtureNamed(std::string_view name) {
+    for (const Fixture& fixture : kFixtures)
+        if (name == fixture.name) return fixture;
+    throw std::invalid_argument("no fixture " + std::string(name));
+}
+
+std::vector<Row> tableRows() {
+    std::vector<Row> rows;
+    for (const Fixture& fixture : kFixtures) {
+        // The frame counter is there for its trims: a start and length off whole seconds.
+        const bool counter = fixture.name == std::string_view("frame-counter.mp4");
+        for (const Target& target : kTargets)
+            rows.push_back({fixture, target, counter ? std::optional<Trim>(Trim{1.35, 1.5}) : std::nullopt});
+    }
+    // Trims shorter than a second, which once converted the whole clip.
+    for (const char* profile : {"MP4_H264_profile", "DVD_NTSC_profile", "WebM_profile"})
+        rows.push_back({fixtureNamed("frame-counter.mp4"), targetNamed(profile), Trim{0.5, 0.4}});
+    // Safe mode numbers the frames anew at a steady rate, which a variable rate does not have.
+    for (const char* profile : {"MP4_H264_profile", "AVI_profile", "MPEG2_profile", "DVD_PAL_profile"}) {
+        rows.push_back({fixtureNamed("variable-rate.mp4"), targetNamed(profile), std::nullopt, true});
+        rows.push_back({kSilentVariableRate, targetNamed(profile), std::nullopt, true});
+    }
+    return rows;
+}
+
+class LoadedList : public platform::Object {
+public:
+    void addNode(std::shared_ptr<NXBasicMediaNode> node) { nodes.push_back(std::move(node)); }
+    std::vector<std::shared_ptr<NXBasicMediaNode>> nodes;
+};
+
+// The file as the loader hands it to the media list; null when the loader passed it over.
+std::shared_ptr<DNFileNode> loadedNode(const std::string& path) {
+    auto loader = std::make_shared<DNFileLoader>();
+    auto list = std::make_shared<LoadedList>();
+    loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
+        {path}, NXAction::actionWithTarget(list, &LoadedList::addNode));
+    runMainLoopUntil([&] { return !loader->isLoading(); }, 60);
+    return list->nodes.size() == 1 ? std::dynamic_pointer_cast<DNFileNode>(list->nodes.front()) : nullptr;
+}
+
+// The batch on a worker thread, as the progress sheet runs it, with the main loop turning.
+std::shared_ptr<NXBatchConverter> convertedInBatch(const std::shared_ptr<NXBasicMediaNode>& node) {
+    auto batch = std::make_shared<NXBatchConverter>();
+    batch->setMediaFiles({node});
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        batch->convertVideos();
+        done = true;
+    });
+    runMainLoopUntil([&] { return done.load(); }, 100);
+    worker.join();
+    return batch;
+}
+
+bool within(double value, double expected, double fraction) {
+    return std::abs(value / expected - 1) <= fraction;
+}
+
+class SafeModeForTheRow {
+public:
+    explicit SafeModeForTheRow(bool on) { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(on); }
+    ~SafeModeForTheRow() { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(false); }
+};
+
+void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const PictureFacts& output,
+                              const std::string& path) {
+    EXPECT_EQ(output.pixelFormat, row.target.pixelFormat);
+    if (output.codec == "h264") {
+        EXPECT_GE(output.level, DNLeastH264Level(output.width, output.height, output.framesPerSecond, 10))
+            << output.width << "x" << output.height << " at " << output.framesPerSecond;
+    }
+
+    // The frame as shown has the source's shape, or the one the profile fixes; either way the
+    // picture inside any bars keeps the source's shape.
+    const double shown = output.displayAspect(), wanted = source.displayAspect();
+    EXPECT_TRUE(within(shown, wanted, 0.01) ||
+                (row.target.fixedAspect > 0 && within(shown, row.target.fixedAspect, 0.01)))
+        << "shown " << shown << ", the source " << wanted << ", the profile's " << row.target.fixedAspect;
+    if (!row.fixture.edgesShow) return;
+    const std::optional<double> inside = pictureAspectInsideBars(path, output);
+    ASSERT_TRUE(inside.has_value()) << "the first frame is black";
+    EXPECT_TRUE(within(*inside, wanted, 0.03))
+        << "the picture inside the bars " << *inside << ", the source " << wanted;
+}
+
+void expectTrimmedFrames(const Trim& trim, const std::string& path) {
+    const std::vector<int> numbers = drawnFrameNumbers(path);
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_NEAR(numbers.front(), trim.start * kCounterRate, 1) << "the first frame";
+    EXPECT_NEAR(numbers.back(), (trim.start + trim.length) * kCounterRate - 1, 1) << "the last frame";
+}
+
+// The source's length or its trim's; in safe mode a picture without sound lasts its frames
+// numbered at FFmpeg's steady rate.
+double expectedSeconds(const Row& row, const MediaFacts& source) {
+    if (row.trim) return row.trim->length;
+    const PictureFacts& picture = *source.picture;
+    if (row.safeMode && !source.sound && picture.frames > 0 && picture.baseRate > 0)
+        return picture.frames / picture.baseRate;
+    return source.seconds;
+}
+
+class ConversionTable : public ::testing::TestWithParam<Row> {};
+
+}  // namespace
+
+TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSound) {
+    const Row& row = GetParam();
+    const std::string source = media(row.fixture.name);
+    const MediaFacts before = mediaFactsOf(source);
+    ASSERT_GT(before.seconds, 0) << "no fixture " << source;
+    ASSERT_TRUE(before.picture.has_value());
+
+    auto node = loadedNode(source);
+    ASSERT_NE(node, nullptr) << "the loader passed over " << row.fixture.name;
+    auto profile = catalogueProfile(row.target.profile);
+    ASSERT_EQ(profile->GlobalID(), row.target.globalID);
+
+    // The chooser refuses a sound-only profile for a source without sound; the source keeps the
+    // profile it had (none, in a fresh run).
+    const bool soundOnly = NXProfileWritesSoundOnly(*profile);
+    const std::shared_ptr<DNProfile> had = node->profile();
+    const auto refused = NXGiveProfileToNodes(profile, {node});
+    if (soundOnly && !before.sound) {
+        EXPECT_EQ(refused, std::vector<std::shared_ptr<NXBasicMediaNode>>{node});
+        EXPECT_EQ(node->profile(), had);
+        return;
+    }
+    ASSERT_TRUE(refused.empty());
+
+    if (row.trim) {
+        const double picture = node->selectedVideoTrack()->duration();
+        node->setting()->setTrimEnable(true);
+        node->setting()->setTrimStartPercent(static_cast<float>(row.trim->start / picture));
+        node->setting()->setTrimEndPercent(
+            static_cast<float>((row.trim->start + row.trim->length) / picture));
+    }
+    const std::string folder = useNewOutputFolder();
+    std::shared_ptr<NXBatchConverter> batch;
+    {
+        SafeModeForTheRow safeMode(row.safeMode);
+        batch = convertedInBatch(node);
+    }
+    for (const NXConvertFailedItem& failed : batch->failedItems())
+        ADD_FAILURE() << failed.name << " failed: " << failed.failure.reason << " " << failed.failure.detail;
+    ASSERT_EQ(batch->convertedOutputs().size(), 1u);
+    const std::string output = batch->convertedOutputs().front();
+    ASSERT_EQ(entriesOf(folder).size(), 1u) << "nothing but the output is left";
+
+    EXPECT_EQ(decodeComplaints(output), "");
+    const MediaFacts after = mediaFactsOf(output);
+    EXPECT_EQ(after.sound, before.sound) << "the source's sound, and no more";
+    EXPECT_EQ(after.picture.has_value(), !soundOnly);
+    EXPECT_NEAR(after.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
+    if (after.picture && !soundOnly) {
+        expectPictureOfTheTarget(row, *before.picture, *after.picture, output);
+        if (row.trim) expectTrimmedFrames(*row.trim, output);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FixturesByFamilies, ConversionTable, ::testing::ValuesIn(tableRows()),
+                         [](const auto& info) { return rowName(info.param); });
+
+// A silent file loaded while the last profile used writes sound alone gets a picture profile: the
+// newest one the user converted with, else the one the catalogue recommends. A file with sound
+// keeps the sound-only profile.
+TEST(ConversionTableLoading, ASilentSourceLoadedAfterASoundOnlyProfileGetsAPictureProfile) {
+    auto& manager = DNProfileManager::profileManager();
+    manager.recordCurrentUsingProfile(catalogueProfile("MP3_profile"), DNProfileTypeVideo);
+    struct Case {
+        const char* what;
+        const char* fixture;
+        std::vector<const char*> convertedWith;  // before the load, oldest first
+        int globalID;
+    };
+    const Case cases[] = {
+        {"silent, nothing converted yet", "silent-1s.mp4", {}, 5001001},
+        {"with sound", "clip-1s.mp4", {}, 13001001},
+        {"silent, after a MOV", "silent-1s.mp4", {"MOV_H264_profile"}, 5002001},
+        {"silent, after a MOV and then an MP3", "silent-1s.mp4", {"MP3_profile"}, 5002001},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        for (const char* profile : test.convertedWith)
+            manager.addRecentUseProfile(catalogueProfile(profile), DNProfileTypeVideo);
+        auto node = loadedNode(media(test.fixture));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->profile(), nullptr);
+        EXPECT_EQ(node->profile()->GlobalID(), test.globalID);
+    }
+}

@@ -1,0 +1,146 @@
+#include "PictureMeasures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "EngineTestSupport.h"
+
+using dazuruziv::testing::captureOutput;
+
+namespace encoder_test {
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// ffprobe's fields of each stream, in file order, and of the container.
+struct Sections {
+    std::vector<Fields> streams;
+    Fields format;
+};
+
+Sections probedSections(const std::string& path) {
+    std::istringstream lines(captureOutput(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=codec_type,codec_name,width,height,sample_aspect_ratio,pix_fmt,level,avg_frame_rate,"
+         "r_frame_rate,nb_frames:stream_side_data=rotation:format=duration",
+         path}));
+    Sections sections;
+    Fields* open = nullptr;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "[STREAM]") {
+            open = &sections.streams.emplace_back();
+        } else if (line == "[FORMAT]") {
+            open = &sections.format;
+        } else if (line == "[/STREAM]" || line == "[/FORMAT]") {
+            open = nullptr;
+        } else if (const std::size_t equals = line.find('='); open && equals != std::string::npos) {
+            // The stream's side data (its rotation) is listed inside the stream.
+            open->emplace(line.substr(0, equals), line.substr(equals + 1));
+        }
+    }
+    return sections;
+}
+
+// "64:45", "20/1"; 0 for "N/A", "0:1" and the like.
+double ratio(const std::string& text) {
+    const std::size_t split = text.find_first_of(":/");
+    if (split == std::string::npos) return std::atof(text.c_str());
+    const double denominator = std::atof(text.c_str() + split + 1);
+    return denominator > 0 ? std::atof(text.substr(0, split).c_str()) / denominator : 0;
+}
+
+bool turnedSideways(int rotation) {
+    return rotation == 90 || rotation == 270;
+}
+
+}  // namespace
+
+double PictureFacts::displayAspect() const {
+    const double aspect = width * sampleAspect / height;
+    return turnedSideways(rotation) ? 1 / aspect : aspect;
+}
+
+MediaFacts mediaFactsOf(const std::string& path) {
+    const Sections sections = probedSections(path);
+    MediaFacts facts;
+    auto format = sections.format.find("duration");
+    facts.seconds = format == sections.format.end() ? 0 : std::atof(format->second.c_str());
+    const Fields* video = nullptr;
+    for (const Fields& stream : sections.streams) {
+        const std::string& type = stream.count("codec_type") ? stream.at("codec_type") : std::string();
+        if (type == "audio") facts.sound = true;
+        if (type == "video" && !video) video = &stream;
+    }
+    if (!video) return facts;
+    auto field = [&](const char* key) {
+        auto found = video->find(key);
+        return found == video->end() ? std::string() : found->second;
+    };
+    PictureFacts picture;
+    picture.codec = field("codec_name");
+    picture.width = std::atoi(field("width").c_str());
+    picture.height = std::atoi(field("height").c_str());
+    const double sampleAspect = ratio(field("sample_aspect_ratio"));
+    picture.sampleAspect = sampleAspect > 0 ? sampleAspect : 1;
+    picture.rotation = ((std::atoi(field("rotation").c_str()) % 360) + 360) % 360;
+    picture.pixelFormat = field("pix_fmt");
+    picture.level = std::atoi(field("level").c_str());
+    picture.framesPerSecond = ratio(field("avg_frame_rate"));
+    picture.baseRate = ratio(field("r_frame_rate"));
+    picture.frames = std::atoi(field("nb_frames").c_str());
+    facts.picture = picture;
+    return facts;
+}
+
+std::optional<double> pictureAspectInsideBars(const std::string& path, const PictureFacts& facts) {
+    const std::string frame = captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-noautorotate", "-i", path,
+                                             "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    const int width = facts.width, height = facts.height;
+    if (width <= 0 || height <= 0 || frame.size() < static_cast<std::size_t>(width) * height)
+        return std::nullopt;
+    // Bars are black (16); a picture's edge holds something brighter, blurred edges a little.
+    constexpr unsigned char kAboveBars = 48;
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (static_cast<unsigned char>(frame[static_cast<std::size_t>(y) * width + x]) <= kAboveBars)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return std::nullopt;
+    const double aspect = (right - left + 1) * facts.sampleAspect / (bottom - top + 1);
+    return turnedSideways(facts.rotation) ? 1 / aspect : aspect;
+}
+
+std::vector<int> drawnFrameNumbers(const std::string& path) {
+    // Each frame shrunk to 8x8: the left half's tens and the right half's units are read from
+    // the middle rows, away from where the halves meet and from any bars.
+    constexpr int kSide = 8;
+    const std::string frames = captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf",
+                                              "scale=8:8:flags=area,format=gray", "-f", "rawvideo", "-"});
+    auto digit = [](double luma) { return static_cast<int>(std::lround((luma - 16) / 20)); };
+    std::vector<int> numbers;
+    for (std::size_t at = 0; at + kSide * kSide <= frames.size(); at += kSide * kSide) {
+        auto pixel = [&](int x, int y) {
+            return static_cast<double>(static_cast<unsigned char>(frames[at + y * kSide + x]));
+        };
+        const double tens = (pixel(2, 3) + pixel(2, 4)) / 2;
+        const double units = (pixel(5, 3) + pixel(5, 4)) / 2;
+        numbers.push_back(digit(tens) * 10 + digit(units));
+    }
+    return numbers;
+}
+
+std::string decodeComplaints(const std::string& path) {
+    return captureOutput({"sh", "-c", "ffmpeg -nostdin -v error -i \"$1\" -f null - 2>&1", "sh", path});
+}
+
+}  // namespace encoder_test

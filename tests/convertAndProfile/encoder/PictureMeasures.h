@@ -1,0 +1,47 @@
+// What a player would find in a media file, measured with FFmpeg's own tools: the picture's
+// shape as shown (sample aspect and rotation applied), its pixel format and H.264 level, the
+// picture inside any bars, the frame numbers the frame-counter fixture draws, and whether the
+// whole file decodes without a complaint.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace encoder_test {
+
+struct PictureFacts {
+    int width = 0;   // coded
+    int height = 0;  // coded
+    double sampleAspect = 1;
+    int rotation = 0;  // degrees, 0 to 359
+    std::string codec;
+    std::string pixelFormat;
+    int level = 0;               // H.264's number: 30 for 3.0
+    double framesPerSecond = 0;  // on average
+    double baseRate = 0;         // FFmpeg's steady rate that every frame's time fits
+    int frames = 0;              // 0 when the container does not count them
+
+    // Width over height as shown: sample aspect applied, then turned.
+    double displayAspect() const;
+};
+
+struct MediaFacts {
+    std::optional<PictureFacts> picture;
+    bool sound = false;
+    double seconds = 0;
+};
+
+MediaFacts mediaFactsOf(const std::string& path);
+
+// The shape of what is not black in the first frame, as shown (the file's sample aspect and
+// rotation applied); none when the frame is black throughout.
+std::optional<double> pictureAspectInsideBars(const std::string& path, const PictureFacts& facts);
+
+// The numbers the frame-counter fixture draws, one per decoded frame, in order.
+std::vector<int> drawnFrameNumbers(const std::string& path);
+
+// What FFmpeg says while it decodes every stream of the file to the end: empty for a sound file.
+std::string decodeComplaints(const std::string& path);
+
+}  // namespace encoder_test
