@@ -2,7 +2,11 @@
 
 #include <locale.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 #include "Utilities/DNLogger.h"
 #include "platform/foundation/Bundle.h"
@@ -39,6 +43,18 @@ bool lookUp(platform::DynamicLibrary& library, const char* name, Fn& fn) {
     fn = library.function<Fn>(name);
     return fn != nullptr;
 }
+
+std::atomic<std::chrono::milliseconds> gOpenTimeLimit{std::chrono::milliseconds(8000)};
+
+// An opening handed to its own thread; whoever finishes last deletes the handle when the caller
+// gave up on it.
+struct Opening {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    bool opened = false;
+};
 
 std::string sharedLibraryLocation() {
     std::string bundled = platform::FileManager::appendingPathComponent(
@@ -89,10 +105,38 @@ MediaInfo::~MediaInfo() {
     if (handle_) library_.delete_(handle_);
 }
 
+std::chrono::milliseconds MediaInfo::openTimeLimit() {
+    return gOpenTimeLimit.load();
+}
+
+void MediaInfo::setOpenTimeLimit(std::chrono::milliseconds limit) {
+    gOpenTimeLimit.store(limit);
+}
+
 bool MediaInfo::open(const std::string& path) {
     if (!handle_) return false;
-    Utf8Scope utf8;
-    return library_.open_(handle_, path.c_str()) != 0;
+    auto opening = std::make_shared<Opening>();
+    std::thread([opening, &library = library_, handle = handle_, path] {
+        bool opened;
+        {
+            Utf8Scope utf8;
+            opened = library.open_(handle, path.c_str()) != 0;
+        }
+        std::lock_guard guard(opening->mutex);
+        opening->done = true;
+        opening->opened = opened;
+        if (opening->abandoned) library.delete_(handle);
+        opening->finished.notify_all();
+    }).detach();
+
+    std::unique_lock lock(opening->mutex);
+    if (!opening->finished.wait_for(lock, gOpenTimeLimit.load(), [&] { return opening->done; })) {
+        opening->abandoned = true;
+        handle_ = nullptr;
+        DNLog("The media information of %s was not read within the time limit.", path.c_str());
+        return false;
+    }
+    return opening->opened;
 }
 
 std::string MediaInfo::get(MediaInfoStreamKind kind, std::size_t streamNumber,

@@ -9,6 +9,7 @@
 // the buffer.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -62,8 +63,14 @@ public:
     MediaInfo& operator=(const MediaInfo&) = delete;
 
     bool isValid() const { return handle_ != nullptr; }
-    // Opens the file by its UTF-8 path; false when the library cannot read it.
+    // Opens the file by its UTF-8 path; false when the library cannot read it, or has not read it
+    // within the time limit. The library also opens the files that a playlist or reference names,
+    // and opening a FIFO among them never returns: the opening runs on a thread of its own, and one
+    // still running at the limit keeps the handle (this object is invalid from then on).
     bool open(const std::string& path);
+    // Eight seconds unless set; for tests.
+    static std::chrono::milliseconds openTimeLimit();
+    static void setOpenTimeLimit(std::chrono::milliseconds limit);
     // The value of the parameter, looked up by name, as text; empty when there is none.
     std::string get(MediaInfoStreamKind kind, std::size_t streamNumber, const std::string& parameter) const;
     // The number of streams of the kind.

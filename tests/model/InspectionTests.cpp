@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <sstream>
 
 #include "ModelTestSupport.h"
@@ -290,6 +296,41 @@ TEST(InspectionTest, StreamCountsAreComparedWithTheEnginesAndADifferenceIsLogged
 
     DNGeneralEngineMediaInfo missing(makeTempFolder("engine") + "/dazuruziv.so");
     EXPECT_FALSE(missing.streamCounts(media("h264-aac.mp4")).has_value());
+}
+
+TEST(InspectionTest, FilesThatCannotBeReadToTheEndAreAnsweredInTimeAndLaterFilesLoad) {
+    // Live playlists (no end tag). One names the start of a transport stream: the media-information
+    // library sees a video stream in it, the engine's reader waits for segments that never come.
+    // The other names a FIFO, whose opening blocks the media-information library.
+    std::string folder = makeTempFolder("live");
+    writeFile(folder + "/segment.ts", readFile(media("mpegts.ts")).substr(0, 4000));
+    ASSERT_EQ(::mkfifo((folder + "/pipe.ts").c_str(), 0600), 0);
+    auto playlist = [&](const std::string& segment) {
+        return writeFile(folder + "/" + segment + ".m3u8",
+                         "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment + "\n");
+    };
+    ASSERT_EQ(::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1), 0);
+    const auto usualLimit = MediaInfo::openTimeLimit();
+    MediaInfo::setOpenTimeLimit(std::chrono::milliseconds(1000));
+
+    struct Row {
+        std::string playlist;
+        bool node;  // made on the media-information library's facts alone
+    };
+    for (const Row& row : {Row{playlist("segment.ts"), true}, Row{playlist("pipe.ts"), false}}) {
+        const auto started = std::chrono::steady_clock::now();
+        auto node = DNFileNode::fileNodeWithFile(row.playlist, false);
+        // Generous for a loaded machine, and far below for ever.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << row.playlist;
+        EXPECT_EQ(node != nullptr, row.node) << row.playlist;
+        EXPECT_FALSE(DNGeneralEngineMediaInfo::shared().streamCounts(row.playlist).has_value())
+            << row.playlist;
+    }
+    EXPECT_NE(DNFileNode::fileNodeWithFile(media("h264-aac.mp4"), false), nullptr);
+    // The reading left behind on the FIFO ends, and cleans up after itself, once a writer comes.
+    if (int writer = ::open((folder + "/pipe.ts").c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+    MediaInfo::setOpenTimeLimit(usualLimit);
+    ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
 
 TEST(InspectionTest, SubtitleFilesNamedAfterTheMediaFileAreOfferedInListingOrder) {

@@ -42,8 +42,9 @@ FilterImage barsSwipe(const ImageFilter& filter) {
     const double lastBar = std::floor(highV / barWidth);
     const double totalLag = std::abs(offset) * (lastBar - firstBar);
     const double edge = frame.time() * (highU - lowU + totalLag + 1.0);
+    const double startU = lowU;  // a named copy: not every compiler lets a lambda capture a binding
     return frame.render([&](double x, double y) {
-        const double u = x * dx + y * dy - lowU;
+        const double u = x * dx + y * dy - startU;
         const double bar = std::floor((-x * dy + y * dx) / barWidth);
         const double lag = std::abs(offset) * (offset >= 0 ? bar - firstBar : lastBar - bar);
         // Half a pixel of soft edge on either side of the bar's edge.

@@ -1,6 +1,10 @@
 // The engine's in-process reading of stream facts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -74,6 +78,54 @@ TEST(DazuruzivMediaInfoTest, TheLibrariesComplaintsGoToTheLogNotToStandardError)
     EXPECT_NE(engine().mediaInfo(truncated.c_str(), &record), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(log.contains("moov atom not found")) << ::testing::PrintToString(log.lines());
+}
+
+// A playlist without an end tag is live: the demuxer waits for segments that never come.
+std::string playlistNaming(const std::string& folder, const std::string& segment, bool ended) {
+    return vantrel::testing::writeFile(
+        folder + "/" + segment + (ended ? ".ended" : ".live") + ".m3u8",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1.0,\n" + segment + "\n" +
+            (ended ? "#EXT-X-ENDLIST\n" : ""));
+}
+
+TEST(DazuruzivMediaInfoTest, PlaylistsThatNeverEndAreAnsweredWithinTheTimeLimit) {
+    std::string folder = vantrel::testing::makeTempFolder("playlists");
+    // One picture: too little for the stream facts, so the reader keeps asking for more.
+    ASSERT_EQ(
+        std::system(("ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=160x120:rate=25:duration=0.04 "
+                     "-c:v mpeg2video -f mpegts '" +
+                     folder + "/frame.ts'")
+                        .c_str()),
+        0);
+    // Opening a FIFO blocks in the kernel, where no time limit reaches.
+    ASSERT_EQ(::mkfifo((folder + "/pipe.ts").c_str(), 0600), 0);
+    ASSERT_EQ(::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1), 0);
+
+    struct Row {
+        std::string playlist;
+        bool answered;
+    };
+    const Row rows[] = {
+        {playlistNaming(folder, "frame.ts", false), false},
+        {playlistNaming(folder, "pipe.ts", false), false},
+        {playlistNaming(folder, "frame.ts", true), true},
+    };
+    for (const Row& row : rows) {
+        DNAVMediaInfo record;
+        const auto started = std::chrono::steady_clock::now();
+        const int result = engine().mediaInfo(row.playlist.c_str(), &record);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        // Generous for a loaded machine, and far below for ever.
+        EXPECT_LT(waited, std::chrono::seconds(20)) << row.playlist;
+        if (row.answered) {
+            EXPECT_EQ(result, 0) << row.playlist;
+            EXPECT_EQ(record.videoStreams, 1) << row.playlist;
+        } else {
+            EXPECT_NE(result, 0) << row.playlist;
+            EXPECT_EQ(record.videoStreams, 0) << row.playlist;
+        }
+    }
+    ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
 
 TEST(DazuruzivMediaInfoTest, GivesTheSameAnswersFromManyThreadsAtOnce) {
