@@ -1,13 +1,20 @@
 // Start-up of the real program against a bare Qt window, started alike in the same run: the time
 // from exec to the first painted window (the program reports it through
-// VANTREL_REPORT_FIRST_PAINT), and the resident memory once it has been idle for a second. Both
+// VANTREL_REPORT_FIRST_PAINT), and the resident memory once it has been idle for a second; and the
+// same start with an update check due on a server that answers late, with a quit during the check. Both
 // run on an X server of the benchmark's own (Xvfb) or, without one, on Qt's offscreen platform;
 // the label says which. Each start of the program has fresh settings, so it is a first start: its
 // home page goes to a do-nothing xdg-open. Medians are reported beside the goals.
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +28,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Task.h"
 
 namespace {
@@ -78,6 +86,13 @@ public:
 
     bool running() const { return running_; }
     int processIdentifier() const { return task_.processIdentifier(); }
+    // Asks the process to end (SIGTERM) without waiting.
+    void terminate() { task_.terminate(); }
+    // Whether the process ended within the time.
+    bool waitForEnd(int timeoutMs) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return ended_; });
+    }
 
     // The first line reported, or nothing when the program ends first or the time runs out.
     std::optional<std::string> report(int timeoutMs) {
@@ -123,6 +138,16 @@ private:
     bool displayed_ = false;
 };
 
+// The program's settings in the isolated folder: only the update list's address.
+void setUpdateListAddress(const std::string& address) {
+    const std::string folder = std::string(std::getenv("XDG_CONFIG_HOME")) + "/Quillora";
+    std::filesystem::create_directories(folder);
+    if (!platform::PropertyList::writeFile(
+            folder + "/Vantrel.plist",
+            platform::Value(platform::Dictionary{{"DNUpdateListAddress", platform::Value(address)}})))
+        throw std::runtime_error("cannot write the settings in " + folder);
+}
+
 struct Start {
     double firstPaintSeconds = 0;
     double idleMegabytes = 0;
@@ -135,6 +160,8 @@ Start measureStart(const std::string& program, const std::string& name) {
     // The program finds its bundle itself, as a user's start does.
     unsetenv("VANTREL_BUNDLE");
     const std::string log = folder + "/" + name + ".log";
+    // The launch-time update check goes to a port on this machine where nothing listens.
+    setUpdateListAddress("http://127.0.0.1:9/vantrel.plist");
     Start start;
     {
         const double started = monotonicSeconds();
@@ -193,5 +220,132 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     state.counters["goal_rss_mb"] = kProgramGoalMegabytes;
 }
 BENCHMARK(ProgramVersusBareQtWindow)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// A server on 127.0.0.1 that takes each request and answers it with a 404 only after `delay`
+// seconds, or when it is told to stop.
+class SlowServer {
+public:
+    explicit SlowServer(double delay) : delay_(delay) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SlowServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/vantrel.plist"; }
+    int requests() const { return requests_; }
+
+private:
+    void serve() {
+        std::vector<std::pair<int, double>> waiting;
+        while (!stop_) {
+            pollfd listening{listener_, POLLIN, 0};
+            if (::poll(&listening, 1, 20) > 0) {
+                const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection >= 0) {
+                    ++requests_;
+                    waiting.emplace_back(connection, monotonicSeconds() + delay_);
+                }
+            }
+            for (auto it = waiting.begin(); it != waiting.end();) {
+                if (monotonicSeconds() < it->second) {
+                    ++it;
+                    continue;
+                }
+                const char answer[] =
+                    "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                [[maybe_unused]] const ssize_t sent =
+                    ::send(it->first, answer, sizeof answer - 1, MSG_NOSIGNAL);
+                ::close(it->first);
+                it = waiting.erase(it);
+            }
+        }
+        for (const auto& [connection, due] : waiting) ::close(connection);
+    }
+
+    double delay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+// The program started with an update check due and the update list on a server that answers only
+// after 5 s: the time to its first paint against the bare Qt window's, and the time from SIGTERM
+// to the end of the process while the check is still waiting for its answer.
+void StartWithAnUpdateCheckDueOnASlowServer(benchmark::State& state) {
+    constexpr double kServerDelaySeconds = 5;
+    constexpr double kQuitGoalSeconds = 0.5;
+    const std::string tools = bench::isolate("vantrel-update-bench-tools");
+    bench::silenceDesktopOpener(tools);
+    std::optional<PrivateXServer> server;
+    if (!std::getenv("VANTREL_BENCH_OFFSCREEN")) server.emplace();
+    const bool onXServer = server && server->running();
+    if (!onXServer) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    SlowServer updates(kServerDelaySeconds);
+
+    std::vector<double> firstPaint, bareFirstPaint, quit;
+    for (auto _ : state) {
+        try {
+            const std::string folder = bench::isolate("vantrel-update-bench");
+            unsetenv("VANTREL_BUNDLE");
+            // Fresh settings check at every launch.
+            setUpdateListAddress(updates.url());
+            const int requestsBefore = updates.requests();
+            const double started = monotonicSeconds();
+            Started process({VANTREL_PROGRAM}, Task::Stream::file(folder + "/vantrel.log"),
+                            {{"VANTREL_REPORT_FIRST_PAINT", std::to_string(kReportDescriptor)}});
+            const std::optional<std::string> line = process.report(kFirstPaintTimeoutMs);
+            if (!line || line->rfind("first-paint ", 0) != 0)
+                throw std::runtime_error("no first paint; the output is in " + folder + "/vantrel.log");
+            const double painted = std::strtod(line->c_str() + 12, nullptr) - started;
+            // The check starts 0.75 s after launch; quit once its request waits at the server.
+            const double asked = monotonicSeconds();
+            while (updates.requests() == requestsBefore && monotonicSeconds() - asked < 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (updates.requests() == requestsBefore)
+                throw std::runtime_error("the update check never asked");
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const double quitting = monotonicSeconds();
+            process.terminate();
+            if (!process.waitForEnd(10000)) throw std::runtime_error("the program did not end within 10 s");
+            const double quitSeconds = monotonicSeconds() - quitting;
+            bareFirstPaint.push_back(measureStart(BARE_QT_WINDOW, "bare_qt_window").firstPaintSeconds);
+            firstPaint.push_back(painted);
+            quit.push_back(quitSeconds);
+            state.SetIterationTime(painted);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    std::filesystem::remove_all(tools);
+    if (firstPaint.empty()) return;
+    const double programMs = 1000 * bench::median(firstPaint);
+    const double bareMs = 1000 * bench::median(bareFirstPaint);
+    state.SetLabel(onXServer ? "Xvfb" : "offscreen");
+    state.counters["program_first_paint_ms"] = programMs;
+    state.counters["bare_first_paint_ms"] = bareMs;
+    state.counters["first_paint_ratio"] = programMs / bareMs;
+    state.counters["goal_first_paint_ms"] = 1000 * kProgramGoalSeconds;
+    state.counters["quit_during_check_ms"] = 1000 * bench::median(quit);
+    state.counters["goal_quit_ms"] = 1000 * kQuitGoalSeconds;
+}
+BENCHMARK(StartWithAnUpdateCheckDueOnASlowServer)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "Utilities/Utilities.h"
+#include "Utilities/DNWebAddresses.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/SystemInfo.h"
@@ -116,7 +117,7 @@ void DNOpenURL(const std::string& address) {
 }
 
 void DNOpenOnlineGuide() {
-    DNOpenURL("https://www.quillora.com/vantrel/guide/");
+    DNOpenURL(DNOnlineGuideAddress());
 }
 
 DNOSStatus DNSendSystemAppleEvent(std::uint32_t eventID) {

@@ -8,6 +8,7 @@
 #include "Utilities/Utilities.h"
 #include "app/DNAppLanguage.h"
 #include "app/NXAppController.h"
+#include "app/preferences/NXMainSettingController.h"
 #include "controls/NXWindowTransition.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/Bundle.h"
@@ -91,7 +92,10 @@ void KeloVideoZadodededAppDelegate::applicationDidFinishLaunching() {
 }
 
 void KeloVideoZadodededAppDelegate::delayCheckMethod() {
-    // The update schedule and its check come with the preferences; nothing is due until then.
+    if (!appController || !NXMainSettingController::needToCheckUpdate()) return;
+    // Stored before the answer: a check that hangs or fails still counts for the schedule.
+    NXMainSettingController::updateCheckUpdateTime();
+    appController->checkAppNewVersion();
 }
 
 // --- files from the desktop

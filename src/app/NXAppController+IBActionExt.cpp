@@ -11,7 +11,10 @@
 #include "Utilities/NXAction.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/about/NXAboutInfoController.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/dvdScanner/NXDVDScanerPanel.h"
+#include "app/updates/DNYTBUpdateController.h"
 #include "controls/DNButton.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -142,11 +145,21 @@ void NXAppController::screenRecord(Control*) {
     stopPlayingMovieAnyway();
 }
 
-void NXAppController::onAbout(Control*) {}
+void NXAppController::onAbout(Control*) {
+    if (!mainWindow || !loadAboutInfoController()) return;
+    aboutInfoController->showWithInWindow(*mainWindow);
+}
 
-void NXAppController::setting(Control*) {}
+void NXAppController::setting(Control*) {
+    if (!loadMainSettingController()) return;
+    mainSettingController->setDelegate(this);
+    mainSettingController->showSettingPanelAttench2Window(mainWindow);
+}
 
-void NXAppController::checkNewVersion(Control*) {}
+void NXAppController::checkNewVersion(Control*) {
+    if (!loadUpdateController()) return;
+    u2bUpdateController->showUpgradePanel(mainWindow);
+}
 
 // --- preview
 
@@ -257,7 +270,12 @@ void NXAppController::editSelected() {
 }
 
 void NXAppController::infoOfSelected() {
-    // The media-information window comes with its own issue; without it there is nothing to show.
+    if (!tableView) return;
+    const auto selected = tableView->viewSelectedCell();
+    if (selected.empty()) return;
+    NXFloatInfoWindowController& info = NXFloatInfoWindowController::shareInstance();
+    info.setMainWindow(mainWindow);
+    info.showWindowWithNode(selected.back()->data());
 }
 
 void NXAppController::removeSelected(Control*) {
@@ -438,6 +456,5 @@ void NXAppController::validateActions() {
         if (button) button->setEnabled(isEnabled(action));
     }
     if (mergeAllButton) mergeAllButton->setEnabled(groups);
-    // Writing to support comes with the mail step; until then the contact button has nothing to do.
-    if (cudaButton) cudaButton->setEnabled(false);
+    if (cudaButton) cudaButton->setEnabled(isEnabled("onAbout"));
 }

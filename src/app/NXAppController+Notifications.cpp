@@ -7,6 +7,7 @@
 #include "Utilities/Utilities.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "model/DNBaseEditSetting.h"
@@ -167,6 +168,9 @@ void NXAppController::selectionDidChangeNotification(bool stopsPreview) {
     const auto selected = tableView ? tableView->viewSelectedCell() : std::vector<std::shared_ptr<DNCell>>{};
     const std::shared_ptr<DNCell> last = selected.empty() ? nullptr : selected.back();
     const NodePtr node = last ? last->data() : nullptr;
+    NXFloatInfoWindowController& info = NXFloatInfoWindowController::shareInstance();
+    info.onSelectionDidChangedNotification(node);
+    if (selected.empty()) info.hiddenTheWindow();
 
     bool canPlay = false;
     if (selected.size() == 1 && node) {

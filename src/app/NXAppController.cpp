@@ -7,10 +7,13 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
+#include "app/KeloVideoZadodededAppDelegate.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/about/NXAboutInfoController.h"
 #include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/loaderPanel/DNFileLoaderPanel.h"
 #include "app/tagEditor/DNNodeTagEditor.h"
+#include "app/updates/DNYTBUpdateController.h"
 #include "controls/DNButton.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXSlider.h"
@@ -107,6 +110,31 @@ bool NXAppController::loadNodeTagEditor() {
 bool NXAppController::loadDVDScanerPanel() {
     if (dvdScanerPanel) return true;
     return platform::Nib::loadNibNamed("NXDVDScaner", *dvdScanerOwner_) && dvdScanerPanel;
+}
+
+bool NXAppController::loadMainSettingController() {
+    if (mainSettingController) return true;
+    NXMainSettingOwner owner;
+    if (!platform::Nib::loadNibNamed("MainSetting", owner) || !owner.controller) return false;
+    mainSettingController = std::move(owner.controller);
+    return true;
+}
+
+bool NXAppController::loadUpdateController() {
+    if (u2bUpdateController) return true;
+    DNYTBUpdateOwner owner;
+    if (!platform::Nib::loadNibNamed("TYTBUpdateForm", owner) || !owner.controller) return false;
+    u2bUpdateController = std::move(owner.controller);
+    return true;
+}
+
+bool NXAppController::loadAboutInfoController() {
+    if (aboutInfoController) return true;
+    auto about = std::make_shared<NXAboutInfoController>();
+    if (!platform::Nib::loadNibNamed("NXAboutPanel", *about)) return false;
+    about->buildStamp = KeloVideoZadodededAppDelegate::buildStamp(__DATE__, __TIME__);
+    aboutInfoController = std::move(about);
+    return true;
 }
 
 // --- launch and quit

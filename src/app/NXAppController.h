@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/preferences/NXMainSettingController.h"
 #include "assistants/DNFileLoader.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "platform/foundation/KeyValueObserving.h"
@@ -33,6 +34,7 @@ class View;
 class Window;
 }  // namespace platform
 class DNButton;
+class NXAboutInfoController;
 class DNMenuButton;
 class DNProfile;
 class NXAction;
@@ -40,6 +42,7 @@ class NXBatchConverter;
 class DNNodeTagEditor;
 class NXDVDScanerPanel;
 class NXMediaTableView;
+class DNYTBUpdateController;
 class NXOnOffSwitchControl;
 class NXProfileController;
 class NXQVPlayerControl;
@@ -51,6 +54,7 @@ class DNFileNode;
 inline constexpr const char* kNotPressentDiffType = "_NotPressentDiffType_";
 
 class NXAppController : public NXMediaTableViewDelegate,
+                        public NXMainSettingDelegate,
                         public platform::ObservableObject,
                         public std::enable_shared_from_this<NXAppController> {
 public:
@@ -106,7 +110,7 @@ public:
     void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action);
     void makeApply2All(const std::shared_ptr<DNProfile>& profile);
     void actionForDVDScaner(const NodePtr& node);
-    void resetMainAppViewVideoOutputFolder();
+    void resetMainAppViewVideoOutputFolder() override;
 
     // NXAppController+IBActionExt.cpp: the window's buttons and menu items
     // Adding sources.
@@ -242,6 +246,9 @@ public:
     std::shared_ptr<NXProgressController> progressController;
     std::shared_ptr<DNNodeTagEditor> nodeTagEditor;
     std::shared_ptr<NXDVDScanerPanel> dvdScanerPanel;
+    std::shared_ptr<NXMainSettingController> mainSettingController;
+    std::shared_ptr<DNYTBUpdateController> u2bUpdateController;
+    std::shared_ptr<NXAboutInfoController> aboutInfoController;
 
 private:
     struct Flags {
@@ -262,6 +269,9 @@ private:
     bool loadProgressController();
     bool loadNodeTagEditor();
     bool loadDVDScanerPanel();
+    bool loadMainSettingController();
+    bool loadUpdateController();
+    bool loadAboutInfoController();
 
     // The top-level node at the path's main index, or null.
     NodePtr topLevelNodeAtPath(const std::shared_ptr<NXMediaPath>& path) const;

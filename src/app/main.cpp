@@ -11,9 +11,13 @@
 #include "Utilities/Utilities.h"
 #include "app/DNAppLanguage.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
+#include "app/about/NXAboutInfoController.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/loaderPanel/DNFileLoaderPanel.h"
+#include "app/preferences/NXMainSettingController.h"
 #include "app/tagEditor/DNNodeTagEditor.h"
+#include "app/updates/DNYTBUpdateController.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
@@ -31,6 +35,10 @@ void registerInterfaceFiles() {
     DNRegisterFileLoaderNib();
     DNRegisterNodeTagEditorNib();
     NXRegisterDVDScanerNib();
+    NXRegisterMainSettingNib();
+    DNRegisterUpdateFormNib();
+    NXRegisterAboutPanelNib();
+    NXRegisterFloatInfoNib();
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 NXProfileController::NXProfileController(DNProfileManager& manager) : manager_(manager) {}
 
 NXProfileController::~NXProfileController() {
+    for (platform::ObserverToken token : panelObservers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
     mediaNode_.reset();
     parser_.reset();
 }
@@ -121,6 +123,8 @@ void NXProfileController::endSettingSheet() {
 }
 
 void NXProfileController::OKClick(platform::Control*) {
+    // A field still being typed in gives its text first.
+    if (settingPanel) settingPanel->makeFirstResponder(nullptr);
     onProfileConfigureExit();
     endSettingSheet();
 }

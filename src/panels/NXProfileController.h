@@ -18,6 +18,7 @@
 #include "model/NXBasicMediaNode.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/foundation/KeyValueObserving.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
@@ -57,6 +58,8 @@ public:
     std::shared_ptr<platform::Button> twoPassCheckBox;
     // What ties the panel's controls to the facade's keys.
     std::vector<std::shared_ptr<platform::Binding>> panelBindings;
+    // Typed values are taken when their field's editing ends, not only on Return.
+    std::vector<platform::ObserverToken> panelObservers;
 
     // Puts digits-only formatters on the custom width and height fields.
     void awakeFromNib() override;

@@ -1,12 +1,18 @@
 // The interface file "ProfilePanel": the settings sheet with the profile button and description on
 // top, the video options (codec, resolution list or custom size, frame rate, aspect, bitrate model
-// and value, two-pass), the audio options (codec, bitrate, sample rate, channels) and the buttons
-// along the bottom. Every control is bound to a key of the controller, through the value
-// transformers where the shown text differs from the stored one.
+// and value, two-pass) under a "Video" heading, the audio options (codec, bitrate, sample rate,
+// channels) under an "Audio" heading, and the buttons along the bottom. The label column is as
+// wide as the longest label in the interface language, and the sheet grows when the labels, the
+// buttons or the bitrate controls need it. Every control is bound to a key of the controller,
+// through the value transformers where the shown text differs from the stored one.
+#include <algorithm>
+#include <cmath>
+
 #include "controls/NXCustomizeButton.h"
 #include "panels/NXNumberComboBox.h"
 #include "panels/NXProfileController.h"
 #include "panels/ProfileValueTransformers.h"
+#include "platform/graphics/Font.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
 
@@ -15,14 +21,72 @@ using platform::Value;
 
 namespace {
 
-constexpr double kPanelWidth = 560;
-constexpr double kPanelHeight = 470;
-constexpr double kFieldX = 140;
+constexpr double kMinimumWidth = 560;
+constexpr double kMargin = 20;
+constexpr double kIndent = 16;
+constexpr double kLabelGap = 10;
+constexpr double kPopUpWidth = 220;
+constexpr double kPopUpHeight = 26;
+constexpr double kRowPitch = 32;
+constexpr double kHeadingHeight = 20;
+constexpr double kSectionGap = 14;
+constexpr double kDescriptionHeight = 36;
+constexpr double kButtonHeight = 32;
+constexpr double kButtonGap = 12;
+constexpr double kBottom = 16;
+constexpr double kComboWidth = 110;
+constexpr double kSizeFieldWidth = 64;
+
+const char* const kVideoLabels[] = {"Video Codec:", "Resolution:", "Frame Rate:", "Aspect:", "Bitrate:"};
+const char* const kAudioLabels[] = {"Audio Codec:", "Audio Bitrate:", "Sample Rate:", "Channels:"};
+
+double textWidth(const std::string& text, const platform::Font& font = platform::Font::systemFont(13)) {
+    return std::ceil(font.widthOfString(text));
+}
+
+// Where the columns go, measured in the interface language.
+struct Columns {
+    double labelWidth = 0;
+    double fieldX = 0;
+    double customizeWidth = 0;
+    double modelWidth = 0;
+    double width = 0;
+    double height = 0;
+};
+
+Columns measure(const std::vector<std::shared_ptr<platform::Button>>& footButtons) {
+    Columns c;
+    for (const char* label : kVideoLabels)
+        c.labelWidth = std::max(c.labelWidth, textWidth(platform::localizedString(label)));
+    for (const char* label : kAudioLabels)
+        c.labelWidth = std::max(c.labelWidth, textWidth(platform::localizedString(label)));
+    c.labelWidth += 4;
+    c.fieldX = kMargin + kIndent + c.labelWidth + kLabelGap;
+    c.customizeWidth = std::max(textWidth(platform::localizedString("Customize")),
+                                textWidth(platform::localizedString("Cancel"))) +
+                       28;
+    c.modelWidth = std::max(textWidth(platform::localizedString(kSmartMatchPrefix)),
+                            textWidth(platform::localizedString("Constant Bitrate"))) +
+                   40;
+    const double resolutionRight = c.fieldX + kPopUpWidth + 8 + c.customizeWidth + 6 + 20;
+    const double bitrateRight = c.fieldX + c.modelWidth + 8 + kComboWidth;
+    double buttons = (footButtons.size() - 1) * kButtonGap + 3 * kButtonGap;
+    for (const auto& button : footButtons) buttons += button->frame().width();
+    const double status = std::max(textWidth(platform::localizedString("Disable Video Track")),
+                                   textWidth(platform::localizedString("Video Codec: Keep original video")));
+    const double heading = textWidth(platform::localizedString("Video"), platform::Font::boldSystemFont(13));
+    c.width = std::ceil(std::max({kMinimumWidth, resolutionRight + kMargin, bitrateRight + kMargin,
+                                  buttons + 2 * kMargin, 2 * kMargin + heading + kLabelGap + status}));
+    const double rows = std::size(kVideoLabels) + std::size(kAudioLabels);
+    c.height = kMargin + 28 + 4 + kDescriptionHeight + 2 * (kSectionGap + kHeadingHeight) + rows * kRowPitch +
+               kRowPitch /* two-pass */ + kSectionGap + kButtonHeight + kBottom;
+    return c;
+}
 
 class PanelBuilder {
 public:
-    PanelBuilder(NXProfileController& controller, platform::View& content)
-        : c_(controller), self_(controller.shared_from_this()), content_(content) {}
+    PanelBuilder(NXProfileController& controller, platform::View& content, const Columns& columns)
+        : c_(controller), self_(controller.shared_from_this()), content_(content), columns_(columns) {}
 
     std::shared_ptr<platform::Binding> bind(const std::string& key, platform::Binding::Setter setter,
                                             const std::string& transformer = {}) {
@@ -40,14 +104,20 @@ public:
         return label;
     }
 
+    // A row's label, level with a control of the row's height whose bottom is at `y`.
+    void addRowLabel(const std::string& text, double y) {
+        addLabel(text, Rect(kMargin + kIndent, y + (kPopUpHeight - 18) / 2, columns_.labelWidth, 18));
+    }
+
     // A pop-up listing an option's values with its chosen value selected; choosing writes back.
     std::shared_ptr<platform::PopUpButton> addOptionPopUp(const std::string& label, double y,
                                                           const std::string& valuesKey,
                                                           const std::string& currentKey,
                                                           const std::string& listTransformer,
                                                           const std::string& textTransformer) {
-        addLabel(label, Rect(20, y, 110, 20));
-        auto popup = std::make_shared<platform::PopUpButton>(Rect(kFieldX, y - 4, 180, 26));
+        addRowLabel(label, y);
+        auto popup =
+            std::make_shared<platform::PopUpButton>(Rect(columns_.fieldX, y, kPopUpWidth, kPopUpHeight));
         content_.addSubview(popup);
         auto chosen = bind(
             currentKey, [popup](const Value& v) { popup->selectItemWithTitle(v.toString()); },
@@ -68,62 +138,89 @@ public:
         return popup;
     }
 
-    std::shared_ptr<platform::Button> addButton(const std::string& title, const Rect& frame,
-                                                void (NXProfileController::*action)(platform::Control*)) {
-        auto button = std::make_shared<platform::Button>(frame);
-        button->setTitle(platform::localizedString(title));
-        if (action) button->setTarget(self_, action);
-        content_.addSubview(button);
-        return button;
+    // A section's heading in bold; the rows under it are indented.
+    std::shared_ptr<platform::TextField> addHeading(const std::string& text, double y) {
+        auto heading = addLabel(text, Rect(kMargin, y, 0, kHeadingHeight));
+        heading->setFont(platform::Font::boldSystemFont(13));
+        heading->sizeToFit();
+        heading->setFrameOrigin({kMargin, y});
+        return heading;
+    }
+
+    // Runs the control's action also when its editing ends without Return (Tab, a click elsewhere,
+    // OK), so that what the user typed is never dropped.
+    void actOnEndOfEditing(const std::shared_ptr<platform::Control>& control) {
+        std::weak_ptr<platform::Control> weak = control;
+        c_.panelObservers.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+            platform::ControlTextDidEndEditingNotification, control.get(),
+            [weak](const platform::Notification&) {
+                if (auto shown = weak.lock()) shown->sendAction();
+            }));
     }
 
     // A custom width or height field; ending its editing writes the number back.
     std::shared_ptr<platform::TextField> addSizeField(platform::View& container, double x,
                                                       const std::string& key) {
         auto field = platform::TextField::textFieldWithString("");
-        field->setFrame(Rect(x, 0, 60, 22));
+        field->setFrame(Rect(x, 2, kSizeFieldWidth, 22));
         container.addSubview(field);
         bind(key, [field](const Value& v) { field->setStringValue(v.toString()); });
         std::weak_ptr<NXProfileController> weak = self_;
         field->setAction(self_, [weak, key](platform::Control* sender) {
             if (auto controller = weak.lock()) controller->setValueForKey(Value(sender->stringValue()), key);
         });
+        actOnEndOfEditing(field);
         return field;
     }
 
-    void build();
+    void build(const std::vector<std::shared_ptr<platform::Button>>& footButtons);
 
 private:
     void buildResolution(double y);
     void buildBitrate(double y);
+    void buildTwoPass(double y);
 
     NXProfileController& c_;
     std::shared_ptr<NXProfileController> self_;
     platform::View& content_;
+    Columns columns_;
 };
 
 void PanelBuilder::buildResolution(double y) {
     c_.popupResolution = addOptionPopUp("Resolution:", y, "videoResolution", "valueOfVideoRsltion",
                                         "KeepOriginTransformer", "KeepOriginStringValueTransformer");
-    c_.resolutionInputContainer = std::make_shared<platform::View>(Rect(kFieldX, y - 2, 180, 22));
+    c_.resolutionInputContainer =
+        std::make_shared<platform::View>(Rect(columns_.fieldX, y, kPopUpWidth, kPopUpHeight));
     c_.resolutionInputContainer->setHidden(true);
     content_.addSubview(c_.resolutionInputContainer);
     c_.inputWidth = addSizeField(*c_.resolutionInputContainer, 0, "resolutionWidthChange");
-    c_.inputHeight = addSizeField(*c_.resolutionInputContainer, 80, "resolutionHeightChange");
-    c_.makeCstmButton = std::make_shared<NXCustomizeButton>(Rect(330, y - 2, 80, 22));
+    auto times = platform::TextField::labelWithString("\xC3\x97");
+    times->setAlignment(platform::TextAlignment::Center);
+    times->setFrame(Rect(kSizeFieldWidth, 4, 20, 18));
+    c_.resolutionInputContainer->addSubview(times);
+    c_.inputHeight =
+        addSizeField(*c_.resolutionInputContainer, kSizeFieldWidth + 20, "resolutionHeightChange");
+
+    const double buttonX = columns_.fieldX + kPopUpWidth + 8;
+    c_.makeCstmButton =
+        std::make_shared<NXCustomizeButton>(Rect(buttonX, y + 2, columns_.customizeWidth, 22));
+    // It switches its own state on a click: "Cancel" while the custom fields show.
+    c_.makeCstmButton->setButtonType(platform::ButtonType::PushOnPushOff);
     c_.makeCstmButton->setState(1);
     c_.makeCstmButton->setTarget(self_, &NXProfileController::makeResolutionCustomer);
     content_.addSubview(c_.makeCstmButton);
     auto customize = c_.makeCstmButton;
     bind("canCustomizeResolution", [customize](const Value& v) { customize->setHidden(!v.toBool()); });
-    c_.wainning = std::make_shared<platform::ImageView>(Rect(420, y - 2, 20, 20));
+    c_.wainning =
+        std::make_shared<platform::ImageView>(Rect(buttonX + columns_.customizeWidth + 6, y + 3, 20, 20));
     c_.wainning->setHidden(true);
     content_.addSubview(c_.wainning);
 }
 
 void PanelBuilder::buildBitrate(double y) {
-    addLabel("Bitrate:", Rect(20, y, 110, 20));
-    c_.bitrateModelPopup = std::make_shared<platform::PopUpButton>(Rect(kFieldX, y - 4, 140, 26));
+    addRowLabel("Bitrate:", y);
+    c_.bitrateModelPopup =
+        std::make_shared<platform::PopUpButton>(Rect(columns_.fieldX, y, columns_.modelWidth, kPopUpHeight));
     c_.bitrateModelPopup->addItemsWithTitles(
         {platform::localizedString(kSmartMatchPrefix), platform::localizedString("Constant Bitrate")});
     content_.addSubview(c_.bitrateModelPopup);
@@ -137,7 +234,8 @@ void PanelBuilder::buildBitrate(double y) {
         if (auto controller = weak.lock()) controller->setBitrateModelIndex(sender->intValue());
     });
 
-    c_.bitrateEdit = std::make_shared<NXNumberComboBox>(Rect(290, y - 4, 120, 26));
+    c_.bitrateEdit = std::make_shared<NXNumberComboBox>(
+        Rect(columns_.fieldX + columns_.modelWidth + 8, y, kComboWidth, kPopUpHeight));
     c_.bitrateEdit->awakeFromNib();
     content_.addSubview(c_.bitrateEdit);
     auto edit = c_.bitrateEdit;
@@ -148,29 +246,16 @@ void PanelBuilder::buildBitrate(double y) {
         if (!controller) return;
         controller->setBitrateValue(NXProfileController::comboBoxCompletedString(sender->stringValue()));
     });
+    actOnEndOfEditing(edit);
 }
 
-void PanelBuilder::build() {
-    double y = kPanelHeight - 40;
-    auto profileButton = addButton("", Rect(20, y - 4, 300, 28), &NXProfileController::profileButtonClick);
-    bind("profileTitle", [profileButton](const Value& v) { profileButton->setTitle(v.toString()); });
-    auto description = addLabel("", Rect(20, y - 28, kPanelWidth - 40, 20));
-    bind("description", [description](const Value& v) { description->setStringValue(v.toString()); });
-    y -= 60;
-    auto status = addLabel("", Rect(kFieldX, y, 300, 20));
-    bind("videoStatusString", [status](const Value& v) { status->setStringValue(v.toString()); });
-    y -= 30;
-    addOptionPopUp("Video Codec:", y, "videoCodec", "valueOfVideoCodec", "KeepOriginTransformer",
-                   "KeepOriginStringValueTransformer");
-    buildResolution(y -= 30);
-    addOptionPopUp("Frame Rate:", y -= 30, "videoFrameRate", "valueOfVideoFR", "FPSValueTransformer",
-                   "FPSStringValueTransformer");
-    addOptionPopUp("Aspect:", y -= 30, "videoAspect", "valueOfVideoAspect", "KeepOriginTransformer",
-                   "KeepOriginStringValueTransformer");
-    buildBitrate(y -= 30);
-
-    c_.twoPassCheckBox = addButton("2-pass encoding", Rect(kFieldX, (y -= 30) - 2, 200, 22), nullptr);
+void PanelBuilder::buildTwoPass(double y) {
+    c_.twoPassCheckBox = std::make_shared<platform::Button>(Rect(columns_.fieldX, y, 0, 22));
     c_.twoPassCheckBox->setButtonType(platform::ButtonType::Switch);
+    c_.twoPassCheckBox->setTitle(platform::localizedString("2-pass encoding"));
+    c_.twoPassCheckBox->sizeToFit();
+    c_.twoPassCheckBox->setFrameOrigin({columns_.fieldX, y + 2});
+    content_.addSubview(c_.twoPassCheckBox);
     auto twoPass = c_.twoPassCheckBox;
     bind("enableTwopassEncode", [twoPass](const Value& v) { twoPass->setState(v.toBool() ? 1 : 0); });
     bind("twopassProfileConfig", [twoPass](const Value& v) { twoPass->setHidden(!v.toBool()); });
@@ -179,20 +264,56 @@ void PanelBuilder::build() {
         if (auto controller = weak.lock())
             controller->setValueForKey(Value(sender->state() == 1), "enableTwopassEncode");
     });
+}
 
-    addOptionPopUp("Audio Codec:", y -= 36, "audioCodec", "valueOfAudioCodec", "KeepOriginTransformer",
+void PanelBuilder::build(const std::vector<std::shared_ptr<platform::Button>>& footButtons) {
+    const double width = columns_.width;
+    double y = columns_.height - kMargin - 28;
+    auto profileButton = std::make_shared<platform::Button>(Rect(kMargin, y, width - 2 * kMargin, 28));
+    profileButton->setTarget(self_, &NXProfileController::profileButtonClick);
+    content_.addSubview(profileButton);
+    bind("profileTitle", [profileButton](const Value& v) { profileButton->setTitle(v.toString()); });
+    y -= 4 + kDescriptionHeight;
+    auto description = addLabel("", Rect(kMargin, y, width - 2 * kMargin, kDescriptionHeight));
+    description->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    bind("description", [description](const Value& v) { description->setStringValue(v.toString()); });
+
+    y -= kSectionGap + kHeadingHeight;
+    auto video = addHeading("Video", y);
+    const double statusX = video->frame().maxX() + kLabelGap;
+    auto status = addLabel("", Rect(statusX, y, width - kMargin - statusX, kHeadingHeight));
+    status->setTextColor(platform::Color::gray());
+    bind("videoStatusString", [status](const Value& v) { status->setStringValue(v.toString()); });
+    addOptionPopUp("Video Codec:", y -= kRowPitch, "videoCodec", "valueOfVideoCodec", "KeepOriginTransformer",
                    "KeepOriginStringValueTransformer");
-    addOptionPopUp("Audio Bitrate:", y -= 30, "audioQulity", "valueOfAudioQulity", "KBPSValueTransformer",
-                   "KBPSStringValueTransformer");
-    addOptionPopUp("Sample Rate:", y -= 30, "audioSRate", "valueOfAudioSRate", "KeepOriginTransformer",
+    buildResolution(y -= kRowPitch);
+    addOptionPopUp("Frame Rate:", y -= kRowPitch, "videoFrameRate", "valueOfVideoFR", "FPSValueTransformer",
+                   "FPSStringValueTransformer");
+    addOptionPopUp("Aspect:", y -= kRowPitch, "videoAspect", "valueOfVideoAspect", "KeepOriginTransformer",
                    "KeepOriginStringValueTransformer");
-    addOptionPopUp("Channels:", y -= 30, "audioChannel", "currentChannel", "KeepOriginTransformer",
+    buildBitrate(y -= kRowPitch);
+    buildTwoPass(y -= kRowPitch);
+
+    y -= kSectionGap + kHeadingHeight;
+    addHeading("Audio", y);
+    addOptionPopUp("Audio Codec:", y -= kRowPitch, "audioCodec", "valueOfAudioCodec", "KeepOriginTransformer",
+                   "KeepOriginStringValueTransformer");
+    addOptionPopUp("Audio Bitrate:", y -= kRowPitch, "audioQulity", "valueOfAudioQulity",
+                   "KBPSValueTransformer", "KBPSStringValueTransformer");
+    addOptionPopUp("Sample Rate:", y -= kRowPitch, "audioSRate", "valueOfAudioSRate", "KeepOriginTransformer",
+                   "KeepOriginStringValueTransformer");
+    addOptionPopUp("Channels:", y -= kRowPitch, "audioChannel", "currentChannel", "KeepOriginTransformer",
                    "KeepOriginStringValueTransformer");
 
-    addButton("Restore Default", Rect(20, 12, 130, 32), &NXProfileController::restoreDefaultClick);
-    addButton("Apply to all", Rect(250, 12, 100, 32), &NXProfileController::Apply2AllClick);
-    addButton("Cancel", Rect(355, 12, 90, 32), &NXProfileController::CanelClick);
-    addButton("OK", Rect(450, 12, 90, 32), &NXProfileController::OKClick)->setKeyEquivalent("\r");
+    // Restore Default on the left; Apply to all, Cancel and OK on the right, OK rightmost.
+    footButtons[0]->setFrameOrigin({kMargin, kBottom});
+    double x = width - kMargin;
+    for (std::size_t i = footButtons.size() - 1; i >= 1; --i) {
+        x -= footButtons[i]->frame().width();
+        footButtons[i]->setFrameOrigin({x, kBottom});
+        x -= kButtonGap;
+    }
+    for (const auto& button : footButtons) content_.addSubview(button);
 }
 
 }  // namespace
@@ -202,8 +323,20 @@ void NXRegisterProfilePanelNib() {
     if (platform::Nib::isRegistered("ProfilePanel")) return;
     platform::Nib::registerNibForOwner<NXProfileController>("ProfilePanel", [](NXProfileController& owner) {
         registerProfileValueTransformers();
-        owner.settingPanel = std::make_shared<platform::Panel>(Rect(0, 0, kPanelWidth, kPanelHeight),
+        auto self = owner.shared_from_this();
+        const std::vector<std::shared_ptr<platform::Button>> footButtons = {
+            platform::Button::pushButton("Restore Default", {}, 96, kButtonHeight),
+            platform::Button::pushButton("Apply to all", {}, 96, kButtonHeight),
+            platform::Button::pushButton("Cancel", "\x1b", 96, kButtonHeight),
+            platform::Button::pushButton("OK", "\r", 96, kButtonHeight),
+        };
+        footButtons[0]->setTarget(self, &NXProfileController::restoreDefaultClick);
+        footButtons[1]->setTarget(self, &NXProfileController::Apply2AllClick);
+        footButtons[2]->setTarget(self, &NXProfileController::CanelClick);
+        footButtons[3]->setTarget(self, &NXProfileController::OKClick);
+        const Columns columns = measure(footButtons);
+        owner.settingPanel = std::make_shared<platform::Panel>(Rect(0, 0, columns.width, columns.height),
                                                                platform::TitledWindowMask);
-        PanelBuilder(owner, *owner.settingPanel->contentView()).build();
+        PanelBuilder(owner, *owner.settingPanel->contentView(), columns).build(footButtons);
     });
 }

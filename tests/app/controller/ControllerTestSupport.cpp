@@ -94,6 +94,8 @@ void ControllerTest::SetUp() {
     auto settings = DNSetting::shareSetting()->appSetting();
     settings->setIsShutdowWhenDone(false);
     settings->setIsOpenFolderWhenDone(false);
+    // A launch in a test never asks the maker's server for updates.
+    settings->setUpdateCheckMode(4);
 
     clock = std::make_unique<platform::VirtualClock>();
     window = std::make_shared<platform::Window>(platform::Rect(100, 100, 900, 600));
