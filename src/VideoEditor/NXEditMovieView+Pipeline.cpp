@@ -48,9 +48,17 @@ FilterImage NXEditMovieView::resultOfImageColorFilterFromImage(const FilterImage
     return throughFilter(*hueFilter, throughFilter(*gammaFilter, throughFilter(*colorControlFilter, image)));
 }
 
+FilterImage NXEditMovieView::uprightImageFromImage(const FilterImage& image) const {
+    if (!image || image->isEmpty() || (sourceRotation_ == 0 && sourceSampleAspect_ == 1)) return image;
+    const std::shared_ptr<ImageFilter> shape = ImageFilterRegistry::filterWithName("CIAffineTransform");
+    const AffineTransform t = sourceShapeTransform(image->extent().size);
+    shape->setValue("inputTransform", FilterVector{t.m11, t.m12, t.m21, t.m22, t.tx, t.ty});
+    return throughFilter(*shape, image, t.transformRect(image->extent()));
+}
+
 FilterImage NXEditMovieView::resultOfImageFilterFromImage(const FilterImage& image) const {
     if (!image || image->isEmpty()) return nullptr;
-    FilterImage result = image;
+    FilterImage result = uprightImageFromImage(image);
     if (vars_.needCrop > 0 && enableCropEffect_) {
         const std::shared_ptr<ImageFilter> crop = ImageFilterRegistry::filterWithName("CICrop");
         const Rect& r = vars_.vCropRect;
@@ -64,7 +72,7 @@ FilterImage NXEditMovieView::resultOfImageFilterFromImage(const FilterImage& ima
 }
 
 Rect NXEditMovieView::cropedImageBlackRegionRect() const {
-    const FilterImage frame = currentVideoFrame();
+    const FilterImage frame = uprightImageFromImage(currentVideoFrame());
     if (!frame || frame->isEmpty()) return Rect();
     const PixelImage copy = *frame;
     return extentByDividingBlackRegion(copy);

@@ -1,7 +1,9 @@
 #include "VideoEditor/NXEditMovieView.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 #include "platform/foundation/RunLoop.h"
@@ -148,9 +150,9 @@ void NXEditMovieView::setCropRect(const Rect& rect) {
 }
 
 void NXEditMovieView::setCropRectPercent(const Rect& fractions) {
-    const FilterImage frame = currentVideoFrame();
-    if (!frame) return;
-    const double width = frame->width(), height = frame->height();
+    const Size upright = uprightFrameSize();
+    if (upright.width <= 0 || upright.height <= 0) return;
+    const double width = upright.width, height = upright.height;
     vars_.vCropRect = Rect(fractions.origin.x * width, fractions.origin.y * height,
                            fractions.size.width * width, fractions.size.height * height);
     vars_.needCrop = 100;
@@ -195,6 +197,29 @@ void NXEditMovieView::updateGeometryFilter() {
     geometryFilter->setValue("inputTransform", FilterVector{transform.m11, transform.m12, transform.m21,
                                                             transform.m22, transform.tx, transform.ty});
     setNeedsDisplay();
+}
+
+// --- the source's shape
+
+void NXEditMovieView::setSourceShape(int rotation, double sampleAspect) {
+    sourceRotation_ = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
+    sourceSampleAspect_ = std::isfinite(sampleAspect) && sampleAspect > 0 ? sampleAspect : 1;
+    setNeedsDisplay();
+}
+
+// The stretch is made first, along the coded frame's rows, where the sample aspect belongs, to a
+// whole number of pixels (files state the aspect rounded); the turn is clockwise, and this
+// transform's angles count the other way.
+AffineTransform NXEditMovieView::sourceShapeTransform(const Size& frame) const {
+    const double stretchedWidth = std::max(1.0, std::round(frame.width * sourceSampleAspect_));
+    const double stretch = frame.width > 0 ? stretchedWidth / frame.width : 1;
+    return AffineTransform::scaling(stretch, 1).append(AffineTransform::rotation(-sourceRotation_));
+}
+
+Size NXEditMovieView::uprightFrameSize() const {
+    const FilterImage frame = currentVideoFrame();
+    if (!frame || frame->isEmpty()) return Size();
+    return sourceShapeTransform(frame->extent().size).transformRect(frame->extent()).size;
 }
 
 // --- preset effects

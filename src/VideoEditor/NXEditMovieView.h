@@ -1,6 +1,9 @@
 // NXEditMovieView: a preview of the video editor. It shows the latest frame of the editor's player
 // fitted into its bounds on black, either as it comes or through the edit pipeline: crop, colour
-// adjustment (colour controls, gamma, hue), then rotation and mirroring. The editor sets the edit
+// adjustment (colour controls, gamma, hue), then rotation and mirroring. Frames arrive as the
+// decoder gives them; the view first turns them by the source's display matrix and stretches them
+// by its sample aspect, so that the preview, the crop rectangle and the user's turn refer to the
+// upright picture with square pixels, as conversions and thumbnails do. The editor sets the edit
 // values on it; its colour values are observable for bound sliders, also on a -100 to 100 scale.
 //
 // Threads: frames may arrive on the player's receiver thread (setCurrentVideoFrame, displayImage);
@@ -27,7 +30,7 @@ struct NXVarsAdjust {
     float vGamma = 0.75f;
     float vHueAngle = 0;  // radians
     float vSaturation = 1;
-    platform::Rect vCropRect;          // frame pixels
+    platform::Rect vCropRect;          // pixels of the upright picture
     platform::Rect vCropRect_percent;  // kept for the owner
     int needCrop = 0;                  // 100 once a crop rectangle is set
     int vRorateDegree = 0;             // the angle the geometry transform turns by
@@ -68,10 +71,22 @@ public:
     bool isEnableEditEffect() const { return enableColorEffect_ && enableCropEffect_; }
     void setEnableEditEffect(bool enable);
 
-    // --- crop and geometry
+    // --- the source's shape, as the media model records it (DNTVideo): the clockwise turn in
+    // degrees (0, 90, 180 or 270) that its display matrix gives the coded frame, and the width of
+    // its pixels over their height. Other turns count as none, a sample aspect that is not positive
+    // as square.
+    void setSourceShape(int rotation, double sampleAspect);
+    int sourceRotation() const { return sourceRotation_; }
+    double sourceSampleAspect() const { return sourceSampleAspect_; }
+    // The frame upright with square pixels; the frame itself when the source needs neither.
+    platform::FilterImage uprightImageFromImage(const platform::FilterImage& image) const;
+    // The size of the current frame once upright; zero without a frame.
+    platform::Size uprightFrameSize() const;
+
+    // --- crop and geometry, in pixels of the upright picture
     const platform::Rect& cropRect() const { return vars_.vCropRect; }
     void setCropRect(const platform::Rect& rect);
-    // Fractions 0 to 1 of the current frame; ignored while there is no frame.
+    // Fractions 0 to 1 of the upright frame; ignored while there is no frame.
     void setCropRectPercent(const platform::Rect& fractions);
     void rotateLeft90();
     void flipHorizontal();
@@ -117,10 +132,10 @@ public:
     void setValueForKey(const platform::Value& value, const std::string& key) override;
 
     // NXEditMovieView+Pipeline.cpp: the edit pipeline and drawing
-    // The current frame's area free of black borders, in frame pixels with y up; a zero rectangle
-    // without a frame.
+    // The current frame's area free of black borders, in pixels of the upright picture with y up;
+    // a zero rectangle without a frame.
     platform::Rect cropedImageBlackRegionRect() const;
-    // The whole edit pipeline as drawing runs it; null for no image.
+    // The whole edit pipeline as drawing runs it, from the frame as decoded; null for no image.
     platform::FilterImage resultOfImageFilterFromImage(const platform::FilterImage& image) const;
     // The colour chain alone; the image unchanged while the colour effect is off.
     platform::FilterImage resultOfImageColorFilterFromImage(const platform::FilterImage& image) const;
@@ -138,6 +153,7 @@ private:
     void stepValueForTag(int tag, float direction);
     void applyColorValuesToFilters();
     void updateGeometryFilter();
+    platform::AffineTransform sourceShapeTransform(const platform::Size& frame) const;
 
     mutable std::mutex frameLock_;
     platform::FilterImage currentVideoFrame_;  // guarded by frameLock_
@@ -152,4 +168,6 @@ private:
     std::shared_ptr<platform::ImageFilter> colorControlFilter;
     std::shared_ptr<platform::ImageFilter> geometryFilter;
     platform::AffineTransform geometryTransform_;
+    int sourceRotation_ = 0;
+    double sourceSampleAspect_ = 1;
 };

@@ -2,6 +2,7 @@
 // conversions of trim points and rectangles, and the subtitle choice.
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -230,7 +231,10 @@ DNSize DNFileNode::resolutionOfSelectedVideoTrack() const {
 void DNFileNode::setResolutionOfSelectedVideoTrack(DNSize size) {
     auto track = selectedVideoTrack();
     if (!track) return;
-    track->setWidth(static_cast<std::int32_t>(size.width));
+    // The size given is the shown one (resolutionOfSelectedVideoTrack); the track keeps the coded,
+    // in whole pixels (the small allowance absorbs the division's rounding).
+    if (track->rotation() % 180 != 0) std::swap(size.width, size.height);
+    track->setWidth(static_cast<std::int32_t>(size.width / track->sampleAspect() + 1e-3));
     track->setHeight(static_cast<std::int32_t>(size.height));
 }
 

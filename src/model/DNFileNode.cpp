@@ -171,10 +171,10 @@ std::shared_ptr<DNTAudio> DNFileNode::selectedAudioTrack() const {
     return audioTracks_[static_cast<std::size_t>(index)];
 }
 
+// The picture as it is shown and converted: crops, watermarks and output sizes refer to it.
 DNSize DNFileNode::selectedFrameSize() const {
     auto track = selectedVideoTrack();
-    if (!track) return DNSize{};
-    return DNSize{static_cast<float>(track->width()), static_cast<float>(track->height())};
+    return track ? track->displaySize() : DNSize{};
 }
 
 float DNFileNode::selectedDuration() const {

@@ -45,6 +45,16 @@ void expectMapped(const PixelImage& source, const PixelImage& result, const Pixe
         }
 }
 
+// 120 × 100 white, with black bars 12 rows high above and below.
+FilterImage letterboxedFrame() {
+    auto frame = std::make_shared<PixelImage>(120, 100);
+    frame->fill({1, 1, 1, 1});
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (y < 12 || y >= 88) frame->setPixel(x, y, {0, 0, 0, 1});
+    return frame;
+}
+
 std::shared_ptr<NXEditMovieView> makeView() {
     return std::make_shared<NXEditMovieView>(Rect(0, 0, 100, 100));
 }
@@ -364,6 +374,90 @@ TEST(EditMovieViewDrawing, FitsTheEditedFrameOnBlack) {
     EXPECT_TRUE(controlstest::record(*view)->records().empty());
 }
 
+// Frames come as decoded; the preview shows the picture as conversions make it: turned by the
+// display matrix (clockwise by the recorded angle) and stretched by the sample aspect.
+TEST(EditMovieViewSourceShape, ShowsTheUprightPictureWithSquarePixels) {
+    const struct {
+        const char* name;
+        int rotation;
+        double sampleAspect;
+        int width, height;  // of the upright picture
+        Rect drawn;         // in the 100 x 100 view
+        PixelMap map;       // for square pixels
+    } cases[] = {
+        {"coded as shown", 0, 1, 8, 4, Rect(0, 25, 100, 50),
+         [](int x, int y, int, int) {
+             return std::pair{x, y};
+         }},
+        {"matrix of 90", 90, 1, 4, 8, Rect(25, 0, 50, 100),
+         [](int x, int y, int w, int) {
+             return std::pair{y, w - 1 - x};
+         }},
+        {"matrix of 270", 270, 1, 4, 8, Rect(25, 0, 50, 100),
+         [](int x, int y, int, int h) {
+             return std::pair{h - 1 - y, x};
+         }},
+        {"matrix of 180", 180, 1, 8, 4, Rect(0, 25, 100, 50),
+         [](int x, int y, int w, int h) {
+             return std::pair{w - 1 - x, h - 1 - y};
+         }},
+        {"an angle no matrix has counts as none", 45, 1, 8, 4, Rect(0, 25, 100, 50), nullptr},
+        {"pixels twice as wide", 0, 2, 16, 4, Rect(0, 37.5, 100, 25), nullptr},
+        {"pixels half as wide", 0, 0.5, 4, 4, Rect(0, 0, 100, 100), nullptr},
+        {"wide pixels on a turned frame", 90, 2, 4, 16, Rect(37.5, 0, 25, 100), nullptr},
+    };
+    const FilterImage frame = patternFrame(8, 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto view = makeView();
+        view->setSourceShape(c.rotation, c.sampleAspect);
+        view->setCurrentVideoFrame(frame);
+        EXPECT_EQ(view->uprightFrameSize(), Size(c.width, c.height));
+        const FilterImage result = view->resultOfImageFilterFromImage(frame);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->width(), c.width);
+        ASSERT_EQ(result->height(), c.height);
+        if (c.map) expectMapped(*frame, *result, c.map);
+        const auto images = controlstest::record(*view)->records(DrawingRecord::Kind::Image);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].rect, c.drawn);
+    }
+}
+
+// The crop rectangle, its fractions, the user's turn and the black-border search all work on the
+// upright picture.
+TEST(EditMovieViewSourceShape, CropAndBordersReferToTheUprightPicture) {
+    const auto view = makeView();
+    view->setEnableCropEffect(true);
+    view->setSourceShape(90, 1);
+    const FilterImage frame = patternFrame(4, 2);
+    view->setCurrentVideoFrame(frame);
+    const FilterImage upright = view->uprightImageFromImage(frame);
+
+    view->setCropRectPercent(Rect(0, 0.5, 1, 0.5));  // the upper half as shown
+    EXPECT_EQ(view->cropRect(), Rect(0, 2, 2, 2));
+    FilterImage result = view->resultOfImageFilterFromImage(frame);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->width(), 2);
+    ASSERT_EQ(result->height(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) expectNear(result->pixel(x, y), upright->pixel(x, y + 2));
+
+    // Turned back by the user, the upper half lies on its side again.
+    view->setRotateDegress(90, false);
+    result = view->resultOfImageFilterFromImage(frame);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->width(), 2);
+    EXPECT_EQ(result->height(), 2);
+
+    // Black bars above and below a coded frame stand left and right of the upright one.
+    view->setCurrentVideoFrame(letterboxedFrame());
+    const Rect open = view->cropedImageBlackRegionRect();
+    EXPECT_EQ(open.size, Size(77, 120));
+    EXPECT_NEAR(open.origin.x, 12, 1);  // the scan steps in whole pixels from either side
+    EXPECT_EQ(open.origin.y, 0);
+}
+
 TEST(EditMovieViewFrames, ArriveFromAnotherThread) {
     VirtualClock clock;
     const auto view = makeView();
@@ -384,11 +478,6 @@ TEST(EditMovieViewFrames, BlackBordersOfTheCurrentFrame) {
     const auto view = makeView();
     EXPECT_EQ(view->cropedImageBlackRegionRect(), Rect());
 
-    auto frame = std::make_shared<PixelImage>(120, 100);
-    frame->fill({1, 1, 1, 1});
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 120; ++x)
-            if (y < 12 || y >= 88) frame->setPixel(x, y, {0, 0, 0, 1});
-    view->setCurrentVideoFrame(frame);
+    view->setCurrentVideoFrame(letterboxedFrame());
     EXPECT_EQ(view->cropedImageBlackRegionRect(), Rect(0, 12, 120, 77));
 }

@@ -150,6 +150,44 @@ TEST(FileNodeTest, RectanglesAreFractionsOfTheFrameAndAZeroCropIsIgnored) {
     EXPECT_EQ(node->setting()->watermarkRectPercent(), (DNRect{0.5f, 0.5f, 0.1f, 0.1f}));
 }
 
+// The editor draws crops and watermarks over the picture as shown, and the builders read the
+// fractions against that picture: a quarter turn swaps the sides, wide pixels stretch the width.
+TEST(FileNodeTest, RectanglesAndSizeReferToTheUprightPictureWithSquarePixels) {
+    const struct {
+        const char* name;
+        int width, height, rotation;
+        double sampleAspect;
+        DNSize shown;
+    } cases[] = {
+        {"an upright phone clip", 192, 108, 270, 1, {108, 192}},
+        {"wide PAL pixels", 720, 576, 0, 64.0 / 45, {1024, 576}},
+        {"wide pixels on a turned frame", 720, 576, 90, 64.0 / 45, {576, 1024}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = nodeWithTracks(c.width, c.height, 10);
+        auto& track = *node->videoTracks().front();
+        track.setRotation(c.rotation);
+        track.setSampleAspect(c.sampleAspect);
+        const DNSize shown = node->resolutionOfSelectedVideoTrack();
+        EXPECT_NEAR(shown.width, c.shown.width, 1e-3);
+        EXPECT_NEAR(shown.height, c.shown.height, 1e-3);
+
+        // The left half of the shown picture, and a watermark in its lower right quarter.
+        node->setCropRect(DNRect{0, 0, c.shown.width / 2, c.shown.height});
+        EXPECT_EQ(node->setting()->cropRectPercent(), (DNRect{0, 0, 0.5f, 1}));
+        node->setWatermarkRect(
+            DNRect{c.shown.width / 2, c.shown.height / 2, c.shown.width / 4, c.shown.height / 4});
+        EXPECT_EQ(node->setting()->watermarkRectPercent(), (DNRect{0.5f, 0.5f, 0.25f, 0.25f}));
+        EXPECT_NEAR(node->watermarkRect().width, c.shown.width / 4, 1e-3);
+
+        // Setting the shown size back keeps the coded frame.
+        node->setResolutionOfSelectedVideoTrack(shown);
+        EXPECT_EQ(track.width(), c.width);
+        EXPECT_EQ(track.height(), c.height);
+    }
+}
+
 TEST(FileNodeTest, PlayerFactsReachTheSelectedTrackOnlyWhereTheFileGaveNone) {
     auto node = nodeWithTracks(0, 0, 0);
     node->setCurrentVideoTrackDuration(90);

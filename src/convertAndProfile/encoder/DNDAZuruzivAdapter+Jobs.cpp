@@ -44,7 +44,10 @@ std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNS
     std::lock_guard lock(gJobLock);
     const std::string output = platform::makeUniqueTemporaryFile("koimg", ".jpg");
     if (output.empty()) return std::nullopt;
-    const std::string scale = "scale=" + std::to_string(static_cast<int>(size.width)) + ":-1";
+    // The encoder turns the frame upright by its display matrix as it decodes; the height follows
+    // the shown aspect and the pixels are made square, since a picture viewer ignores their aspect.
+    const std::string scale =
+        "scale=" + std::to_string(static_cast<int>(size.width)) + ":round(ow/dar/2)*2,setsar=1";
     const std::string filter = second < 11 ? scale : "thumbnail," + scale;
     runJob({"AVED", "-d", "-y", "-ss", std::to_string(second), "-i", path, "-vf", filter, "-frames:v", "1",
             "-f", "mjpeg", output});

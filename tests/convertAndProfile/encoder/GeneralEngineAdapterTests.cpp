@@ -136,6 +136,33 @@ TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesAndGrabFrames) {
     EXPECT_TRUE(temporaryEntries("koimg").empty());
 }
 
+// Grabs feed the list's thumbnails and the editor's strip: the picture as it is shown, upright and
+// with square pixels, whatever the coded frame.
+TEST(GeneralEngineAdapter, GrabbedFramesAreUprightWithSquarePixels) {
+    const std::string folder = vantrel::testing::makeTempFolder("shapes");
+    const struct {
+        const char* fixture;
+        float width;
+        const char* shape;  // width, height and pixel aspect of the grab
+    } cases[] = {
+        {"phone-rotate90.mp4", 54, "54,96,1:1"},
+        {"phone-rotate270.mp4", 54, "54,96,1:1"},
+        {"pal-sar-64x45.mp4", 160, "160,90,1:1"},
+        {"pal-sar-16x15.mp4", 160, "160,120,1:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        auto picture = DAZuruzivExtractImage(media(c.fixture), DNSize{c.width, 1}, 0);
+        ASSERT_TRUE(picture.has_value());
+        const std::string grabbed = folder + "/" + c.fixture + ".jpg";
+        ASSERT_TRUE(FileManager::writeAtomically(grabbed, *picture));
+        const std::string shape = dazuruziv::testing::captureOutput(
+            {"ffprobe", "-v", "error", "-show_entries", "stream=width,height,sample_aspect_ratio", "-of",
+             "csv=p=0", grabbed});
+        EXPECT_EQ(shape.substr(0, shape.find_last_not_of("\n") + 1), c.shape);
+    }
+}
+
 TEST(GeneralEngineAdapter, FontConfigurationReachesTheShippedFontsAndSubtitlesInOtherScriptsRender) {
     const std::string fonts = platform::Bundle::main().resourcePath() + "/fonts";
     const std::string listed = dazuruziv::testing::captureOutput(
