@@ -1,6 +1,5 @@
 // Adding files by path, the rule that keeps DVD sources and file sources apart, the conflict
 // question, apply to all, and adding a scanned DVD.
-#include <thread>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
@@ -8,6 +7,7 @@
 #include "Utilities/NXAction.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
+#include "app/updates/DNUpdateCheckThreads.h"
 #include "app/updates/DNYTBUpdateController.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "model/DNDVDNode.h"
@@ -64,16 +64,16 @@ void NXAppController::checkAppNewVersion() {
     // Runs on its own thread and touches nothing of the controller until the answer is back on
     // the main thread; a failed fetch says nothing to the user.
     std::weak_ptr<NXAppController> weak = weak_from_this();
-    std::thread([weak] {
+    DNUpdateCheckThreads::start([weak] {
         std::string failure;
         const bool newer = DNYTBUpdateController::hasNewVersion(&failure);
-        platform::RunLoop::main().perform([weak, newer, failure] {
+        DNUpdateCheckThreads::deliver([weak, newer, failure] {
             auto controller = weak.lock();
             if (!controller || controller->private_flag.terminated) return;
             if (!failure.empty()) DNLog("The launch-time update check failed: %s", failure.c_str());
             if (newer) controller->checkNewVersion(nullptr);
         });
-    }).detach();
+    });
 }
 
 bool NXAppController::canAddMediaWithType(std::int32_t kind) const {

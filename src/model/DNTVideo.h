@@ -50,7 +50,8 @@ public:
     void setDurationString(std::string value) { durationString_ = std::move(value); }
     // The turn of the file's display matrix in degrees: 0, 90, 180 or 270, any other angle taken
     // to the nearest of them. The engine turns the frames upright as it decodes them, so with a
-    // quarter turn the picture it hands on has the sides of the frame swapped.
+    // quarter turn the picture it hands on has the sides of the frame swapped. The angle is the
+    // clockwise turn that makes the stored frame upright.
     std::int32_t rotation() const { return rotation_; }
     void setRotation(double degrees) {
         if (!std::isfinite(degrees)) degrees = 0;

@@ -117,7 +117,10 @@ void DNRootCell::fillVideoTracks(const DNFileNode& node) {
     videoTracks_->removeAllItems();
     int tag = DNTrackMenuTagFirstTrack;
     for (const auto& track : node.videoTracks()) {
-        const std::string size = std::to_string(track->width()) + "x" + std::to_string(track->height());
+        // The frame as it stands upright: a portrait phone clip reads 1080x1920.
+        const bool quarterTurn = track->rotation() % 180 != 0;
+        const std::string size = std::to_string(quarterTurn ? track->height() : track->width()) + "x" +
+                                 std::to_string(quarterTurn ? track->width() : track->height());
         DNCellAddTrackItem(
             *videoTracks_,
             DNTimeStringFromSeconds(static_cast<int>(track->duration())) + " " + size + " " + track->codec(),

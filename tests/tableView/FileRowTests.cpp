@@ -270,20 +270,25 @@ TEST(FileRow, AnEmptyRowShowsNothingFromANode) {
 TEST(FileRow, TheSourceNameAndVideoTracksComeFromTheNode) {
     auto node = clipNode();
     node->videoTracks().push_back(videoTrack(640, 360, 3725.9f, "MPEG-4 Visual"));
+    // A clip shot upright reads as it shows.
+    auto upright = videoTrack(1920, 1080, 12.0f, "HEVC");
+    upright->setRotation(270);
+    node->videoTracks().push_back(upright);
     node->setting()->setVideoIndex(1);
     const auto row = rowFor(node);
 
     EXPECT_EQ(row->trackName_original()->stringValue(), "clip.avi");
     EXPECT_EQ(row->trackName_original()->toolTip(), "/media/holiday/clip.avi");
     EXPECT_EQ(row->videoTracks()->itemTitles(),
-              (std::vector<std::string>{"00:01:40 1280x720 AVC", "01:02:05 640x360 MPEG-4 Visual"}));
-    EXPECT_EQ(tagsOf(*row->videoTracks()), (std::vector<int>{101, 102}));
+              (std::vector<std::string>{"00:01:40 1280x720 AVC", "01:02:05 640x360 MPEG-4 Visual",
+                                        "00:00:12 1080x1920 HEVC"}));
+    EXPECT_EQ(tagsOf(*row->videoTracks()), (std::vector<int>{101, 102, 103}));
     EXPECT_EQ(row->videoTracks()->indexOfSelectedItem(), 1);
 
     // A refresh rebuilds the items rather than adding to them; -1 keeps the first selected.
     node->setting()->setVideoIndex(-1);
     row->updateCellContent();
-    EXPECT_EQ(row->videoTracks()->numberOfItems(), 2);
+    EXPECT_EQ(row->videoTracks()->numberOfItems(), 3);
     EXPECT_EQ(row->videoTracks()->indexOfSelectedItem(), 0);
 }
 

@@ -1,10 +1,9 @@
 #include "app/updates/DNYTBUpdateController.h"
 
-#include <thread>
-
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNWebAddresses.h"
 #include "Utilities/Utilities.h"
+#include "app/updates/DNUpdateCheckThreads.h"
 #include "app/updates/DNYTBUpdateWebParser.h"
 #include "controls/DNLinkButton.h"
 #include "platform/foundation/RunLoop.h"
@@ -97,14 +96,14 @@ void DNYTBUpdateController::showUpgradePanel(const std::shared_ptr<platform::Win
 
 void DNYTBUpdateController::startCheckThread(const std::shared_ptr<Check>& check) {
     std::weak_ptr<DNYTBUpdateController> weak = weak_from_this();
-    // The thread holds nothing of the interface; quitting never waits for it.
-    std::thread([weak, check, checker = checker_] {
+    // The thread holds nothing of the interface; quitting cancels it and hardly waits.
+    DNUpdateCheckThreads::start([weak, check, checker = checker_] {
         CheckResult result = checker ? checker() : CheckResult{};
         if (check->exitCheckNewVersion) return;
-        platform::RunLoop::main().perform([weak, check, result = std::move(result)]() mutable {
+        DNUpdateCheckThreads::deliver([weak, check, result = std::move(result)]() mutable {
             if (auto self = weak.lock()) self->checkDidAnswer(check, std::move(result));
         });
-    }).detach();
+    });
 }
 
 bool DNYTBUpdateController::isCurrent(const std::shared_ptr<Check>& check) const {

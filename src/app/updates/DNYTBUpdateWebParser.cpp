@@ -1,6 +1,7 @@
 #include "app/updates/DNYTBUpdateWebParser.h"
 
 #include "Utilities/DNWebAddresses.h"
+#include "app/updates/DNUpdateCheckThreads.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/URL.h"
 #include "platform/net/URLFetch.h"
@@ -15,6 +16,7 @@ bool DNYTBUpdateWebParser::checkServerUpdateInfo() {
     platform::net::URLFetchOptions options;
     options.timeoutSeconds = timeoutSeconds_;
     options.maximumBytes = kMaximumBytes;
+    options.cancelled = &DNUpdateCheckThreads::ending();
     platform::Error error;
     const auto body = platform::net::fetchURLContents(*url, options, &error);
     if (!body) {

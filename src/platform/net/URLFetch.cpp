@@ -28,7 +28,16 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
+int stopWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* cancelled = static_cast<const std::atomic<bool>*>(user);
+    return cancelled->load() ? 1 : 0;
+}
+
 }  // namespace
+
+void prepareURLFetching() {
+    detail::ensureCurlInitialized();
+}
 
 std::optional<platform::Data> fetchURLContents(const URL& url, const URLFetchOptions& options,
                                                platform::Error* error) {
@@ -73,6 +82,12 @@ std::optional<platform::Data> fetchURLContents(const URL& url, const URLFetchOpt
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    if (options.cancelled) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &stopWhenCancelled);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancelled));
+    }
+
     const CURLcode result = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
@@ -81,6 +96,8 @@ std::optional<platform::Data> fetchURLContents(const URL& url, const URLFetchOpt
     if (sink.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         return fail(
             makeError(NetworkErrorDomain, NetworkResponseTooLarge, "The response is larger than allowed"));
+    if (result == CURLE_ABORTED_BY_CALLBACK)
+        return fail(makeError(NetworkErrorDomain, NetworkCancelled, "The fetch was cancelled"));
     if (result != CURLE_OK) {
         const long code = result == CURLE_OPERATION_TIMEDOUT         ? NetworkTimedOut
                           : result == CURLE_COULDNT_RESOLVE_HOST     ? NetworkCannotFindHost

@@ -5,6 +5,7 @@
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
+#include "Utilities/DNWebAddresses.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
 #include "app/loaderPanel/DNFileLoaderPanel.h"
 #include "controls/DNButton.h"
@@ -94,8 +95,10 @@ void ControllerTest::SetUp() {
     auto settings = DNSetting::shareSetting()->appSetting();
     settings->setIsShutdowWhenDone(false);
     settings->setIsOpenFolderWhenDone(false);
-    // A launch in a test never asks the maker's server for updates.
+    // A launch in a test never asks the maker's server for updates, nor does a check the test
+    // starts: the list's address is a closed port on this machine.
     settings->setUpdateCheckMode(4);
+    platform::UserDefaults::standard().setString("http://127.0.0.1:9/update.plist", kDNUpdateListAddressKey);
 
     clock = std::make_unique<platform::VirtualClock>();
     window = std::make_shared<platform::Window>(platform::Rect(100, 100, 900, 600));

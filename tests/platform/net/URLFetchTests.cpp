@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "LocalServer.h"
 #include "platform/foundation/ScopedEnvironment.h"
 #include "platform/net/NetError.h"
@@ -49,4 +53,27 @@ TEST(URLFetch, FetchesFollowsAndRefuses) {
     auto echoed = fetchURLContents(at("/echo"));
     ASSERT_TRUE(echoed);
     EXPECT_NE(std::string(echoed->begin(), echoed->end()).find("X-Test-Proxy"), std::string::npos);
+}
+
+TEST(URLFetch, ACancelledFetchEndsEarlyWithoutItsBody) {
+    LocalServer server;
+    ASSERT_TRUE(server.running());
+    vantrel::testing::ScopedEnvironment env;
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "auto_proxy"}) env.set(name, nullptr);
+    // A body of one byte every 50 ms that would take 25 s in all.
+    const URL slow = *URL::URLWithString(server.url("/hostile?kind=drip&n=500"));
+    std::atomic<bool> cancelled{false};
+    URLFetchOptions options;
+    options.cancelled = &cancelled;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancelled = true;
+    });
+    platform::Error error;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(fetchURLContents(slow, options, &error));
+    const auto took = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    EXPECT_EQ(error.code, NetworkCancelled);
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
