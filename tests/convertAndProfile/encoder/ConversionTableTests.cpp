@@ -46,7 +46,7 @@ const Fixture kFixtures[] = {
     {"camera-10bit-422.mkv", true}, {"hevc-10bit.mkv", true},      {"1080p.mp4", true},
     {"phone-rotate90.mp4", true},   {"phone-rotate270.mp4", true}, {"pal-sar-64x45.mp4", true},
     {"pal-sar-16x15.mp4", true},    {"square-4x3.mp4", true},      {"variable-rate.mp4", true},
-    {"late-picture.mkv", true},     {"clip-0.3s.mp4", true},
+    {"late-picture.mkv", true},     {"clip-0.3s.mp4", true},       {"prores-10bit-422.mov", true},
 };
 // Long enough for safe mode's steady numbering to take more than a second off its picture.
 constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
