@@ -5,8 +5,8 @@
 
 #include <fmt/core.h>
 
-#include "Utilities/Utilities.h"
 #include "Utilities/DNWebAddresses.h"
+#include "Utilities/Utilities.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/SystemInfo.h"

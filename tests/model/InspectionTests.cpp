@@ -328,7 +328,8 @@ TEST(InspectionTest, FilesThatCannotBeReadToTheEndAreAnsweredInTimeAndLaterFiles
     }
     EXPECT_NE(DNFileNode::fileNodeWithFile(media("h264-aac.mp4"), false), nullptr);
     // The reading left behind on the FIFO ends, and cleans up after itself, once a writer comes.
-    if (int writer = ::open((folder + "/pipe.ts").c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) ::close(writer);
+    if (int writer = ::open((folder + "/pipe.ts").c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+        ::close(writer);
     MediaInfo::setOpenTimeLimit(usualLimit);
     ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
