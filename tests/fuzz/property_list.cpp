@@ -26,8 +26,10 @@ bool sameStoredDate(double a, double b, bool xml) {
         return relative > -2147483648.0 + kYear && relative < 2147483647.0 - kYear;
     };
     if (!inRange(a) || !inRange(b)) return true;
-    if (xml) return std::floor(a) == std::floor(b);
-    return std::abs(a - b) <= 1e-6;
+    // Whole seconds counted from 2001, cut toward that date.
+    if (xml) return std::trunc(a - kReference) == std::trunc(b - kReference);
+    // The library cuts the microseconds on reading, so a written date can come back one short.
+    return std::abs(a - b) <= 2e-6;
 }
 
 // Equality, except that a number that is no number equals any other: only its sign or payload could
