@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writeBytes(path, n == damaged ? bytesOf(data + 1, size - 1) : std::string_view(originals[n]));
     }
     SetDebugLogFunction(nullptr);
+    // A read that hangs answers "not read" well inside the fuzzer's own limit per input.
+    SetReadTimeLimit(10000);
     if (IFODVDInfo* info = get_dvd_info((scratchFolder() + "/DAMAGED").c_str())) {
         for (std::uint32_t t = 0; t < info->titleCount; ++t) {
             const IFOTitle& title = info->titles[t];
