@@ -9,15 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/kit/Forward.h"
 #include "platform/kit/Nib.h"
 
-namespace platform {
-class Button;
-class Control;
-class Panel;
-class TextField;
-class Window;
-}  // namespace platform
 class DNLinkButton;
 
 class NXAboutInfoController : public platform::NibOwner,

@@ -15,16 +15,8 @@
 
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/Value.h"
+#include "platform/kit/Forward.h"
 #include "platform/kit/Nib.h"
-
-namespace platform {
-class Button;
-class Control;
-class Panel;
-class PopUpButton;
-class TextField;
-class Window;
-}  // namespace platform
 
 // The user-defaults key of the last launch-time update check.
 inline constexpr const char* kGlobalCheckUpdateTimeKey = "global_check_update_time";

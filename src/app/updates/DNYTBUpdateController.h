@@ -14,17 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/kit/Forward.h"
 #include "platform/kit/Nib.h"
 
-namespace platform {
-class Button;
-class Control;
-class Panel;
-class ProgressIndicator;
-class TextField;
-class View;
-class Window;
-}  // namespace platform
 class DNLinkButton;
 
 // The two texts a result can show (their translations are looked up when shown).
