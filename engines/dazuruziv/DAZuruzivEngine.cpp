@@ -18,11 +18,16 @@
 
 #include "ArgumentTranslation.h"
 #include "ConverterProcess.h"
+#include "FfmpegOutput.h"
 #include "MediaInfo.h"
 #include "dazuruziv.h"
 
 namespace dazuruziv {
 namespace {
+
+using engine_process::ConverterProcess;
+using engine_process::ProcessOutcome;
+using engine_process::reportsUnfinishedOutput;
 
 constexpr std::string_view kOneShotProgramName = "AVED";
 
@@ -50,27 +55,11 @@ void logLine(std::string_view line) {
     callback(text.c_str());
 }
 
-std::string converterProgram() {
-    const char* configured = std::getenv("VANTREL_FFMPEG");
-    return configured != nullptr && *configured != '\0' ? configured : "ffmpeg";
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// ffmpeg 5.1 reports a failure to finish its output file in these lines but still exits with 0,
-// for instance when the disk is full.
-bool reportsUnfinishedOutput(std::string_view line) {
-    return startsWith(line, "Error writing trailer of ") || startsWith(line, "Error closing file ");
-}
-
 // Lines "key=value" of ffmpeg's -progress output.
 void applyProgress(std::string_view line) {
-    std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return;
-    std::string_view key = line.substr(0, equals);
-    std::string_view value = line.substr(equals + 1);
+    const auto field = engine_process::progressField(line);
+    if (!field) return;
+    const auto [key, value] = *field;
     const char* first = value.data();
     const char* last = value.data() + value.size();
     if (key == "fps") {
@@ -171,7 +160,7 @@ int run(int argc, char** argv) {
             if (conversion) applyProgress(line);
         });
 
-    const std::string program = converterProgram();
+    const std::string program = engine_process::ffmpegProgram();
     ProcessOutcome outcome;
     if (conversion) {
         setRate(0);

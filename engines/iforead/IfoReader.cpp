@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "IfoRecords.h"
+#include "IfoTitleFacts.h"
 
 namespace iforead {
 
@@ -61,6 +62,8 @@ struct IfoCloser {
 };
 using Reader = std::unique_ptr<dvd_reader_t, ReaderCloser>;
 using Ifo = std::unique_ptr<ifo_handle_t, IfoCloser>;
+
+}  // namespace
 
 int fromBCD(std::uint8_t value) {
     return (value >> 4) * 10 + (value & 0x0f);
@@ -164,6 +167,8 @@ void fillStreams(const ifo_handle_t& vts, const pgc_t* chain, IFOTitle& title) {
         stream.streamID = (control & 0x80000000u) ? 0x20 + static_cast<int32_t>((control >> 24) & 0x1f) : 0;
     }
 }
+
+namespace {
 
 IFODVDInfo* read(const char* path, IFODebugLogFunction log) {
     // The library would report a missing path on the standard error stream and keep its context.

@@ -1,6 +1,6 @@
 #include "LineSplitter.h"
 
-namespace dazuruziv {
+namespace engine_process {
 
 void LineSplitter::feed(const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -24,4 +24,4 @@ void LineSplitter::emit() {
     pending_.clear();
 }
 
-}  // namespace dazuruziv
+}  // namespace engine_process

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace dazuruziv {
+namespace engine_process {
 
 class LineSplitter {
 public:
@@ -29,4 +29,4 @@ private:
     std::string pending_;
 };
 
-}  // namespace dazuruziv
+}  // namespace engine_process

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dazuruziv {
+namespace engine_process {
 
 struct ProcessOutcome {
     enum class Kind { Exited, Signaled, CannotStart };
@@ -48,4 +48,4 @@ private:
     std::condition_variable changed_;
 };
 
-}  // namespace dazuruziv
+}  // namespace engine_process

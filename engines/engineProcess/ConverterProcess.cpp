@@ -5,7 +5,7 @@
 #include "LineSplitter.h"
 #include "platform/foundation/Task.h"
 
-namespace dazuruziv {
+namespace engine_process {
 
 namespace {
 
@@ -102,4 +102,4 @@ ProcessOutcome ConverterProcess::run(const std::string& program, const std::vect
     return outcome;
 }
 
-}  // namespace dazuruziv
+}  // namespace engine_process

@@ -1,0 +1,66 @@
+#include "Workspace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace qvvideocore {
+
+Workspace::~Workspace() {
+    if (folder_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+bool Workspace::create(std::string& error) {
+    const char* configured = std::getenv("TMPDIR");
+    std::string pattern = std::string(configured && *configured ? configured : "/tmp") + "/qvvc-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        error = std::string("No temporary folder can be made: ") + std::strerror(errno) + ".";
+        return false;
+    }
+    folder_ = pattern;
+    return true;
+}
+
+std::string Workspace::makePipe(std::string& error) {
+    const std::string path = folder_ + "/title.vob";
+    if (::mkfifo(path.c_str(), 0600) != 0) {
+        error = std::string("No pipe can be made for the title: ") + std::strerror(errno) + ".";
+        return "";
+    }
+    return path;
+}
+
+std::string Workspace::writeJoinList(const std::vector<std::string>& files, std::string& error) {
+    const std::string path = folder_ + "/kofl.txt";
+    std::ofstream list(path);
+    for (const std::string& file : files) {
+        if (::access(file.c_str(), R_OK) != 0) {
+            error = "The file " + file + " to join cannot be read.";
+            return "";
+        }
+        std::string quoted;
+        for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        list << "file '" << quoted << "'\n";
+    }
+    list.close();
+    if (!list) {
+        error = "The list of files to join cannot be written.";
+        return "";
+    }
+    return path;
+}
+
+void releasePipeReader(const std::string& pipe) {
+    const int descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0) ::close(descriptor);
+}
+
+}  // namespace qvvideocore
