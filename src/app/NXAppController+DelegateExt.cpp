@@ -14,6 +14,7 @@
 #include "playerModel/NXQVPlayerControl.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/DNDVDTitleCell.h"
+#include "tableView/DNGroupCell.h"
 #include "tableView/DNRootCell.h"
 #include "tableView/DNRootPhotoCell.h"
 #include "tableView/NXMediaTableView.h"
@@ -30,6 +31,7 @@ const std::map<std::int32_t, RowMaker>& rowMakers() {
         {1, [] { return std::static_pointer_cast<DNCell>(DNRootCell::cellNormal<DNRootPhotoCell>()); }},
         {2, [] { return std::static_pointer_cast<DNCell>(DNDVDRootCell::DVDRootCell()); }},
         {3, [] { return std::static_pointer_cast<DNCell>(DNDVDTitleCell::DVDTitleCell()); }},
+        {5, [] { return std::static_pointer_cast<DNCell>(DNGroupCell::cellNormal()); }},
     };
     return makers;
 }

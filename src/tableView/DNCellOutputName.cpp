@@ -6,6 +6,7 @@
 #include "Utilities/DNFileNameWithExtension.h"
 #include "model/DNNodeInfo.h"
 #include "platform/kit/TextField.h"
+#include "platform/kit/Window.h"
 
 bool DNCellIsBlankOutputName(const std::string& name) {
     return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
@@ -19,6 +20,15 @@ std::optional<std::string> DNCellTypedOutputName(const std::string& typed, const
 void DNCellCommitOutputName(platform::TextField& field, DNNodeInfo& info, const std::string& suffix) {
     if (const auto name = DNCellTypedOutputName(field.stringValue(), suffix)) info.setOutputName(*name);
     field.setStringValue(info.outputName());
+}
+
+void DNCellEditOutputName(platform::View& row, platform::TextField& field, bool editing) {
+    platform::Window* window = row.window();
+    if (!window) return;
+    if (editing)
+        field.selectText();
+    else
+        window->makeFirstResponder(nullptr);
 }
 
 std::shared_ptr<DNTextField> DNCellOutputNameField(const platform::Rect& frame) {

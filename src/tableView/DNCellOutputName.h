@@ -22,6 +22,11 @@ std::optional<std::string> DNCellTypedOutputName(const std::string& typed, const
 // otherwise the field shows the stored name again.
 void DNCellCommitOutputName(platform::TextField& field, DNNodeInfo& info, const std::string& suffix);
 
+// True starts the editing of the row's output name, with the whole name selected so that typing
+// replaces it; false ends it, the window itself taking the keyboard. Nothing happens while the
+// row is in no window.
+void DNCellEditOutputName(platform::View& row, platform::TextField& field, bool editing);
+
 // A row's output-name field at the origin and width of the frame: editable, borderless, without
 // background, in the 11-point system font, cutting a long name at its tail; as high as the font
 // needs.

@@ -9,6 +9,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/LocalizedStrings.h"
+#include "tableView/DNCellTargetFormat.h"
 #include "tableView/DNCellTrackMenu.h"
 #include "tableView/DNRootCell.h"
 
@@ -196,9 +197,5 @@ void DNRootCell::showOutputName(const DNFileNode& node) {
 }
 
 void DNRootCell::showProfile(const std::shared_ptr<DNProfile>& profile) {
-    const std::string title = profile ? profile->title() : std::string();
-    profileName_->setStringValue(localizedString("Target format: ") +
-                                 (title.empty() ? localizedString("No Profile") : title));
-    profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
-                                                                           : std::nullopt);
+    DNCellShowTargetFormat(*profileName_, *profileView_, profile);
 }

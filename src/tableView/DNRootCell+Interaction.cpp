@@ -5,9 +5,9 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/LocalizedStrings.h"
-#include "platform/kit/Window.h"
 #include "platform/system/Workspace.h"
 #include "tableView/DNCellAction.h"
+#include "tableView/DNCellOutputName.h"
 #include "tableView/DNRootCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -120,15 +120,7 @@ void DNRootCell::showRootCellDataInFinder() {
 }
 
 void DNRootCell::setEditState(bool editing) {
-    Window* window = this->window();
-    if (!window) return;
-    if (editing) {
-        // The whole name is selected, so that typing replaces it.
-        trackName_output_->selectText();
-        return;
-    }
-    // Rows take no keyboard: the window itself takes it, which ends the edit.
-    window->makeFirstResponder(nullptr);
+    DNCellEditOutputName(*this, *trackName_output_, editing);
 }
 
 std::shared_ptr<Menu> DNRootCell::createCellMenu() {

@@ -52,6 +52,10 @@ AnimationContext& AnimationContext::currentContext() {
     return stack().empty() ? defaults() : stack().back();
 }
 
+bool AnimationContext::isGrouping() {
+    return !stack().empty();
+}
+
 void AnimationContext::runAnimationGroup(const std::function<void(AnimationContext&)>& changes,
                                          std::function<void()> completionHandler) {
     beginGrouping();

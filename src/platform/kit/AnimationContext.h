@@ -1,4 +1,5 @@
-// platform::AnimationContext: the settings that changes made through a view's animator() use:
+// platform::AnimationContext: the settings that changes made through a view's animator(), and
+// changes to layers made inside a grouping, use:
 // the duration (0.25 s unless a grouping sets another) and a completion handler that runs once
 // every animation started inside the grouping has ended. Groupings nest. Main thread only.
 #pragma once
@@ -17,6 +18,8 @@ public:
     static void endGrouping();
     // The innermost open grouping, or the default settings outside any.
     static AnimationContext& currentContext();
+    // Whether a grouping is open; layers animate their changes only inside one.
+    static bool isGrouping();
     // Opens a grouping, runs `changes` in it and closes it.
     static void runAnimationGroup(const std::function<void(AnimationContext&)>& changes,
                                   std::function<void()> completionHandler = {});

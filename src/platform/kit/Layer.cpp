@@ -48,6 +48,9 @@ struct Projective {
 Layer::Layer() = default;
 
 Layer::~Layer() {
+    // The running animations step this layer; they must not outlive it.
+    for (auto& animation : animations_)
+        if (animation) animation->stopAnimation();
     for (auto& sub : sublayers_) sub->superlayer_ = nullptr;
 }
 
@@ -57,30 +60,8 @@ void Layer::changed() {
     if (root->changeHandler_) root->changeHandler_();
 }
 
-void Layer::setBounds(const Rect& bounds) {
-    if (bounds_ == bounds) return;
-    bounds_ = bounds;
-    needsLayout_ = true;
-    changed();
-}
-
-void Layer::setPosition(Point position) {
-    position_ = position;
-    changed();
-}
-
 void Layer::setAnchorPoint(Point anchor) {
     anchorPoint_ = anchor;
-    changed();
-}
-
-void Layer::setZPosition(double z) {
-    zPosition_ = z;
-    changed();
-}
-
-void Layer::setTransform(const Transform3D& transform) {
-    transform_ = transform;
     changed();
 }
 
@@ -144,14 +125,6 @@ Rect Layer::frame() const {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void Layer::setFrame(const Rect& frame) {
-    bounds_.size = frame.size;
-    position_ = {frame.minX() + anchorPoint_.x * frame.width(),
-                 frame.minY() + anchorPoint_.y * frame.height()};
-    needsLayout_ = true;
-    changed();
-}
-
 void Layer::addSublayer(std::shared_ptr<Layer> layer) {
     insertSublayer(std::move(layer), sublayers_.size());
 }
@@ -179,11 +152,13 @@ void Layer::removeFromSuperlayer() {
     super->changed();
 }
 
-std::vector<Layer*> Layer::sublayersInDrawingOrder() const {
+std::vector<Layer*> Layer::sublayersInDrawingOrder(LayerValues values) const {
     std::vector<Layer*> ordered;
     for (const auto& l : sublayers_) ordered.push_back(l.get());
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](Layer* a, Layer* b) { return a->zPosition_ < b->zPosition_; });
+    const bool presented = values == LayerValues::Presentation;
+    std::stable_sort(ordered.begin(), ordered.end(), [presented](Layer* a, Layer* b) {
+        return presented ? a->presentedZPosition() < b->presentedZPosition() : a->zPosition_ < b->zPosition_;
+    });
     return ordered;
 }
 
@@ -210,10 +185,13 @@ void Layer::layoutSublayers() {
     if (auto d = delegate_.lock()) d->layoutSublayersOfLayer(*this);
 }
 
-Transform3D Layer::transformToSuperlayer() const {
-    Transform3D t = localTransform(bounds_, anchorPoint_, transform_, position_, zPosition_);
+Transform3D Layer::transformToSuperlayer(LayerValues values) const {
+    const bool presented = values == LayerValues::Presentation;
+    Transform3D t = presented ? localTransform(presentedBounds(), anchorPoint_, presentedTransform(),
+                                               presentedPosition(), presentedZPosition())
+                              : localTransform(bounds_, anchorPoint_, transform_, position_, zPosition_);
     if (superlayer_ && !superlayer_->sublayerTransform_.isIdentity()) {
-        const Point c = superlayer_->bounds_.center();
+        const Point c = presented ? superlayer_->presentedBounds().center() : superlayer_->bounds_.center();
         t = t.concat(Transform3D::translation(-c.x, -c.y, 0))
                 .concat(superlayer_->sublayerTransform_)
                 .concat(Transform3D::translation(c.x, c.y, 0));
@@ -221,16 +199,16 @@ Transform3D Layer::transformToSuperlayer() const {
     return t;
 }
 
-Transform3D Layer::transformToRoot() const {
+Transform3D Layer::transformToRoot(LayerValues values) const {
     if (!superlayer_) return {};
-    Transform3D t = transformToSuperlayer();
+    Transform3D t = transformToSuperlayer(values);
     for (const Layer* a = superlayer_; a->superlayer_; a = a->superlayer_)
-        t = t.concat(a->transformToSuperlayer());
+        t = t.concat(a->transformToSuperlayer(values));
     return t;
 }
 
-std::optional<std::array<Point, 4>> Layer::quadInRoot(const Rect& r) const {
-    const Transform3D t = transformToRoot();
+std::optional<std::array<Point, 4>> Layer::quadInRoot(const Rect& r, LayerValues values) const {
+    const Transform3D t = transformToRoot(values);
     const Point corners[4] = {
         {r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     std::array<Point, 4> quad;
@@ -242,8 +220,8 @@ std::optional<std::array<Point, 4>> Layer::quadInRoot(const Rect& r) const {
     return quad;
 }
 
-Rect Layer::convertRectToRoot(const Rect& rect) const {
-    auto quad = quadInRoot(rect);
+Rect Layer::convertRectToRoot(const Rect& rect, LayerValues values) const {
+    auto quad = quadInRoot(rect, values);
     if (!quad) return {};
     double x0 = (*quad)[0].x, x1 = x0, y0 = (*quad)[0].y, y1 = y0;
     for (const Point& p : *quad) {

@@ -3,7 +3,12 @@
 // fraction of the bounds, the centre unless set) at `position`, turned by `transform` about the
 // anchor and lifted by `zPosition` toward the eye. A superlayer's `sublayerTransform` applies to
 // its sublayers about the superlayer's centre, which is where perspective goes. Siblings are
-// drawn in order of zPosition (then of the list). Changes are immediate. Main thread only.
+// drawn in order of zPosition (then of the list).
+//
+// Changes are immediate, except inside an AnimationContext grouping with a duration: there a new
+// bounds, position, frame, zPosition or transform becomes the model value at once (what the
+// getters and the geometry answer) while the presented value, which is what gets drawn, moves to
+// it over the grouping's duration on the main run loop's clock. Main thread only.
 #pragma once
 
 #include <any>
@@ -18,10 +23,14 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/Animation.h"
 #include "platform/kit/Forward.h"
 #include "platform/kit/Transform3D.h"
 
 namespace platform {
+
+// Which values a question about the tree reads: the model's, or those drawn at this moment.
+enum class LayerValues { Model, Presentation };
 
 class LayerDelegate {
 public:
@@ -56,6 +65,15 @@ public:
     // Sets bounds size and position so that an unturned layer covers `frame`.
     void setFrame(const Rect& frame);
 
+    // --- implicit animation
+    Rect presentedBounds() const { return shownBounds_.value_or(bounds_); }
+    Point presentedPosition() const { return shownPosition_.value_or(position_); }
+    double presentedZPosition() const { return shownZPosition_.value_or(zPosition_); }
+    Transform3D presentedTransform() const { return shownTransform_.value_or(transform_); }
+    bool isAnimating() const;
+    // The presented values jump to the model's.
+    void removeAllAnimations();
+
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
     bool isHidden() const { return hidden_; }
@@ -75,7 +93,7 @@ public:
     void insertSublayer(std::shared_ptr<Layer> layer, size_t index);
     void removeFromSuperlayer();
     // The sublayers in drawing order: by zPosition, ties in list order.
-    std::vector<Layer*> sublayersInDrawingOrder() const;
+    std::vector<Layer*> sublayersInDrawingOrder(LayerValues values = LayerValues::Model) const;
 
     // Free storage for the code that owns the layer.
     void setValue(const std::string& key, std::any value) { values_[key] = std::move(value); }
@@ -90,13 +108,14 @@ public:
 
     // --- geometry through the tree (the root's coordinates are its host view's)
     // From this layer's coordinates to the superlayer's, its sublayerTransform included.
-    Transform3D transformToSuperlayer() const;
-    Transform3D transformToRoot() const;
+    Transform3D transformToSuperlayer(LayerValues values = LayerValues::Model) const;
+    Transform3D transformToRoot(LayerValues values = LayerValues::Model) const;
     // The corners of a rectangle of this layer, in the root's coordinates; null when a corner
     // lies behind the eye.
-    std::optional<std::array<Point, 4>> quadInRoot(const Rect& rect) const;
+    std::optional<std::array<Point, 4>> quadInRoot(const Rect& rect,
+                                                   LayerValues values = LayerValues::Model) const;
     // The bounding box of quadInRoot; empty when behind the eye.
-    Rect convertRectToRoot(const Rect& rect) const;
+    Rect convertRectToRoot(const Rect& rect, LayerValues values = LayerValues::Model) const;
     // The point of this layer's plane shown at a point of the root; null when none is.
     std::optional<Point> convertPointFromRoot(Point point) const;
     // The front-most visible layer showing the root's point: sublayers first, the highest
@@ -106,8 +125,22 @@ public:
     // Called on the root whenever something under it changes, so its view can redraw.
     void setChangeHandler(std::function<void()> handler) { changeHandler_ = std::move(handler); }
 
-private:
+protected:
     void changed();
+
+private:
+    enum AnimatedProperty {
+        BoundsProperty,
+        PositionProperty,
+        ZPositionProperty,
+        TransformProperty,
+        PropertyCount
+    };
+    static bool animatesChanges();
+    // Sets the model value; inside a grouping the shown value then moves from where it was.
+    template <class T>
+    void changeAnimated(AnimatedProperty property, T& model, std::optional<T>& shown, const T& value);
+    void stopAnimation(AnimatedProperty property);
 
     std::string name_;
     Rect bounds_;
@@ -127,6 +160,11 @@ private:
     std::weak_ptr<LayerDelegate> delegate_;
     bool needsLayout_ = true;
     std::function<void()> changeHandler_;
+    std::optional<Rect> shownBounds_;
+    std::optional<Point> shownPosition_;
+    std::optional<double> shownZPosition_;
+    std::optional<Transform3D> shownTransform_;
+    std::array<std::shared_ptr<Animation>, PropertyCount> animations_;
 };
 
 }  // namespace platform

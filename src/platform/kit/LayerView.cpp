@@ -23,10 +23,12 @@ void paintLayer(QPainter& painter, Layer& layer, const QTransform& toDevice, boo
     opacity *= layer.opacity();
     if (opacity <= 0) return;
     // A layer reaching behind the eye cannot be projected; it is left out.
-    if (layer.superlayer() && !layer.quadInRoot(layer.bounds())) return;
-    const QTransform toRoot = layer.superlayer() ? planeTransform(layer.transformToRoot()) : QTransform();
+    constexpr LayerValues shown = LayerValues::Presentation;
+    const Rect b = layer.presentedBounds();
+    if (layer.superlayer() && !layer.quadInRoot(b, shown)) return;
+    const QTransform toRoot =
+        layer.superlayer() ? planeTransform(layer.transformToRoot(shown)) : QTransform();
     const QTransform q = toRoot * toDevice;
-    const Rect b = layer.bounds();
     painter.save();
     painter.setTransform(q);
     painter.setOpacity(opacity);
@@ -45,7 +47,7 @@ void paintLayer(QPainter& painter, Layer& layer, const QTransform& toDevice, boo
         }
     }
     painter.restore();
-    for (Layer* sub : layer.sublayersInDrawingOrder()) {
+    for (Layer* sub : layer.sublayersInDrawingOrder(shown)) {
         if (layer.masksToBounds()) {
             painter.save();
             painter.setTransform(q);
@@ -73,7 +75,7 @@ Image renderLayerTree(Layer& root, Size size, double scale, bool flipped) {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         // Root coordinates to device pixels, from the root's bounds origin, y turned over unless
         // the root is flipped.
-        const Point o = root.bounds().origin;
+        const Point o = root.presentedBounds().origin;
         const QTransform toDevice =
             flipped ? QTransform(scale, 0, 0, scale, -o.x * scale, -o.y * scale)
                     : QTransform(scale, 0, 0, -scale, -o.x * scale, (size.height + o.y) * scale);
@@ -109,6 +111,10 @@ void LayerView::fitRoot() {
 void LayerView::setFrameSize(Size size) {
     View::setFrameSize(size);
     fitRoot();
+}
+
+Image LayerView::renderLayers(double scale) {
+    return renderLayerTree(*layer_, bounds().size, scale, isFlipped());
 }
 
 void LayerView::drawRect(GraphicsContext& context, const Rect&) {

@@ -1,6 +1,7 @@
 // platform::LayerView: a view that shows a tree of layers. Its root layer always covers the
 // view's bounds, so the root's coordinates are the view's. The tree is laid out (layoutIfNeeded)
-// and drawn, with perspective, whenever the view draws; any change to a layer redraws the view.
+// and drawn, with perspective and with the layers' presented values, whenever the view draws; any
+// change to a layer, an animation step included, redraws the view.
 // Main thread only.
 #pragma once
 

@@ -1,36 +1,12 @@
 #include "platform/kit/ViewAnimator.h"
 
-#include <functional>
-
 #include "platform/kit/AnimationContext.h"
+#include "platform/kit/PresentationAnimation.h"
 #include "platform/kit/View.h"
 #include "platform/kit/ViewAnimation.h"
 #include "platform/kit/Window.h"
 
 namespace platform {
-
-namespace {
-
-// Steps a value of the presentation from one end to the other and lets it go at the end.
-class PresentationAnimation : public Animation {
-public:
-    PresentationAnimation(double duration, AnimationCurve curve, std::function<void(double)> apply,
-                          std::function<void()> finished)
-        : Animation(duration, curve), apply_(std::move(apply)), finished_(std::move(finished)) {}
-
-protected:
-    void setCurrentProgress(double progress) override {
-        Animation::setCurrentProgress(progress);
-        apply_(currentValue());
-    }
-    void animationDidFinish(bool) override { finished_(); }
-
-private:
-    std::function<void(double)> apply_;
-    std::function<void()> finished_;
-};
-
-}  // namespace
 
 ViewAnimator::ViewAnimator(View& view) : view_(view) {}
 

@@ -266,6 +266,10 @@ void WindowAccess::keyEvent(Window& window, QKeyEvent* qe) {
                          : (qe->type() == QEvent::KeyPress ? EventType::KeyDown : EventType::KeyUp);
     e.keyCode = mapping.keyCode;
     e.modifierFlags = modifierFlagsFromQt(static_cast<int>(qe->modifiers()));
+    // Qt keeps Caps Lock out of its modifiers; the keyboard state that X and Wayland hand over has
+    // it as the Lock bit. Pointer events carry no such state, so only keys can tell.
+    constexpr quint32 xkbLockMask = 0x2;
+    if (qe->nativeModifiers() & xkbLockMask) e.modifierFlags |= AlphaShiftKeyMask;
     e.timestamp = static_cast<double>(qe->timestamp()) / 1000.0;
     e.isARepeat = qe->isAutoRepeat();
     if (!mapping.specialCharacters.empty()) {

@@ -21,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/DNDVDTitleCell.h"
+#include "tableView/DNGroupCell.h"
 #include "tableView/DNRootCell.h"
 #include "tableView/DNRootPhotoCell.h"
 #include "tableView/NXMediaTableView.h"
@@ -175,7 +176,7 @@ TEST_F(ControllerTest, ApplyToAllReachesEveryTopLevelSourceAndEditsSkipSlideshow
     EXPECT_EQ(slideshow->setting(), slideshowSetting);
 }
 
-TEST_F(ControllerTest, FilesSlideshowsAndDiscsGetTheirRowsAndEachTypeItsHeight) {
+TEST_F(ControllerTest, FilesSlideshowsDiscsAndGroupsGetTheirRowsAndEachTypeItsHeight) {
     auto title = std::static_pointer_cast<NXBasicMediaNode>(discNode(1)->titles().front());
     auto groupedFile = plainFileNode("member.avi");
     groupedFile->setMediaType(NXMediaTypeGroupedFile);
@@ -189,7 +190,7 @@ TEST_F(ControllerTest, FilesSlideshowsAndDiscsGetTheirRowsAndEachTypeItsHeight) 
         {"slideshow", slideshowNode(), &typeid(DNRootPhotoCell), 115},
         {"disc", discNode(2), &typeid(DNDVDRootCell), 85},
         {"disc title", title, &typeid(DNDVDTitleCell), 30},
-        {"file group", fileGroup(), nullptr, 115},
+        {"file group", fileGroup(), &typeid(DNGroupCell), 115},
         {"grouped file", groupedFile, nullptr, 115},
     };
     for (const auto& c : cases) {
