@@ -1,7 +1,8 @@
 // Loading the whole profile catalogue, as start-up and the profile chooser do: the integrity test of
 // the video category files, the category files of both types and every profile of every category,
-// through a fresh profile manager. It is measured against the plain property-list reading of the
-// same files in the same run; the ratio is catalogue time / plain reading time.
+// through a fresh profile manager; and the DVD half alone, what the chooser reads when a DVD is
+// added. Each is measured against the plain property-list reading of the same files in the same
+// run; the ratio is catalogue time / plain reading time.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -38,12 +39,15 @@ std::string isolate() {
     return folder;
 }
 
-std::size_t loadCatalogue(platform::UserDefaults& defaults) {
-    if (!DNProfileManager::checkVideoPlistMD5InResources(kResources))
+const std::vector<std::int32_t> kBothTypes = {DNProfileTypeVideo, DNProfileTypeDVD};
+const std::vector<std::int32_t> kDVDType = {DNProfileTypeDVD};
+
+std::size_t loadCatalogue(platform::UserDefaults& defaults, const std::vector<std::int32_t>& types) {
+    if (types.size() > 1 && !DNProfileManager::checkVideoPlistMD5InResources(kResources))
         throw std::runtime_error("damaged catalogue");
     DNProfileManager manager(defaults, kResources);
     std::size_t profiles = 0;
-    for (std::int32_t type : {DNProfileTypeVideo, DNProfileTypeDVD}) {
+    for (std::int32_t type : types) {
         for (std::int32_t group :
              {NXMembershipFrequently, NXMembershipDevice, NXMembershipWeb, NXMembershipGeneral}) {
             for (const auto& major : manager.major_ProfileCategoriesOfType(type, group)) {
@@ -60,9 +64,9 @@ std::size_t loadCatalogue(platform::UserDefaults& defaults) {
     return profiles;
 }
 
-std::vector<std::string> catalogueFiles() {
+std::vector<std::string> catalogueFiles(const std::vector<std::int32_t>& types) {
     std::vector<std::string> files;
-    for (std::int32_t type : {DNProfileTypeVideo, DNProfileTypeDVD}) {
+    for (std::int32_t type : types) {
         std::string folder = kResources + "/" + DNProfileManager::profileFolderOfType(type);
         for (const std::string& name :
              FileManager::contentsOfDirectory(folder).value_or(std::vector<std::string>{})) {
@@ -72,9 +76,9 @@ std::vector<std::string> catalogueFiles() {
     return files;
 }
 
-void BM_LoadWholeCatalogue(benchmark::State& state) {
+void measureLoading(benchmark::State& state, const std::vector<std::int32_t>& types) {
     platform::UserDefaults defaults(isolate() + "/defaults.plist");
-    const std::vector<std::string> files = catalogueFiles();
+    const std::vector<std::string> files = catalogueFiles(types);
     if (files.empty()) {
         state.SkipWithError("no catalogue in the bundle");
         return;
@@ -84,7 +88,7 @@ void BM_LoadWholeCatalogue(benchmark::State& state) {
     std::size_t profiles = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        profiles = loadCatalogue(defaults);
+        profiles = loadCatalogue(defaults, types);
         auto middle = Clock::now();
         for (const std::string& file : files)
             benchmark::DoNotOptimize(platform::PropertyList::readFile(file));
@@ -98,6 +102,14 @@ void BM_LoadWholeCatalogue(benchmark::State& state) {
     state.counters["plain_ms"] = 1000.0 * plainSeconds / static_cast<double>(state.iterations());
     state.counters["ratio"] = plainSeconds > 0 ? catalogueSeconds / plainSeconds : 0;
 }
+void BM_LoadWholeCatalogue(benchmark::State& state) {
+    measureLoading(state, kBothTypes);
+}
 BENCHMARK(BM_LoadWholeCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadDVDCatalogue(benchmark::State& state) {
+    measureLoading(state, kDVDType);
+}
+BENCHMARK(BM_LoadDVDCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

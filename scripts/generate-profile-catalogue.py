@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Generates the profile catalogue of the bundle from its source table.
 
-usage: generate-profile-catalogue.py CATALOGUE.txt OUTPUT_FOLDER
+usage: generate-profile-catalogue.py TABLE.txt [TABLE.txt ...] OUTPUT_FOLDER
 
 Writes OUTPUT_FOLDER/Video and OUTPUT_FOLDER/DVD: one property list per profile and the major and
-secondary category files of each type. Files are rewritten only when their bytes change, and
-property lists that no row produces any more are removed from those two folders. Any mistake in
-the table (a duplicate GlobalID, a category naming nothing, a current value that is not offered)
-stops the build with the line number.
+secondary category files of each type. The tables are read as one: a section may continue in a
+later table under the same header. Files are rewritten only when their bytes change, and property
+lists that no row produces any more are removed from those two folders. Any mistake in the tables
+(a duplicate GlobalID, a category naming nothing, a current value that is not offered, a DVD title
+missing a language) stops the build with the file and line.
 """
 
 import os
@@ -46,29 +47,35 @@ class TableError(Exception):
     pass
 
 
-def read_sections(path):
+def read_sections(paths):
     sections = {}
-    current = None
-    with open(path, encoding="utf-8") as source:
-        for number, line in enumerate(source, 1):
-            text = line.rstrip("\n")
-            if not text.strip() or text.lstrip().startswith("#"):
-                continue
-            if text.startswith("[") and text.endswith("]"):
-                current = text[1:-1]
-                sections[current] = {"header": None, "rows": []}
-                continue
-            if current is None:
-                raise TableError(f"line {number}: a row before any [section]")
-            cells = [cell.strip() for cell in text.split("|")]
-            section = sections[current]
-            if section["header"] is None:
-                section["header"] = cells
-                continue
-            if len(cells) != len(section["header"]):
-                raise TableError(
-                    f"line {number}: {len(cells)} cells where [{current}] has {len(section['header'])} columns")
-            section["rows"].append((number, dict(zip(section["header"], cells))))
+    for path in paths:
+        current = None
+        with open(path, encoding="utf-8") as source:
+            for number, line in enumerate(source, 1):
+                where = f"{os.path.basename(path)}:{number}"
+                text = line.rstrip("\n")
+                if not text.strip() or text.lstrip().startswith("#"):
+                    continue
+                if text.startswith("[") and text.endswith("]"):
+                    current = text[1:-1]
+                    section = sections.setdefault(current, {"header": None, "rows": []})
+                    continued = section["header"] is not None
+                    continue
+                if current is None:
+                    raise TableError(f"{where}: a row before any [section]")
+                cells = [cell.strip() for cell in text.split("|")]
+                section = sections[current]
+                if section["header"] is None or continued:
+                    if continued and cells != section["header"]:
+                        raise TableError(f"{where}: [{current}] continues with other columns")
+                    section["header"] = cells
+                    continued = False
+                    continue
+                if len(cells) != len(section["header"]):
+                    raise TableError(
+                        f"{where}: {len(cells)} cells where [{current}] has {len(section['header'])} columns")
+                section["rows"].append((where, dict(zip(section["header"], cells))))
     for name in ("categories", "profiles", "translations"):
         if name not in sections:
             raise TableError(f"the section [{name}] is missing")
@@ -82,7 +89,7 @@ def read_translations(section):
     table = {}
     for number, row in section["rows"]:
         if row["en"] in table:
-            raise TableError(f"line {number}: a second translation of {row['en']!r}")
+            raise TableError(f"{number}: a second translation of {row['en']!r}")
         table[row["en"]] = {language: row[language] for language in header if row[language]}
     return table
 
@@ -106,13 +113,13 @@ def list_option(cell, list_key, number, column):
         if entry.endswith("*"):
             entry = entry[:-1].strip()
             if current is not None:
-                raise TableError(f"line {number}: {column} marks two current values")
+                raise TableError(f"{number}: {column} marks two current values")
             current = entry
         if not entry:
-            raise TableError(f"line {number}: {column} has an empty value")
+            raise TableError(f"{number}: {column} has an empty value")
         values.append(entry)
     if len(set(values)) != len(values):
-        raise TableError(f"line {number}: {column} offers a value twice")
+        raise TableError(f"{number}: {column} offers a value twice")
     return {"Customizable": len(values) > 1, "DefaultValue": current or values[0], list_key: values}
 
 
@@ -121,12 +128,12 @@ def bitrate_option(cell, number):
         return None
     match = BITRATE.match(cell)
     if not match:
-        raise TableError(f"line {number}: VideoQuality {cell!r} is not "
+        raise TableError(f"{number}: VideoQuality {cell!r} is not "
                          "'<kbps> in <min>..<max> phases <p0>/<p1>/<p2> [VBR|CBR [editable]]'")
     minimum, maximum = int(match["min"]), int(match["max"])
     numbers = [int(match[key]) for key in ("current", "p0", "p1", "p2")]
     if minimum > maximum or any(not minimum <= n <= maximum for n in numbers):
-        raise TableError(f"line {number}: VideoQuality bitrates must lie in {minimum}..{maximum}")
+        raise TableError(f"{number}: VideoQuality bitrates must lie in {minimum}..{maximum}")
     model = {"DefaultValue": match["model"] or "CBR", "Editable": bool(match["editable"])}
     if match["editable"]:
         model["SupportModels"] = ["VBR", "CBR"]
@@ -140,31 +147,74 @@ def bitrate_option(cell, number):
     }
 
 
+def composed(template, device, translations, where, names_device=True):
+    """The English text of template with the device put in; its other languages go into translations.
+    A title names its device when it has one; a description may leave it out."""
+    texts = translations.get(template, {})
+    if set(texts) != set(LANGUAGES):
+        raise TableError(f"{where}: {template!r} needs a translation in every language")
+    if "{device}" in template and device == "-" or names_device and "{device}" not in template and device != "-":
+        raise TableError(f"{where}: {template!r} and the device {device!r} do not go together")
+    names = translations.get(device, {})
+    result = {language: text.replace("{device}", names.get(language, device)) for language, text in texts.items()}
+    if translations.setdefault(result["en"], result) != result:
+        raise TableError(f"{where}: {result['en']!r} is translated otherwise elsewhere")
+    return result["en"]
+
+
+def expand_dvd_profiles(sections, translations):
+    """Profile rows from [dvd profiles]: each row is a device on a kind, whose cells it inherits."""
+    if "dvd profiles" not in sections:
+        return
+    kinds = {}
+    for where, kind in sections.get("dvd kinds", {"rows": []})["rows"]:
+        if kinds.setdefault(kind["Kind"], kind) is not kind:
+            raise TableError(f"{where}: a second kind {kind['Kind']!r}")
+    for where, row in sections["dvd profiles"]["rows"]:
+        kind = kinds.get(row["Kind"])
+        if kind is None:
+            raise TableError(f"{where}: no kind {row['Kind']!r}")
+        profile = {column: value for column, value in kind.items() if column != "Kind"}
+        for column in ("Resolution", "Suffix", "Icon"):
+            if row[column] != "-":
+                profile[column] = row[column]
+        title = row["Title"] if row["Title"] != "-" else kind["Title"]
+        profile.update({
+            "Type": "dvd",
+            "File": row["File"],
+            "ID": row["ID"],
+            "Builder": row["Builder"],
+            "Title": composed(title, row["Device"], translations, where),
+            "Description": composed(kind["Description"], row["Device"], translations, where, names_device=False),
+        })
+        sections["profiles"]["rows"].append((where, profile))
+
+
 def build_profiles(section, translations):
     profiles = {kind: {} for kind in TYPE_FOLDERS}
     ids = {}
     for number, row in section["rows"]:
         kind = row["Type"]
         if kind not in TYPE_FOLDERS:
-            raise TableError(f"line {number}: unknown profile type {kind!r}")
+            raise TableError(f"{number}: unknown profile type {kind!r}")
         name = row["File"]
         if not re.fullmatch(r"[A-Za-z0-9_]+_profile", name):
-            raise TableError(f"line {number}: the file name {name!r} must be letters, digits and _ ending in _profile")
+            raise TableError(f"{number}: the file name {name!r} must be letters, digits and _ ending in _profile")
         if name in profiles[kind]:
-            raise TableError(f"line {number}: a second profile file {name!r}")
+            raise TableError(f"{number}: a second profile file {name!r}")
         global_id = int(row["ID"])
         if global_id < 1000000:
-            raise TableError(f"line {number}: GlobalID {global_id} names no major category")
+            raise TableError(f"{number}: GlobalID {global_id} names no major category")
         if global_id in ids:
-            raise TableError(f"line {number}: GlobalID {global_id} is already used on line {ids[global_id]}")
+            raise TableError(f"{number}: GlobalID {global_id} is already used at {ids[global_id]}")
         ids[global_id] = number
         phase = int(row["Phase"])
         if phase not in (0, 1, 2):
-            raise TableError(f"line {number}: quality phase {phase} is not 0, 1 or 2")
+            raise TableError(f"{number}: quality phase {phase} is not 0, 1 or 2")
         flags = [] if row["Flags"] == "-" else row["Flags"].split()
         for flag in flags:
             if flag not in FLAG_KEYS:
-                raise TableError(f"line {number}: unknown flag {flag!r}")
+                raise TableError(f"{number}: unknown flag {flag!r}")
         profile = {
             "ID": global_id,
             "Titles": localized(row["Title"], translations),
@@ -195,11 +245,11 @@ def build_categories(section, profiles, translations):
     for number, row in section["rows"]:
         kind, level = row["Type"], row["Level"]
         if kind not in TYPE_FOLDERS or level not in ("major", "secondary"):
-            raise TableError(f"line {number}: unknown type or level {kind!r} {level!r}")
+            raise TableError(f"{number}: unknown type or level {kind!r} {level!r}")
         if row["Members"] not in ("profiles", "categories"):
-            raise TableError(f"line {number}: Members must be profiles or categories")
+            raise TableError(f"{number}: Members must be profiles or categories")
         if level == "secondary" and row["Members"] != "profiles":
-            raise TableError(f"line {number}: a secondary category lists profiles")
+            raise TableError(f"{number}: a secondary category lists profiles")
         content = [entry.strip() for entry in row["Content"].split(",") if entry.strip()]
         item = {
             "ID": row["ID"],
@@ -212,9 +262,9 @@ def build_categories(section, profiles, translations):
         if row["Membership"] != "-":
             item["Membership"] = row["Membership"]
         if any(existing["ID"] == item["ID"] for existing in categories[kind][level]):
-            raise TableError(f"line {number}: a second {level} category {item['ID']!r}")
+            raise TableError(f"{number}: a second {level} category {item['ID']!r}")
         if row["Members"] == "profiles" and not 0 <= item["ProfileDefaultIDX"] < max(len(content), 1):
-            raise TableError(f"line {number}: DefaultIndex lies outside the content")
+            raise TableError(f"{number}: DefaultIndex lies outside the content")
         categories[kind][level].append(item)
         pending.append((number, kind, row["Members"], content))
     for number, kind, members, content in pending:
@@ -222,7 +272,7 @@ def build_categories(section, profiles, translations):
         for entry in content:
             known = profiles[kind] if members == "profiles" else secondary_ids
             if entry not in known:
-                raise TableError(f"line {number}: {entry!r} names no {kind} {members[:-1] if members == 'profiles' else 'secondary category'}")
+                raise TableError(f"{number}: {entry!r} names no {kind} {members[:-1] if members == 'profiles' else 'secondary category'}")
     return categories
 
 
@@ -242,16 +292,17 @@ def write_if_changed(path, payload, written):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__.strip().splitlines()[2])
-    table, output = sys.argv[1], sys.argv[2]
+    tables, output = sys.argv[1:-1], sys.argv[-1]
     try:
-        sections = read_sections(table)
+        sections = read_sections(tables)
         translations = read_translations(sections["translations"])
+        expand_dvd_profiles(sections, translations)
         profiles = build_profiles(sections["profiles"], translations)
         categories = build_categories(sections["categories"], profiles, translations)
     except (TableError, ValueError) as error:
-        sys.exit(f"{table}: {error}")
+        sys.exit(f"profile catalogue: {error}")
 
     for kind, folder_name in TYPE_FOLDERS.items():
         folder = os.path.join(output, folder_name)

@@ -56,7 +56,7 @@ void x264Arguments(const OptionList& options, EncoderChoice& choice) {
         add(out, "-level", x264Level(*options.value("level")));
     else if (options.has("level_idc"))
         add(out, "-level", x264Level(*options.value("level_idc")));
-    if (options.has("global_header")) add(out, "-flags", "+global_header");
+    if (options.has("global_header")) add(out, "-flags:v", "+global_header");
     std::string params;
     auto param = [&params](const std::string& text) { params += (params.empty() ? "" : ":") + text; };
     for (const auto& [old, current] : x264Keys())
@@ -100,14 +100,20 @@ bool lavcVideoArguments(const OptionList& options, EncoderChoice& choice, std::s
     if (auto value = options.value("vbitrate")) add(out, "-b:v", bitrate(*value));
     if (auto value = options.value("keyint")) add(out, "-g", *value);
     if (auto value = options.value("vmax_b_frames")) add(out, "-bf", *value);
-    if (auto value = options.value("vrc_maxrate")) add(out, "-maxrate", bitrate(*value));
-    if (auto value = options.value("vrc_buf_size")) add(out, "-bufsize", bitrate(*value));
+    // Unlike vbitrate, these two are kbit/s (and kbit) whatever their size.
+    if (auto value = options.value("vrc_maxrate"))
+        add(out, "-maxrate", std::to_string(std::atol(value->c_str())) + "k");
+    if (auto value = options.value("vrc_buf_size"))
+        add(out, "-bufsize", std::to_string(std::atol(value->c_str())) + "k");
     if (auto value = options.value("mbd")) add(out, "-mbd", *value);
     if (options.has("trell")) add(out, "-trellis", "1");
+    // Each global header goes to its own encoder: a transport stream keeps "aglobal" alone, and
+    // MPEG-4 video there must repeat its headers in the stream to be decodable at all.
     std::string flags;
     if (options.has("v4mv")) flags += "+mv4";
-    if (options.has("vglobal") || options.has("aglobal")) flags += "+global_header";
-    if (!flags.empty()) add(out, "-flags", flags);
+    if (options.has("vglobal")) flags += "+global_header";
+    if (!flags.empty()) add(out, "-flags:v", flags);
+    if (options.has("aglobal")) add(out, "-flags:a", "+global_header");
     if (auto value = options.value("threads")) add(out, "-threads", *value);
     return true;
 }
@@ -218,6 +224,7 @@ std::optional<std::string> outputMuxer(const DiscJob& job, std::string& error) {
     // The file's name wins where the old options named another container than it promises.
     if (extension == "ts" || extension == "mts" || extension == "m2ts") return "mpegts";
     if (extension == "3gp" || extension == "3g2") return extension;
+    if (extension == "mkv") return std::string("matroska");
     const std::string muxer = lower(job.muxer);
     if (muxer == "lavf") {
         const std::string format = lower(job.lavfOptions.value("format").value_or(""));

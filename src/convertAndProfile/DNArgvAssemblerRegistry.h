@@ -48,8 +48,7 @@ struct DNEncoderConfig {
 using DNArgvAssembler = DNArgvRecordPtr (*)(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config);
 
-// One row of a table. The rows of builders that later parts of the program supply are listed
-// with a null builder until then: their names are known, but they find no builder.
+// One row of a table: a builder name as profiles carry it, and its builder.
 struct DNArgvAssemblerRow {
     const char* name;
     DNArgvAssembler assembler;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -35,6 +37,9 @@ const std::map<std::string, std::string> kContainers = {
     {"wmv", "asf"},
     {"wma", "asf"},
     {"asf", "asf"},
+    {"ts", "mpegts"},
+    {"mts", "mpegts"},
+    {"m2ts", "mpegts"},
     {"mpg", "mpeg"},
     {"mpeg", "mpeg"},
     {"vob", "mpeg"},
@@ -114,6 +119,55 @@ std::string current(const std::shared_ptr<NXProfileInfoBase>& option) {
     return option ? option->currentValue().value_or("") : std::string();
 }
 
+void expectContainerOfSuffix(const std::string& suffix, const std::string& format) {
+    auto container = kContainers.find(lowerCased(suffix));
+    if (container == kContainers.end()) {
+        ADD_FAILURE() << "no container is known for the suffix " << suffix;
+    } else {
+        EXPECT_EQ(format, container->second);
+    }
+}
+
+void expectCodecOf(const std::map<std::string, std::set<std::string>>& codecs, const std::string& value,
+                   const dazuruziv::testing::ProbedStream& stream) {
+    auto known = codecs.find(lowerCased(value));
+    if (known == codecs.end()) {
+        ADD_FAILURE() << "no codec is known for the codec value " << value;
+    } else {
+        EXPECT_TRUE(known->second.count(stream["codec_name"])) << stream["codec_name"];
+    }
+}
+
+// The picture fits the frame and fills it in one direction.
+void expectPictureFits(int width, int height, DNSize frame) {
+    const int boxWidth = static_cast<int>(frame.width), boxHeight = static_cast<int>(frame.height);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_LE(width, raisedTo4(boxWidth)) << width << "x" << height;
+    EXPECT_LE(height, raisedTo4(boxHeight)) << width << "x" << height;
+    EXPECT_TRUE(width >= boxWidth - 3 || height >= boxHeight - 3) << width << "x" << height;
+}
+
+// "30000/1001", "16:9": the quotient of the two numbers; 0 when there is none.
+double ratioOf(const std::string& text) {
+    const std::size_t split = text.find_first_of("/:");
+    const double over = split == std::string::npos ? 1 : std::atof(text.c_str() + split + 1);
+    return over > 0 ? std::atof(text.c_str()) / over : 0;
+}
+
+// The containers that keep a language for each sound stream.
+const std::set<std::string> kContainersWithLanguage = {"mov,mp4,m4a,3gp,3g2,mj2", "mpegts", "asf",
+                                                       "matroska,webm"};
+
+// Sound codecs that hold two channels at most, so that more are mixed down.
+const std::set<std::string> kStereoOnly = {"mp3", "mp2", "wmav2", "adpcm_swf"};
+
+double shownAspectOf(const std::string& value, double title) {
+    if (lowerCased(value) == "4x3") return 4.0 / 3;
+    if (lowerCased(value) == "16x9") return 16.0 / 9;
+    return title;
+}
+
 }  // namespace
 
 void expectProfilePromise(const DNProfile& profile, const std::string& path, DNSize source, double duration) {
@@ -125,49 +179,78 @@ void expectProfilePromise(const DNProfile& profile, const std::string& path, DNS
         EXPECT_NEAR(output.duration, duration, 0.25);
     }
 
-    auto container = kContainers.find(lowerCased(profile.fileNameSuffix()));
-    if (container == kContainers.end()) {
-        ADD_FAILURE() << "no container is known for the suffix " << profile.fileNameSuffix();
-    } else {
-        EXPECT_EQ(output.format, container->second);
-    }
+    expectContainerOfSuffix(profile.fileNameSuffix(), output.format);
 
     const auto* video = streamOf(output, "video");
     if (!profile.videoCodec()) {
         EXPECT_EQ(video, nullptr) << "a profile without a picture gives a file without one";
     } else {
         ASSERT_NE(video, nullptr);
-        auto codecs = kVideoCodecs.find(lowerCased(current(profile.videoCodec())));
-        if (codecs == kVideoCodecs.end()) {
-            ADD_FAILURE() << "no codec is known for the video codec value " << current(profile.videoCodec());
-        } else {
-            EXPECT_TRUE(codecs->second.count((*video)["codec_name"])) << (*video)["codec_name"];
-        }
-        const DNSize promised = DNResolutionToSize(current(profile.videoResolution()), source);
-        const int width = std::atoi((*video)["width"].c_str()),
-                  height = std::atoi((*video)["height"].c_str());
-        const int boxWidth = static_cast<int>(promised.width), boxHeight = static_cast<int>(promised.height);
-        // The picture fits the profile's frame and fills it in one direction.
-        EXPECT_GT(width, 0);
-        EXPECT_GT(height, 0);
-        EXPECT_LE(width, raisedTo4(boxWidth)) << width << "x" << height;
-        EXPECT_LE(height, raisedTo4(boxHeight)) << width << "x" << height;
-        EXPECT_TRUE(width >= boxWidth - 3 || height >= boxHeight - 3) << width << "x" << height;
+        expectCodecOf(kVideoCodecs, current(profile.videoCodec()), *video);
+        expectPictureFits(std::atoi((*video)["width"].c_str()), std::atoi((*video)["height"].c_str()),
+                          DNResolutionToSize(current(profile.videoResolution()), source));
     }
 
     const auto* audio = streamOf(output, "audio");
     ASSERT_NE(audio, nullptr);
-    auto codecs = kAudioCodecs.find(lowerCased(current(profile.audioCodec())));
-    if (codecs == kAudioCodecs.end()) {
-        ADD_FAILURE() << "no codec is known for the audio codec value " << current(profile.audioCodec());
-    } else {
-        EXPECT_TRUE(codecs->second.count((*audio)["codec_name"])) << (*audio)["codec_name"];
-    }
+    expectCodecOf(kAudioCodecs, current(profile.audioCodec()), *audio);
     if (isWhole(current(profile.audioSampleRate()))) {
         EXPECT_EQ((*audio)["sample_rate"], current(profile.audioSampleRate()));
     }
     if (isWhole(current(profile.audioChannel()))) {
         EXPECT_EQ((*audio)["channels"], current(profile.audioChannel()));
+    }
+}
+
+void expectDiscProfilePromise(const DNProfile& profile, const std::string& path,
+                              const DiscTitleFacts& title) {
+    SCOPED_TRACE(path);
+    const auto output = dazuruziv::testing::probe(path);
+    ASSERT_FALSE(output.format.empty()) << "ffprobe cannot read the output";
+    EXPECT_TRUE(output.readable) << "a stream that decodes to nothing";
+    EXPECT_NEAR(output.duration, title.seconds, 0.25);
+    expectContainerOfSuffix(std::filesystem::path(path).extension().string().substr(1), output.format);
+
+    const auto* video = streamOf(output, "video");
+    if (!profile.videoCodec()) {
+        EXPECT_EQ(video, nullptr) << "a profile without a picture gives a file without one";
+    } else {
+        ASSERT_NE(video, nullptr);
+        const std::string codec = current(profile.videoCodec());
+        expectCodecOf(kVideoCodecs, DNIsKeepOrigin(codec) ? "mpeg2video" : codec, *video);  // a DVD's own
+        const int width = std::atoi((*video)["width"].c_str()),
+                  height = std::atoi((*video)["height"].c_str());
+        expectPictureFits(width, height,
+                          DNResolutionToSize(current(profile.videoResolution()), title.picture));
+        const double sampleAspect = ratioOf((*video)["sample_aspect_ratio"]);
+        const double shown = width * (sampleAspect > 0 ? sampleAspect : 1) / height,
+                     wanted = shownAspectOf(current(profile.videoAspect()), title.displayAspect);
+        EXPECT_NEAR(shown / wanted, 1, 0.02) << "shown " << shown << ", wanted " << wanted;
+        const std::string rate = current(profile.videoFrameRate());
+        const double frameRate =
+            DNIsKeepOrigin(rate) || rate.empty() ? title.framesPerSecond : std::atof(rate.c_str());
+        EXPECT_NEAR(ratioOf((*video)["avg_frame_rate"]) / frameRate, 1, 0.01) << (*video)["avg_frame_rate"];
+    }
+
+    const auto* audio = streamOf(output, "audio");
+    ASSERT_NE(audio, nullptr);
+    const std::string codec = lowerCased(current(profile.audioCodec()));
+    // The disc's sound copied keeps its own rate and channels; a channel count there is only the
+    // most the profile makes room for.
+    const bool copied = DNIsKeepOrigin(codec) || codec.empty();
+    if (codec == "smart match") {  // the extraction keeps AC-3 and encodes any other sound to it
+        EXPECT_EQ((*audio)["codec_name"], "ac3");
+    } else {
+        expectCodecOf(kAudioCodecs, copied ? title.audioCodec : codec, *audio);
+    }
+    const std::string sampleRate = current(profile.audioSampleRate()),
+                      channels = current(profile.audioChannel());
+    EXPECT_EQ((*audio)["sample_rate"],
+              isWhole(sampleRate) && !copied ? sampleRate : std::to_string(title.sampleRate));
+    const int kept = kStereoOnly.count((*audio)["codec_name"]) ? std::min(title.channels, 2) : title.channels;
+    EXPECT_EQ((*audio)["channels"], isWhole(channels) && !copied ? channels : std::to_string(kept));
+    if (kContainersWithLanguage.count(output.format)) {
+        EXPECT_EQ((*audio)["tag:language"], title.language);
     }
 }
 

@@ -1,6 +1,7 @@
 // The catalogue the bundle ships: every file loads, every category names something that exists,
 // GlobalIDs are unique, every profile names a builder and carries the values its builder reads,
-// and the integrity test passes on the shipped bytes.
+// every DVD profile is titled in every language, and the integrity test passes on the shipped
+// bytes. What the DVD profiles offer against their disc builders is tested with the builders.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -48,12 +49,17 @@ const std::set<std::string> kBuildersWithoutAudioBitrate = {
     "Video_To_ALAC_With_DAZuruziv", "Video_To_AU_With_DAZuruziv",  "Video_To_DTS_With_DAZuruziv"};
 // Frame rates the builders turn into engine rates exactly (others would be read as 23.976).
 const std::set<std::string> kFrameRates = {"12", "15", "23.97", "23.976", "24", "25", "29.97", "30", "59.97"};
-// The special DVD profiles and the disc rows that serve them.
+// The backups, classes 2 to 5 of major 1, and the disc rows that serve them; the conversion
+// manager picks their engines by these identifiers.
 const std::map<std::int32_t, std::string> kDVDBackups = {
     {1000002, "DVD_Backup_To_ISO"},
     {1000003, "DVD_To_DVDFullBackup_MPEG_With_QVEncoder"},
+    {1000004, "DVD_To_DVDMainBackup_MPEG_With_QVEncoder"},
     {1000005, "DVD_Backup_To_MKV"},
 };
+// Majors of DVD profiles: backups, devices, formats, music.
+const std::set<std::int32_t> kDVDMajors = {1, 3, 5, 13};
+const char* const kLanguages[] = {"en", "zh-hant", "zh-hans", "ja", "es", "de", "it", "pt-pt", "ko", "fr"};
 
 bool isNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -137,7 +143,7 @@ TEST(ShippedCatalogue, EveryProfileFileLoadsAndIsConvertible) {
                 EXPECT_NE(profile->majorClassID(), 1) << "major class 1 means DVD profiles";
                 expectVideoProfileIsConvertible(*profile);
             } else {
-                EXPECT_EQ(profile->majorClassID(), 1);
+                EXPECT_TRUE(kDVDMajors.count(profile->majorClassID())) << profile->GlobalID();
             }
         }
     }
@@ -149,14 +155,38 @@ TEST(ShippedCatalogue, EveryProfileFileLoadsAndIsConvertible) {
 }
 
 TEST(ShippedCatalogue, DVDBackupProfilesNameTheirDiscRowsAndRunOnePass) {
-    std::map<std::int32_t, std::string> found;
+    std::map<std::int32_t, std::string> backups;
     for (const std::string& name : profileFiles(DNProfileTypeDVD)) {
         auto profile = DNProfile::parserFromContentOfFile(catalogueFolder(DNProfileTypeDVD) + "/" + name);
-        found[profile->GlobalID()] = profile->argvAssembler();
-        EXPECT_FALSE(profile->isTwoPassEncode());
-        EXPECT_FALSE(profile->fileNameSuffix().empty());
+        EXPECT_FALSE(profile->fileNameSuffix().empty()) << name;
+        if (profile->majorClassID() != 1) continue;
+        backups[profile->GlobalID()] = profile->argvAssembler();
+        EXPECT_FALSE(profile->isTwoPassEncode()) << name;
     }
-    EXPECT_EQ(found, kDVDBackups);
+    EXPECT_EQ(backups, kDVDBackups);
+}
+
+TEST(ShippedCatalogue, EveryDVDProfileIsTitledAndDescribedInEveryLanguage) {
+    std::set<std::string> englishTitles;
+    for (const std::string& name : profileFiles(DNProfileTypeDVD)) {
+        SCOPED_TRACE(name);
+        auto profile = DNProfile::parserFromContentOfFile(catalogueFolder(DNProfileTypeDVD) + "/" + name);
+        for (const Value* texts : {&profile->internationalTitles(), &profile->internationalDescription()}) {
+            ASSERT_TRUE(texts->isDictionary());
+            for (const char* language : kLanguages) {
+                const Value& text = (*texts)[language];
+                EXPECT_TRUE(text.isString() && !text.string().empty()) << language;
+                // A template the catalogue fills in must never show.
+                if (text.isString()) {
+                    EXPECT_EQ(text.string().find('{'), std::string::npos) << text.string();
+                }
+            }
+        }
+        if (profile->majorClassID() == 3) {
+            EXPECT_TRUE(englishTitles.insert(profile->internationalTitles()["en"].toString()).second)
+                << "two device profiles share a title";
+        }
+    }
 }
 
 TEST(ShippedCatalogue, EveryCategoryEntryNamesSomethingThatExists) {

@@ -207,18 +207,19 @@ TEST(ProfileChooserSheet, SettingTheSameTypeKeepsTheSelectionAndAnotherOneResets
     EXPECT_EQ(f.majorTable().selectedRow(), kMobilePhonesRow);
     EXPECT_EQ(f.stripBarTitle(), "Mobile Phones");
 
-    // The DVD catalogue: four headings, then its one category; row 2 is a heading again.
+    // The DVD catalogue: four headings over its categories, backups last; row 2 is a heading again.
     f.chooser().setProfileType(1);
     f.chooser().removeObserver(token);
     EXPECT_EQ(changed, std::vector<std::string>{"profileType"});
     EXPECT_EQ(f.chooser().profileType(), 1);
-    EXPECT_EQ(f.majorTable().numberOfRows(), 5);
+    const int rows = f.majorTable().numberOfRows();
+    EXPECT_GT(rows, 5);
     EXPECT_EQ(f.majorTable().selectedRow(), 2);
     EXPECT_TRUE(f.strip().dataCells().empty());
 
     // DVD profiles get the DVD cell.
-    f.selectMajor(4);
-    ASSERT_EQ(f.strip().dataCells().size(), 3u);
+    f.selectMajor(rows - 1);
+    ASSERT_EQ(f.strip().dataCells().size(), 4u);
     for (const auto& cell : f.strip().dataCells()) {
         EXPECT_NE(dynamic_cast<NXDVDProfilePreviewCell*>(cell.get()), nullptr);
     }

@@ -28,6 +28,9 @@ inline constexpr const char* DNFailureBuilderFailed = "The output settings do no
 inline constexpr const char* DNFailureUnsupportedItem = "This kind of item cannot be converted.";
 inline constexpr const char* DNFailureSlideshowNotRendered = "The slideshow could not be rendered.";
 inline constexpr const char* DNFailureEmptyGroup = "The group has no members to convert.";
+inline constexpr const char* DNFailureTitleMissing = "The disc has no such title.";
+inline constexpr const char* DNFailureTitlesNotJoined =
+    "This output profile cannot join titles into one file.";
 inline constexpr const char* DNFailureNoTemporaryFolder = "No temporary folder could be made.";
 inline constexpr const char* DNFailureEngineMissing = "The converter is missing or cannot be started.";
 inline constexpr const char* DNFailureEngineKilled = "The converter stopped unexpectedly.";

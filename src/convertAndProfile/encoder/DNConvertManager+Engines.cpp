@@ -1,15 +1,23 @@
 // The engines a job runs on. An engine joins by a class here and a case in makeEngine.
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 
 namespace convert_manager {
 namespace {
 
-// The general converter library, through its adapter. Its progress is spread over a group's runs:
-// the members share the first 98 percent and the join the last 2.
+// An engine's percent of its run spread over the item's runs: a group's members share the first
+// 98 percent and the join the last 2; the passes of a file or a title share it equally.
+float itemPercent(const ProgressParts& parts, float percent) {
+    if (parts.mode == DNConvertModeGroup)
+        return DNGroupProgress(parts.partCount, parts.startedCount, percent);
+    return DNPassProgress(parts.partCount, parts.startedCount, percent);
+}
+
+// The general converter library, through its adapter.
 class GeneralConverterEngine final : public ConvertEngine {
 public:
-    bool load(void* relayData) override {
+    bool load(void* relayData, const DNEncoderConfig&) override {
         if (DAZuruzivInit(DNConvertEventRelay, relayData) != 0) return false;
         DAZuruzivSetLogCallback(DNConvertLogRelay);
         return true;
@@ -22,11 +30,9 @@ public:
 
     EngineReading read(const ProgressParts& parts) override {
         EngineReading reading;
-        reading.percent = static_cast<float>(DAZuruzivProgress());
         reading.figures.convertedTime = DAZuruzivElapsed();
         reading.figures.fps = DAZuruzivRate();
-        if (parts.mode == DNConvertModeGroup)
-            reading.percent = DNGroupProgress(parts.partCount, parts.startedCount, reading.percent);
+        reading.percent = itemPercent(parts, static_cast<float>(DAZuruzivProgress()));
         return reading;
     }
 
@@ -46,14 +52,55 @@ public:
     }
 };
 
+// The disc engine library, through its adapter. It counts the frames it has encoded.
+class DiscCoreEngine final : public ConvertEngine {
+public:
+    bool load(void* relayData, const DNEncoderConfig& config) override {
+        if (DNQVEncoderLoad(DNConvertEventRelay, relayData) != 0) return false;
+        DNQVEncoderSetLogCallback(DNConvertLogRelay);
+        DNQVEncoderConfig(config.engineSafeMode);
+        return true;
+    }
+    std::int32_t run(DNArgvRecord& record) override {
+        return Encoder_Start(record.argc, record.argv, record.runLength);
+    }
+    void unload() override { DNQVEncoderUnload(); }
+    void stop() override { DNQVEncoderStop(); }
+
+    EngineReading read(const ProgressParts& parts) override {
+        EngineReading reading;
+        DNQVEncoderProgress(&reading.figures);
+        reading.percent = itemPercent(parts, static_cast<float>(reading.figures.percent));
+        return reading;
+    }
+
+    EngineOutcome outcomeOf(std::int32_t result) const override {
+        switch (result) {
+            case QVEncoderStopped:
+                return EngineOutcome::Stopped;
+            case QVEncoderCannotStart:
+                return EngineOutcome::CannotStart;
+            case QVEncoderKilled:
+                return EngineOutcome::Killed;
+            case QVEncoderOutputFailed:
+                return EngineOutcome::OutputIncomplete;
+            default:
+                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+        }
+    }
+    std::string failureText() const override { return DNQVEncoderLastError(); }
+    std::int32_t videoLength() override { return DNQVEncoderVideoLength(); }
+};
+
 }  // namespace
 
 std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
     switch (type) {
         case DNEngineDAZuruziv:
             return std::make_unique<GeneralConverterEngine>();
-        // The disc engines come with the conversion of disc titles.
         case DNEngineDiscCore:
+            return std::make_unique<DiscCoreEngine>();
+        // The backup engines come with the backups.
         case DNEngineStreamDump:
         case DNEngineISOBackup:
         case DNEngineDVD2MKV:

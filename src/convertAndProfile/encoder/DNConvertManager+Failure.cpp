@@ -87,7 +87,7 @@ void noteEngineLine(std::string_view line) {
     if (saysWhatWentWrong(line)) gFailure.lastErrorLine = readableLine(line);
 }
 
-void noteEngineFailure(EngineOutcome outcome, std::int32_t result) {
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords) {
     std::string line;
     bool diskFull;
     {
@@ -97,6 +97,8 @@ void noteEngineFailure(EngineOutcome outcome, std::int32_t result) {
     }
     if (outcome == EngineOutcome::Stopped) return;
     if (diskFull) return noteFailure(DNFailureDiskFull);
+    if (!engineWords.empty() && outcome != EngineOutcome::CannotStart)
+        return noteFailure(DNFailureEngineError, engineWords);
     switch (outcome) {
         case EngineOutcome::CannotStart:
             return noteFailure(DNFailureEngineMissing);

@@ -17,27 +17,6 @@ using platform::FileManager;
 
 namespace {
 
-// Removes the members' converted files (they live in the group's own temporary folder) when the
-// group is done, however it ended, and gives the members back their output names.
-class MemberOutputs {
-public:
-    explicit MemberOutputs(std::string folder) : folder_(std::move(folder)) {}
-    ~MemberOutputs() {
-        for (auto& [member, outputName] : members_) member->setOutputName(outputName);
-        FileManager::removeItem(folder_);
-    }
-    MemberOutputs(const MemberOutputs&) = delete;
-    MemberOutputs& operator=(const MemberOutputs&) = delete;
-
-    void keep(const std::shared_ptr<DNFileNode>& member) {
-        members_.emplace_back(member, member->outputName());
-    }
-
-private:
-    std::string folder_;
-    std::vector<std::pair<std::shared_ptr<DNFileNode>, std::string>> members_;
-};
-
 // What every member is converted to, so that the join can copy their streams as they are.
 struct CommonFormat {
     std::string resolution;  // empty: each member's profile value
@@ -83,6 +62,13 @@ std::shared_ptr<DNNodeSetting> memberSetting(const DNFileNode& member) {
 
 namespace convert_manager {
 
+MemberFolder::MemberFolder(const char* prefix) : path_(platform::makeUniqueTemporaryFolder(prefix)) {}
+
+MemberFolder::~MemberFolder() {
+    for (const auto& putBack : putBacks_) putBack();
+    if (!path_.empty()) FileManager::removeItem(path_);
+}
+
 bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
     file_ = group;
     profile_ = group->profile();
@@ -104,9 +90,9 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
         noteFailure(DNFailureEmptyGroup);
         return false;
     }
-    if (profile_->userEnableTwopassCode())
-        DNLog("two pass encode is not available for this output; converting in one pass.");
-    partCount_ = static_cast<std::int32_t>(members_.size()) + 1;
+    // Each member in its passes, then the join in one.
+    passCount_ = passCountOf(*profile_);
+    partCount_ = static_cast<std::int32_t>(members_.size()) * passCount_ + 1;
 
     const CommonFormat format = commonFormatOf(*profile_, members_);
     // The members share one copy: the common size must not replace the user's own choice.
@@ -121,20 +107,19 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
 std::int32_t ConvertJob::convertGroup() {
     const std::shared_ptr<DNFileNode>& group = file_;
     const std::string outputFolder = config_.outputFolderPath();
-    const std::string memberFolder = platform::makeUniqueTemporaryFolder("kogroup");
-    if (memberFolder.empty() || !config_.setOutputFolder(memberFolder)) {
-        FileManager::removeItem(memberFolder);
+    MemberFolder memberFolder("kogroup");
+    if (memberFolder.path().empty() || !config_.setOutputFolder(memberFolder.path())) {
         DNLog("There is no temporary folder for the members of the group.");
         noteFailure(DNFailureNoTemporaryFolder);
         return -1;
     }
-    MemberOutputs outputs(memberFolder);
 
     for (const auto& member : members_) {
         const auto ownProfile = member->profile();
         const auto ownSetting = member->setting();
         const auto ownInfo = member->nodeInfo();
-        outputs.keep(member);
+        memberFolder.putBackAtTheEnd(
+            [member, outputName = member->outputName()] { member->setOutputName(outputName); });
 
         group->setPath(member->path());
         member->setSetting(memberSetting(*member));
@@ -157,7 +142,8 @@ std::int32_t ConvertJob::convertGroup() {
         }
     }
     config_.setOutputFolder(outputFolder);
-    return _VideoZadodeded(group, DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0));
+    const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0);
+    return _VideoZadodeded(group, titleIndex_, &promise);
 }
 
 }  // namespace convert_manager

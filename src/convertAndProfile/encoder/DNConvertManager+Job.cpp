@@ -11,6 +11,7 @@
 #include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
+#include "model/DNDVDGroupTitle.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // The node classes the manager converts, by exact class: a subclass is not the class it extends.
-enum class NodeKind { None, File, Slideshow, FileGroup, Other };
+enum class NodeKind { None, File, Slideshow, FileGroup, DVDTitle, MergedTitles, Other };
 
 NodeKind kindOf(const NXBasicMediaNode* node) {
     if (node == nullptr) return NodeKind::None;
@@ -27,6 +28,8 @@ NodeKind kindOf(const NXBasicMediaNode* node) {
     if (type == typeid(DNFileNode)) return NodeKind::File;
     if (type == typeid(DNGraphicsNode)) return NodeKind::Slideshow;
     if (type == typeid(DNFileGroupNode)) return NodeKind::FileGroup;
+    if (type == typeid(DNDVDNode)) return NodeKind::DVDTitle;
+    if (type == typeid(DNDVDGroupTitle)) return NodeKind::MergedTitles;
     return NodeKind::Other;
 }
 
@@ -82,6 +85,10 @@ bool outputFolderIsUsable(std::string folder) {
 
 namespace convert_manager {
 
+std::int32_t passCountOf(const DNProfile& profile) {
+    return profile.userEnableTwopassCode() && profile.videoCodec() ? 2 : 1;
+}
+
 std::shared_ptr<DNFileNode> fileToConvert(const std::shared_ptr<NXBasicMediaNode>& node) {
     switch (kindOf(node.get())) {
         case NodeKind::File:
@@ -126,12 +133,17 @@ bool ConvertJob::workOut(const std::shared_ptr<NXBasicMediaNode>& node) {
             file_ = fileToConvert(node);
             if (!file_) return false;
             profile_ = file_->profile();
-            partCount_ = 1;
+            if (profile_) passCount_ = passCountOf(*profile_);
+            partCount_ = passCount_;
             break;
         case NodeKind::FileGroup:
             mode_ = DNConvertModeGroup;
             if (!workOutGroup(std::static_pointer_cast<DNFileGroupNode>(node))) return false;
             break;
+        case NodeKind::DVDTitle:
+            return workOutTitle(std::static_pointer_cast<DNDVDNode>(node)) && findBuilder();
+        case NodeKind::MergedTitles:
+            return workOutMergedTitles(std::static_pointer_cast<DNDVDGroupTitle>(node)) && findBuilder();
     }
     // Files, groups of files and rendered slideshows all run on the general converter.
     engineType_ = DNEngineDAZuruziv;
@@ -170,6 +182,11 @@ std::optional<EngineReading> ConvertJob::readProgress() {
     std::lock_guard lock(lock_);
     if (!runActive_) return std::nullopt;
     return engine_->read(ProgressParts{mode_, partCount_, startedCount_.load()});
+}
+
+std::int32_t ConvertJob::videoLength() {
+    std::lock_guard lock(lock_);
+    return runActive_ ? engine_->videoLength() : 0;
 }
 
 void ConvertJob::relayEvent(std::int32_t code) {

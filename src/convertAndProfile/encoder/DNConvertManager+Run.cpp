@@ -2,18 +2,36 @@
 // engine set up and taken down around it.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include <unistd.h>
 
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
+#include "convertAndProfile/encoder/DNPassLog.h"
+#include "model/DNDVDGroupTitle.h"
 #include "model/DNFileNode.h"
 #include "platform/foundation/FileManager.h"
 
 using platform::FileManager;
 
 namespace convert_manager {
+
+namespace {
+
+// Where the builder put the output of the node's run.
+std::string outputNameOf(const NXBasicMediaNode& node, std::int32_t titleIndex) {
+    if (const auto* merged = dynamic_cast<const DNDVDGroupTitle*>(&node)) return merged->outputName();
+    if (const auto* dvd = dynamic_cast<const DNDVDNode*>(&node)) {
+        const auto title = dvd->titleAtIndex(titleIndex);
+        return title ? title->outputName() : std::string();
+    }
+    if (const auto* file = dynamic_cast<const DNFileNode*>(&node)) return file->outputName();
+    return {};
+}
+
+}  // namespace
 
 // The engine set up for one run and taken down again, whatever happens in between. Only while it
 // is set up do stop and progress reach it.
@@ -32,7 +50,7 @@ public:
     LoadedEngine& operator=(const LoadedEngine&) = delete;
 
     bool load() {
-        if (!job_.engine_->load(&job_)) return false;
+        if (!job_.engine_->load(&job_, job_.config_)) return false;
         loaded_ = true;
         beginEngineRun();
         std::lock_guard lock(job_.lock_);
@@ -51,10 +69,11 @@ std::int32_t ConvertJob::_VideoZadodeded_Start() {
     switch (mode_) {
         case DNConvertModeFile:
             return convertFile(file_);
-        case DNConvertModeGroup:
-            return convertGroup();
-        case DNConvertModeNone:
         case DNConvertModeDVDTitle:
+            return convertTitle(titleIndexes_.front());
+        case DNConvertModeGroup:
+            return mergedTitles_ ? convertMergedTitles() : convertGroup();
+        case DNConvertModeNone:
             break;
     }
     return -1;
@@ -71,30 +90,53 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         noteFailure(DNFailureSourceUnreadable);
         return -1;
     }
-    // The file builders write one complete output per run, so a second pass would only write a
-    // second copy: files are converted in one pass.
-    if (file->profile() && file->profile()->userEnableTwopassCode())
-        DNLog("two pass encode is not available for this output; converting in one pass.");
-    config_.twoPass = 0;
-    config_.passIndex = 0;
-    return _VideoZadodeded(file, DNOutputPromiseOf(*file, config_.safeMode != 0));
+    const DNOutputPromise promise = DNOutputPromiseOf(*file, config_.safeMode != 0);
+    return runInPasses([&] { return _VideoZadodeded(file, titleIndex_, &promise); });
 }
 
-std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node,
-                                         const DNOutputPromise& promise) {
+std::int32_t ConvertJob::runInPasses(const std::function<std::int32_t()>& run) {
+    if (passCount_ < 2) return run();
+    const DNPassLog passLog;
+    if (passLog.path().empty() || passLog.path().size() >= MaxCharLength) {
+        DNLog("There is no temporary file for the statistics of the two passes.");
+        noteFailure(DNFailureNoTemporaryFolder);
+        return -1;
+    }
+    std::memcpy(config_.passLogPath, passLog.path().c_str(), passLog.path().size() + 1);
+    config_.twoPass = 1;
+    config_.passIndex = 0;
+    DNLog("two pass encode - first encode..");
+    std::int32_t result = run();
+    if (result == 0) {
+        // A stop that came with the end of the first pass is answered there.
+        DNLog("two pass encode - second encode..");
+        config_.passIndex = 1;
+        result = run();
+    }
+    // A group's join runs in one pass.
+    config_.twoPass = 0;
+    config_.passIndex = 0;
+    config_.passLogPath[0] = '\0';
+    return result;
+}
+
+std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node,
+                                         std::int32_t titleIndex, const DNOutputPromise* promise) {
     try {
         if (stopRequested()) {
             DNLog("The conversion was stopped before the engine started.");
             return -1;
         }
-        DNArgvRecordPtr record = builder_(node, titleIndex_, config_);
+        DNArgvRecordPtr record = builder_(node, titleIndex, config_);
         DNLogArgvRecord(record.get());
         if (!record) {
             noteFailure(DNFailureBuilderFailed);
             return -1;
         }
 
-        const std::string output = node->outputName();
+        // The first of two passes writes no file.
+        const bool writesOutput = !(config_.twoPass && config_.passIndex == 0);
+        const std::string output = writesOutput ? outputNameOf(*node, titleIndex) : std::string();
         // The builder chose a free name; something there already is not this run's to remove.
         const bool outputWasThere = !output.empty() && FileManager::fileExists(output);
 
@@ -112,8 +154,8 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<DNFileNode>& node
             FileManager::removeItem(output);
             DNLog("The unfinished output %s was removed.", output.c_str());
         }
-        if (result == 0 && !output.empty()) {
-            const DNConvertFailure failure = DNSettleConvertedOutput(output, promise, outputWasThere);
+        if (result == 0 && !output.empty() && promise != nullptr) {
+            const DNConvertFailure failure = DNSettleConvertedOutput(output, *promise, outputWasThere);
             if (!failure.empty()) {
                 noteFailure(failure.reason.c_str(), failure.detail);
                 return -1;
@@ -144,7 +186,7 @@ std::int32_t ConvertJob::runOnEngine(DNArgvRecord& record) {
         return -1;
     }
     const std::int32_t result = engine_->run(record);
-    if (result != 0) noteEngineFailure(engine_->outcomeOf(result), result);
+    if (result != 0) noteEngineFailure(engine_->outcomeOf(result), result, engine_->failureText());
     return result;
 }
 

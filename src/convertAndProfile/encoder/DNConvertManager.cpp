@@ -81,6 +81,12 @@ float DNGroupProgress(std::int32_t partCount, std::int32_t startedCount, float p
     return percent * 2.0f / 100.0f + 98.0f;
 }
 
+float DNPassProgress(std::int32_t partCount, std::int32_t startedCount, float percent) {
+    if (partCount < 2 || startedCount < 1) return percent;
+    const float parts = static_cast<float>(partCount);
+    return static_cast<float>(startedCount - 1) / parts * 100.0f + percent / parts;
+}
+
 void DNVideoZadodededProgress(DNEncodeProgress* record) {
     if (record == nullptr) return;
     std::lock_guard lock(gManagerLock);
@@ -98,6 +104,11 @@ void DNVideoZadodededProgress(DNEncodeProgress* record) {
     progress.percent = std::max(static_cast<std::int32_t>(percent), gState.lastProgress.percent);
     gState.lastProgress = progress;
     *record = progress;
+}
+
+std::int32_t DNVideoZadodededVideoLength() {
+    std::lock_guard lock(gManagerLock);
+    return gState.currentJob ? gState.currentJob->videoLength() : 0;
 }
 
 void DNConvertEventRelay(void* userData, std::int32_t code) {

@@ -20,7 +20,9 @@
 
 #include "convertAndProfile/encoder/DNConvertFailure.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/encoder/DNEncodeProgress.h"
 
+class DNProfile;
 class NXBasicMediaNode;
 
 // The engine that runs a vector.
@@ -43,14 +45,6 @@ enum DNConvertRunMode : std::int32_t {
 // Receives every engine event: the owner given to DNVideoZadodededStart, and the code.
 using DNConvertEventCallback = void (*)(void* owner, std::int32_t code);
 
-// The progress of the current item.
-struct DNEncodeProgress {
-    std::int32_t convertedTime = 0;  // seconds of the input converted
-    std::int32_t fps = 0;            // the engine's frame rate
-    std::int32_t frameNumber = 0;    // 0 for the general converter engine
-    std::int32_t percent = 0;        // overall, 0 to 100
-};
-
 // Converts the node (a slideshow as the movie it was rendered to): 0 when the item was converted;
 // -1 when the manager refused it (another call is running) or failed it (reason logged and kept
 // for DNVideoZadodededLastFailure: no output folder, no source file, a slideshow not rendered yet,
@@ -58,7 +52,11 @@ struct DNEncodeProgress {
 // any other value is the engine's own result. An output that lacks a stream the profile promises
 // or misses the length of the source or trim by more than a second fails the item too (-1). A run
 // that did not succeed leaves no output behind, but never removes a file that was there before it.
-// The title index is 0 for files, slideshows and file groups. Blocks until the item is done.
+// A profile that asks for two passes runs each file and title twice, the first time for the
+// encoder's statistics only. A DVD node converts its title at the title index (its position in
+// the node's list) on the disc engine, or a backup engine; merged DVD titles (title index -1) are
+// converted one by one and joined, and none of their files stays behind. The title index is 0 for
+// files, slideshows and file groups. Blocks until the item is done.
 std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                    DNConvertEventCallback callback, void* owner);
 // Why the last call of DNVideoZadodededStart did not convert its item: the missing source or
@@ -67,6 +65,12 @@ std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node
 DNConvertFailure DNVideoZadodededLastFailure();
 // Asks the running engine to stop; no further run of the item starts. Nothing when idle.
 void DNVideoZadodededStop();
+// The length in seconds of the video the disc engine converts; 0 while another engine runs or
+// none does.
+std::int32_t DNVideoZadodededVideoLength();
+// Whether the DVD profile's output holds one title only (sound extraction, the backups): merged
+// titles under it are converted one by one, not joined.
+bool DNProfileConvertsTitlesOneByOne(const DNProfile& profile);
 // Fills the record for the running item. Between items it holds the last item's values: 100
 // percent once it was converted. The percent never falls back during one item.
 void DNVideoZadodededProgress(DNEncodeProgress* record);
@@ -81,3 +85,7 @@ void DNConvertLogRelay(const char* line);
 // of the current run and the number of runs begun (startedCount): the members share the first 98
 // percent and the join the last 2. partCount is the number of members plus one.
 float DNGroupProgress(std::int32_t partCount, std::int32_t startedCount, float percent);
+// The overall percent of an item whose runs share the percent equally (the two passes of a file
+// or a title): run startedCount of partCount at the engine's percent. 50 % of the first of two
+// passes is 25, of the second 75.
+float DNPassProgress(std::int32_t partCount, std::int32_t startedCount, float percent);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,8 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNOutputCheck.h"
 
+class DNDVDGroupTitle;
+class DNDVDNode;
 class DNFileGroupNode;
 class DNFileNode;
 class DNProfile;
@@ -57,7 +60,7 @@ public:
     virtual ~ConvertEngine() = default;
     // Conversion thread. Its events go to DNConvertEventRelay with relayData, its lines to
     // DNConvertLogRelay. False, with the reason logged, when the engine cannot be set up.
-    virtual bool load(void* relayData) = 0;
+    virtual bool load(void* relayData, const DNEncoderConfig& config) = 0;
     virtual std::int32_t run(DNArgvRecord& record) = 0;
     virtual void unload() = 0;
     // Main thread, between load and unload, under the job's lock.
@@ -65,10 +68,38 @@ public:
     virtual EngineReading read(const ProgressParts& parts) = 0;
     // Any thread; result is not 0.
     virtual EngineOutcome outcomeOf(std::int32_t result) const = 0;
+    // Conversion thread, after a failed run: the engine's own words on why, when it gives any.
+    virtual std::string failureText() const { return {}; }
+    // Main thread, between load and unload: the length in seconds of the video being converted,
+    // for the engines that know it.
+    virtual std::int32_t videoLength() { return 0; }
 };
 
 // DNConvertManager+Engines.cpp: the engine of a type; null when this build has none for it.
 std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type);
+
+// 2 when the profile asks for two passes and encodes a picture (a sound-only output has no use
+// for a first pass), else 1.
+std::int32_t passCountOf(const DNProfile& profile);
+
+// The private temporary folder an item's members are converted into. It goes, with all that is
+// in it, when the item is done however it ended; what was changed on the members for the item
+// is put back first.
+class MemberFolder {
+public:
+    // Makes the folder; path() is empty when it cannot be made.
+    explicit MemberFolder(const char* prefix);
+    ~MemberFolder();
+    MemberFolder(const MemberFolder&) = delete;
+    MemberFolder& operator=(const MemberFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    void putBackAtTheEnd(std::function<void()> putBack) { putBacks_.push_back(std::move(putBack)); }
+
+private:
+    std::string path_;
+    std::vector<std::function<void()>> putBacks_;
+};
 
 // One call of DNVideoZadodededStart. The item is worked out once, at the start: its kind, the file
 // (or the group's members), its profile and builder, the engine, the encoder configuration and the
@@ -87,6 +118,9 @@ public:
     void requestStop();
     // Main thread: the running engine's reading; nothing while no engine run is going on.
     std::optional<EngineReading> readProgress();
+    // Main thread: the length of the video the disc engine converts; 0 for other engines and
+    // while no engine run is going on.
+    std::int32_t videoLength();
     // Engine threads: an event of the running engine.
     void relayEvent(std::int32_t code);
 
@@ -97,11 +131,16 @@ private:
     // DNConvertManager+Run.cpp: the runs.
     // Dispatches by the item's mode.
     std::int32_t _VideoZadodeded_Start();
-    // The file's checks, then its run.
+    // The file's checks, then its run, or its two passes.
     std::int32_t convertFile(const std::shared_ptr<DNFileNode>& file);
-    // One engine run: the vector built for the node, through the engine, and the output checked
-    // against the promise; the output is removed unless the run succeeded and kept the promise.
-    std::int32_t _VideoZadodeded(const std::shared_ptr<DNFileNode>& node, const DNOutputPromise& promise);
+    // The run, or the two passes of a two-pass item: the first writes the encoder's statistics to
+    // a pass log and no output, the second the output; the log goes with them.
+    std::int32_t runInPasses(const std::function<std::int32_t()>& run);
+    // One engine run: the vector built for the node (a title of a DVD node at the title index),
+    // through the engine, and the output checked against the promise, when there is one; the
+    // output is removed unless the run succeeded and kept the promise.
+    std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                                 const DNOutputPromise* promise);
     std::int32_t runOnEngine(DNArgvRecord& record);
     class LoadedEngine;
 
@@ -109,6 +148,15 @@ private:
     // then the join.
     bool workOutGroup(const std::shared_ptr<DNFileGroupNode>& group);
     std::int32_t convertGroup();
+
+    // DNConvertManager+DVD.cpp: a DVD title, or merged titles converted one by one into a private
+    // temporary folder and then joined.
+    bool workOutTitle(const std::shared_ptr<DNDVDNode>& dvd);
+    bool workOutMergedTitles(const std::shared_ptr<DNDVDGroupTitle>& merged);
+    // The title at the position in the DVD's list, with its cover art when the DVD has one.
+    std::int32_t convertTitle(std::int32_t titleIndex);
+    std::int32_t convertMergedTitles();
+    void addCoverArt(std::int32_t titleIndex);
 
     // Set when made; read by any thread.
     const DNConvertEventCallback callback_;
@@ -119,12 +167,16 @@ private:
     DNConvertRunMode mode_ = DNConvertModeNone;
     std::shared_ptr<DNFileNode> file_;  // the file, a slideshow's movie, or the group
     std::vector<std::shared_ptr<DNFileNode>> members_;
+    std::shared_ptr<DNDVDNode> dvd_;  // the DVD whose titles the item converts
+    std::shared_ptr<DNDVDGroupTitle> mergedTitles_;
+    std::vector<std::int32_t> titleIndexes_;  // positions in the DVD's title list
     std::shared_ptr<DNProfile> profile_;
     // What the members are converted with: a copy of the group's profile set to their common format.
     std::shared_ptr<DNProfile> memberProfile_;
     DNArgvAssembler builder_ = nullptr;
     DNEngineType engineType_ = DNEngineDiscCore;
     std::unique_ptr<ConvertEngine> engine_;
+    std::int32_t passCount_ = 1;  // of each file the item converts
     std::int32_t partCount_ = 0;
     // Conversion thread only; a group's members are written to a temporary folder.
     DNEncoderConfig config_;
@@ -148,8 +200,9 @@ void noteFailure(const char* reason, std::string detail = {});
 // The lines of one engine run, read for the cause of its failure.
 void beginEngineRun();
 void noteEngineLine(std::string_view line);
-// Notes the reason of an engine run that answered `result` (not 0); a stopped run has none.
-void noteEngineFailure(EngineOutcome outcome, std::int32_t result);
+// Notes the reason of an engine run that answered `result` (not 0); a stopped run has none. The
+// engine's own words, when it gave any, are the detail.
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords = {});
 // At the end of the item: no reason after a success or a stop, and some reason after a failure.
 void settleFailure(std::int32_t result, bool stopped);
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "Utilities/DNLogger.h"
-#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNGraphicsNode.h"

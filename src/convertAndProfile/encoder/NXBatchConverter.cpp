@@ -1,5 +1,8 @@
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <chrono>
 #include <typeinfo>
 
@@ -7,9 +10,10 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
-#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "imageToVideo/NXImageEngine.h"
+#include "model/DNDVDGroupTitle.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
@@ -20,18 +24,51 @@ namespace {
 
 constexpr auto kPauseBetweenItems = std::chrono::milliseconds(100);
 
-// Recent-profile list of file profiles.
-constexpr std::int32_t kVideoProfileType = 2;
-
-// The file node an item converts as, which the sheet shows and which holds the output: a file or
-// a group itself, a slideshow the movie it was rendered to (none before rendering).
+// The file node an item converts as: a file or a group itself, a slideshow the movie it was
+// rendered to (none before rendering).
 std::shared_ptr<DNFileNode> convertedFileOf(const NXBatchConverter::NodePtr& node) {
     if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) return show->fileNode();
     return std::dynamic_pointer_cast<DNFileNode>(node);
 }
 
+// Recent-profile lists of DVD and file profiles.
+constexpr std::int32_t kDVDProfileType = 1;
+constexpr std::int32_t kVideoProfileType = 2;
+
+// A DVD whose titles are joined into one output: one item of the batch. Under a profile that
+// writes one title a file its titles go one by one instead.
+bool mergesTitles(const DNDVDNode& dvd) {
+    return dvd.mergeIntoOne() && !(dvd.profile() && DNProfileConvertsTitlesOneByOne(*dvd.profile()));
+}
+
+std::int32_t itemCountOf(const NXBatchConverter::NodePtr& node) {
+    const auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node);
+    if (!dvd || mergesTitles(*dvd)) return 1;
+    const auto titles = dvd->titles();
+    return static_cast<std::int32_t>(
+        std::count_if(titles.begin(), titles.end(), [](const auto& title) { return title->isSelected(); }));
+}
+
+// Where the item's output went: a file's, a title's, or the merged titles' (the one title's, when
+// only one was merged).
+std::string outputOf(const NXBatchConverter::NodePtr& node, std::int32_t titleIndex) {
+    if (auto merged = std::dynamic_pointer_cast<DNDVDGroupTitle>(node)) {
+        const auto titles = merged->titles();
+        if (merged->outputName().empty() && titles.size() == 1) return titles.front()->outputName();
+        return merged->outputName();
+    }
+    if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) {
+        const auto title = dvd->titleAtIndex(titleIndex);
+        return title ? title->outputName() : std::string();
+    }
+    const auto file = convertedFileOf(node);
+    return file ? file->outputName() : std::string();
+}
+
 std::string describe(const NXBatchConverter::NodePtr& node) {
     if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) return file->path();
+    if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node))
+        return "the DVD " + (dvd->sourceInfo() ? dvd->sourceInfo()->path() : std::string());
     if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) return "the slideshow " + show->path();
     return node ? std::string("an item of kind ") + typeid(*node).name() : "an empty item";
 }
@@ -100,7 +137,8 @@ void NXBatchConverter::convertVideos() {
         outputs_.clear();
         failedItems_.clear();
     }
-    const auto total = static_cast<std::int32_t>(nodes.size());
+    std::int32_t total = 0;
+    for (const NodePtr& node : nodes) total += itemCountOf(node);
     tellSheet([total](NXConvertProgressSheet& sheet) { sheet.setTotalConvertCount(total); });
 
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -108,6 +146,8 @@ void NXBatchConverter::convertVideos() {
         const NodePtr& node = nodes[i];
         if (std::dynamic_pointer_cast<DNFileNode>(node) || std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
             convertItem(node);
+        } else if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) {
+            convertDVD(dvd);
         } else {
             // It counts in the total, so the sheet must hear of it.
             DNLog("the kind of %s node type, it should NOT come here..", describe(node).c_str());
@@ -123,7 +163,10 @@ void NXBatchConverter::convertVideos() {
 
 DNConvertFailure NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex) {
     const std::shared_ptr<DNFileNode> file = convertedFileOf(node);
-    const NodePtr shown = file ? NodePtr(file) : node;
+    const auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node);
+    // The sheet shows what converts: the file, or the DVD's title.
+    NodePtr shown = file ? NodePtr(file) : node;
+    if (dvd && titleIndex >= 0 && dvd->titleAtIndex(titleIndex)) shown = dvd->titleAtIndex(titleIndex);
     tellSheet([shown](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(shown); });
     std::int32_t result = DNVideoZadodededStart(node, titleIndex, DNConvertProgressCallback, this);
     // A run the user stopped did not fail.
@@ -141,17 +184,37 @@ DNConvertFailure NXBatchConverter::convertNode(const NodePtr& node, std::int32_t
               DNFilledFormat(failure.reason, {failure.detail}).c_str());
         return failure;
     }
-    if (!file) return {};
-    if (const std::string output = file->outputName(); !output.empty()) {
+    if (const std::string output = outputOf(node, titleIndex); !output.empty()) {
         {
             std::lock_guard lock(lock_);
             outputs_.push_back(output);
         }
         tellSheet([output](NXConvertProgressSheet& sheet) { sheet.addConvertedOutput(output); });
     }
-    if (file->profile())
+    if (file && file->profile())
         DNProfileManager::profileManager().addRecentUseProfile(file->profile(), kVideoProfileType);
+    if (dvd && dvd->profile())
+        DNProfileManager::profileManager().addRecentUseProfile(dvd->profile(), kDVDProfileType);
     return {};
+}
+
+void NXBatchConverter::convertDVD(const std::shared_ptr<DNDVDNode>& dvd) {
+    category_ = DNConvertCategoryDVD;
+    showConvertView();
+    if (mergesTitles(*dvd)) {
+        const auto merged = DNDVDGroupTitle::dvdGroupTitleWithDVDNode(dvd);
+        DNConvertFailure failure = convertNode(merged, -1);
+        if (!failure.empty()) noteFailedItem(NXDisplayNameOf(dvd), std::move(failure));
+        return;
+    }
+    const auto titles = dvd->titles();
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (interrupted_) return;
+        if (!titles[i]->isSelected()) continue;
+        // A title that fails is reported, and the next one goes on.
+        DNConvertFailure failure = convertNode(dvd, static_cast<std::int32_t>(i));
+        if (!failure.empty()) noteFailedItem(NXDisplayNameOfTitle(dvd, titles[i]), std::move(failure));
+    }
 }
 
 void NXBatchConverter::pause(std::chrono::milliseconds duration) {
@@ -245,9 +308,17 @@ std::string NXDisplayNameOf(const std::shared_ptr<NXBasicMediaNode>& node) {
     } else if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) {
         info = show->nodeInfo();
         path = show->path();
+    } else if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) {
+        info = dvd->nodeInfo();
+        if (dvd->sourceInfo()) path = dvd->sourceInfo()->path();
     }
     if (info && !info->displayName().empty()) return info->displayName();
     return path.empty() ? std::string() : platform::FileManager::lastPathComponent(path);
+}
+
+std::string NXDisplayNameOfTitle(const std::shared_ptr<DNDVDNode>& dvd,
+                                 const std::shared_ptr<DNDVDTitle>& title) {
+    return fmt::format("{} - Title {}", NXDisplayNameOf(dvd), title->index() + 1);
 }
 
 void DNConvertProgressCallback(void* controller, std::int32_t code) {

@@ -5,8 +5,9 @@
 //
 // A photo slideshow (on its own or in a file group) is first rendered into a movie by the slideshow
 // renderer, whose progress the sheet then gets ("EncodeCategory" 0), and the movie is converted;
-// the rendered movie is removed once the item is done. A failed item (a slideshow that cannot be
-// rendered included) is reported to the sheet with the reason the conversion manager gave, and
+// the rendered movie is removed once the item is done. A DVD's ticked titles are items of their
+// own, converted in list order; a DVD whose titles are merged is one item. A failed item (a slideshow that
+// cannot be rendered included) is reported to the sheet with the reason the conversion manager gave, and
 // logged, and the batch goes on with the next one; so is an item that cannot be converted at all.
 // A stop ends the batch after the running item; the item it cut short did not fail.
 // Everything the sheet is told reaches it on the main thread, engine events included. Make it with
@@ -35,6 +36,8 @@ enum DNConvertCategory : std::int32_t {
     DNConvertCategoryDVD = 3,
 };
 
+class DNDVDNode;
+class DNDVDTitle;
 class DNGraphicsNode;
 class DNFileGroupNode;
 class NXImageEngine;
@@ -84,9 +87,11 @@ private:
     // Queues the call for the main thread.
     void tellSheet(std::function<void(NXConvertProgressSheet&)> call) const;
     void showConvertView() const;
-    // A file, a file group or a slideshow (as the movie it was rendered to); why it failed, or
-    // nothing when it was converted or stopped.
+    // A file, a file group, a slideshow (as the movie it was rendered to), a DVD's title at the
+    // title index or merged titles; why it failed, or nothing when it was converted or stopped.
     DNConvertFailure convertNode(const NodePtr& node, std::int32_t titleIndex);
+    // The DVD's ticked titles one by one, or joined as one item.
+    void convertDVD(const std::shared_ptr<DNDVDNode>& dvd);
     // A pause cut short by a stop.
     void pause(std::chrono::milliseconds duration);
     // Keeps the failure and tells the sheet of it.
@@ -122,6 +127,9 @@ private:
 
 // The name the media list shows for an item of the batch; empty for a node of an unknown kind.
 std::string NXDisplayNameOf(const std::shared_ptr<NXBasicMediaNode>& node);
+// A DVD's title, as "<the DVD's name> - Title <number>".
+std::string NXDisplayNameOfTitle(const std::shared_ptr<DNDVDNode>& dvd,
+                                 const std::shared_ptr<DNDVDTitle>& title);
 
 // The event callback the batch gives the conversion manager, with the batch as owner. Runs on the
 // engine's thread and hands the event to the main thread; a run that begins after a stop is

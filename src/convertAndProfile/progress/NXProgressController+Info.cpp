@@ -7,8 +7,8 @@
 
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/profiles/DNProfile.h"
-#include "convertAndProfile/progress/NXProgressController.h"
 #include "convertAndProfile/progress/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
@@ -78,6 +78,7 @@ void NXProgressController::showConversionInfo(const platform::Value& info) {
     const int percent = static_cast<int>(info["current_percent"].toInteger());
     curProgress->setDoubleValue(percent);
     setConvertFPS(static_cast<int>(info["currentFPS"].toInteger()));
+    setConvertedFrames(static_cast<int>(info["frame_number"].toInteger()));
     setConvertProgress(percent);
     setCurConvertTime(static_cast<int>(info["convertedTime"].toInteger()));
     showItemLabels();
@@ -175,4 +176,9 @@ void NXProgressController::setCurConvertTime(int seconds) {
 
 void NXProgressController::setConvertFPS(int fps) {
     convertfps->setStringValue(fmt::sprintf("%d ", fps));
+}
+
+// The sheet has a Frames row: it shows the frames the engine has written, never a frozen 0.
+void NXProgressController::setConvertedFrames(int frames) {
+    totalFrams->setStringValue(fmt::sprintf("%d", frames < 0 ? 0 : frames));
 }

@@ -150,7 +150,7 @@ private:
     void setCurConvertTime(int seconds);
     void setConvertProgress(int percent);
     void setConvertFPS(int fps);
-    void setConvertedFrames(int) {}
+    void setConvertedFrames(int frames);
 
     // NXProgressController+Views.cpp: the state texts and the view switches.
     void onConvertStarting();

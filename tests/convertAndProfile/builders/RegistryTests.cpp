@@ -5,6 +5,7 @@
 #include <set>
 
 #include "BuilderTestSupport.h"
+#include "DVDBuilderTestSupport.h"
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -71,7 +72,12 @@ TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
             ASSERT_TRUE(DNIsArgvAssemblerName(name)) << path << " names \"" << name << "\"";
             DNArgvAssembler builder = DNFindArgvAssembler(name);
             if (builder == nullptr) continue;  // its builder comes with its family
-            ASSERT_EQ(type, "Video") << "disc profiles are converted by the disc builders";
+            if (type == "DVD") {
+                auto disc = dvd_builders_test::dvdNode();
+                disc->setProfile(profile);
+                ASSERT_NE(builder(disc, 0, config(folder)), nullptr) << path;
+                continue;
+            }
 
             auto node = fileNode("/media/in.mov", 640, 480, 12.5f);
             node->setProfile(profile);

@@ -4,18 +4,20 @@
 // and cleanly, and the media-library step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
-#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/profiles/DNProfileManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
@@ -201,6 +203,61 @@ TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreRe
                                                 {"", {DNFailureUnsupportedItem, ""}}}));
     EXPECT_EQ(sheet->failures, batch->failedItems());
     EXPECT_FALSE(sheet->offMainThread);
+}
+
+// A DVD's ticked titles are items of their own, and one that fails does not end the batch; merged
+// titles are one item, unless the profile writes one title a file: its titles go one by one.
+TEST(BatchConverter, DVDTitlesAreItemsOfTheirOwnAndMergedTitlesAreOne) {
+    DiscStandIn engine;
+    engine.finish(QVEncoderReadFailed, "the disc could not be read to the end", "dvdnav://1");
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueDVDProfile("DVD_PCGen_MP4_MPEG4_profile");
+    auto dvdOf = [&](const std::string& name, const std::shared_ptr<DNProfile>& dvdProfile, int unticked,
+                     bool merge) {
+        auto dvd = dvdNodeOf({3, 2, 1}, dvdProfile, name);
+        dvd->nodeInfo()->setDisplayName(name);
+        dvd->titleAtIndex(unticked)->setIsSelected(false);
+        dvd->setMergeIntoOne(merge);
+        return dvd;
+    };
+    // The first title is the one the disc engine cannot read.
+    auto ticked = dvdOf("Ticked", profile, 1, false);
+    auto merged = dvdOf("Merged", profile, 0, true);
+    auto sound = dvdOf("Sound", catalogueDVDProfile("DVD_Music_MP3_profile"), 0, true);
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({ticked, merged, sound}, sheet);
+
+    BatchRun run = runBatch(batch);
+
+    EXPECT_EQ(sheet->calls,
+              (std::vector<std::string>{"total 5", "show conversion view", "item", "failed", "item", "done",
+                                        "item", "done", "item", "done", "item", "done"}));
+    ASSERT_EQ(sheet->nodes.size(), 5u);
+    EXPECT_EQ(sheet->nodes[0], ticked->titleAtIndex(0));
+    EXPECT_EQ(sheet->nodes[1], ticked->titleAtIndex(2));
+    EXPECT_EQ(sheet->nodes[3], sound->titleAtIndex(1));
+    EXPECT_EQ(batch->failedItems(),
+              (std::vector<NXConvertFailedItem>{
+                  {"Ticked - Title 1", {DNFailureEngineError, "the disc could not be read to the end"}}}));
+    EXPECT_EQ(sheet->started, 7);  // two titles, two merged and their join, two sound titles
+
+    const std::vector<std::string> outputs = batch->convertedOutputs();
+    ASSERT_EQ(outputs.size(), 4u);
+    EXPECT_EQ(outputs[0], ticked->titleAtIndex(2)->outputName());
+    EXPECT_EQ(outputs[2], sound->titleAtIndex(1)->outputName());
+    EXPECT_EQ(outputs[3], sound->titleAtIndex(2)->outputName());
+    std::vector<std::string> files;
+    for (const std::string& output : outputs) files.push_back(FileManager::lastPathComponent(output));
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(entriesOf(folder), files);
+    EXPECT_TRUE(temporaryEntries("kotitles").empty());
+    for (const platform::Value& info : run.progress) {
+        if (info.isNull()) continue;
+        EXPECT_EQ(info["EncodeCategory"].toInteger(), 2);
+    }
+    ASSERT_FALSE(DNProfileManager::profileManager().recentDVDProfiles().empty());
+    EXPECT_EQ(DNProfileManager::profileManager().recentDVDProfiles().front()->argvAssembler(),
+              "DVD_To_Music_MP3_With_QVEncoder");
 }
 
 TEST(BatchConverter, StopInTheMiddleEndsTheBatchPromptlyAndLeavesNothingHalfDone) {

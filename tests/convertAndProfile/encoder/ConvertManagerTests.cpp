@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -29,18 +30,6 @@ using namespace encoder_test;
 using platform::FileManager;
 
 namespace {
-
-// Counts the events a conversion sends to its caller.
-struct EventCounter {
-    std::atomic<int> started{0};
-    std::atomic<int> other{0};
-
-    static void callback(void* owner, std::int32_t code) {
-        auto* counter = static_cast<EventCounter*>(owner);
-        if (counter == nullptr) return;
-        (code == DNConvertEventStarted ? counter->started : counter->other)++;
-    }
-};
 
 std::int32_t convert(const std::shared_ptr<NXBasicMediaNode>& node, EventCounter* events = nullptr) {
     return DNVideoZadodededStart(node, 0, EventCounter::callback, events);
@@ -319,15 +308,112 @@ TEST(ConvertManager, FailuresOfTheConverterAndTheFoldersKeepAReasonTheUserCanAct
     }
 }
 
-TEST(ConvertManager, TwoPassFileProfileWritesOneOutputInOneRun) {
-    const std::string folder = useNewOutputFolder();
+// The first pass writes the encoder's statistics and no file; the second reads them (x264 refuses
+// to start without them) and writes the one output. The pass logs go with the item.
+TEST(ConvertManager, TwoPassProfileConvertsEachFileInTwoPassesIntoOneOutputAndRemovesTheLogs) {
     auto profile = catalogueProfile("MP4_H264_profile");
     profile->setUserEnableTwopassCode(true);
-    auto node = fileNodeOf("clip2.mp4", profile, "twice");
-    EventCounter events;
-    ASSERT_EQ(convert(node, &events), 0);
-    EXPECT_EQ(events.started, 1);
-    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"twice.mp4"});
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<NXBasicMediaNode>()> node;
+        int started;  // runs begun: two per file, one for a join
+        const char* output;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"file", [&] { return fileNodeOf("clip2.mp4", profile, "twice"); }, 2, "twice.mp4", 2.0},
+        {"group",
+         [&] {
+             return groupOf({fileNodeOf("clip.mp4", profile, "a"), fileNodeOf("clip2.mp4", profile, "b")},
+                            profile, "Joined");
+         },
+         5, "Joined.mp4", 5.0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string folder = useNewOutputFolder();
+        EventCounter events;
+        LogWatch log;
+        ASSERT_EQ(convert(test.node(), &events), 0) << log.added();
+        EXPECT_EQ(events.started, test.started);
+        EXPECT_EQ(progressNow().percent, 100);
+        const std::string lines = log.added();
+        EXPECT_NE(lines.find("-pass 1 -passlogfile "), std::string::npos) << lines;
+        EXPECT_NE(lines.find(" -f null /dev/null"), std::string::npos);
+        EXPECT_NE(lines.find("-pass 2 -passlogfile "), std::string::npos);
+
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{test.output});
+        auto result = probe(folder + "/" + test.output);
+        ASSERT_TRUE(result.readable);
+        EXPECT_NEAR(result.duration, test.seconds, 0.3);
+        ASSERT_NE(streamOf(result, "video"), nullptr);
+        EXPECT_EQ((*streamOf(result, "video"))["codec_name"], "h264");
+        EXPECT_NE(streamOf(result, "audio"), nullptr);
+        EXPECT_TRUE(temporaryEntries("QV_").empty());
+    }
+}
+
+TEST(ConvertManager, TwoPassesShareTheProgressAndAStopInEitherEndsTheItemWithoutOutput) {
+    PacedConverter paced;
+    auto profile = catalogueProfile("MP4_H264_profile");
+    profile->setUserEnableTwopassCode(true);
+    // 0: no stop; the run's progress is watched instead.
+    for (int stopInPass : {0, 1, 2}) {
+        SCOPED_TRACE(stopInPass);
+        const std::string folder = useNewOutputFolder();
+        EventCounter events;
+        BackgroundConversion conversion(fileNodeOf("clip2.mp4", profile, "paced"), 0, &events);
+        std::vector<std::pair<int, DNEncodeProgress>> samples;  // with the pass it was taken in
+        auto timer = platform::RunLoop::main().scheduleRepeatingTimer(0.1, [&] {
+            // The progress first: a pass that begins in between is then the later one's.
+            const DNEncodeProgress progress = progressNow();
+            samples.emplace_back(events.started.load(), progress);
+        });
+        if (stopInPass != 0) {
+            // Well into the pass, so that the converter is at work when it is stopped.
+            EXPECT_TRUE(runMainLoopUntil(
+                [&] { return events.started == stopInPass && progressNow().percent > 50 * stopInPass - 40; },
+                20));
+            DNVideoZadodededStop();
+        }
+        EXPECT_TRUE(conversion.finish(stopInPass ? 3 : 20));
+        platform::RunLoop::main().cancel(timer);
+
+        if (stopInPass != 0) {
+            expectStoppedWithNothingLeft(conversion.result(), events, stopInPass, folder, "QV_");
+            continue;
+        }
+        EXPECT_TRUE(temporaryEntries("QV_").empty());
+        EXPECT_EQ(conversion.result(), 0);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"paced.mp4"});
+        bool inFirst = false, inSecond = false;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto& [pass, progress] = samples[i];
+            if (i > 0) {
+                EXPECT_GE(progress.percent, samples[i - 1].second.percent);
+            }
+            if (pass == 1) {
+                EXPECT_LE(progress.percent, 50);
+            }
+            inFirst |= pass == 1 && progress.percent > 0 && progress.percent < 50;
+            inSecond |= pass == 2 && progress.percent > 50 && progress.percent < 100;
+        }
+        EXPECT_TRUE(inFirst);
+        EXPECT_TRUE(inSecond);
+        EXPECT_EQ(progressNow().percent, 100);
+    }
+}
+
+TEST(ConvertManager, PassProgressGivesEachPassItsShare) {
+    struct Case {
+        int parts, started;
+        float percent, expected;
+    };
+    const Case cases[] = {{2, 1, 50, 25},   {2, 2, 50, 75}, {2, 1, 100, 50},
+                          {2, 2, 100, 100}, {2, 0, 40, 40}, {1, 1, 60, 60}};
+    for (const Case& test : cases)
+        EXPECT_NEAR(DNPassProgress(test.parts, test.started, test.percent), test.expected, 0.01)
+            << test.parts << " parts, " << test.started << " started, " << test.percent << "%";
 }
 
 TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) {
@@ -385,22 +471,11 @@ TEST(ConvertManager, StopDuringAGroupIsNoSuccessAndLeavesNoMemberFiles) {
     auto group = groupOf({fileNodeOf("clip.mp4", profile, "a"), fileNodeOf("clip2.mp4", profile, "b")},
                          profile, "Stopped");
     EventCounter events;
-    std::atomic<bool> done{false};
-    std::int32_t result = 0;
-    std::thread worker([&] {
-        result = convert(group, &events);
-        done = true;
-    });
+    BackgroundConversion conversion(group, 0, &events);
     ASSERT_TRUE(runMainLoopUntil([&] { return events.started > 0; }, 10));
     DNVideoZadodededStop();
-    EXPECT_TRUE(runMainLoopUntil([&] { return done.load(); }, 3));
-    worker.join();
-
-    EXPECT_NE(result, 0);
-    EXPECT_TRUE(DNVideoZadodededLastFailure().empty());  // the user's stop is no failure
-    EXPECT_EQ(events.started, 1);
-    EXPECT_TRUE(entriesOf(folder).empty());
-    EXPECT_TRUE(temporaryEntries("kogroup").empty());
+    EXPECT_TRUE(conversion.finish(3));
+    expectStoppedWithNothingLeft(conversion.result(), events, 1, folder, "kogroup");
 }
 
 TEST(ConvertManager, GroupProgressSharesNinetyEightPercentAmongMembersAndTwoForTheJoin) {

@@ -10,6 +10,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -45,6 +46,30 @@ std::string logText() {
 }
 
 }  // namespace
+
+BackgroundConversion::BackgroundConversion(std::shared_ptr<NXBasicMediaNode> node, std::int32_t titleIndex,
+                                           EventCounter* events)
+    : worker_([this, node = std::move(node), titleIndex, events] {
+          result_ = DNVideoZadodededStart(node, titleIndex, EventCounter::callback, events);
+          done_ = true;
+      }) {}
+
+BackgroundConversion::~BackgroundConversion() {
+    worker_.join();
+}
+
+bool BackgroundConversion::finish(double seconds) {
+    return runMainLoopUntil([this] { return done_.load(); }, seconds);
+}
+
+void expectStoppedWithNothingLeft(std::int32_t result, const EventCounter& events, int runsBegun,
+                                  const std::string& outputFolder, const std::string& memberPrefix) {
+    EXPECT_NE(result, 0);
+    EXPECT_TRUE(DNVideoZadodededLastFailure().empty());  // the user's stop is no failure
+    EXPECT_EQ(events.started, runsBegun);
+    EXPECT_TRUE(entriesOf(outputFolder).empty());
+    EXPECT_TRUE(temporaryEntries(memberPrefix).empty());
+}
 
 std::shared_ptr<DNProfile> catalogueProfile(const std::string& name) {
     const std::string path = profileFolder() + "/" + name + ".plist";

@@ -3,12 +3,18 @@
 // paced at the speed of its input, the log, and ffprobe's view of an output.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertFailure.h"
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
@@ -18,6 +24,44 @@ namespace encoder_test {
 using dazuruziv::testing::media;
 using dazuruziv::testing::probe;
 using dazuruziv::testing::streamOf;
+
+// Counts the events a conversion sends to its caller.
+struct EventCounter {
+    std::atomic<int> started{0};
+    std::atomic<int> other{0};
+
+    static void callback(void* owner, std::int32_t code) {
+        auto* counter = static_cast<EventCounter*>(owner);
+        if (counter == nullptr) return;
+        (code == DNConvertEventStarted ? counter->started : counter->other)++;
+    }
+};
+
+// One item through the conversion manager on a thread of its own, as a batch converts it.
+class BackgroundConversion {
+public:
+    BackgroundConversion(std::shared_ptr<NXBasicMediaNode> node, std::int32_t titleIndex,
+                         EventCounter* events);
+    ~BackgroundConversion();
+    BackgroundConversion(const BackgroundConversion&) = delete;
+    BackgroundConversion& operator=(const BackgroundConversion&) = delete;
+
+    bool done() const { return done_; }
+    // Runs the main loop until the item is done or the seconds have passed; whether it is done.
+    bool finish(double seconds);
+    // The manager's result, once done.
+    std::int32_t result() const { return result_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<std::int32_t> result_{-100};
+    std::thread worker_;
+};
+
+// What a stopped item leaves: no failure, no run after the one stopped, nothing in the output
+// folder nor in the temporary folder under the members' prefix.
+void expectStoppedWithNothingLeft(std::int32_t result, const EventCounter& events, int runsBegun,
+                                  const std::string& outputFolder, const std::string& memberPrefix);
 
 // A profile of the shipped catalogue by file name ("MP4_H264_profile").
 std::shared_ptr<DNProfile> catalogueProfile(const std::string& name);
@@ -68,3 +112,8 @@ private:
 bool runMainLoopUntil(const std::function<bool()>& predicate, double seconds);
 
 }  // namespace encoder_test
+
+// Failures in test messages.
+inline void PrintTo(const DNConvertFailure& failure, std::ostream* out) {
+    *out << "{\"" << failure.reason << "\", \"" << failure.detail << "\"}";
+}

@@ -12,8 +12,8 @@
 #include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
-#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNDVDNode.h"
@@ -59,12 +59,12 @@ struct ScriptedBatch {
     void finish() { release.set_value(); }
 };
 
-Value conversionInfo(int percent, int fps, int convertedTime) {
+Value conversionInfo(int percent, int fps, int convertedTime, int frames = 0) {
     Value info = Value::dictionary();
     info.set("EncodeCategory", 2);
     info.set("current_percent", percent);
     info.set("currentFPS", fps);
-    info.set("frame_number", 0);
+    info.set("frame_number", frames);
     info.set("convertedTime", convertedTime);
     return info;
 }
@@ -145,11 +145,13 @@ TEST_F(ProgressSheetTest, ShowsTheConversionNumbersAndCountsTheTimeLeftDown) {
     EXPECT_EQ(text(sheet->currentTitle), "holiday.mov");
     clock->advance(99);
     EXPECT_EQ(text(sheet->progress), "0 %");
-    batch.info = conversionInfo(50, 24, 75);
+    EXPECT_EQ(text(sheet->totalFrams), "0");
+    batch.info = conversionInfo(50, 24, 75, 1800);
     clock->advance(1);
     EXPECT_EQ(text(sheet->progress), "50 % ");
     EXPECT_EQ(sheet->curProgress->doubleValue(), 50);
     EXPECT_EQ(text(sheet->convertfps), "24 ");
+    EXPECT_EQ(text(sheet->totalFrams), "1800");
     EXPECT_EQ(text(sheet->converttime), "00:01:15");
     EXPECT_EQ(text(sheet->timeRemaid), "00:01:40");  // half done in 100 s
     EXPECT_EQ(text(sheet->currentTitle), "holiday.mov");

@@ -114,6 +114,27 @@ TEST(EncoderOptionTest, TheLaterOfTwoX264RatesCounts) {
     EXPECT_EQ(valueAfter(crfLast, "-b:v"), "");
 }
 
+// vbitrate above 16000 is bit/s; the rate cap and buffer are kbit/s and kbit at any size.
+TEST(EncoderOptionTest, LavcRateCapAndBufferAreKilobitsAtAnySize) {
+    const auto arguments =
+        commandFor("-ovc lavc -lavcopts vcodec=mpeg2video:vbitrate=6000:vrc_maxrate=20000:vrc_buf_size=1835");
+    EXPECT_EQ(valueAfter(arguments, "-b:v"), "6000k");
+    EXPECT_EQ(valueAfter(arguments, "-maxrate"), "20000k");
+    EXPECT_EQ(valueAfter(arguments, "-bufsize"), "1835k");
+    EXPECT_EQ(valueAfter(commandFor("-ovc lavc -lavcopts vcodec=mpeg4:vbitrate=800000"), "-b:v"), "800000");
+}
+
+TEST(EncoderOptionTest, GlobalHeadersGoToTheirOwnEncoder) {
+    const auto videoAndAudio = commandFor("-ovc lavc -lavcopts aglobal=1:vglobal=1:vcodec=mpeg4:v4mv");
+    EXPECT_EQ(valueAfter(videoAndAudio, "-flags:v"), "+mv4+global_header");
+    EXPECT_EQ(valueAfter(videoAndAudio, "-flags:a"), "+global_header");
+    const auto audioOnly = commandFor("-ovc lavc -lavcopts aglobal=1:vcodec=mpeg4");
+    EXPECT_EQ(valueAfter(audioOnly, "-flags:v"), "");
+    EXPECT_EQ(valueAfter(audioOnly, "-flags"), "");
+    EXPECT_EQ(valueAfter(commandFor("-ovc x264 -x264encopts global_header:bitrate=900"), "-flags:v"),
+              "+global_header");
+}
+
 TEST(EncoderOptionTest, AudioTrackPositionBecomesItsStreamAndLanguage) {
     const auto arguments = commandFor("-oac faac -faacopts br=128 -aid 0 -af volume=2.5");
     EXPECT_EQ(valueAfter(arguments, "-metadata:s:a:0"), "language=eng");
@@ -151,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ContainerTest,
                                            ContainerCase{"format=ipod", "/o/Phone_T1.3gp", "3gp"},
                                            ContainerCase{"format=wmv", "/o/Clip_T1.wmv", "asf"},
                                            ContainerCase{"format=mov", "/o/Clip_T1.mov", "mov"},
-                                           ContainerCase{"format=psp", "/o/Clip_T1.mp4", "psp"}),
+                                           ContainerCase{"format=psp", "/o/Clip_T1.mp4", "psp"},
+                                           ContainerCase{"format=mp4", "/o/Clip_T1.mkv", "matroska"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(InfoTagTest, QuotesProtectColonsAndEmptyTagsAreLeftOut) {

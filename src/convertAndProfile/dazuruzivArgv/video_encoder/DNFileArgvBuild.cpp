@@ -436,7 +436,15 @@ DNArgvRecordPtr DNFileArgvBuild::finish() {
         output = GenOutputFilePath(config_.outputFolderPath(),
                                    node_->nodeInfo() ? node_->nodeInfo()->outputName() : "",
                                    profile().fileNameSuffix());
-        append(output);
+        if (config_.twoPass) {
+            append({"-pass", config_.passIndex == 0 ? "1" : "2", "-passlogfile",
+                    std::string_view(config_.passLogPath, strnlen(config_.passLogPath, MaxCharLength))});
+        }
+        // The first of two passes only gathers the encoder's statistics.
+        if (config_.twoPass && config_.passIndex == 0)
+            append({"-f", "null", "/dev/null"});
+        else
+            append(output);
     }
     if (!writer_.ok()) {
         logFailure(builderName_, node_->path(), writer_.failure());

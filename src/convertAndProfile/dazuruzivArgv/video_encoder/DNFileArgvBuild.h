@@ -179,7 +179,8 @@ public:
     // "-map_chapters" "-1" after a trim, or when the run length differs from the duration.
     void appendChapters();
     // Appends the output path and stores it on the node, sets the count and the run length and
-    // hands over the record; null, with the reason logged, when any step failed.
+    // hands over the record; null, with the reason logged, when any step failed. A pass of a
+    // two-pass run names the pass and its log first, and the first pass writes no file at all.
     DNArgvRecordPtr finish();
 
 private:

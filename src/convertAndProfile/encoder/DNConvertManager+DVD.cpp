@@ -1,0 +1,207 @@
+// DVD titles: one title of a DVD node on the engine its profile picks, with the DVD's cover art
+// in outputs that can carry it; merged titles converted one by one into a private temporary folder
+// and then joined on the disc engine into the output folder, in one size and one display aspect
+// when the profile keeps the titles' own.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "Utilities/DNLogger.h"
+#include "Utilities/Image/DNImage.h"
+#include "convertAndProfile/encoder/DNConvertManagerInternal.h"
+#include "convertAndProfile/encoder/DNCoverArt.h"
+#include "model/DNDVDGroupTitle.h"
+
+namespace {
+
+// Profile identities of the backups that another engine than the disc engine runs.
+constexpr std::int32_t kStreamDumpProfile = 1000003;
+constexpr std::int32_t kISOBackupProfile = 1000002;
+constexpr std::int32_t kMKVBackupProfile = 1000005;
+
+// The builders whose output holds one title: the sound extractions and the backups.
+constexpr std::array<std::string_view, 7> kSingleTitleBuilders = {"DVD_To_Music_MP3_With_QVEncoder",
+                                                                  "DVD_To_Music_AAC_With_QVEncoder",
+                                                                  "DVD_To_Music_AC3_With_QVEncoder",
+                                                                  "DVD_To_DVDMainBackup_MPEG_With_QVEncoder",
+                                                                  "DVD_To_DVDFullBackup_MPEG_With_QVEncoder",
+                                                                  "DVD_Backup_To_ISO",
+                                                                  "DVD_Backup_To_MKV"};
+
+// Two passes always run on the disc engine; a backup of one pass on its own tool.
+DNEngineType engineTypeOf(const DNProfile& profile, std::int32_t passCount) {
+    if (passCount == 2) return DNEngineDiscCore;
+    switch (profile.GlobalID()) {
+        case kStreamDumpProfile:
+            return DNEngineStreamDump;
+        case kISOBackupProfile:
+            return DNEngineISOBackup;
+        case kMKVBackupProfile:
+            return DNEngineDVD2MKV;
+        default:
+            return DNEngineDiscCore;
+    }
+}
+
+// The DVD's profile for titles that are joined. Under "keep origin" each title would keep its
+// own size and display aspect, and a join that copies the pictures cannot mix them: they all get
+// the largest size and the first title's aspect (4x3 when it has none), as file group members do.
+// Null when the profile fixes both.
+std::shared_ptr<DNProfile> commonPictureProfile(const DNDVDNode& dvd,
+                                                const std::vector<std::int32_t>& titleIndexes) {
+    const auto& profile = dvd.profile();
+    if (!profile) return nullptr;
+    const bool keepsSize =
+        profile->videoResolution() && DNIsKeepOrigin(profile->videoResolution()->currentValue());
+    const bool keepsAspect = profile->videoAspect() && DNIsKeepOrigin(profile->videoAspect()->currentValue());
+    if (!keepsSize && !keepsAspect) return nullptr;
+    float width = 0, height = 0;
+    std::string aspect;
+    for (const std::int32_t titleIndex : titleIndexes) {
+        const auto title = dvd.titleAtIndex(titleIndex);
+        if (!title || title->videoTracks().empty()) continue;
+        const auto& video = title->videoTracks().front();
+        width = std::max(width, video->videoResolution().width);
+        height = std::max(height, video->videoResolution().height);
+        const DNSize shown = video->videoAspect();
+        if (aspect.empty() && shown.width > 0 && shown.height > 0)
+            aspect = fmt::format("{:.0f}x{:.0f}", shown.width, shown.height);
+    }
+    auto common = profile->copy();
+    bool changed = false;
+    if (keepsSize && width > 1.0f && height > 1.0f) {
+        common->videoResolution()->setCurrentValue(fmt::format("{:.0f}x{:.0f}", width, height));
+        changed = true;
+    }
+    if (keepsAspect) {
+        common->videoAspect()->setCurrentValue(aspect.empty() ? "4x3" : aspect);
+        changed = true;
+    }
+    return changed ? common : nullptr;
+}
+
+// The title's position in the DVD's list, which the builders take as the title index.
+std::int32_t positionOf(const DNDVDNode& dvd, const std::shared_ptr<DNDVDTitle>& title) {
+    const auto titles = dvd.titles();
+    const auto found = std::find(titles.begin(), titles.end(), title);
+    return found != titles.end() ? static_cast<std::int32_t>(found - titles.begin()) : title->index();
+}
+
+}  // namespace
+
+bool DNProfileConvertsTitlesOneByOne(const DNProfile& profile) {
+    const std::int32_t id = profile.GlobalID();
+    if (id == kStreamDumpProfile || id == kISOBackupProfile || id == kMKVBackupProfile) return true;
+    return std::find(kSingleTitleBuilders.begin(), kSingleTitleBuilders.end(), profile.argvAssembler()) !=
+           kSingleTitleBuilders.end();
+}
+
+namespace convert_manager {
+
+bool ConvertJob::workOutTitle(const std::shared_ptr<DNDVDNode>& dvd) {
+    mode_ = DNConvertModeDVDTitle;
+    dvd_ = dvd;
+    if (!dvd->titleAtIndex(titleIndex_)) {
+        DNLog("The DVD has no title at position %d.", titleIndex_);
+        noteFailure(DNFailureTitleMissing);
+        return false;
+    }
+    titleIndexes_ = {titleIndex_};
+    profile_ = dvd->profile();
+    if (profile_) passCount_ = passCountOf(*profile_);
+    partCount_ = passCount_;
+    engineType_ = profile_ ? engineTypeOf(*profile_, passCount_) : DNEngineDiscCore;
+    engine_ = makeEngine(engineType_);
+    return true;
+}
+
+bool ConvertJob::workOutMergedTitles(const std::shared_ptr<DNDVDGroupTitle>& merged) {
+    dvd_ = merged->originalDVDNode();
+    const auto titles = merged->titles();
+    if (!dvd_ || titles.empty()) {
+        DNLog("The merged titles have no DVD or no title to convert.");
+        noteFailure(DNFailureEmptyGroup);
+        return false;
+    }
+    for (const auto& title : titles) titleIndexes_.push_back(positionOf(*dvd_, title));
+    // One title is converted as it is, straight into the output folder.
+    if (titles.size() == 1) {
+        mode_ = DNConvertModeDVDTitle;
+        profile_ = dvd_->profile();
+    } else {
+        mode_ = DNConvertModeGroup;
+        mergedTitles_ = merged;
+        profile_ = merged->profile();
+    }
+    if (!profile_) return true;  // findBuilder says why
+    if (mergedTitles_ && DNProfileConvertsTitlesOneByOne(*profile_)) {
+        DNLog("The profile \"%s\" writes one title a file; its titles cannot be joined.",
+              profile_->title().c_str());
+        noteFailure(DNFailureTitlesNotJoined);
+        return false;
+    }
+    if (mergedTitles_) memberProfile_ = commonPictureProfile(*dvd_, titleIndexes_);
+    passCount_ = passCountOf(*profile_);
+    // Each title in its passes, then the join in one.
+    partCount_ = mergedTitles_ ? static_cast<std::int32_t>(titles.size()) * passCount_ + 1 : passCount_;
+    engineType_ = engineTypeOf(*profile_, passCount_);
+    engine_ = makeEngine(engineType_);
+    return true;
+}
+
+std::int32_t ConvertJob::convertTitle(std::int32_t titleIndex) {
+    const std::int32_t result = runInPasses([&] { return _VideoZadodeded(dvd_, titleIndex, nullptr); });
+    if (result == 0) addCoverArt(titleIndex);
+    return result;
+}
+
+void ConvertJob::addCoverArt(std::int32_t titleIndex) {
+    const auto cover = dvd_->thumbnail();
+    const auto title = dvd_->titleAtIndex(titleIndex);
+    if (!dvd_->dvdCover() || !cover || !title) return;
+    // The conversion stands whatever becomes of its cover.
+    if (!DNAddCoverArtToOutput(title->outputName(), cover->pngData()))
+        DNLog("The cover art was not added to %s.", title->outputName().c_str());
+}
+
+std::int32_t ConvertJob::convertMergedTitles() {
+    const std::string outputFolder = config_.outputFolderPath();
+    MemberFolder titleFolder("kotitles");
+    if (titleFolder.path().empty() || !config_.setOutputFolder(titleFolder.path())) {
+        DNLog("There is no temporary folder for the titles to merge.");
+        noteFailure(DNFailureNoTemporaryFolder);
+        return -1;
+    }
+    if (memberProfile_) {
+        titleFolder.putBackAtTheEnd([dvd = dvd_, own = dvd_->profile()] { dvd->setProfile(own); });
+        dvd_->setProfile(memberProfile_);
+    }
+    for (const std::int32_t titleIndex : titleIndexes_) {
+        const auto title = dvd_->titleAtIndex(titleIndex);
+        const auto setting = title->setting();
+        titleFolder.putBackAtTheEnd(
+            [title, setting, outputName = title->outputName(), expands = setting->autoExpandToProfile()] {
+                title->setOutputName(outputName);
+                setting->setAutoExpandToProfile(expands);
+            });
+        // Titles of other sizes are fitted to the profile's, so that they can be joined.
+        setting->setAutoExpandToProfile(true);
+        const std::int32_t result = runInPasses([&] { return _VideoZadodeded(dvd_, titleIndex, nullptr); });
+        if (result != 0) {
+            std::fprintf(stderr, "Convert Group child failed, so exit merge...\n");
+            DNLog("Convert Group child title %d failed (%d), so exit merge...", titleIndex + 1, result);
+            return -1;
+        }
+        if (stopRequested()) {
+            DNLog("The conversion of the merged titles was stopped before the join.");
+            return -1;
+        }
+    }
+    config_.setOutputFolder(outputFolder);
+    return _VideoZadodeded(mergedTitles_, -1, nullptr);
+}
+
+}  // namespace convert_manager

@@ -1,0 +1,276 @@
+// DVD titles through the conversion manager, the disc builders and the disc engine adapter, with
+// the stand-in engine in the engine's place: a title in one pass or two, merged titles joined with
+// no title file left behind, a stop in the middle of a merge, and the failures of a title.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include "DiscStandIn.h"
+#include "EncoderTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+#include "model/DNDVDGroupTitle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+
+using namespace encoder_test;
+using platform::FileManager;
+
+namespace {
+
+std::int32_t convert(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
+                     EventCounter* events = nullptr) {
+    return DNVideoZadodededStart(node, titleIndex, EventCounter::callback, events);
+}
+
+DNEncodeProgress progressNow() {
+    DNEncodeProgress progress;
+    DNVideoZadodededProgress(&progress);
+    return progress;
+}
+
+std::shared_ptr<DNDVDGroupTitle> mergedTitlesOf(const std::shared_ptr<DNDVDNode>& dvd,
+                                                const std::vector<int>& ticked) {
+    for (const auto& title : dvd->titles())
+        title->setIsSelected(std::find(ticked.begin(), ticked.end(), title->index()) != ticked.end());
+    dvd->setMergeIntoOne(true);
+    return DNDVDGroupTitle::dvdGroupTitleWithDVDNode(dvd);
+}
+
+using Item = std::pair<std::shared_ptr<NXBasicMediaNode>, int>;
+
+Item itemOf(std::shared_ptr<NXBasicMediaNode> node, int titleIndex) {
+    return {std::move(node), titleIndex};
+}
+
+const char* const kTitleProfile = "DVD_PCGen_MP4_MPEG4_profile";
+
+}  // namespace
+
+TEST(DiscConversion, TitleConvertsOnTheDiscEngineInOnePassOrTwoIntoOneOutput) {
+    DiscStandIn engine;
+    for (bool twoPass : {false, true}) {
+        SCOPED_TRACE(twoPass ? "two passes" : "one pass");
+        const std::string folder = useNewOutputFolder();
+        auto profile = catalogueDVDProfile(kTitleProfile);
+        profile->setUserEnableTwopassCode(twoPass);
+        auto dvd = dvdNodeOf({3, 1, 2}, profile, "Movie");
+        EventCounter events;
+        LogWatch log;
+        ASSERT_EQ(convert(dvd, 1, &events), 0) << log.added();
+        EXPECT_EQ(events.started, twoPass ? 2 : 1);
+        EXPECT_EQ(progressNow().percent, 100);
+        EXPECT_EQ(engine.configOption(), 0);  // the engine safe mode follows the setting
+
+        const std::string output = dvd->titleAtIndex(1)->outputName();
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(FileManager::deletingLastPathComponent(output), folder);
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{FileManager::lastPathComponent(output)});
+        EXPECT_NE(engine.arguments().find("dvdnav://2"), std::string::npos) << engine.arguments();
+        EXPECT_EQ(engine.arguments().find("vpass=2") != std::string::npos, twoPass) << engine.arguments();
+        if (twoPass) {
+            EXPECT_NE(log.added().find("vpass=1"), std::string::npos);
+            EXPECT_NE(log.added().find("-o /dev/null"), std::string::npos);
+        }
+        EXPECT_TRUE(temporaryEntries("QV_").empty());
+    }
+}
+
+TEST(DiscConversion, MergedTitlesAreJoinedIntoOneOutputAndNoTitleFileStays) {
+    DiscStandIn engine;
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Movie");
+    auto merged = mergedTitlesOf(dvd, {0, 2});
+    EventCounter events;
+    LogWatch log;
+    ASSERT_EQ(convert(merged, -1, &events), 0) << log.added();
+    EXPECT_EQ(events.started, 3);  // two titles and the join
+    EXPECT_EQ(progressNow().percent, 100);
+    ASSERT_FALSE(merged->outputName().empty());
+    EXPECT_EQ(entriesOf(folder),
+              std::vector<std::string>{FileManager::lastPathComponent(merged->outputName())});
+    EXPECT_TRUE(temporaryEntries("kotitles").empty());
+    // The titles are as they were.
+    for (const auto& title : dvd->titles()) {
+        EXPECT_TRUE(title->outputName().empty());
+        EXPECT_FALSE(title->setting()->autoExpandToProfile());
+    }
+
+    // One title alone is converted as it is, straight into the output folder.
+    FileManager::removeItem(merged->outputName());
+    auto single = mergedTitlesOf(dvd, {2});
+    EventCounter singleEvents;
+    ASSERT_EQ(convert(single, -1, &singleEvents), 0);
+    EXPECT_EQ(singleEvents.started, 1);
+    EXPECT_TRUE(single->outputName().empty());
+    EXPECT_EQ(entriesOf(folder),
+              std::vector<std::string>{FileManager::lastPathComponent(dvd->titleAtIndex(2)->outputName())});
+}
+
+// Titles that keep their own size could not be joined: each is given the largest width and height.
+TEST(DiscConversion, MergedTitlesUnderKeepOriginAreAllGivenTheLargestSize) {
+    DiscStandIn engine;
+    useNewOutputFolder();
+    auto profile = catalogueDVDProfile(kTitleProfile);
+    ASSERT_NE(profile->videoResolution(), nullptr);
+    profile->videoResolution()->setCurrentValue("keep origin");
+    auto dvd = dvdNodeOf({3, 1, 2}, profile, "Movie");
+    dvd->titleAtIndex(0)->videoTracks().front()->setVideoResolution({720, 480});
+    dvd->titleAtIndex(2)->videoTracks().front()->setVideoResolution({352, 576});
+    LogWatch log;
+    ASSERT_EQ(convert(mergedTitlesOf(dvd, {0, 2}), -1), 0) << log.added();
+
+    std::istringstream lines(log.added());
+    int members = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("dvdnav://") == std::string::npos) continue;
+        ++members;
+        EXPECT_NE(line.find("expand=720:576"), std::string::npos) << line;
+    }
+    EXPECT_EQ(members, 2);
+    EXPECT_EQ(dvd->profile()->videoResolution()->currentValue(), "keep origin");
+}
+
+TEST(DiscConversion, StopMidMergeIsAStopThatReachesTheEngineAtOnceAndLeavesNothing) {
+    DiscStandIn engine;
+    engine.holdUntilStopped(true);
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Movie");
+    auto merged = mergedTitlesOf(dvd, {0, 1, 2});
+    EventCounter events;
+    BackgroundConversion conversion(merged, -1, &events);
+    ASSERT_TRUE(runMainLoopUntil([&] { return engine.converting(); }, 10));
+    // Halfway through the first of three titles: the titles share 98 percent, the join the rest.
+    engine.report({1, 25, 25, 50});
+    EXPECT_EQ(progressNow().percent, 16);
+    EXPECT_EQ(progressNow().frameNumber, 25);
+    const auto stopAt = std::chrono::steady_clock::now();
+    DNVideoZadodededStop();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count(), 0.25);
+    EXPECT_TRUE(conversion.finish(5));
+    engine.holdUntilStopped(false);
+    expectStoppedWithNothingLeft(conversion.result(), events, 1, folder, "kotitles");
+}
+
+TEST(DiscConversion, FailuresFailTheTitleWithAReasonAndLeaveNothing) {
+    auto profile = catalogueDVDProfile(kTitleProfile);
+    // Merged titles only point to their DVD, which the list holds.
+    std::vector<std::shared_ptr<DNDVDNode>> list;
+    auto kept = [&](std::shared_ptr<DNDVDNode> dvd) { return list.emplace_back(std::move(dvd)); };
+    struct Case {
+        const char* what;
+        std::function<Item()> item;
+        std::string library;  // empty: the stand-in
+        DNConvertFailure failure;
+    };
+    const Case cases[] = {
+        {"the engine's failure",
+         [&] {
+             DiscStandIn().finish(QVEncoderEncrypted, "encrypted discs are not supported");
+             return itemOf(dvdNodeOf({3}, profile, "Movie"), 0);
+         },
+         "",
+         {DNFailureEngineError, "encrypted discs are not supported"}},
+        {"a title the disc lacks",
+         [&] { return itemOf(dvdNodeOf({3}, profile, "Movie"), 7); },
+         "",
+         {DNFailureTitleMissing, ""}},
+        {"titles merged under a profile of one title a file",
+         [&] {
+             return itemOf(
+                 mergedTitlesOf(
+                     kept(dvdNodeOf({3, 2}, catalogueDVDProfile("DVD_Music_MP3_profile"), "Sound")), {0, 1}),
+                 -1);
+         },
+         "",
+         {DNFailureTitlesNotJoined, ""}},
+        {"a merged title that fails",
+         [&] {
+             DiscStandIn().finish(QVEncoderReadFailed, "the disc could not be read to the end", "dvdnav://2");
+             return itemOf(mergedTitlesOf(kept(dvdNodeOf({3, 2}, profile, "Movie")), {0, 1}), -1);
+         },
+         "",
+         {DNFailureEngineError, "the disc could not be read to the end"}},
+        {"no disc engine",
+         [&] { return itemOf(dvdNodeOf({3}, profile, "Movie"), 0); },
+         "/nonexistent/qvvideocore.so",
+         {DNFailureEngineMissing, ""}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        DiscStandIn engine;
+        const std::string folder = useNewOutputFolder();
+        const auto [node, titleIndex] = test.item();
+        if (!test.library.empty()) DNQVEncoderSetLibraryPath(test.library);
+        EXPECT_NE(convert(node, titleIndex), 0);
+        EXPECT_EQ(DNVideoZadodededLastFailure(), test.failure);
+        EXPECT_TRUE(entriesOf(folder).empty());
+        EXPECT_TRUE(temporaryEntries("kotitles").empty());
+    }
+}
+
+// The real disc engine of the bundle on the test DVD: a two-pass title whose first pass writes
+// only the encoder's statistics, and one output the user can play.
+TEST(DiscConversion, TwoPassTitleOfTheTestDiscConvertsForRealIntoOnePlayableFile) {
+    DNQVEncoderSetLibraryPath({});
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueDVDProfile(kTitleProfile);
+    profile->setUserEnableTwopassCode(true);
+    auto dvd = dvdNodeOf({3, 1, 2}, profile, "Tiny", dvdFixtureFolder());
+    EventCounter events;
+    LogWatch log;
+    BackgroundConversion conversion(dvd, 1, &events);
+    std::vector<std::pair<int, DNEncodeProgress>> samples;  // with the pass it was taken in
+    auto timer = platform::RunLoop::main().scheduleRepeatingTimer(0.05, [&] {
+        const DNEncodeProgress progress = progressNow();
+        samples.emplace_back(events.started.load(), progress);
+    });
+    EXPECT_TRUE(conversion.finish(60));
+    platform::RunLoop::main().cancel(timer);
+
+    ASSERT_EQ(conversion.result(), 0) << log.added();
+    EXPECT_EQ(events.started, 2);
+    EXPECT_NE(log.added().find("-o /dev/null"), std::string::npos);
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        EXPECT_GE(samples[i].second.percent, samples[i - 1].second.percent);
+    for (const auto& [pass, progress] : samples) {
+        if (pass == 1) {
+            EXPECT_LE(progress.percent, 50);
+        }
+    }
+    EXPECT_EQ(progressNow().percent, 100);
+
+    const std::string output = dvd->titleAtIndex(1)->outputName();
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{FileManager::lastPathComponent(output)});
+    const auto result = probe(output);
+    ASSERT_TRUE(result.readable);
+    EXPECT_NEAR(result.duration, 1.0, 0.3);
+    ASSERT_NE(streamOf(result, "video"), nullptr);
+    EXPECT_EQ((*streamOf(result, "video"))["codec_name"], "mpeg4");
+    EXPECT_NE(streamOf(result, "audio"), nullptr);
+    EXPECT_TRUE(temporaryEntries("QV_").empty());
+}
+
+// Titles 1 and 3 of the test DVD differ in size; joined, they make one file of their summed length.
+TEST(DiscConversion, MergedTitlesOfTheTestDiscJoinForRealIntoOneFile) {
+    DNQVEncoderSetLibraryPath({});
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Tiny", dvdFixtureFolder());
+    auto merged = mergedTitlesOf(dvd, {0, 2});
+    EventCounter events;
+    LogWatch log;
+    ASSERT_EQ(convert(merged, -1, &events), 0) << log.added();
+    EXPECT_EQ(events.started, 3);
+    EXPECT_EQ(progressNow().percent, 100);
+    EXPECT_EQ(entriesOf(folder),
+              std::vector<std::string>{FileManager::lastPathComponent(merged->outputName())});
+    EXPECT_TRUE(temporaryEntries("kotitles").empty());
+    const auto result = probe(merged->outputName());
+    ASSERT_TRUE(result.readable);
+    EXPECT_NEAR(result.duration, 5.0, 0.4);
+    EXPECT_NE(streamOf(result, "video"), nullptr);
+    EXPECT_NE(streamOf(result, "audio"), nullptr);
+}

@@ -1,0 +1,121 @@
+#include "DiscStandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+#include "model/DNDVDTAudio.h"
+#include "model/DNDVDTVideo.h"
+#include "model/NXDVDSourceInfo.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
+
+namespace encoder_test {
+
+DiscStandIn::DiscStandIn(const std::string& path) : library_(path) {
+    DNQVEncoderSetLibraryPath(path);
+    if (!library_.isOpen()) return;
+    report({0, 0, 0, 0});
+    finish(0, "");
+    holdUntilStopped(false);
+}
+
+template <class Function>
+Function DiscStandIn::entry(const char* name) {
+    auto function = library_.function<Function>(name);
+    if (function == nullptr) throw std::runtime_error(std::string("the stand-in lacks ") + name);
+    return function;
+}
+
+void DiscStandIn::report(QVEncodeProgress progress) {
+    entry<void (*)(QVEncodeProgress)>("StandIn_Report")(progress);
+}
+
+void DiscStandIn::finish(int result, const std::string& lastError, const std::string& onlyWith) {
+    entry<void (*)(int, const char*, const char*)>("StandIn_Finish")(result, lastError.c_str(),
+                                                                     onlyWith.c_str());
+}
+
+void DiscStandIn::holdUntilStopped(bool hold) {
+    entry<void (*)(bool)>("StandIn_HoldUntilStopped")(hold);
+}
+
+bool DiscStandIn::converting() {
+    return entry<bool (*)()>("StandIn_Converting")();
+}
+
+int DiscStandIn::progressCalls() {
+    return entry<int (*)()>("StandIn_ProgressCalls")();
+}
+
+int DiscStandIn::configOption() {
+    return entry<int (*)()>("StandIn_ConfigOption")();
+}
+
+int DiscStandIn::runLength() {
+    return entry<int (*)()>("StandIn_RunLength")();
+}
+
+bool DiscStandIn::hasLogFunction() {
+    return entry<bool (*)()>("StandIn_HasLogFunction")();
+}
+
+bool DiscStandIn::hasEventFunction() {
+    return entry<bool (*)()>("StandIn_HasEventFunction")();
+}
+
+std::string DiscStandIn::arguments() {
+    char text[4096];
+    entry<void (*)(char*, int)>("StandIn_Arguments")(text, sizeof text);
+    return text;
+}
+
+std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name) {
+    const std::string path =
+        platform::Bundle::main().resourcePath() + "/configFiles/Profiles/DVD/" + name + ".plist";
+    if (!platform::FileManager::fileExists(path)) throw std::runtime_error("no catalogue profile " + path);
+    return DNProfile::parserFromContentOfFile(path);
+}
+
+std::string dvdFixtureFolder() {
+    static const bool made = [] {
+        const std::string command = std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "'";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!made) throw std::runtime_error("the DVD fixture could not be made");
+    return std::string(DVD_FIXTURE_DIR) + "/TINYDVD";
+}
+
+std::shared_ptr<DNDVDNode> dvdNodeOf(const std::vector<int>& titleLengths,
+                                     const std::shared_ptr<DNProfile>& profile, const std::string& outputName,
+                                     const std::string& source) {
+    auto node = std::make_shared<DNDVDNode>();
+    for (std::size_t i = 0; i < titleLengths.size(); ++i) {
+        auto title = std::make_shared<DNDVDTitle>();
+        title->setIndex(static_cast<std::int32_t>(i));
+        title->setLength(titleLengths[i]);
+        title->setFps(25);
+        auto video = std::make_shared<DNDVDTVideo>();
+        video->setIndex(1);
+        video->setVideoResolution({720, 576});
+        title->videoTracks().push_back(video);
+        auto audio = std::make_shared<DNDVDTAudio>();
+        audio->setAudioLang("en");
+        audio->setAudioCodec("ac3");
+        audio->setChannel(2);
+        audio->setAudioID(0x80);
+        title->audioTracks().push_back(audio);
+        title->initializeTracksIndexOnDidLoadDVDTitleInfo();
+        title->setIsSelected(true);
+        node->appendTitle(title);
+        title->setParent(node);
+    }
+    node->setSourceInfo(NXDVDSourceInfo::sourceInfoWithPath(source));
+    node->setProfile(profile);
+    node->nodeInfo()->setOutputName(outputName);
+    return node;
+}
+
+}  // namespace encoder_test

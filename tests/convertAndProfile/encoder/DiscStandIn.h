@@ -1,0 +1,53 @@
+// The disc engine as the conversion tests see it: the stand-in library (QVEncoderStandIn.cpp) put
+// in the adapter's place and scripted through its StandIn_ functions, and DVD nodes to convert.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convertAndProfile/profiles/DNProfile.h"
+#include "model/DNDVDNode.h"
+#include "platform/foundation/DynamicLibrary.h"
+#include "qvvideocore.h"
+
+namespace encoder_test {
+
+class DiscStandIn {
+public:
+    // Makes the adapter load the stand-in (or the library at the path) from now on, and resets
+    // the script: every run succeeds at once.
+    explicit DiscStandIn(const std::string& path = QV_STANDIN_LIBRARY);
+
+    void report(QVEncodeProgress progress);
+    // What runs end with from now on; a run whose arguments hold `onlyWith` alone, when given.
+    void finish(int result, const std::string& lastError, const std::string& onlyWith = {});
+    void holdUntilStopped(bool hold);
+    bool converting();
+    int progressCalls();
+    int configOption();
+    int runLength();
+    bool hasLogFunction();
+    bool hasEventFunction();
+    // The arguments of the last run, a blank between each two.
+    std::string arguments();
+
+private:
+    template <class Function>
+    Function entry(const char* name);
+
+    platform::DynamicLibrary library_;
+};
+
+// The tiny test DVD's folder (the one holding VIDEO_TS), made on the first call.
+std::string dvdFixtureFolder();
+
+// A DVD profile of the shipped catalogue by file name ("DVD_PCGen_MP4_MPEG4_profile").
+std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name);
+// A DVD node of PAL 720x576 titles of the lengths in seconds, each with one stereo sound track,
+// read from the source at the path, with the profile and the output name.
+std::shared_ptr<DNDVDNode> dvdNodeOf(const std::vector<int>& titleLengths,
+                                     const std::shared_ptr<DNProfile>& profile, const std::string& outputName,
+                                     const std::string& source = "/media/TINYDVD");
+
+}  // namespace encoder_test
