@@ -162,11 +162,10 @@ std::size_t firstCellFor(const DiscJob& job, const iforead::TitlePlayback& title
 struct ConverterReport {
     ProcessOutcome outcome;
     bool outputUnfinished = false;
-    bool started = false;
     std::string lastLine;
 };
 
-void applyProgress(std::string_view line, double videoLength, bool& started) {
+void applyProgress(std::string_view line, double videoLength) {
     const auto field = engine_process::progressField(line);
     if (!field) return;
     const auto [key, value] = *field;
@@ -182,10 +181,6 @@ void applyProgress(std::string_view line, double videoLength, bool& started) {
         const double seconds = number / 1e6;
         gConvertedTime = static_cast<int32_t>(seconds);
         if (videoLength > 0) gPercent = static_cast<int32_t>(std::min(100.0, seconds * 100 / videoLength));
-        if (!started) {
-            started = true;
-            sendEvent(QV_ENCODER_EVENT_STARTED);
-        }
     }
 }
 
@@ -199,9 +194,7 @@ ConverterReport runConverter(const Command& command, RunControl& control, Reader
             report.lastLine = line;
             logLine(std::string(line));
         },
-        [&report, &command](std::string_view line) {
-            applyProgress(line, command.videoLength, report.started);
-        });
+        [&report, &command](std::string_view line) { applyProgress(line, command.videoLength); });
     control.attach(reader, &converter);
 
     // Once the reader has ended, ffmpeg may still wait to open the pipe (the reader failed before
@@ -264,6 +257,9 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
             return failWith(QVEncoderCannotStart, reader.lastError());
     }
     if (control.stopped()) return failWith(QVEncoderStopped, "The conversion was stopped.");
+    // The pass has begun once the reader and ffmpeg start: ffmpeg reports no time before it has
+    // probed the stream, and until this event the progress sheet offers no Stop.
+    sendEvent(QV_ENCODER_EVENT_STARTED);
     const ConverterReport report = runConverter(*command, control, fromDisc ? &reader : nullptr, input.path);
     if (fromDisc && !reader.waitFor(kReaderGrace)) reader.kill();
     control.attach(nullptr, nullptr);
@@ -290,7 +286,6 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     if (report.outputUnfinished)
         return failWith(QVEncoderOutputFailed, "The output file could not be completed.");
     if (!output.commit(error)) return failWith(QVEncoderOutputFailed, error);
-    if (!report.started) sendEvent(QV_ENCODER_EVENT_STARTED);
     gPercent = 100;
     return QVEncoderSucceeded;
 }

@@ -2,14 +2,30 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "CodecOptions.h"
 
 namespace qvvideocore {
+
+namespace {
+
+// The process's file mode mask, read without changing it: umask() would change it for every
+// thread of the program that loaded the engine.
+mode_t fileModeMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
+}  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), writing_(path_) {}
 
@@ -31,6 +47,8 @@ bool OutputFile::prepare(std::string& error) {
         error = "The output folder " + folder + " cannot be written to: " + std::strerror(errno) + ".";
         return false;
     }
+    // mkstemps makes a file for its owner alone; the finished video gets the mode of any new file.
+    ::fchmod(descriptor, 0666 & ~fileModeMask());
     ::close(descriptor);
     writing_ = pattern;
     temporary_ = true;

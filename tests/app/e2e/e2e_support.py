@@ -248,7 +248,11 @@ class Display:
             return Image.from_xwd(frame.read())
 
     def move(self, x, y):
-        self.xdo("mousemove", "--sync", x, y)
+        # xdotool's --sync waits for the pointer to leave where it is: over a window, a move to the
+        # place it already has would hang for many seconds (clicks repeated on one spot did).
+        where = dict(line.split("=", 1) for line in self.xdo("getmouselocation", "--shell").splitlines())
+        if (int(where["X"]), int(where["Y"])) != (x, y):
+            self.xdo("mousemove", "--sync", x, y)
 
     def click(self, x, y, button=1):
         self.move(x, y)

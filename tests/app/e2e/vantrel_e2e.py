@@ -49,7 +49,9 @@ ADD_DVD_BUTTON = (207, 50)
 DVD_FOLDER_TAB = (175, 30)
 DVD_FOLDER_BROWSE = (455, 125)
 SHEET_OK_FROM_BOTTOM_RIGHT = (65, 33)
-DVD_BACKUP_CATEGORY = (95, 193)
+# The DVD chooser's category list ends with the backups: scrolled down, they are its last row.
+DVD_CATEGORY_LIST = (95, 250)
+DVD_BACKUP_CATEGORY = (95, 413)
 FULL_TITLE_PROFILE = (450, 166)
 # The media list's top left in the main window; a DVD row's disclosure and remove buttons from
 # the row's top left, and the heights of a DVD row and of a title row.
@@ -148,23 +150,30 @@ class Vantrel:
 
     def load_dvd_folder(self, folder):
         """Add DVD, the VIDEO_TS Folder tab, Browse, the folder typed into the panel, then OK."""
+        self.load_dvd(folder, DVD_FOLDER_TAB, DVD_FOLDER_BROWSE)
+
+    def load_dvd(self, path, tab, browse, shot_name=None):
+        """Add DVD, the sheet's tab, its Browse, the path typed into the panel, then OK."""
+        loaded = len(self.log_lines("add DVD Node to user interface."))
         before = self.window_ids()
         self.main.click(*ADD_DVD_BUTTON)
         sheet = self.new_window(before, "the Load DVD sheet")
         picture = sheet.shot()
-        sheet.click(*DVD_FOLDER_TAB)
-        picture = self.changed(sheet, picture, "the folder tab").shot()
+        sheet.click(*tab)
+        picture = self.changed(sheet, picture, "the sheet's tab").shot()
         before = self.window_ids()
-        sheet.click(*DVD_FOLDER_BROWSE)
-        panel = self.new_window(before, "the folder panel")
+        sheet.click(*browse)
+        panel = self.new_window(before, "the Load DVD sheet's panel")
         panel.focus()
-        self.display.type(str(folder))
+        self.display.type(str(path))
         self.display.key("Return")
-        self.gone(panel, "the folder panel to close")
-        self.changed(sheet, picture, "the chosen folder in the sheet")
+        self.gone(panel, "the panel to close")
+        self.changed(sheet, picture, "the chosen path in the sheet")
+        if shot_name:
+            self.picture(sheet, shot_name)
         _, _, w, h = sheet.geometry()
         sheet.click(w - SHEET_OK_FROM_BOTTOM_RIGHT[0], h - SHEET_OK_FROM_BOTTOM_RIGHT[1])
-        self.session.wait_for_log("add DVD Node to user interface.", timeout=90)
+        self.session.wait_for_log("add DVD Node to user interface.", count=loaded + 1, timeout=90)
 
     def add_through_panel(self, folder, names):
         """File > Add Video Files... by its shortcut; the paths are typed into the file panel."""
@@ -414,6 +423,9 @@ class DvdRows(E2ETest):
         app.session.wait_for_log("Need to show profile list", timeout=60)
         chooser = app.new_window(set(), "the profile chooser", min_width=600)
         picture = chooser.shot()
+        for _ in range(15):
+            chooser.click(*DVD_CATEGORY_LIST, button=5)
+        picture = app.changed(chooser, picture, "the category list scrolled to its end").shot()
         chooser.click(*DVD_BACKUP_CATEGORY)
         picture = app.changed(chooser, picture, "the DVD Backup profiles").shot()
         chooser.click(*FULL_TITLE_PROFILE)

@@ -1,0 +1,224 @@
+#!/usr/bin/env python3
+"""A user converts DVD titles: the disc loaded through the Load DVD sheet as a folder and as an ISO
+image, titles ticked in their rows, the French sound chosen in each title's audio pop-up, an iPhone
+profile chosen in the DVD chooser, the batch run through the progress sheet, and the outputs
+checked with ffprobe.
+Usage: dvd_conversion_e2e.py"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, save_shot, wait_until  # noqa: E402
+from vantrel_e2e import (  # noqa: E402
+    DONE_FROM_TOP_RIGHT,
+    LIST_ORIGIN,
+    LIST_SIZE,
+    POINTER_PARKING,
+    DVD_ROW_HEIGHT,
+    TITLE_ROW_HEIGHT,
+    E2ETest,
+    Vantrel,
+)
+
+# In the Load DVD sheet, from its top left: the ISO Image tab and that tab's Browse button.
+DVD_IMAGE_TAB = (290, 30)
+DVD_IMAGE_BROWSE = (455, 125)
+# In the DVD chooser: Apple Devices among the majors, iPhone among Apple's, and the first iPhone
+# cell, which is "iPhone 3GS (H.264)".
+APPLE_CATEGORY = (95, 161)
+IPHONE_CATEGORY = (95, 65)
+FIRST_PROFILE = (450, 90)
+# The toolbar's Clear All button.
+CLEAR_ALL_BUTTON = (691, 50)
+IPHONE_PROFILE_TITLE = "iPhone 3GS (H.264)"
+# In a title row, from the row's top left: the check box and the audio pop-up.
+TITLE_CHECK = (18, 15)
+TITLE_AUDIO_POPUP = (360, 15)
+# The French item of the open audio pop-up (English first, French second), from its top left.
+FRENCH_MENU_ITEM = (86, 33)
+# The text on the audio pop-up's face, from a title row's top left (x, y, width, height).
+POPUP_FACE = (320, 9, 80, 12)
+# The iPhone 3GS profile's picture and sound.
+PHONE_VIDEO = {"codec_name": "h264", "width": 320, "height": 180}
+PHONE_AUDIO = {"codec_name": "aac", "channels": 2}
+
+
+def make_bilingual_dvd(folder):
+    """The three one-second titles with English and French sound, made once into the media cache;
+    the folder and the image are copied into folder."""
+    cache = MEDIA_CACHE / "dvd"
+    subprocess.run([str(DVD_FIXTURE_MAKER), str(cache), "--bilingual"], check=True)
+    shutil.copytree(cache / "BILINGUAL", Path(folder) / "BILINGUAL")
+    shutil.copyfile(cache / "BILINGUAL.iso", Path(folder) / "BILINGUAL.iso")
+    return Path(folder) / "BILINGUAL", Path(folder) / "BILINGUAL.iso"
+
+
+def streams(path):
+    found = subprocess.run(
+        ["ffprobe", "-v", "error", "-show_entries",
+         "format=format_name,duration:stream=codec_type,codec_name,width,height,channels:stream_tags=language",
+         "-of", "json", str(path)],
+        capture_output=True, text=True, timeout=60)
+    assert found.returncode == 0, f"ffprobe cannot read {path.name}: {found.stderr.strip()}"
+    return json.loads(found.stdout)
+
+
+class DvdConversion(E2ETest):
+    def test_two_titles_with_french_sound_from_the_folder_and_one_from_the_image(self):
+        session = self.session("dvd-conversion")
+        session.seed_defaults()
+        folder, image = make_bilingual_dvd(session.sources)
+
+        app = Vantrel(session)
+        app.display.move(*POINTER_PARKING)
+        empty_list = self.list_picture(app)
+        app.load_dvd_folder(folder)
+        self.choose_iphone_profile(app)
+        session.wait_for_log("DVD has 3 titles")
+        # The first title comes ticked as the longest; the user takes the other two instead.
+        for title in (0, 1, 2):
+            self.click_in_title_row(app, title, TITLE_CHECK)
+        for title in (1, 2):
+            self.choose_french(app, title)
+        app.picture(app.main, "main-window-dvd-french-titles")
+
+        first = self.convert(app, "progress-sheet-dvd")
+        self.assertEqual(sorted(first), ["BILINGUAL_T2.mp4", "BILINGUAL_T3.mp4"])
+        for name in first:
+            self.expect_phone_video_with_french_sound(session.output / name)
+        kept = {name: (session.output / name).read_bytes() for name in first}
+
+        # The same disc as an image in a cleared list: its one ticked title, in French too.
+        app.main.click(*CLEAR_ALL_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.list_picture(app).rgb == empty_list.rgb, 15, "the list to be cleared")
+        app.load_dvd(image, DVD_IMAGE_TAB, DVD_IMAGE_BROWSE, shot_name="load-dvd-sheet-image")
+        session.wait_for_log(f"-->user add iso:{image}")
+        self.choose_iphone_profile(app, load=2, points=())
+        self.choose_french(app, 0)
+        app.picture(app.main, "main-window-dvd-image-french")
+        second = self.convert(app, "progress-sheet-dvd-image")
+        self.assertEqual(second, ["BILINGUAL_T1.mp4"])
+        self.expect_phone_video_with_french_sound(session.output / second[0])
+        for name, data in kept.items():
+            self.assertEqual((session.output / name).read_bytes(), data, f"{name} was written again")
+        self.expect_clean_exit(app, app.quit())
+
+    # --- steps
+
+    def choose_iphone_profile(self, app, load=1, points=((APPLE_CATEGORY, "Apple's devices"),
+                                                 (IPHONE_CATEGORY, "the iPhone profiles"),
+                                                 (FIRST_PROFILE, "the profile's selection"))):
+        """The chooser that follows the load-th load: the iPhone profile picked, or kept when
+        `points` is empty (once chosen it is preselected), then Done."""
+        chosen = len(app.log_lines("-->profile:"))
+        app.session.wait_for_log("Need to show profile list", count=load, timeout=60)
+        chooser = app.new_window(set(), "the DVD chooser", min_width=600)
+        for point, what in points:
+            picture = chooser.shot()
+            chooser.click(*point)
+            app.changed(chooser, picture, what)
+        app.picture(chooser, "dvd-chooser-iphone")
+        width = chooser.geometry()[2]
+        chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
+        app.gone(chooser, "the chooser to close after Done")
+        app.session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
+        self.assertIn(IPHONE_PROFILE_TITLE, app.log_lines("-->profile:")[-1])
+
+    def click_in_title_row(self, app, title, point):
+        picture = app.main.shot()
+        top = LIST_ORIGIN[1] + DVD_ROW_HEIGHT + title * TITLE_ROW_HEIGHT
+        app.main.click(LIST_ORIGIN[0] + point[0], top + point[1])
+        app.display.move(*POINTER_PARKING)
+        return app.changed(app.main, picture, f"title row {title + 1} to answer the click")
+
+    def choose_french(self, app, title):
+        """Opens the title's audio pop-up, points at its French item (the second) until it is
+        highlighted and clicks it, as a person does: a menu takes no click before it has seen the
+        pointer move."""
+        before = app.window_ids()
+        top = LIST_ORIGIN[1] + DVD_ROW_HEIGHT + title * TITLE_ROW_HEIGHT
+        face = (LIST_ORIGIN[0] + POPUP_FACE[0], top + POPUP_FACE[1], *POPUP_FACE[2:])
+        english = app.main.shot().crop(*face)
+        app.main.click(LIST_ORIGIN[0] + TITLE_AUDIO_POPUP[0], top + TITLE_AUDIO_POPUP[1])
+        menu = app.new_window(before, f"the audio pop-up of title {title + 1}")
+        picture = menu.shot()
+        x, y, _, _ = menu.geometry()
+        app.display.move(x + FRENCH_MENU_ITEM[0], y + FRENCH_MENU_ITEM[1])
+        app.changed(menu, picture, "the French item to be highlighted")
+        menu.click(*FRENCH_MENU_ITEM)
+        app.gone(menu, "the audio pop-up to close")
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: app.main.shot().crop(*face).rgb != english.rgb, 15,
+                   f"the French sound shown in title row {title + 1}")
+
+    def convert(self, app, shot_name):
+        """Convert, a picture of the progress sheet while it runs, and the new outputs' names."""
+        output = app.session.output
+        before_names = {p.name for p in output.iterdir()}
+        finished = len(app.log_lines("progressDidEnd"))
+        before = app.window_ids()
+        started = time.monotonic()
+        app.click_convert()
+        save_shot(self.progress_sheet_picture(app, before), shot_name)
+        app.session.wait_for_log("progressDidEnd", count=finished + 1, timeout=180)
+        app.no_alert_follows()
+        print(f"{shot_name}: converted in {time.monotonic() - started:.1f} s", file=sys.stderr)
+        names = sorted(p.name for p in output.iterdir())
+        # Nothing half-written beside the outputs, and no pass log or title folder left behind.
+        self.assertFalse([n for n in names if n.startswith(".")], names)
+        self.assertEqual([p for p in app.session.tmp.rglob("*") if not p.is_dir()], [])
+        return [n for n in names if n not in before_names]
+
+    def progress_sheet_picture(self, app, before):
+        """The screen while the progress sheet is up: one-second titles leave it up for a moment
+        only, so the screen is taken as often as it can be and the look halfway is kept."""
+        looks = []
+
+        def sheet():
+            app.alive()
+            return next((w for w in app.others() if w.id not in before), None)
+
+        window = wait_until(sheet, 30, "the progress sheet", interval=0.05)
+        while window.id in app.window_ids():
+            picture = self.display.shot()
+            try:
+                drawn = picture.crop(*window.geometry()).distinct_colours() > 12
+            except RuntimeError:  # closed meanwhile
+                break
+            if drawn:
+                looks.append(picture)
+        self.assertTrue(looks, "the progress sheet closed before it was drawn")
+        return looks[len(looks) // 2]
+
+    @staticmethod
+    def list_picture(app):
+        return app.main.shot().crop(*LIST_ORIGIN, *LIST_SIZE)
+
+    def expect_phone_video_with_french_sound(self, path):
+        found = streams(path)
+        self.assertIn("mp4", found["format"]["format_name"], path.name)
+        self.assertAlmostEqual(float(found["format"]["duration"]), 1.0, delta=0.25, msg=path.name)
+        kinds = [s["codec_type"] for s in found["streams"]]
+        self.assertEqual(kinds, ["video", "audio"], path.name)
+        video, audio = found["streams"]
+        self.assertEqual({k: video.get(k) for k in PHONE_VIDEO}, PHONE_VIDEO, path.name)
+        self.assertEqual({k: audio.get(k) for k in PHONE_AUDIO}, PHONE_AUDIO, path.name)
+        self.assertEqual(audio.get("tags", {}).get("language"), "fre", f"{path.name}: not the French track")
+        # Made as any new file of the user's is, not for the program's owner alone.
+        mask = os.umask(0)
+        os.umask(mask)
+        self.assertEqual(oct(path.stat().st_mode & 0o777), oct(0o666 & ~mask), path.name)
+
+
+if __name__ == "__main__":
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(DvdConversion)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
