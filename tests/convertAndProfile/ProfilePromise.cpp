@@ -162,6 +162,13 @@ const std::set<std::string> kContainersWithLanguage = {"mov,mp4,m4a,3gp,3g2,mj2"
 // Sound codecs that hold two channels at most, so that more are mixed down.
 const std::set<std::string> kStereoOnly = {"mp3", "mp2", "wmav2", "adpcm_swf"};
 
+// ffprobe lists a transport stream's streams twice, first under its program without their tags.
+std::string soundLanguageOf(const dazuruziv::testing::Probe& probe) {
+    for (const auto& stream : probe.streams)
+        if (stream["codec_type"] == "audio" && !stream["tag:language"].empty()) return stream["tag:language"];
+    return {};
+}
+
 double shownAspectOf(const std::string& value, double title) {
     if (lowerCased(value) == "4x3") return 4.0 / 3;
     if (lowerCased(value) == "16x9") return 16.0 / 9;
@@ -250,7 +257,7 @@ void expectDiscProfilePromise(const DNProfile& profile, const std::string& path,
     const int kept = kStereoOnly.count((*audio)["codec_name"]) ? std::min(title.channels, 2) : title.channels;
     EXPECT_EQ((*audio)["channels"], isWhole(channels) && !copied ? channels : std::to_string(kept));
     if (kContainersWithLanguage.count(output.format)) {
-        EXPECT_EQ((*audio)["tag:language"], title.language);
+        EXPECT_EQ(soundLanguageOf(output), title.language);
     }
 }
 

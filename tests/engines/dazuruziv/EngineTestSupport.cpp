@@ -59,8 +59,9 @@ std::string ProbedStream::operator[](const std::string& key) const {
 Probe probe(const std::string& path) {
     std::string output =
         captureOutput({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                       "stream=codec_type,codec_name,codec_tag_string,width,height,sample_rate,"
-                       "channels,nb_read_frames:format=format_name,duration",
+                       "stream=codec_type,codec_name,codec_tag_string,width,height,sample_aspect_ratio,"
+                       "avg_frame_rate,sample_rate,channels,nb_read_frames:stream_tags=language:"
+                       "format=format_name,duration",
                        "-of", "compact", path});
     Probe result;
     bool everyStreamDecodes = true;

@@ -29,7 +29,7 @@ std::vector<std::string> vectorOf(std::initializer_list<std::vector<std::string>
 int runVector(const std::vector<std::string>& vector);
 
 struct ProbedStream {
-    std::map<std::string, std::string> fields;  // codec_name, codec_type, width, sample_rate...
+    std::map<std::string, std::string> fields;  // codec_name, codec_type, width, sample_rate, tag:language...
     std::string operator[](const std::string& key) const;
 };
 
