@@ -1,0 +1,159 @@
+// Merged DVD titles on the real disc engine, one shipped profile for each family of joining
+// runs: titles 1 (720x576, 16:9) and 3 (352x288, 4:3) of the test DVD, each cut to one second,
+// converted by the manager into the temporary folder and joined into one file that decodes
+// cleanly, lasts both titles, and holds the family's container and codecs. And a stop while the
+// second title converts, which leaves neither a process, an output nor a title file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+
+#include "DiscStandIn.h"
+#include "EncoderTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+#include "model/DNDVDGroupTitle.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/StandardFolders.h"
+
+using namespace encoder_test;
+using platform::FileManager;
+
+namespace {
+
+// The most a one-second title's file was measured to last past its second: sound is coded in
+// whole frames, and an ASF file starts its pictures 25 ms late and lets the sound run on.
+constexpr double kTitleOverhang = 0.065;
+
+// Titles 1 and 3 of the test DVD, merged, each cut to its first second.
+std::shared_ptr<DNDVDGroupTitle> mergedFirstAndThirdTitle(const std::shared_ptr<DNDVDNode>& dvd) {
+    for (const auto& title : dvd->titles()) {
+        title->setIsSelected(title->index() != 1);
+        const auto setting = title->setting();
+        setting->setTrimEnable(true);
+        setting->setTrimStartPercent(0);
+        // A little over one second: the disc builders truncate the trim to whole seconds.
+        setting->setTrimEndPercent(1.1f / static_cast<float>(title->length()));
+    }
+    dvd->setMergeIntoOne(true);
+    return DNDVDGroupTitle::dvdGroupTitleWithDVDNode(dvd);
+}
+
+std::shared_ptr<DNDVDNode> testDiscWith(const std::shared_ptr<DNProfile>& profile) {
+    auto dvd = dvdNodeOf({3, 1, 2}, profile, "Merged", dvdFixtureFolder());
+    auto& small = dvd->titleAtIndex(2)->videoTracks().front();
+    small->setVideoResolution({352, 288});
+    small->setVideoAspect({4, 3});
+    dvd->titleAtIndex(0)->videoTracks().front()->setVideoAspect({16, 9});
+    return dvd;
+}
+
+// What the decoder says of the whole file, errors only.
+std::string decodingErrors(const std::string& path) {
+    std::string errors;
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) errors += buffer;
+        if (pclose(pipe) != 0) errors += "(the decoder failed)\n";
+    }
+    return errors;
+}
+
+struct Family {
+    const char* profile;
+    const char* joinOptions;  // what the family's joining run hands the engine
+    const char* container;    // ffprobe's format name
+    const char* videoCodec;
+    const char* audioCodec;
+};
+
+void PrintTo(const Family& family, std::ostream* out) {
+    *out << family.profile;
+}
+
+class DiscMergeFamilies : public ::testing::TestWithParam<Family> {};
+
+}  // namespace
+
+TEST_P(DiscMergeFamilies, TitlesOfTwoSizesJoinIntoOneCleanFileOfTheirSummedLength) {
+    const Family& family = GetParam();
+    DNQVEncoderSetLibraryPath({});
+    const std::string folder = useNewOutputFolder();
+    auto dvd = testDiscWith(catalogueDVDProfile(family.profile));
+    auto merged = mergedFirstAndThirdTitle(dvd);
+    EventCounter events;
+    LogWatch log;
+
+    ASSERT_EQ(DNVideoZadodededStart(merged, -1, EventCounter::callback, &events), 0) << log.added();
+    EXPECT_EQ(events.started, 3);  // two titles and the join
+    EXPECT_NE(log.added().find(family.joinOptions), std::string::npos) << log.added();
+    const std::string output = merged->outputName();
+    ASSERT_EQ(entriesOf(folder), std::vector<std::string>{FileManager::lastPathComponent(output)});
+    EXPECT_TRUE(temporaryEntries("kotitles").empty());
+    EXPECT_TRUE(temporaryEntries("qvvc").empty());  // the engine's own working folders
+    EXPECT_EQ(decodingErrors(output), "");
+    const auto result = probe(output);
+    ASSERT_TRUE(result.readable);
+    EXPECT_EQ(result.format, family.container);
+    ASSERT_NE(streamOf(result, "video"), nullptr);
+    EXPECT_EQ((*streamOf(result, "video"))["codec_name"], family.videoCodec);
+    // Two seconds of pictures, within a frame or two.
+    const int frames = std::atoi((*streamOf(result, "video"))["nb_read_frames"].c_str());
+    EXPECT_NEAR(frames, 50, 2);
+    RecordProperty("frames", frames);
+    RecordProperty("seconds", std::to_string(result.duration));
+    // The join lays the titles' files end to end, so what each runs past its second adds up.
+    EXPECT_NEAR(result.duration, 2.0, 2 * kTitleOverhang);
+    ASSERT_NE(streamOf(result, "audio"), nullptr);
+    EXPECT_EQ((*streamOf(result, "audio"))["codec_name"], family.audioCodec);
+}
+
+// One shipped profile for each joining run the disc builders have (the transport-stream profiles
+// join through the H.264, MPEG-4 and MPEG-2 ones, into the container their file name gives).
+INSTANTIATE_TEST_SUITE_P(
+    EachFamily, DiscMergeFamilies,
+    ::testing::Values(Family{"DVD_Android_GeneralPad_H264_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2",
+                             "h264", "aac"},
+                      Family{"DVD_PCGen_MP4_MPEG4_profile", "aglobal=1:acodec=libfaac",
+                             "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac"},
+                      Family{"DVD_PCGen_AVC_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+                      Family{"DVD_PCGen_AVI_MP3_Audio_profile", "-of avi", "avi", "mpeg4", "mp3"},
+                      Family{"DVD_PCGen_WMV_MP3_profile", "format=asf", "asf", "wmv2", "mp3"},
+                      Family{"DVD_Video_Youtube_FLV_profile", "format=flv", "flv", "flv1", "mp3"},
+                      Family{"DVD_PCGen_MPEG2_MP2_profile", "-of mpeg", "mpeg", "mpeg2video", "mp2"},
+                      Family{"DVD_TS_Video_H264_profile", "-oac faac", "mpegts", "h264", "aac"}),
+    [](const ::testing::TestParamInfo<Family>& info) {
+        std::string name = info.param.profile;
+        name = name.substr(4, name.size() - 4 - 8);  // between "DVD_" and "_profile"
+        std::erase(name, '_');
+        return name;
+    });
+
+// The titles convert at the pace of the disc, so that the stop falls inside the second title,
+// when the first one's file lies in the temporary folder.
+TEST(DiscMergeStop, StopDuringTheSecondTitleLeavesNoProcessNoOutputAndNoTitleFile) {
+    DNQVEncoderSetLibraryPath({});
+    PacedConverter paced;
+    const std::string folder = useNewOutputFolder();
+    auto dvd = testDiscWith(catalogueDVDProfile("DVD_PCGen_MP4_MPEG4_profile"));
+    auto merged = mergedFirstAndThirdTitle(dvd);
+    dvd->titleAtIndex(2)->setting()->setTrimEnable(false);  // two seconds in which to stop it
+    EventCounter events;
+    BackgroundConversion conversion(merged, -1, &events);
+    ASSERT_TRUE(runMainLoopUntil([&] { return events.started >= 2; }, 60));
+    const auto titleFolders = temporaryEntries("kotitles");
+    ASSERT_EQ(titleFolders.size(), 1u);
+    const auto titleFiles =
+        entriesOf(platform::StandardFolders::userTemporaryFolder() + "/" + titleFolders.front());
+    EXPECT_NE(std::find(titleFiles.begin(), titleFiles.end(), "Merged_T1.mp4"), titleFiles.end());
+
+    DNVideoZadodededStop();
+    EXPECT_TRUE(conversion.finish(5));
+    expectStoppedWithNothingLeft(conversion.result(), events, 2, folder, "kotitles");
+    EXPECT_TRUE(temporaryEntries("qvvc").empty());
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(merged->outputName().empty());
+}
