@@ -116,6 +116,8 @@ void NXProfileChooserController::resetDefault() {
         majorTable->selectRowIndexes({hasRecent ? kRecentProfilesRow : kRecentProfilesRow + 1}, false);
     }
     showSecondaryCategories({});
+    // The selection change above was told while the secondary list still held the last choice.
+    updatePanelFootbarMessage();
     choosePanel->makeFirstResponder(majorTable.get());
 }
 

@@ -105,7 +105,7 @@ void NXProgressController::showItemLabels() {
             auto file = std::dynamic_pointer_cast<DNFileNode>(node);
             if (!file) return;
             currentTitle->setStringValue(lastComponent(file->path()));
-            currentTargetName->setStringValue(lastComponent(file->outputName()));
+            showTargetName(file->outputName());
             setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
                      spanOf(selectedVideoDuration(*file), file->setting().get()));
             break;
@@ -115,7 +115,7 @@ void NXProgressController::showItemLabels() {
             if (!title) return;
             auto dvd = std::dynamic_pointer_cast<DNDVDNode>(title->parent());
             currentTitle->setStringValue(fmt::sprintf("%s(%d)", sourceNameOf(dvd.get()), title->index() + 1));
-            currentTargetName->setStringValue(lastComponent(title->outputName()));
+            showTargetName(title->outputName());
             if (dvd && dvd->profile() && dvd->profile()->GlobalID() == kISOBackupGlobalID) {
                 for (TextField* field :
                      {startTimeLabel.get(), endTimeLabel.get(), medioDuration.get(), converttime.get()})
@@ -137,8 +137,7 @@ void NXProgressController::showItemLabels() {
                 length += span.end - span.start;
             }
             currentTitle->setStringValue(fmt::sprintf("%s(%s)", sourceNameOf(group.get()), numbers));
-            if (!group->outputName().empty())
-                currentTargetName->setStringValue(lastComponent(group->outputName()));
+            showTargetName(group->outputName());
             startTimeLabel->setStringValue(kNoTime);
             endTimeLabel->setStringValue(kNoTime);
             medioDuration->setStringValue(T(length));
@@ -148,13 +147,19 @@ void NXProgressController::showItemLabels() {
             auto group = std::dynamic_pointer_cast<DNFileNode>(node);
             if (!group) return;
             currentTitle->setStringValue(lastComponent(group->path()));
-            currentTargetName->setStringValue(lastComponent(group->outputName()));
+            showTargetName(group->outputName());
             setTimes(*startTimeLabel, *endTimeLabel, *medioDuration, Span{});
             break;
         }
         default:
             break;
     }
+}
+
+// The builder names the output only when the item's run begins, after the sheet was told of the
+// item: until then the line keeps saying that the name is being fetched.
+void NXProgressController::showTargetName(const std::string& outputName) {
+    if (!outputName.empty()) currentTargetName->setStringValue(lastComponent(outputName));
 }
 
 void NXProgressController::setConvertProgress(int percent) {

@@ -58,16 +58,22 @@ void NXProgressController::onConvertStopped() {
 
 void NXProgressController::cleanAllFieldData() {
     stopButton->setEnabled(false);
+    cleanConversionNumbers();
+    currentTitle->setStringValue("");
+    currentTargetName->setStringValue("");
+    for (platform::TextField* field : {startTimeLabel.get(), endTimeLabel.get(), medioDuration.get()})
+        field->setStringValue(kZeroTime);
+}
+
+void NXProgressController::cleanConversionNumbers() {
     convertfps->setStringValue("0");
     curProgress->setDoubleValue(0);
     totalFrams->setStringValue("0");
     converttime->setStringValue(kZeroTime);
     progress->setStringValue(fmt::sprintf("%d %%", 0));
-    currentTitle->setStringValue("");
-    currentTargetName->setStringValue("");
-    for (platform::TextField* field :
-         {timeRemaid.get(), startTimeLabel.get(), endTimeLabel.get(), medioDuration.get()})
-        field->setStringValue(kZeroTime);
+    timeRemaid->setStringValue(kZeroTime);
+    lastPercentSeen_ = 1;
+    lastEstimate_ = 0;
 }
 
 void NXProgressController::showFirstView(unsigned beginView) {

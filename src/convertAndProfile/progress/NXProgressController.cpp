@@ -110,6 +110,9 @@ void NXProgressController::setInfoWithNode(const std::shared_ptr<NXBasicMediaNod
     pflag_.currentConvertCount += 1;
     state_remain->setStringValue(fmt::sprintf(platform::localizedString("%d / %d Converting"),
                                               pflag_.currentConvertCount, pflag_.totoalConvertCount));
+    // The previous item's numbers and output name are not this one's.
+    cleanConversionNumbers();
+    currentTargetName->setStringValue(platform::localizedString("fetching..."));
     // The count and the names change together; a short item may end before the next poll.
     showItemLabels();
     onConvertStarting();

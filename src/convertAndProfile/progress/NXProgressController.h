@@ -147,6 +147,7 @@ private:
     void showConversionInfo(const platform::Value& info);
     void showRenderInfo(const platform::Value& info);
     void showItemLabels();
+    void showTargetName(const std::string& outputName);
     void setCurConvertTime(int seconds);
     void setConvertProgress(int percent);
     void setConvertFPS(int fps);
@@ -158,6 +159,8 @@ private:
     void onConvertStoping();
     void onConvertStopped();
     void cleanAllFieldData();
+    // The numbers of one item: percent, bar, rate, frames, converted time, time left, estimate.
+    void cleanConversionNumbers();
     void showFirstView(unsigned beginView);
     void slideIn(const std::shared_ptr<platform::View>& incoming,
                  const std::shared_ptr<platform::View>& outgoing, double fromOffset);

@@ -3,6 +3,8 @@
 // two views, and what the sheet does when the batch returns, as the settings choose.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <future>
 #include <sstream>
@@ -245,6 +247,45 @@ TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
     EXPECT_EQ(text(sheet->medioDuration), "00:02:30");
     EXPECT_EQ(text(sheet->state_remain), "3 / 0 Converting");
 
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+// Two ticked titles of one disc, as the batch hands them over: each title's output is named by
+// its builder only after the sheet was told of the title, and the second title starts from clean
+// numbers, not from where the first one ended.
+TEST_F(ProgressSheetTest, EachTitleStartsCleanAndShowsItsOutputOnceTheBuilderNamedIt) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    auto dvd = dvdNamed("BILINGUAL", 3100001);
+    auto second = titleOf(dvd, 1, 60);
+    auto third = titleOf(dvd, 2, 60);
+    sheet->setTotalConvertCount(2);
+
+    for (const auto& title : {second, third}) {
+        const std::string output = "BILINGUAL_T" + std::to_string(title->index() + 1) + ".mp4";
+        SCOPED_TRACE(output);
+        batch.info = Value();  // between two items the batch has nothing to tell
+        sheet->setInfoWithNode(title);
+        EXPECT_EQ(text(sheet->currentTitle), fmt::format("BILINGUAL({})", title->index() + 1));
+        EXPECT_EQ(text(sheet->currentTargetName), "fetching...");
+        EXPECT_EQ(sheet->curProgress->doubleValue(), 0);
+        EXPECT_EQ(text(sheet->progress), "0 %");
+        EXPECT_EQ(text(sheet->convertfps), "0");
+        EXPECT_EQ(text(sheet->totalFrams), "0");
+        EXPECT_EQ(text(sheet->converttime), "00:00:00");
+        EXPECT_EQ(text(sheet->timeRemaid), "00:00:00");
+        clock->advance(1);
+        EXPECT_EQ(text(sheet->currentTargetName), "fetching...");
+
+        title->setOutputName("/out/" + output);
+        sheet->zadodededStateDidChanged(DNConvertEventStarted);
+        batch.info = conversionInfo(95, 30, 57, 1425);
+        clock->advance(1);
+        EXPECT_EQ(text(sheet->currentTargetName), output);
+        EXPECT_EQ(text(sheet->progress), "95 % ");
+        EXPECT_EQ(text(sheet->convertfps), "30 ");
+    }
     batch.finish();
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
