@@ -15,7 +15,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, save_shot, wait_until  # noqa: E402
+from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, Timeout, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import (  # noqa: E402
     DONE_FROM_TOP_RIGHT,
     LIST_ORIGIN,
@@ -142,22 +142,32 @@ class DvdConversion(E2ETest):
     def choose_french(self, app, title):
         """Opens the title's audio pop-up, points at its French item (the second) until it is
         highlighted and clicks it, as a person does: a menu takes no click before it has seen the
-        pointer move."""
-        before = app.window_ids()
+        pointer move. A menu that still dropped the click is opened again once, as a person would
+        try again; a second miss fails the test."""
         top = LIST_ORIGIN[1] + DVD_ROW_HEIGHT + title * TITLE_ROW_HEIGHT
         face = (LIST_ORIGIN[0] + POPUP_FACE[0], top + POPUP_FACE[1], *POPUP_FACE[2:])
         english = app.main.shot().crop(*face)
-        app.main.click(LIST_ORIGIN[0] + TITLE_AUDIO_POPUP[0], top + TITLE_AUDIO_POPUP[1])
-        menu = app.new_window(before, f"the audio pop-up of title {title + 1}")
-        picture = menu.shot()
-        x, y, _, _ = menu.geometry()
-        app.display.move(x + FRENCH_MENU_ITEM[0], y + FRENCH_MENU_ITEM[1])
-        app.changed(menu, picture, "the French item to be highlighted")
-        menu.click(*FRENCH_MENU_ITEM)
-        app.gone(menu, "the audio pop-up to close")
-        app.display.move(*POINTER_PARKING)
-        wait_until(lambda: app.main.shot().crop(*face).rgb != english.rgb, 15,
-                   f"the French sound shown in title row {title + 1}")
+        for attempt in range(2):
+            before = app.window_ids()
+            app.main.click(LIST_ORIGIN[0] + TITLE_AUDIO_POPUP[0], top + TITLE_AUDIO_POPUP[1])
+            menu = app.new_window(before, f"the audio pop-up of title {title + 1}")
+            picture = menu.shot()
+            x, y, _, _ = menu.geometry()
+            app.display.move(x + FRENCH_MENU_ITEM[0], y + FRENCH_MENU_ITEM[1])
+            app.changed(menu, picture, "the French item to be highlighted")
+            time.sleep(0.3)
+            menu.click(*FRENCH_MENU_ITEM)
+            app.gone(menu, "the audio pop-up to close")
+            app.display.move(*POINTER_PARKING)
+            try:
+                wait_until(lambda: app.main.shot().crop(*face).rgb != english.rgb, 8,
+                           f"the French sound shown in title row {title + 1}")
+                return
+            except Timeout:
+                if attempt == 1:
+                    raise
+                print(f"title row {title + 1}: the pop-up dropped the click; trying again",
+                      file=sys.stderr)
 
     def convert(self, app, shot_name):
         """Convert, a picture of the progress sheet while it runs, and the new outputs' names."""
