@@ -70,6 +70,37 @@ double median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+void comparePipelineWithPlainTool(benchmark::State& state, const std::function<int()>& runPipeline,
+                                  const std::vector<std::string>& plainCommand,
+                                  const std::function<void()>& afterPipeline,
+                                  const std::function<void()>& beforeEach) {
+    std::vector<double> pipelineTimes, plainTimes, ratios;
+    bool pipelineFirst = true;
+    for (auto _ : state) {
+        double times[2] = {0, 0};  // pipeline, plain tool
+        for (int side = 0; side < 2; ++side) {
+            const bool pipeline = (side == 0) == pipelineFirst;
+            beforeEach();
+            const auto start = Clock::now();
+            const int result = pipeline ? runPipeline() : runQuietly(plainCommand);
+            times[pipeline ? 0 : 1] = secondsSince(start);
+            if (result != 0) {
+                state.SkipWithError(pipeline ? "the pipeline failed" : "ffmpeg failed");
+                return;
+            }
+            if (pipeline) afterPipeline();
+        }
+        pipelineFirst = !pipelineFirst;
+        state.SetIterationTime(times[0]);
+        pipelineTimes.push_back(times[0]);
+        plainTimes.push_back(times[1]);
+        ratios.push_back(times[0] / times[1]);
+    }
+    state.counters["pipeline_s"] = median(pipelineTimes);
+    state.counters["ffmpeg_s"] = median(plainTimes);
+    state.counters["ratio"] = median(ratios);
+}
+
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

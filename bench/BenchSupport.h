@@ -2,7 +2,10 @@
 // programs run beside the code they measure.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,15 @@ int runQuietly(const std::vector<std::string>& command);
 double secondsSince(Clock::time_point start);
 
 double median(std::vector<double> values);
+
+// Times the program's pipeline against the plain tool doing the same work, once each per
+// iteration in alternating order (so a warm or cold cache favours neither), and reports the
+// medians and their ratio. Each side answers its exit status (0 for success); `afterPipeline` and
+// `beforeEach` tidy the outputs between runs.
+void comparePipelineWithPlainTool(
+    benchmark::State& state, const std::function<int()>& runPipeline,
+    const std::vector<std::string>& plainCommand, const std::function<void()>& afterPipeline,
+    const std::function<void()>& beforeEach = [] {});
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b);
 

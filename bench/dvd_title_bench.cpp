@@ -27,9 +27,6 @@
 
 namespace {
 
-using bench::Clock;
-using bench::median;
-using bench::runQuietly;
 
 constexpr int kTitleSeconds = 60;
 const std::string kMedia = DVD_BENCH_MEDIA_DIR;
@@ -139,34 +136,11 @@ void DVDTitlePipelineVersusFfmpeg(benchmark::State& state) {
     const std::string plainOutput = root + "/plain.mp4";
     const std::vector<std::string> plainCommand = plainCommandFor(node, describeTitle(), plainOutput);
 
-    std::vector<double> pipelineTimes, plainTimes, ratios;
-    bool pipelineFirst = true;
-    for (auto _ : state) {
-        double times[2] = {0, 0};  // pipeline, ffmpeg
-        for (int side = 0; side < 2; ++side) {
-            const bool pipeline = (side == 0) == pipelineFirst;
-            platform::FileManager::removeItem(plainOutput);
-            auto start = Clock::now();
-            int result =
-                pipeline ? DNVideoZadodededStart(node, 0, nullptr, nullptr) : runQuietly(plainCommand);
-            times[pipeline ? 0 : 1] = bench::secondsSince(start);
-            if (result != 0) {
-                state.SkipWithError(pipeline ? "the pipeline failed" : "ffmpeg failed");
-                return;
-            }
-            if (pipeline) platform::FileManager::removeItem(node->titleAtIndex(0)->outputName());
-        }
-        // Alternating the order keeps a warm or cold cache from favouring one side.
-        pipelineFirst = !pipelineFirst;
-        state.SetIterationTime(times[0]);
-        pipelineTimes.push_back(times[0]);
-        plainTimes.push_back(times[1]);
-        ratios.push_back(times[0] / times[1]);
-    }
+    bench::comparePipelineWithPlainTool(
+        state, [&] { return DNVideoZadodededStart(node, 0, nullptr, nullptr); }, plainCommand,
+        [&] { platform::FileManager::removeItem(node->titleAtIndex(0)->outputName()); },
+        [&] { platform::FileManager::removeItem(plainOutput); });
     platform::FileManager::removeItem(plainOutput);
-    state.counters["pipeline_s"] = median(pipelineTimes);
-    state.counters["ffmpeg_s"] = median(plainTimes);
-    state.counters["ratio"] = median(ratios);
 }
 BENCHMARK(DVDTitlePipelineVersusFfmpeg)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
