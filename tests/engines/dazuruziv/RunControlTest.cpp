@@ -120,14 +120,17 @@ TEST_F(DazuruzivRunTest, StopBeforeTheRunEndsItAtOnceButNotTheNextOne) {
 
 TEST_F(DazuruzivRunTest, StopEndsAConverterThatIgnoresQuitAndTerminate) {
     std::string folder = makeTempFolder("stubborn");
+    // It gives up by itself after a minute, so that a stop that fails shows as a failure here and
+    // not as a test that never ends.
     std::string converter = writeFile(folder + "/ffmpeg",
-                                      "#!/bin/sh\ntrap '' TERM INT\necho 'Output #0, stubborn' >&2\n"
-                                      "while :; do :; done\n");
+                                      "#!/bin/bash\ntrap '' TERM INT\necho 'Output #0, stubborn' >&2\n"
+                                      "while [ $SECONDS -lt 60 ]; do :; done\n");
     chmod(converter.c_str(), 0755);
     setenv("VANTREL_FFMPEG", converter.c_str(), 1);
     LogRecorder log;
     auto running = std::async(std::launch::async, [&] { return runVector(convertClipInto(folder)); });
-    ASSERT_TRUE(waitFor([&] { return log.contains("stubborn"); }, 10s)) << "the converter did not start";
+    ASSERT_TRUE(waitFor([&] { return log.contains("Output #0, stubborn"); }, 30s))
+        << "the converter did not start";
 
     auto stopped = Clock::now();
     engine().stop();
