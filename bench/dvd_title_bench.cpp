@@ -21,12 +21,10 @@
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "model/DNDVDNode.h"
-#include "model/DNDVDTitle.h"
-#include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
+#include "support/DVDNodes.h"
 
 namespace {
-
 
 constexpr int kTitleSeconds = 60;
 const std::string kMedia = DVD_BENCH_MEDIA_DIR;
@@ -47,29 +45,7 @@ std::string prepare() {
 
 // The title as the disc scanner describes it, with the profile and an output name.
 std::shared_ptr<DNDVDNode> titleNode(const std::shared_ptr<DNProfile>& profile) {
-    auto node = std::make_shared<DNDVDNode>();
-    auto title = std::make_shared<DNDVDTitle>();
-    title->setIndex(0);
-    title->setLength(kTitleSeconds);
-    title->setFps(25);
-    auto video = std::make_shared<DNDVDTVideo>();
-    video->setIndex(1);
-    video->setVideoResolution({720, 576});
-    title->videoTracks().push_back(video);
-    auto audio = std::make_shared<DNDVDTAudio>();
-    audio->setAudioLang("en");
-    audio->setAudioCodec("ac3");
-    audio->setChannel(2);
-    audio->setAudioID(0x80);
-    title->audioTracks().push_back(audio);
-    title->initializeTracksIndexOnDidLoadDVDTitleInfo();
-    title->setIsSelected(true);
-    node->appendTitle(title);
-    title->setParent(node);
-    node->setSourceInfo(NXDVDSourceInfo::sourceInfoWithPath(kDisc));
-    node->setProfile(profile);
-    node->nodeInfo()->setOutputName("pipeline");
-    return node;
+    return vantrel::testing::dvdNodeOf({kTitleSeconds}, profile, "pipeline", kDisc);
 }
 
 // What the reader child tells the engine of the title.

@@ -10,6 +10,7 @@
 #include "model/DNDVDNode.h"
 #include "platform/foundation/DynamicLibrary.h"
 #include "qvvideocore.h"
+#include "support/DVDNodes.h"
 
 namespace encoder_test {
 
@@ -44,10 +45,6 @@ std::string dvdFixtureFolder();
 
 // A DVD profile of the shipped catalogue by file name ("DVD_PCGen_MP4_MPEG4_profile").
 std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name);
-// A DVD node of PAL 720x576 titles of the lengths in seconds, each with one stereo sound track,
-// read from the source at the path, with the profile and the output name.
-std::shared_ptr<DNDVDNode> dvdNodeOf(const std::vector<int>& titleLengths,
-                                     const std::shared_ptr<DNProfile>& profile, const std::string& outputName,
-                                     const std::string& source = "/media/TINYDVD");
+using vantrel::testing::dvdNodeOf;
 
 }  // namespace encoder_test
