@@ -261,7 +261,7 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     // probed the stream, and until this event the progress sheet offers no Stop.
     sendEvent(QV_ENCODER_EVENT_STARTED);
     const ConverterReport report = runConverter(*command, control, fromDisc ? &reader : nullptr, input.path);
-    if (fromDisc && !reader.waitFor(kReaderGrace)) reader.kill();
+    if (fromDisc && !reader.waitFor(kReaderGrace)) reader.end();
     control.attach(nullptr, nullptr);
 
     if (control.stopped() || report.outcome.stopped)

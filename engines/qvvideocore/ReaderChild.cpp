@@ -49,6 +49,12 @@ void ReaderChild::kill() {
     if (task_->isRunning()) task_->kill();
 }
 
+void ReaderChild::end() {
+    kill();
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock, [this] { return hasEnded_ || !launched_; });
+}
+
 int ReaderChild::status() const {
     std::lock_guard lock(mutex_);
     return status_;

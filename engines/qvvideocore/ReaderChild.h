@@ -30,6 +30,9 @@ public:
     // True when the child has ended within the time.
     bool waitFor(std::chrono::milliseconds time);
     void kill();
+    // Kills the child unless it has ended already, and waits until its end is known: a child that
+    // had exited by itself keeps its own status, even when its end was not noticed yet.
+    void end();
 
     // The exit status; -1 when a signal ended the child. Valid once it has ended.
     int status() const;

@@ -174,7 +174,8 @@ TEST_F(DiscFailureTest, StopEndsARunningTitleWithinASecond) {
     setenv("VANTREL_FFMPEG", paced.c_str(), 1);
     auto run = std::async(std::launch::async, [this] { return convert(fixtureFolder(), 1); });
     QVEncodeProgress progress{};
-    for (int i = 0; i < 200 && progress.convertedTime < 1; ++i) {
+    // A loaded machine may take several seconds to start both children and probe the stream.
+    for (int i = 0; i < 1200 && progress.convertedTime < 1; ++i) {
         std::this_thread::sleep_for(25ms);
         engine().progress(&progress);
     }
