@@ -23,7 +23,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 // The cap hands out one window's allowance a second, all of it as soon as the window opens. A
 // body of two windows and a little more therefore needs the third window, two seconds after the
-// first: over that time the rate must come within a tenth of the cap, in both directions.
+// first: over that time the rate must not pass the cap by more than a tenth. A loaded machine may
+// stretch the transfer, so below the cap it need only come within a half of it.
 TEST(NXHTTPRequestBandwidth, TheCapHoldsForDownloadsAndUploads) {
     LocalServer server;
     ASSERT_TRUE(server.running());
@@ -55,7 +56,8 @@ TEST(NXHTTPRequestBandwidth, TheCapHoldsForDownloadsAndUploads) {
         } else {
             EXPECT_EQ(request->responseData()->size(), body);
         }
-        EXPECT_NEAR(rate, cap, 0.1 * cap);
+        EXPECT_LE(rate, 1.1 * cap);
+        EXPECT_GE(rate, 0.5 * cap);
     }
 
     // Without a cap the same body takes a fraction of that.

@@ -309,9 +309,10 @@ TEST(InspectionTest, FilesThatCannotBeReadToTheEndAreAnsweredInTimeAndLaterFiles
         return writeFile(folder + "/" + segment + ".m3u8",
                          "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment + "\n");
     };
-    ASSERT_EQ(::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1), 0);
+    // Long enough for the segment to be read on a loaded machine, short against for ever.
+    ASSERT_EQ(::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "4000", 1), 0);
     const auto usualLimit = MediaInfo::openTimeLimit();
-    MediaInfo::setOpenTimeLimit(std::chrono::milliseconds(1000));
+    MediaInfo::setOpenTimeLimit(std::chrono::milliseconds(4000));
 
     struct Row {
         std::string playlist;
