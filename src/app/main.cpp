@@ -21,9 +21,11 @@
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "panels/NXProfileController.h"
 #include "platform/kit/Application.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
 
 namespace {
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     DNSetupAppLanguage();
+    // A profile's summary line reads in the interface language too.
+    DNSetProfileTextTranslator([](const std::string& text) { return platform::localizedString(text); });
 
     platform::Application app(argc, argv, "vantrel");
     if (app.handedToRunningCopy()) return 0;

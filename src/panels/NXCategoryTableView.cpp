@@ -34,3 +34,8 @@ void NXCategoryTableView::drawRow(platform::GraphicsContext& context, int row, c
     if (isRowSelected(row)) context.fillRect(rectOfRow(row), Color::rgb(0.22, 0.46, 0.84));
     prepareCellForRow(row).drawWithFrame(context, frameOfCellAtColumn(0, row), *this);
 }
+
+void NXCategoryTableView::drawStickyRow(platform::GraphicsContext& context, int row, const Rect& clip) {
+    drawBackgroundInClipRect(context, rectOfRow(row));
+    NXIPhoneTableView::drawStickyRow(context, row, clip);
+}

@@ -27,6 +27,9 @@ public:
     bool acceptsFirstResponder() const override { return true; }
     void mouseDown(const platform::Event& event) override;
     void drawRow(platform::GraphicsContext& context, int row, const platform::Rect& clip) override;
+    // The pinned heading on the table's own background, so that no row shows through its
+    // translucent band while the list scrolls under it.
+    void drawStickyRow(platform::GraphicsContext& context, int row, const platform::Rect& clip) override;
 
     // The cell as it was prepared for the row drawn last.
     const NXCategoryCell& cell() const { return cell_; }

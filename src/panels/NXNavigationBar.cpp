@@ -1,6 +1,9 @@
 #include "panels/NXNavigationBar.h"
 
+#include <algorithm>
+
 #include "controls/BundleImage.h"
+#include "panels/NXLabelFitting.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -29,15 +32,24 @@ std::string NXNavigationBar::topLevelTitle() {
 }
 
 Rect NXNavigationBar::titleFieldFrame() const {
+    // As wide as the bar allows; beside the back button, narrower on both sides so that the
+    // centred title stays clear of it.
     const Rect b = bounds();
-    return Rect((b.size.width - 200) / 2, (b.size.height - 22) / 2, 200, 22);
+    const bool besideButton = button_ && !button_->isHidden();
+    const double side = kTitleMargin + (besideButton ? kBackButtonWidth : 0);
+    return Rect(side, (b.size.height - 22) / 2, std::max(0.0, b.size.width - 2 * side), 22);
+}
+
+void NXNavigationBar::fitTitle(TextField& field) {
+    NXFitLabelFont(field, Font::boldSystemFont(kTitleFontSize), kMinimumTitleFontSize);
 }
 
 std::shared_ptr<TextField> NXNavigationBar::makeTitleField(const std::string& title) const {
     auto field = TextField::labelWithString(title);
     field->setFrame(titleFieldFrame());
     field->setAlignment(TextAlignment::Center);
-    field->setFont(Font::boldSystemFont(13));
+    field->setLineBreakMode(LineBreakMode::TruncateTail);
+    fitTitle(*field);
     field->setTextColor(Color::darkGray());
     field->setDrawsBackground(false);
     field->setBordered(false);
@@ -54,7 +66,7 @@ void NXNavigationBar::makeInit() {
 
 void NXNavigationBar::createButtonIfNeed() {
     if (button_) return;
-    button_ = std::make_shared<Button>(Rect(0, 2, 56, 22));
+    button_ = std::make_shared<Button>(Rect(0, 2, kBackButtonWidth, 22));
     button_->setBordered(false);
     button_->setButtonType(ButtonType::MomentaryChange);
     button_->setImagePosition(ImagePosition::ImageOnly);
@@ -69,6 +81,7 @@ void NXNavigationBar::createButtonIfNeed() {
 
 void NXNavigationBar::setCurrentTitle(const std::string& title) {
     current_->setStringValue(title);
+    fitTitle(*current_);
 }
 
 void NXNavigationBar::animationWithTitle(const std::string& title, bool isPush) {
@@ -92,7 +105,7 @@ void NXNavigationBar::animationWithTitle(const std::string& title, bool isPush) 
     addSubview(appear_);
     animation_ = std::make_shared<ViewAnimation>(std::vector<ViewAnimationEntry>{
         {appear_, offsetBy(f, d), f, ViewAnimationEffect::FadeIn},
-        {current_, std::nullopt, offsetBy(f, -d), ViewAnimationEffect::FadeOut},
+        {current_, std::nullopt, offsetBy(current_->frame(), -d), ViewAnimationEffect::FadeOut},
     });
     animation_->setDuration(kTitleAnimationDuration);
     animation_->setAnimationBlockingMode(AnimationBlockingMode::Nonblocking);
@@ -115,6 +128,7 @@ void NXNavigationBar::animationDidEnd() {
     }
     // The new title ends in place and shown, also when a newer change cut its animation short.
     current_->setFrame(titleFieldFrame());
+    fitTitle(*current_);
     current_->setHidden(false);
     current_->setAlphaValue(1);
     if (auto target = target_.lock()) target->animationIsEnd(this);

@@ -29,6 +29,9 @@ public:
 
     static constexpr double kSlideDistance = 50;
     static constexpr double kTitleAnimationDuration = 0.25;
+    static constexpr double kBackButtonWidth = 56;
+    static constexpr double kTitleFontSize = 13;
+    static constexpr double kMinimumTitleFontSize = 10;
 
     explicit NXNavigationBar(const platform::Rect& frame = {});
 
@@ -60,13 +63,17 @@ public:
     platform::TextField* appearingTitleField() const { return appear_.get(); }
     bool isAnimating() const { return animation_ && animation_->isAnimating(); }
 
-    // Where a title field sits for the current bounds.
+    // Where a title field sits for the current bounds and back button: the title's font shrinks
+    // (down to kMinimumTitleFontSize) where a long title would not fit it.
     platform::Rect titleFieldFrame() const;
 
     void drawRect(platform::GraphicsContext& context, const platform::Rect& dirtyRect) override;
     void awakeFromNib() { makeInit(); }
 
 private:
+    static constexpr double kTitleMargin = 4;
+
+    static void fitTitle(platform::TextField& field);
     void makeInit();
     void createButtonIfNeed();
     std::shared_ptr<platform::TextField> makeTitleField(const std::string& title) const;

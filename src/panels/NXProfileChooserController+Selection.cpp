@@ -1,5 +1,9 @@
 // How the chooser's three levels follow the user's choices.
+#include <algorithm>
+#include <cmath>
+
 #include "convertAndProfile/profiles/DNProfileManager.h"
+#include "panels/NXLabelFitting.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/ViewAnimator.h"
@@ -129,4 +133,25 @@ std::string NXProfileChooserController::footbarMessage() const {
 
 void NXProfileChooserController::updatePanelFootbarMessage() {
     footbar_msg->setStringValue(footbarMessage());
+    layoutFootbar();
+}
+
+void NXProfileChooserController::layoutFootbar() {
+    // The message ends before the first shown button and wraps onto a second line when it must,
+    // centred on the buttons' middle either way.
+    double right = choosePanel->contentView()->bounds().width() - kDoneButtonMargin;
+    for (const auto& button : {cancelButton, doneButton, apply2AllButton}) {
+        if (!button->isHidden()) right = std::min(right, button->frame().minX() - kFootbarGap);
+    }
+    const platform::Rect old = footbar_msg->frame();
+    const double width = std::max(0.0, right - old.minX());
+    platform::AttributedString text(footbar_msg->stringValue(),
+                                    platform::TextAttributes(footbar_msg->font()));
+    text.setLineBreakMode(platform::LineBreakMode::WordWrap);
+    const double textHeight = std::max(footbar_msg->font().lineHeight(),
+                                       text.boundingSizeForWidth(width - 2 * NXLabelTextInsetX).height);
+    const double height = textHeight + 2 * NXLabelTextInsetY;
+    const double middle = doneButton->frame().midY();
+    footbar_msg->setFrame(
+        platform::Rect(old.minX(), std::round(middle - height / 2), width, std::ceil(height)));
 }

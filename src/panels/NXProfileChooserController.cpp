@@ -124,6 +124,7 @@ void NXProfileChooserController::setCancelButtonHidden(bool hidden) {
     double x = panelWidth - done.size.width - kDoneButtonMargin;
     if (!hidden) x -= apply2AllButton->frame().size.width;
     doneButton->setFrameOrigin({x, done.origin.y});
+    layoutFootbar();
 }
 
 DNProfileManager& NXProfileChooserOwner::chooserProfileManager() {

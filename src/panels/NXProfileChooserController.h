@@ -42,6 +42,8 @@ public:
     // The secondary list shows when the left container sits this far to the left.
     static constexpr double kSecondaryLevelOffset = -300;
     static constexpr double kDoneButtonMargin = 20;
+    // Between the footbar's message and the first button.
+    static constexpr double kFootbarGap = 10;
 
     // NXProfileChooserController.cpp: the sheet, its buttons and the profile type
     explicit NXProfileChooserController(DNProfileManager& manager);
@@ -116,6 +118,8 @@ private:
     void clearDetailTable();
     void checkDetailTableIsSelected();
     void updatePanelFootbarMessage();
+    // Fits the message's frame between the left edge and the first shown button.
+    void layoutFootbar();
 
     DNProfileManager& manager_;
     struct {

@@ -62,6 +62,7 @@ void buildPanel(NXProfileChooserController& c) {
 
     c.footbar_msg = platform::TextField::labelWithString("");
     c.footbar_msg->setFrame(Rect(20, 16, 420, 20));
+    c.footbar_msg->setLineBreakMode(platform::LineBreakMode::WordWrap);
     content.addSubview(c.footbar_msg);
     c.cancelButton = addButton(content, Rect(505, 12, 90, 32), "Cancel");
     c.doneButton = addButton(content, Rect(600, 12, 90, 32), "Done");

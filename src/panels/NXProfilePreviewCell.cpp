@@ -1,5 +1,6 @@
 #include "panels/NXProfilePreviewCell.h"
 
+#include "panels/NXLabelFitting.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/LocalizedStrings.h"
 
@@ -15,6 +16,8 @@ const Rect kTitleFrame(10, 40, 320, 30);
 const Rect kRecommendFrame(10, 33, 320, 14);
 const Rect kBottomLineFrame(10, 3, 320, 14);
 const Rect kSliderFrame(330, 25, 100, 26);
+constexpr double kSmallFontSize = 10;
+constexpr double kDescriptionWidth = 310;
 
 }  // namespace
 
@@ -48,11 +51,11 @@ void NXProfilePreviewCell::createProfileTitle() {
 }
 
 void NXProfilePreviewCell::createDescribe() {
-    if (!describe_) describe_ = makeLabel(Rect(10, 23, 310, 14), 10);
+    if (!describe_) describe_ = makeLabel(Rect(10, 23, kDescriptionWidth, 14), kSmallFontSize);
 }
 
 void NXProfilePreviewCell::createOthers() {
-    if (!otherInfo_) otherInfo_ = makeLabel(kBottomLineFrame, 10);
+    if (!otherInfo_) otherInfo_ = makeLabel(kBottomLineFrame, kSmallFontSize);
 }
 
 void NXProfilePreviewCell::createLevelSlider() {
@@ -67,17 +70,22 @@ void NXProfilePreviewCell::createLevelSlider() {
     levelSilder_->setFrame(kSliderFrame);
     addSubview(levelSilder_);
 
-    auto sliderLabel = [this](const std::string& text, Point origin, TextAlignment alignment) {
-        auto label = makeLabel(Rect(origin, Size{10, 20}), 9);
+    // The labels hug the slider's ends: left ones start at its left end, right ones end at its
+    // right end, so translations grow inwards rather than off the cell.
+    auto sliderLabel = [this](const std::string& text, double y, TextAlignment alignment) {
+        auto label = makeLabel(Rect(0, y, 10, 20), 9);
         label->setStringValue(localizedString(text));
         label->setAlignment(alignment);
         label->sizeToFit();
+        const double x = alignment == TextAlignment::Right ? kSliderFrame.maxX() - label->frame().width()
+                                                           : kSliderFrame.minX();
+        label->setFrameOrigin({x, y});
         return label;
     };
-    speed_label_left_ = sliderLabel("Fast", {320, 5}, TextAlignment::Left);
-    speed_label_right_ = sliderLabel("Slow", {420, 5}, TextAlignment::Right);
-    qualty_label_left_ = sliderLabel("LQ", {320, 55}, TextAlignment::Left);
-    qualty_label_right_ = sliderLabel("HQ", {420, 55}, TextAlignment::Right);
+    speed_label_left_ = sliderLabel("Fast", 5, TextAlignment::Left);
+    speed_label_right_ = sliderLabel("Slow", 5, TextAlignment::Right);
+    qualty_label_left_ = sliderLabel("LQ", 55, TextAlignment::Left);
+    qualty_label_right_ = sliderLabel("HQ", 55, TextAlignment::Right);
 }
 
 void NXProfilePreviewCell::setProfileTitle(const std::string& text) {
@@ -85,11 +93,15 @@ void NXProfilePreviewCell::setProfileTitle(const std::string& text) {
 }
 
 void NXProfilePreviewCell::setDescribe(const std::string& text) {
-    if (describe_) describe_->setStringValue(text);
+    if (!describe_) return;
+    describe_->setStringValue(text);
+    placeDescription(isRecommended());
 }
 
 void NXProfilePreviewCell::setBottomOtherInfomationText(const std::string& text) {
-    if (otherInfo_) otherInfo_->setStringValue(text);
+    if (!otherInfo_) return;
+    otherInfo_->setStringValue(text);
+    NXFitLabelFont(*otherInfo_, Font::systemFont(kSmallFontSize), kSmallTextMinimumFontSize);
 }
 
 void NXProfilePreviewCell::setConvert_model(int level) {
@@ -98,7 +110,17 @@ void NXProfilePreviewCell::setConvert_model(int level) {
 }
 
 void NXProfilePreviewCell::placeDescription(bool recommended) {
-    if (describe_) describe_->setFrame(recommended ? Rect(10, 18, 310, 14) : Rect(10, 23, 310, 14));
+    if (!describe_) return;
+    // Below the mark the description keeps to one line; without the mark a long one takes the
+    // mark's room for a second line.
+    const Font font = Font::systemFont(kSmallFontSize);
+    const bool twoLines = !recommended && font.widthOfString(describe_->stringValue()) >
+                                              kDescriptionWidth - 2 * NXLabelTextInsetX;
+    describe_->setLineBreakMode(twoLines ? LineBreakMode::WordWrap : LineBreakMode::TruncateTail);
+    describe_->setFrame(recommended ? Rect(10, 18, kDescriptionWidth, 14)
+                        : twoLines  ? Rect(10, 17, kDescriptionWidth, 30)
+                                    : Rect(10, 23, kDescriptionWidth, 14));
+    NXFitLabelFont(*describe_, font, kSmallTextMinimumFontSize);
 }
 
 void NXProfilePreviewCell::setRecommend(bool recommended) {

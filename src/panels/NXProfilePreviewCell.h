@@ -17,6 +17,9 @@
 class NXProfilePreviewCell : public platform::View {
 public:
     static constexpr double kHeight = 80;
+    // A long description or summary line steps down in size to this at the least, rather than
+    // lose its end.
+    static constexpr double kSmallTextMinimumFontSize = 8;
 
     explicit NXProfilePreviewCell(const platform::Rect& frame);
 

@@ -91,6 +91,8 @@ void DNDVDRootCell::updateCellContent() {
     showTitleLists(*node);
     if (const auto picture = node->thumbnail()) thumbnailView_->setImage(*picture);
     profileName_->setStringValue(localizedString("Target format: ") + profileTitle);
+    // A narrow row cuts the target and the name short: their tool tips keep them whole.
+    profileName_->setToolTip(profileName_->stringValue());
     showOutputName(*node);
     mergeSwitch_->setOn(node->mergeIntoOne());
     profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
@@ -137,13 +139,16 @@ void DNDVDRootCell::showOutputName(const DNDVDNode& node) {
     }
     const std::string name = DNFileNameWithExtension(info->outputName(), profileSuffix(), 1);
     trackName_output_->setStringValue(name);
+    trackName_output_->setToolTip(name);
     info->setOutputName(name);
 }
 
 void DNDVDRootCell::onDVDOutputNameDidChanged() {
     const auto node = dvdNode();
-    if (node && node->nodeInfo())
+    if (node && node->nodeInfo()) {
         DNCellCommitOutputName(*trackName_output_, *node->nodeInfo(), profileSuffix());
+        trackName_output_->setToolTip(trackName_output_->stringValue());
+    }
 }
 
 void DNDVDRootCell::applyProfileRules(DNDVDNode& node) {

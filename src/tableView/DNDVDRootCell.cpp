@@ -15,6 +15,8 @@ using namespace platform;
 namespace {
 
 constexpr double EditFocusDelay = 0.1;
+// The profile icon and, right of it, the move and remove buttons.
+constexpr double ProfileColumnRoom = 120;
 
 const char* openupImageName(bool open) {
     return open ? "expand.png" : "pick.png";
@@ -88,8 +90,8 @@ void DNDVDRootCell::createPreviewColumn() {
 }
 
 void DNDVDRootCell::createDVDTrackColumn() {
+    // Fixed, so that a narrow row cuts the output column's long texts rather than the summary.
     secondContainer_ = std::make_shared<View>(Rect(150, 5, 130, bounds().height()));
-    secondContainer_->setAutoresizingMask(ViewWidthSizable | ViewMaxXMargin);
     addSubview(secondContainer_);
 
     const auto summaryLine = [&](double y) {
@@ -115,13 +117,16 @@ void DNDVDRootCell::createDVDTrackColumn() {
 }
 
 void DNDVDRootCell::createDVDOutInfo() {
-    thirdContainer_ = std::make_shared<View>(Rect(280, 5, 190, bounds().height()));
-    thirdContainer_->setAutoresizingMask(ViewMinXMargin | ViewWidthSizable);
+    // Up to the profile icon, with whatever width the row has beyond the other columns.
+    const double x = secondContainer_->frame().maxX();
+    thirdContainer_ =
+        std::make_shared<View>(Rect(x, 5, bounds().width() - ProfileColumnRoom - x, bounds().height()));
+    thirdContainer_->setAutoresizingMask(ViewWidthSizable);
     addSubview(thirdContainer_);
 
     profileName_ = DNCellLabel(localizedString("Target: "));
     profileName_->setLineBreakMode(LineBreakMode::TruncateTail);
-    profileName_->setFrame(Rect(0, 52, 190, profileName_->frame().height()));
+    profileName_->setFrame(Rect(0, 52, thirdContainer_->frame().width(), profileName_->frame().height()));
     profileName_->setAutoresizingMask(ViewWidthSizable);
     thirdContainer_->addSubview(profileName_);
 
@@ -130,7 +135,7 @@ void DNDVDRootCell::createDVDOutInfo() {
     outputLabel->setAutoresizingMask(ViewMaxXMargin);
     thirdContainer_->addSubview(outputLabel);
 
-    trackName_output_ = DNCellOutputNameField(Rect(15, 18, 172, 0));
+    trackName_output_ = DNCellOutputNameField(Rect(15, 18, thirdContainer_->frame().width() - 18, 0));
     thirdContainer_->addSubview(trackName_output_);
     std::weak_ptr<DNDVDRootCell> weak = self();
     outputNameObserver_ = NotificationCenter::defaultCenter().addObserver(
@@ -170,8 +175,8 @@ void DNDVDRootCell::createActionsButton() {
 
 void DNDVDRootCell::createProfileIconColumn() {
     const Rect b = bounds();
-    profileView_ =
-        std::make_shared<DNCellProfileImageView>(Rect(b.width() - 120, (b.height() - 60) * 0.5, 80, 60));
+    profileView_ = std::make_shared<DNCellProfileImageView>(
+        Rect(b.width() - ProfileColumnRoom, (b.height() - 60) * 0.5, 80, 60));
     profileView_->setAutoresizingMask(ViewMinXMargin);
     profileView_->setHostCell(self());
     addSubview(profileView_);

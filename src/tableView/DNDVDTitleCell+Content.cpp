@@ -77,6 +77,7 @@ void DNDVDTitleCell::updateCellContent() {
     showResolution(*title);
     fillAudioTracks(*title);
     fillSubtitleTracks(*title);
+    layoutTrackPopUps();
     showEditState(*title);
     enablePopUpsForProfile(*title);
     setNeedsDisplay(true);
@@ -207,6 +208,7 @@ void DNDVDTitleCell::enablePopUpsForProfile(const DNDVDTitle& title) {
 }
 
 void DNDVDTitleCell::onAudioTrackDidChanged() {
+    layoutTrackPopUps();
     const auto title = titleNode();
     const auto item = audioTracks_->selectedItem();
     if (!title || !item || item->tag() == DNTrackMenuTagNone) return;
@@ -215,6 +217,7 @@ void DNDVDTitleCell::onAudioTrackDidChanged() {
 }
 
 void DNDVDTitleCell::onSubtitleTrackDidChanged() {
+    layoutTrackPopUps();
     const auto title = titleNode();
     const auto item = subtitleTracks_->selectedItem();
     if (!title || !item) return;

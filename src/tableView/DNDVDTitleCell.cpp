@@ -1,10 +1,15 @@
 // Building the DVD title row, its background, clicks and menu, and what it asks of the list.
 #include "tableView/DNDVDTitleCell.h"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "Utilities/Utilities.h"
 #include "controls/BundleImage.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "tableView/DNCellAction.h"
+#include "tableView/DNCellTrackMenu.h"
 #include "tableView/DNRootCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -25,6 +30,41 @@ const Image& titleBackground(std::int32_t imageIndex) {
         default:
             return normal;
     }
+}
+
+constexpr double TimeColumnX = 95;
+constexpr double ColumnGap = 2;
+constexpr double TimeToSizeGap = 5;
+constexpr double EditRightMargin = 2;
+constexpr double TrackIconWidth = 16;
+constexpr double TrackGroupGap = 2;
+constexpr double TrackGroupHeight = 15;
+constexpr double TrackStripHeight = 20;
+
+// Whole-point widths for two pop-ups sharing `room`, from the widths at which each shows its
+// choice whole. When both fit, what is left is shared equally; when they do not, the narrower
+// choice shows whole if it needs no more than half, and the other takes the rest.
+std::pair<double, double> shareTrackRoom(double room, double first, double second) {
+    room = std::floor(std::max(0.0, room));
+    first = std::ceil(first);
+    second = std::ceil(second);
+    if (first + second <= room) {
+        const double spare = std::floor((room - first - second) / 2);
+        return {first + spare, room - first - spare};
+    }
+    const double half = std::floor(room / 2);
+    if (first <= half) return {first, room - first};
+    if (second <= half) return {room - second, second};
+    return {half, room - half};
+}
+
+// A label of the time and picture-size columns: a point smaller than the other labels, so that
+// both fit beside the title name in the system's font.
+std::shared_ptr<TextField> rowDetailLabel(const char* placeholder) {
+    auto label = DNCellLabel(placeholder);
+    label->setFont(Font::systemFont(10));
+    label->sizeToFit();
+    return label;
 }
 
 // Places a view at (x, centred in the height) inside its container.
@@ -86,69 +126,51 @@ void DNDVDTitleCell::createTitleCellContent() {
     centreVertically(*titleName_, check_->frame().maxX() + 1, height);
     addSubview(titleName_);
 
-    auto timeColumn = std::make_shared<View>(Rect(0, 0, 190, height));
-    centreVertically(*timeColumn, 95, height);
-    timeColumn->setAutoresizingMask(ViewWidthSizable | ViewMaxXMargin);
-    addSubview(timeColumn);
-    const Rect column = timeColumn->bounds();
-
-    // A point smaller than the other labels, so that both fit the column in the system's font.
-    const auto timeColumnLabel = [&](const char* text) {
-        auto label = DNCellLabel(text);
-        label->setFont(Font::systemFont(10));
-        label->sizeToFit();
-        timeColumn->addSubview(label);
-        return label;
-    };
-    titleDuration_ = timeColumnLabel("00:00:00 - 00:00:00");
+    // The times and the picture size keep their places whatever the row's width: the track
+    // pop-ups take what the row has beyond them.
+    titleDuration_ = rowDetailLabel("00:00:00 - 00:00:00");
     titleDuration_->setAlignment(TextAlignment::Center);
-    centreVertically(*titleDuration_, 0, column.height());
-    titleDuration_->setAutoresizingMask(ViewWidthSizable | ViewMaxXMargin);
-
-    titleResolution_ = timeColumnLabel("000x000(00:0)");
-    centreVertically(*titleResolution_, column.width() - titleResolution_->frame().width() + 2,
-                     column.height());
-    titleResolution_->setAutoresizingMask(ViewMinXMargin | ViewWidthSizable);
-
-    auto trackColumn = std::make_shared<View>(Rect(timeColumn->frame().maxX() + 5, 0, 300, height));
-    trackColumn->setAutoresizingMask(ViewMinXMargin | ViewWidthSizable);
-    addSubview(trackColumn);
-
-    auto strip = std::make_shared<View>(Rect(0, 0, 240, 20));
-    centreVertically(*strip, 0, height);
-    strip->setAutoresizingMask(ViewWidthSizable | ViewMaxXMargin);
-    trackColumn->addSubview(strip);
-    audioTracks_ = addPopUpGroup(*strip, "audio_icon.png", 0, ViewWidthSizable | ViewMaxXMargin,
-                                 &DNDVDTitleCell::onAudioTrackDidChanged);
-    subtitleTracks_ =
-        addPopUpGroup(*strip, "subtitle_icon.png", strip->frame().width() - 120,
-                      ViewMinXMargin | ViewWidthSizable, &DNDVDTitleCell::onSubtitleTrackDidChanged);
+    centreVertically(*titleDuration_, TimeColumnX, height);
+    addSubview(titleDuration_);
+    titleResolution_ = rowDetailLabel("000x000(00:0)");
+    centreVertically(*titleResolution_, titleDuration_->frame().maxX() + TimeToSizeGap, height);
+    addSubview(titleResolution_);
 
     edit_ = std::make_shared<DNButton>(Rect(0, 0, 53, 20));
-    centreVertically(*edit_, strip->frame().maxX(), height);
+    centreVertically(*edit_, bounds().width() - edit_->frame().width() - EditRightMargin, height);
     edit_->setAutoresizingMask(ViewMinXMargin);
     edit_->setTitle("");
     edit_->setBordered(false);
     edit_->setImagePosition(ImagePosition::ImageOnly);
     showEditImages(false);
     edit_->setAction(self(), DNCellAction(self(), &DNDVDTitleCell::onCellEdit));
-    trackColumn->addSubview(edit_);
+    addSubview(edit_);
+
+    const double stripX = titleResolution_->frame().maxX() + ColumnGap;
+    // Taller than the groups: their icons stand out below them.
+    trackStrip_ = std::make_shared<View>(
+        Rect(stripX, 0, std::max(0.0, edit_->frame().minX() - ColumnGap - stripX), TrackStripHeight));
+    centreVertically(*trackStrip_, stripX, height);
+    trackStrip_->setAutoresizingMask(ViewWidthSizable);
+    addSubview(trackStrip_);
+    audioTracks_ = addPopUpGroup("audio_icon.png", &DNDVDTitleCell::onAudioTrackDidChanged);
+    subtitleTracks_ = addPopUpGroup("subtitle_icon.png", &DNDVDTitleCell::onSubtitleTrackDidChanged);
+    layoutTrackPopUps();
 }
 
-std::shared_ptr<PopUpButton> DNDVDTitleCell::addPopUpGroup(View& strip, const char* icon, double x,
-                                                           unsigned autoresizingMask,
+std::shared_ptr<PopUpButton> DNDVDTitleCell::addPopUpGroup(const char* icon,
                                                            void (DNDVDTitleCell::*action)()) {
-    auto group = std::make_shared<View>(Rect(0, 0, 120, 15));
-    centreVertically(*group, x, strip.frame().height());
-    group->setAutoresizingMask(autoresizingMask);
-    strip.addSubview(group);
+    auto group = std::make_shared<View>(Rect(0, 0, TrackIconWidth, TrackGroupHeight));
+    trackStrip_->addSubview(group);
 
     auto iconView = DNCellIconView(icon);
     iconView->setFrameOrigin(Point(0, -2));
     group->addSubview(iconView);
 
     auto popUp = DNCellTrackPopUp();
-    popUp->setFrame(Rect(16, 0, 105, 15));
+    // A point smaller than the file row's, so that the usual track names show whole.
+    popUp->setFont(Font::systemFont(10));
+    popUp->setFrame(Rect(TrackIconWidth, 0, 0, TrackGroupHeight));
     popUp->setAction(self(), DNCellAction(self(), action));
     group->addSubview(popUp);
 
@@ -158,6 +180,29 @@ std::shared_ptr<PopUpButton> DNDVDTitleCell::addPopUpGroup(View& strip, const ch
             if (auto row = weak.lock()) row->onNSPopUpButtonWillPopUpNotification();
         }));
     return popUp;
+}
+
+void DNDVDTitleCell::setFrameSize(Size size) {
+    DNCell::setFrameSize(size);
+    layoutTrackPopUps();
+}
+
+void DNDVDTitleCell::layoutTrackPopUps() {
+    // The kit sizes the row while it is being made, before the pop-ups exist.
+    if (!audioTracks_ || !subtitleTracks_) return;
+    const double room = trackStrip_->frame().width() - 2 * TrackIconWidth - TrackGroupGap;
+    const auto [audioWidth, subtitleWidth] =
+        shareTrackRoom(room, audioTracks_->widthShowingTitle(audioTracks_->titleOfSelectedItem()),
+                       subtitleTracks_->widthShowingTitle(subtitleTracks_->titleOfSelectedItem()));
+    double x = 0;
+    for (const auto& [popUp, width] :
+         {std::pair{audioTracks_, audioWidth}, std::pair{subtitleTracks_, subtitleWidth}}) {
+        popUp->superview()->setFrame(
+            Rect(x, (TrackStripHeight - TrackGroupHeight) / 2, TrackIconWidth + width, TrackGroupHeight));
+        popUp->setFrame(Rect(TrackIconWidth, 0, width, TrackGroupHeight));
+        DNCellShowCutTrackChoiceAsToolTip(*popUp);
+        x += TrackIconWidth + width + TrackGroupGap;
+    }
 }
 
 std::shared_ptr<Menu> DNDVDTitleCell::createCellMenu() {

@@ -1,9 +1,10 @@
 // DNDVDTitleCell: the row of one DVD title (30 high), under its DVD source row while that is open.
 // From left to right: the check box that chooses the title for conversion, the title number, the
 // time range to convert, the picture size, the audio and subtitle pop-ups, and the edit button
-// whose picture shows whether the title has edits. A track choice is written to the title's
-// setting at once; everything else is asked of the host list. The row has no hover look; its
-// check box follows the title's "isSelected" while the row is listed.
+// whose picture shows whether the title has edits. The pop-ups share what the row's width leaves
+// them by what their choices need; a choice cut short shows whole in its pop-up's tool tip. A track choice is
+// written to the title's setting at once; everything else is asked of the host list. The row has no hover
+// look; its check box follows the title's "isSelected" while the row is listed.
 //
 // Make rows with DVDTitleCell or cellWithFrame: the controls call back into the row, so they are
 // made once the row is owned. The title (whose parent DVD's profile decides which pop-ups may be
@@ -53,6 +54,8 @@ public:
     void updateCellContent() override;
     // Leaving the list ends the row's observation of its title.
     void removeFromSuperview() override;
+    // The track pop-ups take the width the row gains or loses.
+    void setFrameSize(platform::Size size) override;
     // Puts up the background picture for the selection, or the main-title picture (true); false
     // does nothing.
     void setNeedsDisplay(bool flag = true) override;
@@ -94,9 +97,10 @@ private:
     // The construction steps, in order.
     void createBackgrounds();
     void createTitleCellContent();
-    std::shared_ptr<platform::PopUpButton> addPopUpGroup(platform::View& strip, const char* icon, double x,
-                                                         unsigned autoresizingMask,
-                                                         void (DNDVDTitleCell::*action)());
+    // An icon and its pop-up, added to the track strip; layoutTrackPopUps places them.
+    std::shared_ptr<platform::PopUpButton> addPopUpGroup(const char* icon, void (DNDVDTitleCell::*action)());
+    // Shares the track strip between the audio and subtitle pop-ups by what their choices need.
+    void layoutTrackPopUps();
 
     // updateCellContent's steps (DNDVDTitleCell+Content.cpp).
     void showTimeRange(const DNDVDTitle& title);
@@ -120,6 +124,7 @@ private:
     std::shared_ptr<platform::TextField> titleName_;
     std::shared_ptr<platform::TextField> titleDuration_;
     std::shared_ptr<platform::TextField> titleResolution_;
+    std::shared_ptr<platform::View> trackStrip_;
     std::shared_ptr<platform::PopUpButton> audioTracks_;
     std::shared_ptr<platform::PopUpButton> subtitleTracks_;
     std::int32_t imageIndex_ = DNDVDTitleCellImageNone;

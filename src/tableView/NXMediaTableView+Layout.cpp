@@ -140,9 +140,10 @@ void NXMediaTableView::viewDidEndLiveResize() {
     ScrollView::viewDidEndLiveResize();
     const float lastBottom =
         (!datasource_->empty() && datasource_->back()) ? datasource_->back()->cellMaxYValueWithChildren() : 0;
+    // The clip view leaves its document alone: the document, and so the rows, follow the list here.
     const Rect document = document_->frame();
     document_->setFrame(
-        Rect(document.origin, Size{document.width(), std::max<double>(lastBottom, frame().height())}));
+        Rect(document.origin, Size{cellWidth(), std::max<double>(lastBottom, frame().height())}));
 }
 
 void NXMediaTableView::mainWindowDidResizeFrame(const Notification&) {

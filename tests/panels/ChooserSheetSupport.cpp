@@ -83,4 +83,39 @@ void ChooserSheet::useRecently(const std::vector<std::string>& names) {
     for (const auto& name : names) manager.addRecentUseProfile(shippedVideoProfile(name), 2);
 }
 
+bool ChooserLanguageTest::useLanguage() {
+    if (!LanguageTest::useLanguage()) return false;
+    platform::UserDefaults::standard().setObject(platform::Array{std::string(GetParam())}, "AppleLanguages");
+    return true;
+}
+
+void ChooserLanguageTest::TearDown() {
+    platform::UserDefaults::standard().removeObjectForKey("AppleLanguages");
+    LanguageTest::TearDown();
+}
+
+std::vector<std::shared_ptr<DNProfile>> everyProfileOfType(ChooserSheet& sheet, std::int32_t type) {
+    std::vector<std::shared_ptr<DNProfile>> all;
+    DNMajorTableViewController majors(sheet.manager);
+    majors.setMedioType(type);
+    for (const auto& major : majors.rows()) {
+        if (!major.item) continue;
+        if (major.item->memberType() == NXMemberTypeProfiles) {
+            for (auto& profile : sheet.manager.profilesOfSecondary(major.item, type)) all.push_back(profile);
+            continue;
+        }
+        for (const auto& secondary : sheet.manager.secondaryProfileCategoriesOfMajor(major.item, type))
+            for (auto& profile : sheet.manager.profilesOfSecondary(secondary, type)) all.push_back(profile);
+    }
+    return all;
+}
+
+int rowOfMajor(ChooserSheet& sheet, const std::string& id) {
+    for (int row = 0; row < sheet.majorTable().numberOfRows(); ++row) {
+        auto item = sheet.chooser().majorTableController->itemAtIndex(row);
+        if (item && item->ID().toString() == id) return row;
+    }
+    return -1;
+}
+
 }  // namespace choosertest

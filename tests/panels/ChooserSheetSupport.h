@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "LayoutChecks.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserController.h"
 #include "platform/foundation/RunLoop.h"
@@ -99,5 +100,19 @@ struct ChooserSheet {
     void useRecently(const std::vector<std::string>& names);
     void finishAnimations() { clock.advance(1.0); }
 };
+
+// A chooser test run once per program language. The catalogue's own texts follow the language
+// chosen in the settings, as in the program.
+class ChooserLanguageTest : public layout_checks::LanguageTest {
+protected:
+    bool useLanguage();
+    void TearDown() override;
+};
+
+// Every profile of the catalogue of that type, in the order the lists show them.
+std::vector<std::shared_ptr<DNProfile>> everyProfileOfType(ChooserSheet& sheet, std::int32_t type);
+
+// The row of the major category with that ID; -1 when it is not listed.
+int rowOfMajor(ChooserSheet& sheet, const std::string& id);
 
 }  // namespace choosertest

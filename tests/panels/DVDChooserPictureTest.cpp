@@ -8,9 +8,9 @@
 
 #include "ChooserSheetSupport.h"
 #include "LayoutChecks.h"
-#include "platform/foundation/UserDefaults.h"
 
 using choosertest::ChooserSheet;
+using choosertest::rowOfMajor;
 
 namespace {
 
@@ -32,13 +32,15 @@ void expectTitlesFit(NXCategoryTableView& table) {
     }
 }
 
-// The bar's title, centred, stays clear of the back button.
+// The bar's title shows whole and, centred, stays clear of the back button.
 void expectBarTitleClearOfBackButton(NXNavigationBar& bar) {
     const platform::TextField& title = *bar.currentTitleField();
     SCOPED_TRACE(title.stringValue());
     const double width = title.font().widthOfString(title.stringValue());
     const platform::Rect field = title.frame();
-    EXPECT_LE(width, field.width());
+    EXPECT_TRUE(layout_checks::labelShowsWholeText(title));
+    EXPECT_GE(field.minX(), 0);
+    EXPECT_LE(field.maxX(), bar.bounds().width());
     if (bar.backButton() && !bar.backButton()->isHidden()) {
         EXPECT_GE(field.origin.x + (field.width() - width) / 2, bar.backButton()->frame().maxX());
     }
@@ -56,14 +58,6 @@ void expectWholeTexts(const NXProfilePreviewCell& cell) {
     }
 }
 
-int rowOfMajor(ChooserSheet& f, const std::string& id) {
-    for (int row = 0; row < f.majorTable().numberOfRows(); ++row) {
-        auto item = f.chooser().majorTableController->itemAtIndex(row);
-        if (item && item->ID().toString() == id) return row;
-    }
-    return -1;
-}
-
 int rowOfSecondary(ChooserSheet& f, const std::string& id) {
     const auto& items = f.chooser().secondaryTableController->dataSource();
     for (std::size_t row = 0; row < items.size(); ++row) {
@@ -72,20 +66,7 @@ int rowOfSecondary(ChooserSheet& f, const std::string& id) {
     return -1;
 }
 
-// The catalogue's own texts follow the language chosen in the settings, as in the program.
-class DVDChooserPicture : public layout_checks::LanguageTest {
-protected:
-    bool useLanguage() {
-        if (!LanguageTest::useLanguage()) return false;
-        platform::UserDefaults::standard().setObject(platform::Array{std::string(GetParam())},
-                                                     "AppleLanguages");
-        return true;
-    }
-    void TearDown() override {
-        platform::UserDefaults::standard().removeObjectForKey("AppleLanguages");
-        LanguageTest::TearDown();
-    }
-};
+using DVDChooserPicture = choosertest::ChooserLanguageTest;
 
 TEST_P(DVDChooserPicture, EveryFamilyMakerAndProfileShowsItsWholeTitle) {
     const std::string language = GetParam();
@@ -96,6 +77,7 @@ TEST_P(DVDChooserPicture, EveryFamilyMakerAndProfileShowsItsWholeTitle) {
     f.finishAnimations();
     ASSERT_TRUE(f.sheetShown());
     expectTitlesFit(f.majorTable());
+    expectBarTitleClearOfBackButton(*f.chooser().navigationBar);
     EXPECT_TRUE(f.chooser().choosePanel->imageOfWindow(1).savePNG(kittest::picturesFolder() +
                                                                   "/dvd-chooser-" + language + ".png"));
 
@@ -127,18 +109,7 @@ TEST_P(DVDChooserPicture, EveryFamilyMakerAndProfileShowsItsWholeTitle) {
         kittest::picturesFolder() + "/dvd-chooser-android-" + language + ".png"));
 
     // Every profile of the catalogue in the strip at once.
-    std::vector<std::shared_ptr<DNProfile>> all;
-    for (const auto& major : f.chooser().majorTableController->rows()) {
-        if (!major.item) continue;
-        if (major.item->memberType() == NXMemberTypeProfiles) {
-            for (auto& profile : f.manager.profilesOfSecondary(major.item, kDVDProfiles))
-                all.push_back(profile);
-            continue;
-        }
-        for (const auto& secondary : f.manager.secondaryProfileCategoriesOfMajor(major.item, kDVDProfiles))
-            for (auto& profile : f.manager.profilesOfSecondary(secondary, kDVDProfiles))
-                all.push_back(profile);
-    }
+    const auto all = choosertest::everyProfileOfType(f, kDVDProfiles);
     EXPECT_GE(all.size(), 298u);
     f.chooser().detaileProfileTableController->setDataSource(all);
     f.chooser().detaileProfileTableController->reloadData();

@@ -21,6 +21,11 @@ struct BarTarget : NXNavigationBarTarget {
     }
 };
 
+// The title's place in a 400-point bar: the whole width but for a margin, and beside the back
+// button the same distance from either end.
+const Rect kWholeWidth(4, 4, 392, 22);
+const Rect kBesideButton(60, 4, 280, 22);
+
 struct BarInWindow {
     VirtualClock clock;
     panelstest::TestLanguage language;
@@ -45,7 +50,7 @@ struct BarInWindow {
 TEST(NXNavigationBar, StartsWithTheCentredTopTitleAndNoBackButton) {
     BarInWindow f;
     EXPECT_EQ(f.bar->currentTitleField()->stringValue(), "Profilgruppe");
-    EXPECT_EQ(f.bar->currentTitleField()->frame(), Rect(100, 4, 200, 22));
+    EXPECT_EQ(f.bar->currentTitleField()->frame(), kWholeWidth);
     EXPECT_EQ(f.bar->currentTitleField()->alignment(), TextAlignment::Center);
     EXPECT_EQ(f.bar->backButton(), nullptr);
 
@@ -70,20 +75,20 @@ TEST(NXNavigationBar, PushSlidesTheTitleInFromTheRightAndShowsTheBackButton) {
     EXPECT_TRUE(button->image().isValid());
     EXPECT_TRUE(button->alternateImage().isValid());
     ASSERT_NE(f.bar->appearingTitleField(), nullptr);
-    // Halfway the new title is between 50 points to the right and its place, the old one on its
-    // way 50 points to the left.
+    // Halfway the new title is between 50 points to the right and its place beside the button,
+    // the old one on its way 50 points to the left.
     f.clock.advance(NXNavigationBar::kTitleAnimationDuration / 2);
     const double incoming = f.bar->appearingTitleField()->frame().origin.x;
-    EXPECT_GT(incoming, 100);
-    EXPECT_LT(incoming, 150);
-    EXPECT_LT(old->frame().origin.x, 100);
-    EXPECT_GT(old->frame().origin.x, 50);
+    EXPECT_GT(incoming, kBesideButton.minX());
+    EXPECT_LT(incoming, kBesideButton.minX() + 50);
+    EXPECT_LT(old->frame().origin.x, kWholeWidth.minX());
+    EXPECT_GT(old->frame().origin.x, kWholeWidth.minX() - 50);
     EXPECT_TRUE(f.target->heard.empty());
 
     f.finishAnimation();
     EXPECT_EQ(f.bar->appearingTitleField(), nullptr);
     EXPECT_EQ(f.bar->currentTitleField()->stringValue(), "Apple TV");
-    EXPECT_EQ(f.bar->currentTitleField()->frame(), Rect(100, 4, 200, 22));
+    EXPECT_EQ(f.bar->currentTitleField()->frame(), kBesideButton);
     EXPECT_EQ(f.subviewTitles(), std::vector<std::string>{"Apple TV"});
     EXPECT_EQ(f.bar->subviews().size(), 2u);  // the title and the back button
     EXPECT_TRUE(button->isEnabled());
@@ -101,8 +106,11 @@ TEST(NXNavigationBar, PopHidesTheBackButtonAtOnceAndSlidesTheOtherWay) {
     EXPECT_EQ(f.bar->backButton()->alphaValue(), 0.0);
     EXPECT_FALSE(f.bar->backButton()->isEnabled());
     f.clock.advance(NXNavigationBar::kTitleAnimationDuration / 2);
-    EXPECT_LT(f.bar->appearingTitleField()->frame().origin.x, 100);
-    EXPECT_GT(old->frame().origin.x, 100);
+    EXPECT_LT(f.bar->appearingTitleField()->frame().origin.x, kWholeWidth.minX());
+    EXPECT_GT(old->frame().origin.x, kBesideButton.minX());
+
+    f.finishAnimation();
+    EXPECT_EQ(f.bar->currentTitleField()->frame(), kWholeWidth);
 
     f.finishAnimation();
     EXPECT_EQ(f.bar->currentTitleField()->stringValue(), "Profilgruppe");
@@ -145,12 +153,53 @@ TEST(NXNavigationBar, AChangeDuringAnAnimationCompletesTheRunningOneFirst) {
     f.clock.advance(0.05);
     f.bar->popWithTitle("Video");
     EXPECT_EQ(f.bar->currentTitleField()->stringValue(), "Apple TV");
-    EXPECT_EQ(f.bar->currentTitleField()->frame(), Rect(100, 4, 200, 22));
+    EXPECT_EQ(f.bar->currentTitleField()->frame(), kBesideButton);
     f.finishAnimation();
     EXPECT_EQ(f.subviewTitles(), std::vector<std::string>{"Video"});
     EXPECT_FALSE(f.bar->currentTitleField()->isHidden());
     EXPECT_EQ(f.target->heard, (std::vector<std::string>{"end Apple TV", "end Video"}));
     EXPECT_TRUE(f.bar->backButton()->isEnabled());
+}
+
+TEST(NXNavigationBar, LongTitlesStepDownInSizeToShowWhole) {
+    BarInWindow f;
+    struct Case {
+        const char* title;
+        bool besideButton;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"Apple TV", true, false},
+        {"Kategorie der Ausgabeprofile fuer Mobilgeraete", false, false},
+        {"Kategorie der Ausgabeprofile fuer Mobilgeraete", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.besideButton ? " beside the button" : ""));
+        if (c.besideButton) {
+            f.bar->pushWithTitle(c.title);
+        } else {
+            f.bar->popWithTitle(c.title);
+        }
+        f.finishAnimation();
+        const TextField& title = *f.bar->currentTitleField();
+        EXPECT_EQ(title.frame(), c.besideButton ? kBesideButton : kWholeWidth);
+        if (c.shrinks) {
+            EXPECT_LT(title.font().pointSize(), NXNavigationBar::kTitleFontSize);
+            EXPECT_GE(title.font().pointSize(), NXNavigationBar::kMinimumTitleFontSize);
+        } else {
+            EXPECT_EQ(title.font().pointSize(), NXNavigationBar::kTitleFontSize);
+        }
+        EXPECT_TRUE(title.font().isBold());
+        EXPECT_LE(title.font().widthOfString(c.title), title.frame().width() - 4);
+    }
+    // Set at once too; a title too long even at the smallest size is cut at its end and shows
+    // whole in its tool tip.
+    f.bar->setCurrentTitle("Apple TV");
+    EXPECT_EQ(f.bar->currentTitleField()->font().pointSize(), NXNavigationBar::kTitleFontSize);
+    f.bar->setCurrentTitle(std::string(80, 'W'));
+    EXPECT_EQ(f.bar->currentTitleField()->font().pointSize(), NXNavigationBar::kMinimumTitleFontSize);
+    EXPECT_EQ(f.bar->currentTitleField()->lineBreakMode(), LineBreakMode::TruncateTail);
+    EXPECT_EQ(f.bar->currentTitleField()->toolTip(), std::string(80, 'W'));
 }
 
 TEST(NXNavigationBar, DrawsTheFrameColourWithAWhiteSheenOnTheUpperHalf) {

@@ -1,12 +1,14 @@
 // Main of the panels' tests: the isolated environment (offscreen platform), then a bundle of this
 // build's resources plus a small test translation ("xx"), so that the tests can tell translated
-// texts from their English keys; then the application object before anything else.
+// texts from their English keys; then the application object before anything else, and the
+// profiles' texts looked up in the interface language as in the program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "PanelsTestSupport.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 #include "platform/kit/Application.h"
 #include "support/TestEnvironment.h"
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         platform::Application app(argc, argv);
+        // The profiles' summary lines read from the same tables, as the program installs them.
+        DNSetProfileTextTranslator([](const std::string& text) { return platform::localizedString(text); });
         result = RUN_ALL_TESTS();
     }
     vantrel::testing::removeEnvironment();

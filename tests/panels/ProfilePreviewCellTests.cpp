@@ -47,10 +47,13 @@ TEST(NXProfilePreviewCell, EachKindHasItsOwnParts) {
     EXPECT_EQ(slider->maxValue(), 2);
     EXPECT_EQ(slider->numberOfTickMarks(), 3);
     EXPECT_TRUE(slider->allowsTickMarkValuesOnly());
-    EXPECT_EQ(general.speedLabelLeft()->frame().origin, (Point{320, 5}));
-    EXPECT_EQ(general.speedLabelRight()->frame().origin, (Point{420, 5}));
-    EXPECT_EQ(general.qualityLabelLeft()->frame().origin, (Point{320, 55}));
-    EXPECT_EQ(general.qualityLabelRight()->frame().origin, (Point{420, 55}));
+    // Under and over the slider, flush with its ends.
+    EXPECT_EQ(general.speedLabelLeft()->frame().origin, (Point{330, 5}));
+    EXPECT_EQ(general.speedLabelRight()->frame().maxX(), 430);
+    EXPECT_EQ(general.speedLabelRight()->frame().minY(), 5);
+    EXPECT_EQ(general.qualityLabelLeft()->frame().origin, (Point{330, 55}));
+    EXPECT_EQ(general.qualityLabelRight()->frame().maxX(), 430);
+    EXPECT_EQ(general.qualityLabelRight()->frame().minY(), 55);
     EXPECT_EQ(general.speedLabelRight()->alignment(), TextAlignment::Right);
     EXPECT_GT(general.speedLabelLeft()->frame().size.width, 10);  // sized to its text
     general.setConvert_model(1);
@@ -75,6 +78,22 @@ TEST(NXProfilePreviewCell, RecommendedMarkMovesTheDescription) {
     EXPECT_EQ(general.recommendLabel(), nullptr);
     EXPECT_EQ(general.subviews().size(), generalViews);
     EXPECT_EQ(general.describeField()->frame(), Rect(10, 23, 310, 14));
+
+    // A description too long for one line takes the mark's room for a second; under the mark it
+    // keeps to one line, smaller, and shows whole in its tool tip.
+    std::string longText = "A";
+    for (int words = 0; words < 5; ++words) longText += " long description";
+    general.setDescribe(longText);
+    EXPECT_EQ(general.describeField()->frame(), Rect(10, 17, 310, 30));
+    EXPECT_EQ(general.describeField()->lineBreakMode(), LineBreakMode::WordWrap);
+    EXPECT_EQ(general.describeField()->toolTip(), "");
+    general.setRecommend(true);
+    EXPECT_EQ(general.describeField()->frame(), Rect(10, 18, 310, 14));
+    EXPECT_EQ(general.describeField()->lineBreakMode(), LineBreakMode::TruncateTail);
+    EXPECT_EQ(general.describeField()->font().pointSize(), NXProfilePreviewCell::kSmallTextMinimumFontSize);
+    EXPECT_EQ(general.describeField()->toolTip(), longText);
+    general.setRecommend(false);
+    EXPECT_EQ(general.describeField()->frame(), Rect(10, 17, 310, 30));
 
     // A DVD description keeps its size and sits 8 points lower while recommended.
     dvd.setRecommend(true);

@@ -45,7 +45,7 @@ TEST(DVDSourceRow, ANewRowIsOpenWithItsColumnsInPlaceAndItsActionsHidden) {
     const std::vector<std::pair<std::shared_ptr<View>, Rect>> frames = {
         {row->backgroundView(), Rect(0, 2, 585, 81)},   {row->openupButton(), Rect(9, 9, 34, 60)},
         {row->thumbnailView(), Rect(50, 3, 100, 79)},   {row->secondContainer(), Rect(150, 5, 130, 85)},
-        {row->thirdContainer(), Rect(280, 5, 190, 85)}, {row->setTagButton(), Rect(0, 1, 69, 16)},
+        {row->thirdContainer(), Rect(280, 5, 185, 85)}, {row->setTagButton(), Rect(0, 1, 69, 16)},
         {row->profileView(), Rect(465, 12.5, 80, 60)},  {row->up(), Rect(564, 63, 14, 12)},
         {row->down(), Rect(564, 48, 14, 12)},           {row->remove(), Rect(563, 8, 15, 19)},
     };
@@ -423,8 +423,7 @@ TEST(DVDSourceRow, TheSummaryAndTitleNumbersFitInEveryLanguage) {
         EXPECT_TRUE(fits(*row->titlesSelected(), row->titlesSelected()->frame().width()))
             << row->titlesSelected()->stringValue();
         EXPECT_LE(row->mergeSwitch()->frame().maxX(), row->secondContainer()->frame().width());
-        EXPECT_LE(titleRow->titleName()->frame().maxX(),
-                  titleRow->titleDuration()->superview()->frame().minX());
+        EXPECT_LE(titleRow->titleName()->frame().maxX(), titleRow->titleDuration()->frame().minX());
     }
     LocalizedStrings::setPreferredLanguages({});
 }

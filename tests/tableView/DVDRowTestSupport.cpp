@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "KitTestSupport.h"
+#include "Utilities/Image/DNImage.h"
+#include "controls/BundleImage.h"
 #include "platform/foundation/Bundle.h"
 
 using namespace platform;
@@ -63,6 +65,13 @@ std::shared_ptr<DNProfile> shippedProfile(const std::string& folder, const std::
     return profile;
 }
 }  // namespace
+
+void showAsAUsersDisc(DNDVDNode& dvd, const std::string& outputName) {
+    dvd.nodeInfo()->setOutputName(outputName);
+    dvd.setProfile(shippedVideoProfile("MP4_H264_profile"));
+    dvd.setThumbnail(
+        std::make_shared<DNImage>(controls::bundleImageNamed("forceground_video.png"), Size(100, 79)));
+}
 
 std::shared_ptr<DNProfile> shippedDVDProfile(const std::string& name) {
     return shippedProfile("DVD", name);

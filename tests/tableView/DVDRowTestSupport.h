@@ -33,6 +33,9 @@ std::shared_ptr<DNDVDNode> disc(const std::vector<std::shared_ptr<DNDVDTitle>>& 
 // A disc of `count` titles of 60, 120, ... seconds.
 std::shared_ptr<DNDVDNode> discOfTitles(int count);
 
+// Gives the disc the output name, the shipped MP4 profile and a picture, as a user's disc shows.
+void showAsAUsersDisc(DNDVDNode& dvd, const std::string& outputName);
+
 // A profile the bundle ships, by file name ("DVD_ISO_Backup_profile"), from the DVD or the video
 // catalogue.
 std::shared_ptr<DNProfile> shippedDVDProfile(const std::string& name);

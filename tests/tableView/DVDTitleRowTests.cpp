@@ -9,7 +9,6 @@
 
 #include "DVDRowTestSupport.h"
 #include "KitTestSupport.h"
-#include "Utilities/Image/DNImage.h"
 #include "controls/BundleImage.h"
 #include "model/DNDVDTExtSubtitle.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -62,13 +61,20 @@ TEST(DVDTitleRow, ANewRowLaysOutItsColumns) {
     EXPECT_EQ(row->titleName()->frame().origin.x, box.maxX() + 1);
     EXPECT_DOUBLE_EQ(row->titleName()->frame().midY(), 15);
 
-    // Time column at 95, track column at 290, groups at 0 and 120 of the strip, edit at 240.
+    // Times at 95 with the picture size beside them, the edit button at the right end, and the
+    // two pop-up groups sharing what lies between (equally while nothing is chosen).
     const auto inRow = [&](const View& view) { return view.convertRectToView(view.bounds(), row.get()); };
-    EXPECT_EQ(inRow(*row->titleDuration()->superview()).origin, Point(95, 0));
-    EXPECT_EQ(inRow(*row->audioTracks()->superview()).origin, Point(290, 7.5));
-    EXPECT_EQ(inRow(*row->subtitleTracks()->superview()).origin, Point(410, 7.5));
-    EXPECT_EQ(row->audioTracks()->frame(), Rect(16, 0, 105, 15));
+    EXPECT_EQ(row->titleDuration()->frame().origin.x, 95);
+    EXPECT_DOUBLE_EQ(row->titleDuration()->frame().midY(), 15);
+    EXPECT_EQ(row->titleResolution()->frame().origin.x, row->titleDuration()->frame().maxX() + 5);
     EXPECT_EQ(inRow(*row->edit()), Rect(530, 5, 53, 20));
+    const Rect audioGroup = inRow(*row->audioTracks()->superview());
+    const Rect subtitleGroup = inRow(*row->subtitleTracks()->superview());
+    EXPECT_EQ(audioGroup.origin, Point(inRow(*row->titleResolution()).maxX() + 2, 7.5));
+    EXPECT_EQ(subtitleGroup.minX(), audioGroup.maxX() + 2);
+    EXPECT_EQ(subtitleGroup.maxX(), 530 - 2);
+    EXPECT_EQ(row->audioTracks()->frame(), Rect(16, 0, audioGroup.width() - 16, 15));
+    EXPECT_NEAR(row->audioTracks()->frame().width(), row->subtitleTracks()->frame().width(), 1);
     EXPECT_LE(inRow(*row->titleResolution()).maxX(), inRow(*row->audioTracks()->superview()).minX());
     EXPECT_TRUE(
         samePicture(row->edit()->image(), controls::bundleImageNamed("title_celll_edit_inactive_nor.png")));
@@ -394,10 +400,7 @@ TEST(DVDTitleRow, PicturesOfAnOpenDiscWithFourTitles) {
         titles[2]->setting()->setTrimStartPercent(0.25f);
         titles[2]->setting()->setTrimEndPercent(0.75f);
         auto dvd = disc(titles);
-        dvd->nodeInfo()->setOutputName("Holiday in the mountains");
-        dvd->setProfile(shippedVideoProfile("MP4_H264_profile"));
-        dvd->setThumbnail(
-            std::make_shared<DNImage>(controls::bundleImageNamed("forceground_video.png"), Size(100, 79)));
+        showAsAUsersDisc(*dvd, "Holiday in the mountains");
         s.add(dvd);
         s.shown.list->cellSelected(s.rowOf(titles[2]), false);
         kittest::pump();

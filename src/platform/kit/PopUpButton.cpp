@@ -11,8 +11,10 @@
 namespace platform {
 
 namespace {
-constexpr double ArrowArea = 18;  // room for the arrows at the right end
-}
+constexpr double ArrowArea = 18;   // room for the arrows at the right end
+constexpr double TitleInset = 8;   // from the bezel's left edge to the title
+constexpr double BezelStroke = 1;  // the bezel is drawn half a point inside each edge
+}  // namespace
 
 PopUpButton::PopUpButton(const Rect& frame, bool pullsDown)
     : Control(frame), menu_(std::make_shared<Menu>()), pullsDown_(pullsDown) {
@@ -138,7 +140,7 @@ void PopUpButton::mouseDown(const Event&) {
 }
 
 void PopUpButton::drawRect(GraphicsContext& context, const Rect&) {
-    const Rect b = bounds().inset(0.5, 0.5);
+    const Rect b = bounds().inset(BezelStroke / 2, BezelStroke / 2);
     BezierPath bezel = BezierPath::roundedRect(b, 4, 4);
     context.saveGraphicsState();
     if (!isEnabled()) context.setAlpha(0.5);
@@ -171,8 +173,15 @@ void PopUpButton::drawRect(GraphicsContext& context, const Rect&) {
     AttributedString text(title, attributes);
     text.setLineBreakMode(LineBreakMode::TruncateTail);
     const double h = text.size().height;
-    context.drawText(text, Rect(b.minX() + 8, b.midY() - h / 2, std::max(0.0, b.width() - 8 - ArrowArea), h));
+    context.drawText(text, Rect(b.minX() + TitleInset, b.midY() - h / 2,
+                                std::max(0.0, b.width() - TitleInset - ArrowArea), h));
     context.restoreGraphicsState();
+}
+
+double PopUpButton::widthShowingTitle(const std::string& title) const {
+    TextAttributes attributes;
+    attributes.font = font();
+    return AttributedString(title, attributes).size().width + BezelStroke + TitleInset + ArrowArea;
 }
 
 void PopUpButton::sizeToFit() {
@@ -184,7 +193,7 @@ void PopUpButton::sizeToFit() {
         width = std::max(width, s.width);
         height = std::max(height, s.height);
     }
-    setFrameSize({std::ceil(width + 8 + ArrowArea + 4), std::ceil(height + 6)});
+    setFrameSize({std::ceil(width + TitleInset + ArrowArea + 4), std::ceil(height + 6)});
 }
 
 }  // namespace platform

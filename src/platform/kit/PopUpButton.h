@@ -63,6 +63,9 @@ public:
     void mouseDown(const Event& event) override;
     void drawRect(GraphicsContext& context, const Rect& dirtyRect) override;
     void sizeToFit() override;
+    // The narrowest width at which the button draws the title whole, in its font; narrower, the
+    // title is cut short with an ellipsis.
+    double widthShowingTitle(const std::string& title) const;
 
 private:
     std::shared_ptr<Menu> menu_;

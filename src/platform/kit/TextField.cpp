@@ -23,6 +23,12 @@ constexpr double TextInsetX = 2;
 constexpr double TextInsetY = 1;
 constexpr double BezelInset = 3;
 
+// A value wider than the field shows its start, as a label would, rather than its end.
+void showValueText(QLineEdit& edit, const std::string& text) {
+    edit.setText(QString::fromStdString(text));
+    edit.setCursorPosition(0);
+}
+
 // Lets the field's formatter refuse text while it is typed.
 class FormatterValidator : public QValidator {
 public:
@@ -166,7 +172,7 @@ void TextField::setObjectValue(const Value& value) {
     Control::setObjectValue(value);
     if (editor_->edit) {
         const QSignalBlocker block(editor_->edit.data());
-        editor_->edit->setText(QString::fromStdString(textForValue(value)));
+        showValueText(*editor_->edit, textForValue(value));
     }
 }
 
@@ -227,7 +233,7 @@ void TextField::updateEditor() {
     edit->setValidator(formatter_ ? new FormatterValidator(formatter_, edit) : nullptr);
     {
         const QSignalBlocker block(edit);
-        if (!editing_) edit->setText(QString::fromStdString(textForValue(objectValue())));
+        if (!editing_) showValueText(*edit, textForValue(objectValue()));
     }
     edit->setGeometry(
         ViewAccess::widgetRectForViewRect(*this, textRect().inset(-TextInsetX, -TextInsetY)).toAlignedRect());
@@ -281,7 +287,7 @@ void TextField::editorEditingFinished(bool returnPressed) {
         }
         Control::setObjectValue(parsed);
         const QSignalBlocker block(editor_->edit.data());
-        editor_->edit->setText(QString::fromStdString(textForValue(parsed)));
+        showValueText(*editor_->edit, textForValue(parsed));
         if (auto d = delegate_.lock()) d->controlTextDidEndEditing(*this);
         NotificationCenter::defaultCenter().post(ControlTextDidEndEditingNotification, this);
     }
