@@ -1,13 +1,12 @@
 #include "panels/NXLabelFitting.h"
 
 bool NXLabelTextFits(const platform::TextField& label, const platform::Font& font) {
-    const platform::Rect frame = label.frame();
-    const double width = frame.width() - 2 * NXLabelTextInsetX;
+    const platform::Rect room = label.textRect();
     if (label.lineBreakMode() != platform::LineBreakMode::WordWrap)
-        return font.widthOfString(label.stringValue()) <= width;
+        return font.widthOfString(label.stringValue()) <= room.width();
     platform::AttributedString text(label.stringValue(), platform::TextAttributes(font));
     text.setLineBreakMode(platform::LineBreakMode::WordWrap);
-    return text.boundingSizeForWidth(width).height <= frame.height() - 2 * NXLabelTextInsetY;
+    return text.boundingSizeForWidth(room.width()).height <= room.height();
 }
 
 void NXFitLabelFont(platform::TextField& label, const platform::Font& preferred, double minimumSize) {

@@ -4,10 +4,6 @@
 
 #include "platform/kit/TextField.h"
 
-// A plain label's own inset around its text, on each side.
-inline constexpr double NXLabelTextInsetX = 2;
-inline constexpr double NXLabelTextInsetY = 1;
-
 // Whether the label's text fits its frame in `font`: on one line its width, wrapped (a label
 // that wraps words) its height.
 bool NXLabelTextFits(const platform::TextField& label, const platform::Font& font);

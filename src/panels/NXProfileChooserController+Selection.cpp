@@ -148,9 +148,10 @@ void NXProfileChooserController::layoutFootbar() {
     platform::AttributedString text(footbar_msg->stringValue(),
                                     platform::TextAttributes(footbar_msg->font()));
     text.setLineBreakMode(platform::LineBreakMode::WordWrap);
-    const double textHeight = std::max(footbar_msg->font().lineHeight(),
-                                       text.boundingSizeForWidth(width - 2 * NXLabelTextInsetX).height);
-    const double height = textHeight + 2 * NXLabelTextInsetY;
+    const double textHeight =
+        std::max(footbar_msg->font().lineHeight(),
+                 text.boundingSizeForWidth(width - 2 * platform::TextField::TextInsetX).height);
+    const double height = textHeight + 2 * platform::TextField::TextInsetY;
     const double middle = doneButton->frame().midY();
     footbar_msg->setFrame(
         platform::Rect(old.minX(), std::round(middle - height / 2), width, std::ceil(height)));

@@ -115,7 +115,7 @@ void NXProfilePreviewCell::placeDescription(bool recommended) {
     // mark's room for a second line.
     const Font font = Font::systemFont(kSmallFontSize);
     const bool twoLines = !recommended && font.widthOfString(describe_->stringValue()) >
-                                              kDescriptionWidth - 2 * NXLabelTextInsetX;
+                                              kDescriptionWidth - 2 * TextField::TextInsetX;
     describe_->setLineBreakMode(twoLines ? LineBreakMode::WordWrap : LineBreakMode::TruncateTail);
     describe_->setFrame(recommended ? Rect(10, 18, kDescriptionWidth, 14)
                         : twoLines  ? Rect(10, 17, kDescriptionWidth, 30)

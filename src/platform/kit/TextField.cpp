@@ -19,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr double TextInsetX = 2;
-constexpr double TextInsetY = 1;
 constexpr double BezelInset = 3;
 
 // A value wider than the field shows its start, as a label would, rather than its end.

@@ -29,6 +29,10 @@ public:
 
 class TextField : public Control {
 public:
+    // The room a field leaves around its text on each side (a bezel or border adds to it).
+    static constexpr double TextInsetX = 2;
+    static constexpr double TextInsetY = 1;
+
     explicit TextField(const Rect& frame = {});
     ~TextField() override;
 
@@ -71,6 +75,8 @@ public:
     void setAlignment(TextAlignment alignment) override;
     void setEnabled(bool enabled) override;
     void sizeToFit() override;
+    // Where the text is drawn: the bounds less the insets.
+    Rect textRect() const;
     // Selects the whole text and starts editing (editable and selectable fields).
     void selectText();
     bool isEditing() const { return editing_; }
@@ -88,7 +94,6 @@ private:
     struct Editor;
     void updateEditor();
     AttributedString displayedText() const;
-    Rect textRect() const;
     std::string textForValue(const Value& value) const;
 
     std::unique_ptr<Editor> editor_;
