@@ -26,8 +26,10 @@ bool sameStoredDate(double a, double b, bool xml) {
         return relative > -2147483648.0 + kYear && relative < 2147483647.0 - kYear;
     };
     if (!inRange(a) || !inRange(b)) return true;
-    // Whole seconds counted from 2001, cut toward that date.
-    if (xml) return std::trunc(a - kReference) == std::trunc(b - kReference);
+    // Whole seconds counted from 2001, cut toward that date, of the date as written: to the nearest
+    // microsecond, so a date a hair before a second is written as that second.
+    const auto written = [&](double date) { return std::round((date - kReference) * 1e6) / 1e6; };
+    if (xml) return std::trunc(written(a)) == std::trunc(written(b));
     // The library cuts the microseconds on reading, so a written date can come back one short.
     return std::abs(a - b) <= 2e-6;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyListLimits.h"
 #include "platform/foundation/PropertyListText.h"
@@ -23,8 +24,10 @@ constexpr double kReferenceDateOffset = 978307200.0;
 // Deeper trees than this are refused: nothing we write comes near it, and damaged input must not
 // exhaust the stack.
 constexpr int kMaxDepth = 256;
-// Binary lists may share one object between many references; each reference becomes a copy.
+// Binary lists may share one object between many references, and whoever walks or writes the
+// value meets a copy at each of them: the expanded tree is held to these.
 constexpr std::uint64_t kMaxBinaryNodes = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMaxBinaryBytes = PropertyList::kMaxFileSize * 4;
 
 struct NodeDeleter {
     void operator()(void* node) const {
@@ -212,9 +215,12 @@ NodePtr nodeFromValue(const Value& value, int depth) {
 
 std::optional<Value> PropertyList::parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-    bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    if (binary ? !detail::binaryPropertyListWithinLimits(bytes, kMaxDepth, kMaxBinaryNodes)
-               : !detail::xmlPropertyListWithinLimits(bytes, kMaxDepth))
+    // The binary form is read by our own reader: the library's asserts on some damaged lists,
+    // which would end the process.
+    if (detail::isBinaryPropertyList(bytes))
+        return detail::readBinaryPropertyList(bytes, {kMaxDepth, kMaxBinaryNodes, kMaxBinaryBytes});
+    // A NUL byte is never valid XML, and the library would silently cut a text at it.
+    if (bytes.find('\0') != std::string_view::npos || !detail::xmlPropertyListWithinLimits(bytes, kMaxDepth))
         return std::nullopt;
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

@@ -3,8 +3,10 @@
 folder chosen in Preferences shows in the main window and takes the next conversion; the update
 list on a server of the test's own on 127.0.0.1, named in the settings, opens the wizard at launch
 with a newer version, and Check for Updates shows the failure when the server loses the list.
-Usage: preferences_e2e.py preferences|updates"""
+Damaged property lists, as a settings file and as the served update list, stop nothing.
+Usage: preferences_e2e.py preferences|updates|damaged_lists"""
 
+import base64
 import http.server
 import plistlib
 import sys
@@ -61,6 +63,13 @@ class UpdateListServer:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+# A binary property list that once ended the program: a set holding a dictionary whose key has a NUL.
+DAMAGED_LIST = base64.b64decode(
+    "YnBsaXN0MDDOAQMFCgwOEAIEBgsNDxFVYnl0ZXNEAAEC/1Vjb3VudBP/////////1lRsaXN0ogcIUWHWAQMKDA4QCQQLDQ8R"
+    "RAABAv9UcgEAYQAAAuHpAGYA6QAgicaYkVJvbglUcmF0UUDr+CM9ZYUeuFR3aGVuM0G/GGaAEAQACBcdIig2OTM7SFFRUVFR"
+    "UVFRUVFRUVFRTVJhZGVqc3gAAAAAAAABAQAAAAAAAAASAAAAAAAAAAAAAAAAAAAAgQ==")
 
 
 def update_list(version):
@@ -170,8 +179,45 @@ class Updates(E2ETest):
         self.expect_clean_exit(app, app.quit())
 
 
+class DamagedLists(E2ETest):
+    def test_a_damaged_settings_file_and_update_list_stop_nothing(self):
+        # The settings file: set aside byte for byte, the window opens on defaults.
+        session = self.session("damaged-settings")
+        session.defaults_path.parent.mkdir(parents=True, exist_ok=True)
+        session.defaults_path.write_bytes(DAMAGED_LIST)
+        app = Vantrel(session)
+        aside = session.defaults_path.with_name(session.defaults_path.name + ".damaged")
+        self.assertEqual(aside.read_bytes(), DAMAGED_LIST)
+        app.picture(app.main, "main-window-after-damaged-settings")
+        self.expect_clean_exit(app, app.quit())
+        self.assertIsInstance(session.read_defaults(), dict, "fresh settings were written at quit")
+
+        # The update list: the launch-time check finds nothing and says nothing; a later check runs.
+        server = UpdateListServer(DAMAGED_LIST)
+        self.addCleanup(server.close)
+        session = self.session("damaged-update-list")
+        seed(session, update_mode=0, update_list_url=server.url)
+        app = Vantrel(session)
+        wait_until(lambda: len(server.requests) >= 1, 60, "the launch-time check's fetch")
+        time.sleep(3)  # an alert or the wizard would be up by now
+        self.assertTrue(app.alive())
+        self.assertEqual(app.others(), [], "the launch-time check showed a window")
+
+        before = app.window_ids()
+        _, _, main_width, _ = app.main.geometry()
+        app.main.click(main_width - UPDATES_BUTTON_FROM_TOP_RIGHT[0], UPDATES_BUTTON_FROM_TOP_RIGHT[1])
+        wizard = app.new_window(before, "the update wizard from the toolbar")
+        wait_until(lambda: len(server.requests) >= 2, 30, "the wizard's fetch")
+        time.sleep(1.5)
+        app.picture(wizard, "update-wizard-damaged-list-en")
+        _, _, width, height = wizard.geometry()
+        wizard.click(width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
+        app.gone(wizard, "the wizard to close")
+        self.expect_clean_exit(app, app.quit())
+
+
 if __name__ == "__main__":
-    cases = {"preferences": Preferences, "updates": Updates}
+    cases = {"preferences": Preferences, "updates": Updates, "damaged_lists": DamagedLists}
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     sys.exit(0 if result.wasSuccessful() else 1)

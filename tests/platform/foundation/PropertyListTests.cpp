@@ -201,6 +201,122 @@ TEST(PropertyListTests, HostileShapesAreRefused) {
     EXPECT_TRUE(PropertyList::parse(nestedXml(200, "<array><!-- note --><array/>", "</array>")));
 }
 
+namespace {
+
+// A binary list of objects given as their bytes, object 0 on top, with one-byte references and
+// four-byte offsets; `trailer` may change any byte of the 32-byte trailer (offset size at 6, reference size
+// at 7, object count at 8..15, top object at 16..23, table offset at 24..31).
+Data rawBinaryList(const std::vector<Data>& objects, const std::vector<std::pair<int, std::uint8_t>>& trailer = {}) {
+    Data out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<std::uint64_t> offsets;
+    for (const Data& object : objects) {
+        offsets.push_back(out.size());
+        out.insert(out.end(), object.begin(), object.end());
+    }
+    const std::uint64_t tableOffset = out.size();
+    for (auto offset : offsets) appendBigEndian(out, offset, 4);
+    Data tail(6, 0);
+    tail.push_back(4);
+    tail.push_back(1);
+    appendBigEndian(tail, objects.size(), 8);
+    appendBigEndian(tail, 0, 8);
+    appendBigEndian(tail, tableOffset, 8);
+    for (auto [at, byte] : trailer) tail[at] = byte;
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+Data repeated(std::uint8_t byte, std::size_t n) {
+    return Data(n, byte);
+}
+
+Data concat(std::initializer_list<Data> parts) {
+    Data out;
+    for (const Data& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(PropertyListTests, EveryKindOfDamageIsNoList) {
+    const Data yes{0x09};
+    const Data keyA{0x51, 'a'};
+    struct Case {
+        const char* what;
+        Data bytes;
+    };
+    const std::string bigCount = "\x13\x7f\xff\xff\xff\xff\xff\xff\xff";
+    const Case binaryCases[] = {
+        {"a key with a NUL", rawBinaryList({{0xD1, 1, 2}, {0x53, 'a', 0, 'b'}, yes})},
+        {"a UTF-16 key with a NUL", rawBinaryList({{0xD1, 1, 2}, {0x62, 0, 'a', 0, 0}, yes})},
+        {"a text with a NUL", rawBinaryList({{0xA1, 1}, {0x53, 'a', 0, 'b'}})},
+        {"a lone surrogate", rawBinaryList({{0xA1, 1}, {0x61, 0xD8, 0x00}})},
+        {"a key with a NUL inside a set", rawBinaryList({{0xC1, 1}, {0xD1, 2, 3}, {0x53, 'a', 0, 'b'}, yes})},
+        {"an integer where a key belongs", rawBinaryList({{0xD1, 1, 2}, {0x10, 5}, yes})},
+        {"data where a key belongs", rawBinaryList({{0xD1, 1, 2}, {0x41, 'k'}, yes})},
+        {"an array where a key belongs", rawBinaryList({{0xD1, 1, 2}, {0xA0}, yes})},
+        {"a null", rawBinaryList({{0xA1, 1}, {0x00}})},
+        {"an unknown marker", rawBinaryList({{0xA1, 1}, {0x70}})},
+        {"a reference past the last object", rawBinaryList({{0xA1, 9}, yes})},
+        {"a dictionary value past the last object", rawBinaryList({{0xD1, 1, 2}, keyA})},
+        {"an array that holds itself", rawBinaryList({{0xA1, 0}})},
+        {"a dictionary that holds itself", rawBinaryList({{0xD1, 1, 0}, keyA})},
+        {"a cycle of two", rawBinaryList({{0xA1, 1}, {0xD1, 2, 0}, keyA})},
+        {"an offset into the trailer", [&] {
+             Data list = rawBinaryList({{0xA1, 1}, yes});
+             list[list.size() - 32 - 1] = 0xF0;  // the last offset, that of object 1
+             return list;
+         }()},
+        {"an offset into the header", [&] {
+             Data list = rawBinaryList({{0xA1, 1}, yes});
+             list[list.size() - 32 - 1] = 0x02;
+             return list;
+         }()},
+        {"an array count past the end", rawBinaryList({concat({{0xAF}, Data(bigCount.begin(), bigCount.end())})})},
+        {"a text count past the end", rawBinaryList({concat({{0x5F}, Data(bigCount.begin(), bigCount.end())})})},
+        {"a data count past the end", rawBinaryList({{0x4E, 'a'}})},
+        {"a count that is no integer", rawBinaryList({{0x4F, 0x23, 'a'}})},
+        {"an integer cut short", rawBinaryList({{0x13, 1, 2}})},
+        {"an object count past the table", rawBinaryList({yes}, {{15, 0xff}, {8, 0x7f}})},
+        {"a top object past the last", rawBinaryList({yes}, {{23, 1}})},
+        {"a table offset past the end", rawBinaryList({yes}, {{31, 0xf0}})},
+        {"a table offset in the header", rawBinaryList({yes}, {{31, 2}})},
+        {"a reference size of 0", rawBinaryList({yes}, {{7, 0}})},
+        {"an offset size of 9", rawBinaryList({yes}, {{6, 9}})},
+        // 70000 references to one kilobyte: tens of megabytes once each reference is a copy.
+        {"a huge expanded tree", rawBinaryList({concat({{0xAF, 0x12, 0, 1, 0x11, 0x70}, repeated(1, 70000)}),
+                                                concat({{0x4F, 0x11, 0x04, 0x00}, repeated('x', 1024)})})},
+    };
+    for (const Case& c : binaryCases) EXPECT_FALSE(PropertyList::parse(c.bytes)) << "binary: " << c.what;
+
+    const auto xml = [](std::string_view body) {
+        return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\">") + std::string(body) + "</plist>";
+    };
+    const std::pair<const char*, std::string> xmlCases[] = {
+        {"a key with a NUL byte", xml(std::string_view("<dict><key>a\0b</key><true/></dict>", 35))},
+        {"a text with a NUL byte", xml(std::string_view("<array><string>a\0b</string></array>", 35))},
+        {"a NUL inside CDATA", xml(std::string_view("<dict><key><![CDATA[a\0b]]></key><true/></dict>", 46))},
+        {"a NUL character reference", xml("<dict><key>a&#0;b</key><true/></dict>")},
+        {"a text where a key belongs", xml("<dict><string>k</string><true/></dict>")},
+        {"an integer where a key belongs", xml("<dict><integer>1</integer><true/></dict>")},
+        {"a dictionary never closed", xml("<dict><key>k</key><true/>")},
+        {"nesting past the limit", xml([] {
+             std::string deep;
+             for (int i = 0; i < 300; ++i) deep += "<array>";
+             for (int i = 0; i < 300; ++i) deep += "</array>";
+             return deep;
+         }())},
+    };
+    for (const auto& [what, text] : xmlCases) EXPECT_FALSE(PropertyList::parse(std::string_view(text))) << "XML: " << what;
+
+    // The same shapes whole are lists.
+    EXPECT_EQ(PropertyList::parse(rawBinaryList({{0xD1, 1, 2}, keyA, yes})), Value(Dictionary{{"a", Value(true)}}));
+    EXPECT_EQ(PropertyList::parse(rawBinaryList({{0xC2, 1, 1}, {0x62, 0xD8, 0x3C, 0xDF, 0xAC}})),
+              Value(Array{Value("🎬"), Value("🎬")}));
+    EXPECT_TRUE(PropertyList::parse(rawBinaryList({concat({{0xAF, 0x12, 0, 1, 0x11, 0x70}, repeated(1, 70000)}),
+                                                   concat({{0x4F, 0x10, 0x10}, repeated('x', 16)})})));
+}
+
 TEST(PropertyListTests, ValuesAPropertyListCannotHoldAreNotWritten) {
     EXPECT_FALSE(PropertyList::serialize(Value()));
     EXPECT_FALSE(PropertyList::serialize(Value(Array{Value(1), Value()})));
