@@ -36,8 +36,10 @@ using engine_process::ProcessOutcome;
 
 // Longer than any disc's information files take to read, short enough that a hung drive fails.
 constexpr auto kDescribeLimit = 60s;
-// After ffmpeg has ended, the reader has this long to end by itself and say why.
-constexpr auto kReaderGrace = 500ms;
+// After ffmpeg has ended, the reader has this long to end by itself and say why. It ends at once
+// in every ordinary case; the time is for a loaded machine, where a reader that found a scrambled
+// pack may still be on its way out when ffmpeg has already failed for want of input.
+constexpr auto kReaderGrace = 5s;
 
 std::atomic<QVEncoderEventFunction> gEventFunction{nullptr};
 std::atomic<QVEncoderLogFunction> gLogFunction{nullptr};

@@ -1,11 +1,14 @@
 #include "support/TestEnvironment.h"
 
+#include <sched.h>
 #include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -13,7 +16,23 @@ namespace vantrel::testing {
 
 namespace {
 std::string g_root;
+
+// CTest hands a test the processor it reserved for it ("id:3,slots:1") when the run has a
+// resource file, as scripts/test gives it. Held to that processor, the test and its children
+// (ffmpeg above all, which sizes its thread pools to the processors it may use) no longer each
+// spread over the whole machine while a dozen other tests do the same.
+void keepToReservedProcessor() {
+    const char* reserved = std::getenv("CTEST_RESOURCE_GROUP_0_CPUS");
+    if (!reserved || std::string_view(reserved).rfind("id:", 0) != 0) return;
+    char* end = nullptr;
+    const long id = std::strtol(reserved + 3, &end, 10);
+    if (end == reserved + 3 || id < 0 || id >= CPU_SETSIZE) return;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    CPU_SET(static_cast<int>(id), &processors);
+    sched_setaffinity(0, sizeof processors, &processors);
 }
+}  // namespace
 
 std::string redirectUserFolders(const std::string& parent, const std::string& prefix) {
     std::string root = parent + "/" + prefix + "-XXXXXX";
@@ -36,6 +55,7 @@ std::string redirectUserFolders(const std::string& parent, const std::string& pr
 }
 
 void isolateEnvironment() {
+    keepToReservedProcessor();
     const char* base = std::getenv("TMPDIR");
     g_root = redirectUserFolders(base && *base ? base : "/tmp", "vantrel-test");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

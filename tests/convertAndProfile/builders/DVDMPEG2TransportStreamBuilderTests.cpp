@@ -185,7 +185,9 @@ TEST(DVDMPEG2Builders, SafeModeTrimAndIgnoredEdits) {
         EXPECT_FALSE(contains(edited, "-aspect"));
         EXPECT_FALSE(contains(edited, "-srate"));
         for (std::size_t i = 0; i < arguments.size() && i < edited.size(); ++i)
-            if (i == 0 || arguments[i - 1] != "-vf") EXPECT_EQ(edited[i], arguments[i]) << "argument " << i;
+            if (i == 0 || arguments[i - 1] != "-vf") {
+                EXPECT_EQ(edited[i], arguments[i]) << "argument " << i;
+            }
     }
 }
 
@@ -406,7 +408,9 @@ TEST(DVDTransportStreamBuilders, VolumeAndMergedTitlesByCodec) {
         node->titleAtIndex(0)->setting()->setVolume(200);
         const Arguments arguments = build(c.builder, node);
         EXPECT_EQ(containsRun(arguments, {"-af", "volume=10"}), c.hasVolume);
-        if (!c.hasVolume) EXPECT_FALSE(contains(arguments, "-af"));
+        if (!c.hasVolume) {
+            EXPECT_FALSE(contains(arguments, "-af"));
+        }
 
         auto merged = mergedNode(2, "/tmp/parts", suffixed("m2ts"));
         const Arguments joinedVector = build(c.builder, merged);

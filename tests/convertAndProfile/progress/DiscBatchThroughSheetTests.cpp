@@ -5,6 +5,7 @@
 // second, so that every poll sees the engine where it really is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -208,6 +209,11 @@ TEST_F(DiscBatchThroughSheetTest, TickedTitlesAndMergedTitlesConvertWhileTheShee
     for (const Poll& poll : polls)
         if (poll.at > begun && poll.at < done) first.push_back(poll);
     ASSERT_GE(first.size(), 3u) << "the first title converted in " << done - begun << " s";
+    // The engine reports nothing while ffmpeg starts and probes the title, which takes a while on a
+    // loaded machine: the percent is held to the real time from the first poll that shows some.
+    const auto moving = std::find_if(first.begin(), first.end(), [](const Poll& poll) { return poll.percent > 0; });
+    ASSERT_NE(moving, first.end()) << "no poll showed the first title under way";
+    const double movingAt = moving->at, movingPercent = moving->percent;
     int previous = 0;
     for (const Poll& poll : first) {
         SCOPED_TRACE(poll.percentText + " at " + std::to_string(poll.at - begun) + " s");
@@ -220,8 +226,10 @@ TEST_F(DiscBatchThroughSheetTest, TickedTitlesAndMergedTitlesConvertWhileTheShee
         EXPECT_EQ(poll.percentText, std::to_string(poll.percent) + " % ");
         EXPECT_GE(poll.percent, previous);
         EXPECT_NEAR(secondsOf(poll.converted), poll.percent * kLongTitleSeconds / 100.0, 2.0);
-        const double expected = 100 * (poll.at - begun) / (done - begun);
-        EXPECT_NEAR(poll.percent, expected, 25);
+        if (poll.at >= movingAt) {
+            const double expected = movingPercent + (100 - movingPercent) * (poll.at - movingAt) / (done - movingAt);
+            EXPECT_NEAR(poll.percent, expected, 25);
+        }
         previous = poll.percent;
     }
     EXPECT_GT(first.back().percent, first.front().percent);
