@@ -15,8 +15,8 @@ constexpr std::size_t kFileCount = std::size(kInformationFiles);
 
 std::string fixtureFolder() {
     static const std::string folder = [] {
-        const std::string media = VANTREL_FUZZ_MEDIA_DIR "/dvd";
-        makeFixtures(VANTREL_FUZZ_FIXTURES "/make-dvd-fixture.sh", media);
+        const std::string media = std::string(VANTREL_FUZZ_MEDIA_DIR) + "/dvd";
+        makeFixtures(std::string(VANTREL_FUZZ_FIXTURES) + "/make-dvd-fixture.sh", media);
         return media + "/TINYDVD/VIDEO_TS";
     }();
     return folder;

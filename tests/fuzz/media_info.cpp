@@ -25,8 +25,8 @@ void limitTime() {
 // The fixture media, made once; a playlist input names "segment.ts", a copy of one of them.
 const std::string& fixtureFolder() {
     static const std::string media = [] {
-        const std::string folder = VANTREL_FUZZ_MEDIA_DIR "/model";
-        makeFixtures(VANTREL_FUZZ_FIXTURES "/make-model-fixtures.sh", folder);
+        const std::string folder = std::string(VANTREL_FUZZ_MEDIA_DIR) + "/model";
+        makeFixtures(std::string(VANTREL_FUZZ_FIXTURES) + "/make-model-fixtures.sh", folder);
         std::filesystem::copy_file(folder + "/mpegts.ts", scratchFolder() + "/segment.ts",
                                    std::filesystem::copy_options::overwrite_existing);
         return folder;

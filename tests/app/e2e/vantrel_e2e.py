@@ -304,7 +304,8 @@ class Conversion(E2ETest):
         self.assertEqual(status, 0, f"the second launch failed:\n{output}")
         self.assertLess(time.monotonic() - started, 20 * SLOW, "the second launch did not hand over at once")
         session.wait_for_log(f"create video node ok {handed_over}")
-        self.assertEqual(len(app.others()), 0, "a second window or sheet is open")
+        # The loading sheet closes just after the node is made; on a slow machine it may still be up.
+        wait_until(lambda: app.alive() and not app.others(), 15, "the loading sheet to close, and no other window")
         self.assertEqual(len(app.log_lines("create video node ok")), 5)
         app.picture(app.main, "main-window-en")
 

@@ -374,6 +374,6 @@ TEST_F(FileLoaderPanelTest, TheSheetPutsItsLineAboveTheSpinnerAndCancelWhichShar
     // Left for a person to look at.
     progress->indicator->startAnimation();
     std::filesystem::create_directories(LOADER_PANEL_PICTURES_DIR);
-    EXPECT_TRUE(progress->panel->imageOfWindow(2).savePNG(LOADER_PANEL_PICTURES_DIR "/progress-sheet.png"));
+    EXPECT_TRUE(progress->panel->imageOfWindow(2).savePNG(std::string(LOADER_PANEL_PICTURES_DIR) + "/progress-sheet.png"));
     progress->indicator->stopAnimation();
 }
