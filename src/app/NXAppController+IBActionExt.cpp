@@ -101,20 +101,22 @@ void NXAppController::verificationBlockForAddDVDTypeFile(std::int32_t kind) {
     if (!platform::Nib::isRegistered("NXDVDScaner") || !hasRowForMediaType(2)) return;
     if (!canAddMediaWithType(MediaKindDVD)) {
         std::weak_ptr<NXAppController> weak = weak_from_this();
-        auto retry = std::make_shared<NXAppControllerStep>([weak, kind] {
-            if (auto controller = weak.lock()) controller->verificationBlockForAddDVDTypeFile(kind);
+        auto choose = std::make_shared<NXAppControllerStep>([weak, kind] {
+            if (auto controller = weak.lock()) controller->showDVDChoosePanel(kind, true);
         });
-        askForMakeSoure2ClearAdded(NXAction::actionWithTarget(retry, &NXAppControllerStep::run));
+        askForMakeSoure2ClearAdded(NXAction::actionWithTarget(choose, &NXAppControllerStep::run),
+                                   MediaKindDVD);
         return;
     }
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     showDVDChoosePanel(kind);
 }
 
-void NXAppController::showDVDChoosePanel(std::int32_t kind) {
+void NXAppController::showDVDChoosePanel(std::int32_t kind, bool replacingFiles) {
     assert((kind >= 0 && kind <= 2) && "should NOT go here.");
     if (!loadDVDScanerPanel()) return;
-    auto action = actionFor(&NXAppController::actionForDVDScaner);
+    auto action = actionFor(replacingFiles ? &NXAppController::actionForDVDReplacingFiles
+                                           : &NXAppController::actionForDVDScaner);
     switch (kind) {
         case 0:
             dvdScanerPanel->showScanerPanel(mainWindow, action);

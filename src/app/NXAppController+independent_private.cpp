@@ -87,38 +87,45 @@ void NXAppController::setMergeAllOff() {
     platform::UserDefaults::standard().setBool(false, NXMergeExistsMediaNodeKey);
 }
 
-void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action) {
+void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action, std::int32_t adding) {
     if (platform::UserDefaults::standard().boolForKey(kNotPressentDiffType)) {
-        setMergeAllOff();
-        clearAll(nullptr);
+        if (adding != MediaKindDVD) clearForOtherKind();
         if (action) action->exeDelay(0);
         return;
     }
+    const bool disc = adding == MediaKindDVD;
     auto alert = platform::Alert::alertWithMessageText(
         platform::localizedString("Conflict between two media!"), platform::localizedString("Continue"),
         platform::localizedString("Cancel"), {},
         platform::localizedString(
-            "A conflict happened between two media. if continue, the existing media will be removed."));
+            disc
+                ? "The files now in the list will be removed from the list when the disc is added."
+                : "A conflict happened between two media. if continue, the existing media will be removed."));
     alert->setShowsSuppressionButton(true);
     std::weak_ptr<NXAppController> weak = weak_from_this();
-    alert->beginSheetModalForWindow(mainWindow.get(), [weak, alert, action](platform::ModalResponse code) {
-        auto controller = weak.lock();
-        if (!controller) return;
-        const bool ticked =
-            alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
-        controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action);
-    });
+    alert->beginSheetModalForWindow(
+        mainWindow.get(), [weak, alert, action, adding](platform::ModalResponse code) {
+            auto controller = weak.lock();
+            if (!controller) return;
+            const bool ticked =
+                alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
+            controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action, adding);
+        });
 }
 
 // "Do not ask again" is kept only together with Continue: kept with Cancel, every later conflict
 // would clear the list without asking, the opposite of what the user chose.
 void NXAppController::askAlertDidEnd(int returnCode, bool suppressionTicked,
-                                     const std::shared_ptr<NXAction>& action) {
+                                     const std::shared_ptr<NXAction>& action, std::int32_t adding) {
     if (returnCode != 1) return;
     if (suppressionTicked) platform::UserDefaults::standard().setBool(true, kNotPressentDiffType);
+    if (adding != MediaKindDVD) clearForOtherKind();
+    if (action) action->exeDelay(0.5f);
+}
+
+void NXAppController::clearForOtherKind() {
     setMergeAllOff();
     clearAll(nullptr);
-    if (action) action->exeDelay(0.5f);
 }
 
 void NXAppController::makeApply2All(const std::shared_ptr<DNProfile>& profile) {
@@ -142,6 +149,15 @@ void NXAppController::actionForDVDScaner(const NodePtr& node) {
         tableView->selectDvdNode(dvd);
     }
     DNLog("refresh Table View OK..");
+}
+
+// The disc chosen after the user agreed to give up the listed files: only now do they go.
+void NXAppController::actionForDVDReplacingFiles(const NodePtr& node) {
+    if (node && !canAddMediaWithType(MediaKindDVD)) {
+        clearForOtherKind();
+        private_flag.isNeedPreSelect = true;
+    }
+    actionForDVDScaner(node);
 }
 
 void NXAppController::resetMainAppViewVideoOutputFolder() {

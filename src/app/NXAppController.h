@@ -106,10 +106,14 @@ public:
     void updateTableView();
     void checkAppNewVersion();
     bool canAddMediaWithType(std::int32_t kind) const;
-    void askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action);
-    void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action);
+    // `adding` is the kind asked for. Files clear a listed disc on Continue; a disc leaves the
+    // files to `action`, which clears them once a disc has loaded.
+    void askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action, std::int32_t adding = MediaKindFiles);
+    void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action,
+                        std::int32_t adding = MediaKindFiles);
     void makeApply2All(const std::shared_ptr<DNProfile>& profile);
     void actionForDVDScaner(const NodePtr& node);
+    void actionForDVDReplacingFiles(const NodePtr& node);
     void resetMainAppViewVideoOutputFolder() override;
 
     // NXAppController+IBActionExt.cpp: the window's buttons and menu items
@@ -125,7 +129,8 @@ public:
     void dvdLoad_Path(platform::MenuItem* sender);
     void dvdLoad_ISO(platform::MenuItem* sender);
     void verificationBlockForAddDVDTypeFile(std::int32_t kind);
-    void showDVDChoosePanel(std::int32_t kind);
+    // `replacingFiles`: the user agreed that a loaded disc takes the place of the listed files.
+    void showDVDChoosePanel(std::int32_t kind, bool replacingFiles = false);
     // Tools.
     void youtubeDownloader(platform::Control* sender);
     void cameraRecord(platform::Control* sender);
@@ -282,6 +287,8 @@ private:
 
     // NXAppController+independent_private.cpp
     void setMergeAllOff();
+    // Empties the list for a source of the other kind.
+    void clearForOtherKind();
 
     // NXAppController+IBActionExt.cpp
     void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);

@@ -1,6 +1,6 @@
 // The main window controller and its list of sources: the rule that keeps discs and files apart,
-// the conflict question and its "do not ask again", apply to all, the rows it makes, the merge
-// switch, and files added by path.
+// the conflict question and its "do not ask again", a disc asked for over listed files, apply to
+// all, the rows it makes, the merge switch, and files added by path.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +8,7 @@
 
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
+#include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "model/DNBaseEditSetting.h"
 #include "model/DNDVDNode.h"
@@ -19,6 +20,7 @@
 #include "panels/NXProfileChooserController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kit/Panel.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/DNDVDTitleCell.h"
 #include "tableView/DNGroupCell.h"
@@ -137,6 +139,80 @@ INSTANTIATE_TEST_SUITE_P(
                       ConflictCase{"CancelKeepsTheList", false, 1, false, false, -1, false},
                       ConflictCase{"CancelTickedRemembersNothing", false, 1, true, false, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A disc asked for while files are listed: the files go only when a disc has loaded, whatever
+// the user does before that.
+class DiscOverFiles : public ControllerTest {
+protected:
+    void SetUp() override {
+        NXRegisterDVDScanerNib();
+        ControllerTest::SetUp();
+    }
+};
+
+TEST_F(DiscOverFiles, TheFilesGoOnlyWhenADiscHasLoaded) {
+    enum Then { Nothing, CancelChoice, DiscLoads };
+    const struct {
+        const char* what;
+        bool suppressed;
+        int answer;  // 0 Continue, 1 Cancel; unused when not asked
+        Then then;
+    } cases[] = {
+        {"Cancel on the question", false, 1, Nothing},
+        {"Continue, then the choice cancelled", false, 0, CancelChoice},
+        {"Continue, then a disc loaded", false, 0, DiscLoads},
+        {"not asked, then the choice cancelled", true, 0, CancelChoice},
+        {"not asked, then a disc loaded", true, 0, DiscLoads},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->clearAll(nullptr);
+        alerts->shown.clear();
+        // One file: the merge switch left on by the case before would group two.
+        const std::vector<NodePtr> files = {plainFileNode("a.avi")};
+        addThroughList(files[0]);
+        turnMergeSwitchOn(*controller);
+        platform::UserDefaults::standard().setBool(c.suppressed, kNotPressentDiffType);
+
+        controller->dvdLoad_ISO(nullptr);
+        if (c.suppressed) {
+            EXPECT_TRUE(alerts->shown.empty());
+        } else {
+            ASSERT_EQ(alertMessages(), Strings{"Conflict between two media!"});
+            EXPECT_EQ(alerts->shown[0].informativeText,
+                      "The files now in the list will be removed from the list when the disc is added.");
+            ASSERT_TRUE(alerts->respondToSheet({c.answer, false}));
+        }
+        clock->advance(0.6);
+        EXPECT_EQ(list(), files) << "no disc yet";
+        EXPECT_TRUE(mergeSwitchOn(*controller));
+        const auto sheet = controller->dvdScanerPanel;
+        if (c.then == Nothing) {
+            EXPECT_TRUE(!sheet || !sheet->isShown());
+            EXPECT_EQ(window->attachedSheet(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(window->attachedSheet(), sheet->dvdLoadPanel.get());
+
+        if (c.then == CancelChoice) {
+            sheet->cancelButton->performClick();
+            clock->advance(1);
+            EXPECT_EQ(window->attachedSheet(), nullptr);
+            EXPECT_EQ(list(), files);
+            EXPECT_TRUE(mergeSwitchOn(*controller));
+            continue;
+        }
+        // The sheet closes on OK; the reader hands the disc over once it has read it.
+        window->endSheet(sheet->dvdLoadPanel.get());
+        auto disc = discNode(2);
+        sheet->scaner()->runAtMainThreadAndAddNode(disc);
+        EXPECT_EQ(list(), std::vector<NodePtr>{disc});
+        EXPECT_TRUE(std::dynamic_pointer_cast<DNDVDRootCell>(DNCell::cellOfNode(disc.get()))) << "a DVD row";
+        EXPECT_FALSE(mergeSwitchOn(*controller));
+        EXPECT_TRUE(controller->isNeedPreSelect()) << "the disc is the list's first load";
+    }
+}
 
 TEST_F(ControllerTest, ApplyToAllReachesEveryTopLevelSourceAndEditsSkipSlideshows) {
     auto file = plainFileNode("a.avi");
