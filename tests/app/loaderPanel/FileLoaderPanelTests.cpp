@@ -79,8 +79,15 @@ protected:
                 auto type = n.userInfo.find(DNFileLoader::kMediaLoadTypeKey);
                 if (type != n.userInfo.end() && std::any_cast<std::int32_t>(type->second) == 1) ++finished;
             });
+        idleReferences_ = loader.use_count();
     }
     void TearDown() override {
+        // A loading thread lets go of its loader only after the request has ended on the main
+        // thread; it must be gone before the process ends and tears down what it still uses.
+        if (loader) {
+            EXPECT_TRUE(RunLoop::main().runUntil([&] { return loader.use_count() <= idleReferences_; }, 30))
+                << "a loading thread still holds the loader";
+        }
         NotificationCenter::defaultCenter().removeObserver(finishedObserver_);
         if (window) window->orderOut();
     }
@@ -111,6 +118,7 @@ protected:
 
 private:
     ObserverToken finishedObserver_ = 0;
+    long idleReferences_ = 0;
 };
 
 }  // namespace
