@@ -3,8 +3,8 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 

@@ -1,9 +1,6 @@
 #include "platform/foundation/PropertyListLimits.h"
 
-#include <algorithm>
 #include <cctype>
-#include <optional>
-#include <vector>
 
 namespace platform::detail {
 

@@ -76,6 +76,24 @@ def update_list(version):
     return plistlib.dumps({"LastestVersion": version, "DownloadURLReg": "https://www.quillora.test/get"})
 
 
+def wizard_from_toolbar(app, server, fetches, shot):
+    """Clicks Updates in the toolbar; the wizard is shown once it has made the `fetches`th request."""
+    before = app.window_ids()
+    _, _, main_width, _ = app.main.geometry()
+    app.main.click(main_width - UPDATES_BUTTON_FROM_TOP_RIGHT[0], UPDATES_BUTTON_FROM_TOP_RIGHT[1])
+    wizard = app.new_window(before, "the update wizard from the toolbar")
+    wait_until(lambda: len(server.requests) >= fetches, 30, "the wizard's fetch")
+    time.sleep(1.5)  # its result view follows the bar
+    app.picture(wizard, shot)
+    return wizard
+
+
+def close_wizard(app, wizard, what):
+    _, _, width, height = wizard.geometry()
+    wizard.click(width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
+    app.gone(wizard, what)
+
+
 def app_setting_fields(session):
     defaults = session.read_defaults()
     archive = plistlib.loads(defaults["kApplicationSetting002"])
@@ -157,24 +175,14 @@ class Updates(E2ETest):
         for path, headers in server.requests:
             self.assertEqual(path, "/vantrel.plist")
             self.assertFalse({"Cookie", "User-Agent", "Authorization"} & set(headers), headers)
-        _, _, width, height = wizard.geometry()
-        wizard.click(width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
-        app.gone(wizard, "the wizard to close")
+        close_wizard(app, wizard, "the wizard to close")
         defaults = session.read_defaults()
         self.assertIn("global_check_update_time", defaults)
 
         server.body = None
-        before = app.window_ids()
-        _, _, main_width, _ = app.main.geometry()
-        app.main.click(main_width - UPDATES_BUTTON_FROM_TOP_RIGHT[0], UPDATES_BUTTON_FROM_TOP_RIGHT[1])
-        wizard = app.new_window(before, "the update wizard from the toolbar")
-        wait_until(lambda: len(server.requests) >= 3, 30, "the wizard's fetch")
-        time.sleep(1.5)
-        app.picture(wizard, "update-wizard-failure-en")
+        wizard = wizard_from_toolbar(app, server, 3, "update-wizard-failure-en")
         session.wait_for_log("The update check failed")
-        _, _, width, height = wizard.geometry()
-        wizard.click(width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
-        app.gone(wizard, "the wizard to close after the failure")
+        close_wizard(app, wizard, "the wizard to close after the failure")
 
         self.expect_clean_exit(app, app.quit())
 
@@ -203,16 +211,8 @@ class DamagedLists(E2ETest):
         self.assertTrue(app.alive())
         self.assertEqual(app.others(), [], "the launch-time check showed a window")
 
-        before = app.window_ids()
-        _, _, main_width, _ = app.main.geometry()
-        app.main.click(main_width - UPDATES_BUTTON_FROM_TOP_RIGHT[0], UPDATES_BUTTON_FROM_TOP_RIGHT[1])
-        wizard = app.new_window(before, "the update wizard from the toolbar")
-        wait_until(lambda: len(server.requests) >= 2, 30, "the wizard's fetch")
-        time.sleep(1.5)
-        app.picture(wizard, "update-wizard-damaged-list-en")
-        _, _, width, height = wizard.geometry()
-        wizard.click(width - CLOSE_FROM_BOTTOM_RIGHT[0], height - CLOSE_FROM_BOTTOM_RIGHT[1])
-        app.gone(wizard, "the wizard to close")
+        wizard = wizard_from_toolbar(app, server, 2, "update-wizard-damaged-list-en")
+        close_wizard(app, wizard, "the wizard to close")
         self.expect_clean_exit(app, app.quit())
 
 
