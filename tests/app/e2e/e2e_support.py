@@ -197,28 +197,70 @@ class Display:
 
     def __init__(self, width=1280, height=900):
         self.frame_folder = tempfile.mkdtemp(prefix="vantrel-e2e-screen-")
+        self.log_path = Path(self.frame_folder) / "Xvfb.log"
+        self.size = (width, height)
+        self.server = None
+        # A server that reports its number yet refuses the first client has been seen once in CI;
+        # such a server is replaced, and its log goes into the error if none comes up.
+        for _ in range(3):
+            if self.start_server():
+                return
+        raise RuntimeError(f"Xvfb did not start:\n{self.log()}")
+
+    def start_server(self):
+        if self.server is not None:
+            self.stop_server()
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-ac",
-             "-nolisten", "tcp", "-fbdir", self.frame_folder],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
+        with open(self.log_path, "ab") as log:
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{self.size[0]}x{self.size[1]}x24",
+                 "-ac", "-nolisten", "tcp", "-fbdir", self.frame_folder],
+                pass_fds=(write_end,),
+                stdout=log,
+                stderr=log,
+            )
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         if not number:
-            raise RuntimeError("Xvfb did not start")
+            return False
         self.name = f":{number}"
         self.env = {"DISPLAY": self.name}
+        try:
+            wait_until(self.answers, 10, f"the X server {self.name} to take clients", interval=0.1)
+        except Timeout:
+            return False
+        return True
 
-    def close(self):
+    def answers(self):
+        """Whether a client can connect now."""
+        if self.server.poll() is not None:
+            raise Timeout(f"the X server {self.name} ended ({self.server.returncode})")
+        return self.xdo_quiet("getdisplaygeometry") is not None
+
+    def log(self):
+        try:
+            return self.log_path.read_text(errors="replace")[-3000:]
+        except OSError:
+            return ""
+
+    def state(self):
+        """What to say about the server when a client could not reach it."""
+        if self.server.poll() is not None:
+            return f"the X server {self.name} has ended ({self.server.returncode}); its log:\n{self.log()}"
+        reachable = "takes clients" if self.xdo_quiet("getdisplaygeometry") else "refuses clients"
+        return f"the X server {self.name} runs and {reachable}; its log:\n{self.log()}"
+
+    def stop_server(self):
         self.server.terminate()
         try:
             self.server.wait(10)
         except subprocess.TimeoutExpired:
             self.server.kill()
+            self.server.wait()
+
+    def close(self):
+        self.stop_server()
         shutil.rmtree(self.frame_folder, ignore_errors=True)
 
     def xdo(self, *args):
@@ -419,7 +461,8 @@ class Session:
         def find():
             if process.poll() is not None:
                 raise AssertionError(
-                    f"the program ended ({process.returncode}) before showing its window:\n{self.output_of(process)}")
+                    f"the program ended ({process.returncode}) before showing its window:\n{self.output_of(process)}"
+                    f"\n{self.display.state()}")
             found = [w for w in self.display.windows(pid=process.pid) if w.geometry()[2] >= 800]
             return found[0] if found else None
 

@@ -68,7 +68,17 @@ class Vantrel:
     def __init__(self, session, files=(), wrapper=(), env=None, process=None):
         self.session, self.display = session, session.display
         self.process = process or session.start(files, wrapper=wrapper, env=env)
-        self.main = session.main_window(self.process)
+        try:
+            self.main = session.main_window(self.process)
+        except AssertionError:
+            # Once in CI a program could not reach a server that had just taken a client: that is
+            # the machine's fault, not the program's, so the launch is tried once more.
+            if process or "could not connect to display" not in session.output_of(self.process) \
+                    or not self.display.answers():
+                raise
+            print(f"the program could not reach {self.display.name}; starting it again", file=sys.stderr)
+            self.process = session.start(files, wrapper=wrapper, env=env)
+            self.main = session.main_window(self.process)
         self.settled(self.main)
 
     @property
