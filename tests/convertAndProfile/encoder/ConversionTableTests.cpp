@@ -5,12 +5,14 @@
 // that holds the stream, the length (trims to the frame, read from the frame-counter fixture's
 // drawn numbers), the sound, and a decode of the whole file without a complaint.
 //
-// Every row is its own CTest test, so the table spreads over the test processes that run at once.
+// The rows run a few to a test process, so the table spreads over the processes that run at once;
+// a fixture's own facts are read once a process.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -215,6 +217,14 @@ double expectedSeconds(const Row& row, const MediaFacts& source) {
     return source.seconds;
 }
 
+// The facts of a fixture, read once a process: rows of one fixture share a process.
+const MediaFacts& sourceFactsOf(const std::string& path) {
+    static std::map<std::string, MediaFacts> known;
+    auto found = known.find(path);
+    if (found == known.end()) found = known.emplace(path, mediaFactsOf(path)).first;
+    return found->second;
+}
+
 class ConversionTable : public ::testing::TestWithParam<Row> {};
 
 }  // namespace
@@ -222,7 +232,7 @@ class ConversionTable : public ::testing::TestWithParam<Row> {};
 TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSound) {
     const Row& row = GetParam();
     const std::string source = media(row.fixture.name);
-    const MediaFacts before = mediaFactsOf(source);
+    const MediaFacts& before = sourceFactsOf(source);
     ASSERT_GT(before.seconds, 0) << "no fixture " << source;
     ASSERT_TRUE(before.picture.has_value());
 
