@@ -111,29 +111,52 @@ void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMe
     stopPlayingMovieAnyway();
 }
 
+// Dropped sources of the other kind than the listed ones ask first, as the Add buttons do; the
+// listed ones go only once a dropped one has loaded.
 void NXAppController::movieViewDragedFilesEntered_ofType(const std::vector<std::string>& paths,
                                                          int contentType) {
+    movieViewDropped(paths, contentType, false);
+}
+
+void NXAppController::movieViewDropped(const std::vector<std::string>& paths, int contentType, bool replacing) {
+    const bool disc = contentType == 2 || contentType == 3;
+    if (!replacing && (disc || contentType == 1 || contentType == 4) &&
+        !canAddMediaWithType(disc ? MediaKindDVD : MediaKindFiles)) {
+        askForMakeSoure2ClearAdded(replacingStep([paths, contentType](NXAppController& c) {
+                                       c.movieViewDropped(paths, contentType, true);
+                                   }),
+                                   disc ? MediaKindDVD : MediaKindFiles);
+        return;
+    }
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     switch (contentType) {
         case 1:
             if (!loadFileLoader()) return;
             fileLoader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
-                mainWindow, paths, actionFor(&NXAppController::block_loadDragVideoNode));
+                mainWindow, paths,
+                actionFor(replacing ? &NXAppController::block_loadDragVideoNodeReplacingDisc
+                                    : &NXAppController::block_loadDragVideoNode));
             break;
         case 4:
             if (!hasRowForMediaType(1) || !loadFileLoader()) return;
             fileLoader->showPhotoLoaderWithoutOpenPanel_withFolders_withLoadBlocker(
-                mainWindow, paths, actionFor(&NXAppController::block_loadDragPhotosNode));
+                mainWindow, paths,
+                actionFor(replacing ? &NXAppController::block_loadVideoNodeReplacingDisc
+                                    : &NXAppController::block_loadDragPhotosNode));
             break;
         case 2:
             if (!loadDVDScanerPanel()) return;
             dvdScanerPanel->loadDVDFoldersProgressWithoutOpenPanel_files_action(
-                mainWindow, paths, actionFor(&NXAppController::actionForDVDScaner));
+                mainWindow, paths,
+                actionFor(replacing ? &NXAppController::actionForDVDReplacingFiles
+                                    : &NXAppController::actionForDVDScaner));
             break;
         case 3:
             if (!loadDVDScanerPanel()) return;
             dvdScanerPanel->loadISOsProgressWithoutOpenPanel_files_action(
-                mainWindow, paths, actionFor(&NXAppController::actionForDVDScaner));
+                mainWindow, paths,
+                actionFor(replacing ? &NXAppController::actionForDVDReplacingFiles
+                                    : &NXAppController::actionForDVDScaner));
             break;
         default:
             break;

@@ -1,7 +1,4 @@
 // What the main window does for its buttons, menu items and sliders.
-#include <unistd.h>
-
-#include <sys/stat.h>
 #include <cassert>
 #include <map>
 
@@ -16,6 +13,7 @@
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/updates/DNYTBUpdateController.h"
 #include "controls/DNButton.h"
+#include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "controls/NXSlider.h"
@@ -29,7 +27,6 @@
 #include "platform/kit/Nib.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/TextField.h"
-#include "platform/system/Workspace.h"
 #include "playerModel/NXQVPlayerControl.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
@@ -43,7 +40,7 @@ void NXAppController::loadVideos(Control*) {
     if (canAddMediaWithType(MediaKindFiles)) {
         verificationBlockForAddVideo();
     } else {
-        askForMakeSoure2ClearAdded(actionFor(&NXAppController::verificationBlockForAddVideo));
+        askForMakeSoure2ClearAdded(replacingStep([](NXAppController& c) { c.verificationBlockForAddVideo(true); }));
     }
 }
 
@@ -52,22 +49,24 @@ void NXAppController::loadPhotos(Control*) {
     if (canAddMediaWithType(MediaKindFiles)) {
         verificationBlockForAddPhoto();
     } else {
-        askForMakeSoure2ClearAdded(actionFor(&NXAppController::verificationBlockForAddPhoto));
+        askForMakeSoure2ClearAdded(replacingStep([](NXAppController& c) { c.verificationBlockForAddPhoto(true); }));
     }
 }
 
-void NXAppController::verificationBlockForAddVideo() {
+void NXAppController::verificationBlockForAddVideo(bool replacingDisc) {
     if (!loadFileLoader()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     fileLoader->showVideoLoaderWithOpenPanel_withLoadBlocker(
-        mainWindow, actionFor(&NXAppController::block_loadVideoNode));
+        mainWindow, actionFor(replacingDisc ? &NXAppController::block_loadVideoNodeReplacingDisc
+                                            : &NXAppController::block_loadVideoNode));
 }
 
-void NXAppController::verificationBlockForAddPhoto() {
+void NXAppController::verificationBlockForAddPhoto(bool replacingDisc) {
     if (!loadFileLoader()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     fileLoader->showPhotoLoaderWithOpenPanel_withLoadBlocker(
-        mainWindow, actionFor(&NXAppController::block_loadPhotoNode));
+        mainWindow, actionFor(replacingDisc ? &NXAppController::block_loadVideoNodeReplacingDisc
+                                            : &NXAppController::block_loadPhotoNode));
 }
 
 void NXAppController::block_loadVideoNode(const NodePtr& node) {
@@ -225,7 +224,7 @@ void NXAppController::getSnapshot(Control*) {
 
 void NXAppController::openSelectedFile(Control*) {
     const std::string folder = qvplayerControl->snapshotSavePath();
-    if (!folder.empty()) platform::Workspace::shared().openFile(folder);
+    if (!folder.empty()) DNOpenFolderOrShowItsPath(folder, mainWindow);
 }
 
 void NXAppController::durationValueChanged(Control* sender) {
@@ -314,6 +313,7 @@ void NXAppController::browseToSelectOutputFolder(Control*) {
 
 void NXAppController::openBrowseOutputPanelDidEnd(int returnCode, const std::string& chosenPath) {
     if (returnCode != 1 || chosenPath.empty()) return;
+    if (DNRefuseUnwritableOutputFolder(chosenPath, mainWindow.get())) return;
     if (outputFolderField) outputFolderField->setStringValue(chosenPath);
     DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(chosenPath);
     DNSetting::shareSetting()->save();
@@ -328,7 +328,7 @@ void NXAppController::openOutputFolder(Control*) {
                        "It may have been moved, renamed or removed. Choose another output folder.", true);
         return;
     }
-    platform::Workspace::shared().openFile(folder);
+    DNOpenFolderOrShowItsPath(folder, mainWindow);
 }
 
 // --- merging all sources
@@ -369,16 +369,6 @@ void NXAppController::autoEnableMergeButton() {
 
 // --- conversion
 
-namespace {
-
-// Whether a file can be made in the folder: the mode bits say little for root or on a read-only
-// mount, so the folder is asked directly.
-bool folderTakesNewFiles(const std::string& folder) {
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-}  // namespace
-
 void NXAppController::onStartConvertClick(Control*) {
     qvplayerControl->terminatePlayers();
     if (mediaFiles_->empty()) {
@@ -406,7 +396,7 @@ void NXAppController::onStartConvertClick(Control*) {
                        true);
         return;
     }
-    if (!folderTakesNewFiles(folder)) {
+    if (!DNFolderTakesNewFiles(folder)) {
         showAlertSheet("The output folder cannot be written to.",
                        "You may not have permission to write there, or the disk is read-only. Choose another "
                        "output folder.",

@@ -30,16 +30,12 @@ void NXAppController::addFilesFromContentOfFilesWithDelay(const std::vector<std:
 // Files opened from the desktop, the command line or a later launch load like dropped files: on
 // the loader's thread, behind its sheet, which waits while another sheet is up. A list that holds
 // a DVD takes no files, as for every other way of adding them.
-void NXAppController::addFilesFromContentOfFiles(const std::vector<std::string>& paths) {
+void NXAppController::addFilesFromContentOfFiles(const std::vector<std::string>& paths, bool replacingDisc) {
     // No request, so no first-load chooser is due: the flag stays as the last real request left it.
     if (paths.empty()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
-    if (!canAddMediaWithType(MediaKindFiles)) {
-        std::weak_ptr<NXAppController> weak = weak_from_this();
-        auto retry = std::make_shared<NXAppControllerStep>([weak, paths] {
-            if (auto controller = weak.lock()) controller->addFilesFromContentOfFiles(paths);
-        });
-        askForMakeSoure2ClearAdded(NXAction::actionWithTarget(retry, &NXAppControllerStep::run));
+    if (!replacingDisc && !canAddMediaWithType(MediaKindFiles)) {
+        askForMakeSoure2ClearAdded(replacingStep([paths](NXAppController& c) { c.addFilesFromContentOfFiles(paths, true); }));
         return;
     }
     if (!loadFileLoader()) {
@@ -47,7 +43,9 @@ void NXAppController::addFilesFromContentOfFiles(const std::vector<std::string>&
         return;
     }
     fileLoader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(
-        mainWindow, paths, actionFor(&NXAppController::block_loadDragVideoNode));
+        mainWindow, paths,
+        actionFor(replacingDisc ? &NXAppController::block_loadDragVideoNodeReplacingDisc
+                                : &NXAppController::block_loadDragVideoNode));
 }
 
 void NXAppController::stopPlayingMovieAnyway() {
@@ -89,7 +87,6 @@ void NXAppController::setMergeAllOff() {
 
 void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action, std::int32_t adding) {
     if (platform::UserDefaults::standard().boolForKey(kNotPressentDiffType)) {
-        if (adding != MediaKindDVD) clearForOtherKind();
         if (action) action->exeDelay(0);
         return;
     }
@@ -98,28 +95,26 @@ void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> actio
         platform::localizedString("Conflict between two media!"), platform::localizedString("Continue"),
         platform::localizedString("Cancel"), {},
         platform::localizedString(
-            disc
-                ? "The files now in the list will be removed from the list when the disc is added."
-                : "A conflict happened between two media. if continue, the existing media will be removed."));
+            disc ? "The files now in the list will be removed from the list when the disc is added."
+                 : "The disc now in the list will be removed from the list when the files are added."));
     alert->setShowsSuppressionButton(true);
     std::weak_ptr<NXAppController> weak = weak_from_this();
     alert->beginSheetModalForWindow(
-        mainWindow.get(), [weak, alert, action, adding](platform::ModalResponse code) {
+        mainWindow.get(), [weak, alert, action](platform::ModalResponse code) {
             auto controller = weak.lock();
             if (!controller) return;
             const bool ticked =
                 alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
-            controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action, adding);
+            controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action);
         });
 }
 
 // "Do not ask again" is kept only together with Continue: kept with Cancel, every later conflict
 // would clear the list without asking, the opposite of what the user chose.
 void NXAppController::askAlertDidEnd(int returnCode, bool suppressionTicked,
-                                     const std::shared_ptr<NXAction>& action, std::int32_t adding) {
+                                     const std::shared_ptr<NXAction>& action) {
     if (returnCode != 1) return;
     if (suppressionTicked) platform::UserDefaults::standard().setBool(true, kNotPressentDiffType);
-    if (adding != MediaKindDVD) clearForOtherKind();
     if (action) action->exeDelay(0.5f);
 }
 
@@ -151,13 +146,35 @@ void NXAppController::actionForDVDScaner(const NodePtr& node) {
     DNLog("refresh Table View OK..");
 }
 
-// The disc chosen after the user agreed to give up the listed files: only now do they go.
+// A source chosen after the user agreed to give up the listed ones of the other kind: only now,
+// with the first of them loaded, do those go.
+void NXAppController::clearForOtherKindOnceLoaded(const NodePtr& node, std::int32_t adding) {
+    if (!node || private_flag.terminated || canAddMediaWithType(adding)) return;
+    clearForOtherKind();
+    private_flag.isNeedPreSelect = true;
+}
+
 void NXAppController::actionForDVDReplacingFiles(const NodePtr& node) {
-    if (node && !canAddMediaWithType(MediaKindDVD)) {
-        clearForOtherKind();
-        private_flag.isNeedPreSelect = true;
-    }
+    clearForOtherKindOnceLoaded(node, MediaKindDVD);
     actionForDVDScaner(node);
+}
+
+void NXAppController::block_loadVideoNodeReplacingDisc(const NodePtr& node) {
+    clearForOtherKindOnceLoaded(node, MediaKindFiles);
+    block_loadVideoNode(node);
+}
+
+void NXAppController::block_loadDragVideoNodeReplacingDisc(const NodePtr& node) {
+    clearForOtherKindOnceLoaded(node, MediaKindFiles);
+    block_loadDragVideoNode(node);
+}
+
+std::shared_ptr<NXAction> NXAppController::replacingStep(std::function<void(NXAppController&)> step) {
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    auto stored = std::make_shared<NXAppControllerStep>([weak, step = std::move(step)] {
+        if (auto controller = weak.lock()) step(*controller);
+    });
+    return NXAction::actionWithTarget(stored, &NXAppControllerStep::run);
 }
 
 void NXAppController::resetMainAppViewVideoOutputFolder() {

@@ -101,27 +101,31 @@ public:
 
     // NXAppController+independent_private.cpp: adding by path, the media-kind rule, conflicts
     void addFilesFromContentOfFilesWithDelay(const std::vector<std::string>& paths);
-    void addFilesFromContentOfFiles(const std::vector<std::string>& paths);
+    // `replacingDisc`: the user agreed that the files take the place of the listed disc.
+    void addFilesFromContentOfFiles(const std::vector<std::string>& paths, bool replacingDisc = false);
     void stopPlayingMovieAnyway();
     void updateTableView();
     void checkAppNewVersion();
     bool canAddMediaWithType(std::int32_t kind) const;
-    // `adding` is the kind asked for. Files clear a listed disc on Continue; a disc leaves the
-    // files to `action`, which clears them once a disc has loaded.
+    // `adding` is the kind asked for. The question changes nothing: `action` asks for the sources,
+    // and the listed ones go only once one of the new kind has loaded.
     void askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action, std::int32_t adding = MediaKindFiles);
-    void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action,
-                        std::int32_t adding = MediaKindFiles);
+    void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action);
     void makeApply2All(const std::shared_ptr<DNProfile>& profile);
     void actionForDVDScaner(const NodePtr& node);
     void actionForDVDReplacingFiles(const NodePtr& node);
+    // A file or slideshow loaded after the user agreed to give up the listed disc.
+    void block_loadVideoNodeReplacingDisc(const NodePtr& node);
+    void block_loadDragVideoNodeReplacingDisc(const NodePtr& node);
     void resetMainAppViewVideoOutputFolder() override;
 
     // NXAppController+IBActionExt.cpp: the window's buttons and menu items
     // Adding sources.
     void loadVideos(platform::Control* sender);
     void loadPhotos(platform::Control* sender);
-    void verificationBlockForAddVideo();
-    void verificationBlockForAddPhoto();
+    // `replacingDisc`: the user agreed that the chosen files take the place of the listed disc.
+    void verificationBlockForAddVideo(bool replacingDisc = false);
+    void verificationBlockForAddPhoto(bool replacingDisc = false);
     void block_loadVideoNode(const NodePtr& node);
     void block_loadPhotoNode(const NodePtr& node);
     void loadDVD(platform::Control* sender);
@@ -197,6 +201,8 @@ public:
     void movieViewCellUngroupBehavor() override;
     void movieViewDragedFilesEntered_ofType(const std::vector<std::string>& paths, int contentType) override;
     void movieViewWantAddFilms() override;
+    // `replacing`: the user agreed that the dropped sources take the place of the listed ones.
+    void movieViewDropped(const std::vector<std::string>& paths, int contentType, bool replacing);
     void startConvertProgressView();
     void block_loadDragVideoNode(const NodePtr& node);
     void block_loadDragPhotosNode(const NodePtr& node);
@@ -289,6 +295,10 @@ private:
     void setMergeAllOff();
     // Empties the list for a source of the other kind.
     void clearForOtherKind();
+    // Empties it when `node` has loaded and the list still holds the other kind than `adding`.
+    void clearForOtherKindOnceLoaded(const NodePtr& node, std::int32_t adding);
+    // A deferred request that calls back into this controller while it lives.
+    std::shared_ptr<NXAction> replacingStep(std::function<void(NXAppController&)> step);
 
     // NXAppController+IBActionExt.cpp
     void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);

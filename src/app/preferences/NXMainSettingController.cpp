@@ -6,6 +6,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
@@ -17,7 +18,6 @@
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/Window.h"
-#include "platform/system/Workspace.h"
 
 namespace {
 
@@ -203,6 +203,7 @@ void NXMainSettingController::chooseFolder(void (NXMainSettingController::*done)
 
 void NXMainSettingController::chooseVideoFolderDidEnd(int returnCode, const std::string& path) {
     if (returnCode != 1 || path.empty()) return;
+    if (DNRefuseUnwritableOutputFolder(path, settingPanel_.get())) return;
     storeFolder("videoOutputFolderPath", path);
     DNLog("Output folder: %s", path.c_str());
     if (!mainAppController) return;
@@ -215,6 +216,7 @@ void NXMainSettingController::chooseVideoFolderDidEnd(int returnCode, const std:
 
 void NXMainSettingController::chooseSnapshotFolderDidEnd(int returnCode, const std::string& path) {
     if (returnCode != 1 || path.empty()) return;
+    if (DNRefuseUnwritableOutputFolder(path, settingPanel_.get())) return;
     storeFolder("snapshotOutputFolderPath", path);
 }
 
@@ -237,7 +239,7 @@ void NXMainSettingController::openSnapshotOutputFolder(platform::Control*) {
 
 void NXMainSettingController::openFolder(const std::string& path) {
     if (platform::FileManager::isDirectory(path)) {
-        platform::Workspace::shared().openFile(path);
+        DNOpenFolderOrShowItsPath(path, settingPanel_);
         return;
     }
     DNLog("The folder to open is gone: %s", path.c_str());

@@ -7,6 +7,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "controls/DNButton.h"
+#include "controls/DNFolderAlerts.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -186,10 +187,10 @@ void NXProgressController::progressDidEnd() {
             DNLog("%zu items were not converted, so the computer is not shut down.", failedItems_.size());
     }
     DNLog("progressDidEnd");
-    if (endActions && openButton->state() == 1 && convertedCount_ > 0)
-        DNOpenInFinder(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
-
     const std::shared_ptr<platform::Window> parent = parentWindow_.lock();
+    if (endActions && openButton->state() == 1 && convertedCount_ > 0)
+        DNOpenFolderOrShowItsPath(DNSetting::shareSetting()->appSetting()->videoOutputDirectory(), parent);
+
     if (parent) {
         parent->endSheet(progressPanel_.get());
     } else {

@@ -36,6 +36,9 @@ public:
     void setInformativeText(const std::string& text) { informativeText_ = text; }
     AlertStyle alertStyle() const { return style_; }
     void setAlertStyle(AlertStyle style) { style_ = style; }
+    // Lets the user select and copy the informative text (a path to find by hand, say).
+    bool informativeTextSelectable() const { return informativeTextSelectable_; }
+    void setInformativeTextSelectable(bool selectable) { informativeTextSelectable_ = selectable; }
     const Image& icon() const { return icon_; }
     void setIcon(const Image& icon) { icon_ = icon; }
 
@@ -65,6 +68,7 @@ private:
     bool showsSuppression_ = false;
     std::shared_ptr<Button> suppression_;
     bool legacyReturns_ = false;
+    bool informativeTextSelectable_ = false;
 };
 
 // Shows alerts. The shared presenter uses Qt message boxes; tests install one that answers from a

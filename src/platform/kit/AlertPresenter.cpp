@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -51,6 +52,10 @@ private:
         // reads better on wider lines than that.
         if (alert.informativeText().size() > 40)
             box->setStyleSheet("QLabel#qt_msgbox_informativelabel { min-width: 26em; }");
+        if (alert.informativeTextSelectable()) {
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+                label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        }
         switch (alert.alertStyle()) {
             case AlertStyle::Informational:
                 box->setIcon(QMessageBox::Information);

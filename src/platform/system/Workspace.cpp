@@ -81,9 +81,9 @@ bool Workspace::openURL(const std::string& url) {
     return launcher()({"xdg-open", url}, {});
 }
 
-bool Workspace::openFile(const std::string& path) {
+bool Workspace::openFile(const std::string& path, ExitHandler onExit) {
     if (!FileManager::fileExists(path)) return false;
-    return launcher()({"xdg-open", fileURLForPath(path)}, {});
+    return launcher()({"xdg-open", fileURLForPath(path)}, std::move(onExit));
 }
 
 bool Workspace::selectFile(const std::string& path) {

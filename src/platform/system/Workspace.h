@@ -35,8 +35,9 @@ public:
     // Opens an address in the default browser (or whatever the desktop has for its scheme).
     bool openURL(const std::string& url);
     // Opens a file with its default application, or a folder in the file manager. False, and
-    // nothing started, when nothing exists at the path.
-    bool openFile(const std::string& path);
+    // nothing started, when nothing exists at the path or the opener cannot be started. The
+    // opener ends with a non-zero status when nothing could open the item: `onExit` hears it.
+    bool openFile(const std::string& path, ExitHandler onExit = {});
     // Shows the item selected in a file-manager window; where the file manager cannot be asked to
     // select it, opens the folder that holds it.
     bool selectFile(const std::string& path);

@@ -1,6 +1,6 @@
 // The main window controller and its list of sources: the rule that keeps discs and files apart,
-// the conflict question and its "do not ask again", a disc asked for over listed files, apply to
-// all, the rows it makes, the merge switch, and files added by path.
+// the conflict question and its "do not ask again", a disc asked for over listed files and files
+// over a listed disc, apply to all, the rows it makes, the merge switch, and files added by path.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,7 +9,9 @@
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
 #include "app/dvdScanner/NXDVDScanerPanel.h"
+#include "assistants/DNFileLoader.h"
 #include "controls/NXOnOffSwitchControl.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "model/DNBaseEditSetting.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
@@ -21,6 +23,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Panel.h"
+#include "support/TestEnvironment.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/DNDVDTitleCell.h"
 #include "tableView/DNGroupCell.h"
@@ -80,7 +83,6 @@ struct ConflictCase {
     bool suppressedBefore;
     int answer;  // 0 Continue, 1 Cancel; unused when not asked
     bool ticked;
-    bool clears;
     double actionDelay;  // negative: the action never runs
     bool suppressedAfter;
 };
@@ -92,7 +94,9 @@ void PrintTo(const ConflictCase& c, std::ostream* os) {
 
 class ConflictQuestion : public ControllerTest, public ::testing::WithParamInterface<ConflictCase> {};
 
-TEST_P(ConflictQuestion, ClearsOnlyWhenTheUserAgreesAndRemembersOnlyWhatTheyAgreedTo) {
+// Whatever the answer, the question itself removes nothing: the action that follows asks for the
+// new sources, and the listed ones go only once one of those has loaded.
+TEST_P(ConflictQuestion, ChangesNothingItselfAndRemembersOnlyWhatTheUserAgreedTo) {
     const ConflictCase& c = GetParam();
     addThroughList(plainFileNode("a.avi"));
     list().push_back(discNode(2));
@@ -108,13 +112,12 @@ TEST_P(ConflictQuestion, ClearsOnlyWhenTheUserAgreesAndRemembersOnlyWhatTheyAgre
         EXPECT_EQ(alerts->shown[0].buttonTitles, (Strings{"Continue", "Cancel"}));
         EXPECT_TRUE(alerts->shown[0].showsSuppressionButton);
         EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
-        EXPECT_EQ(list().size(), 2u) << "nothing happens before the answer";
         ASSERT_TRUE(alerts->respondToSheet({c.answer, c.ticked}));
     }
 
-    EXPECT_EQ(list().empty(), c.clears);
-    EXPECT_EQ(mergeSwitchOn(*controller), !c.clears);
-    EXPECT_EQ(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey), !c.clears);
+    EXPECT_EQ(list().size(), 2u);
+    EXPECT_TRUE(mergeSwitchOn(*controller));
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey));
     EXPECT_EQ(platform::UserDefaults::standard().boolForKey(kNotPressentDiffType), c.suppressedAfter);
     EXPECT_EQ(step->runs, 0) << "the action never runs inside the question";
     if (c.actionDelay < 0) {
@@ -128,16 +131,16 @@ TEST_P(ConflictQuestion, ClearsOnlyWhenTheUserAgreesAndRemembersOnlyWhatTheyAgre
     }
     clock->advance(0.02);
     EXPECT_EQ(step->runs, 1);
+    EXPECT_EQ(list().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ConflictQuestion,
-    ::testing::Values(ConflictCase{"SuppressedClearsAndActsOnTheNextPass", true, 0, false, true, 0, true},
-                      ConflictCase{"ContinueClearsAndActsHalfASecondLater", false, 0, false, true, 0.5,
-                                   false},
-                      ConflictCase{"ContinueTickedIsRemembered", false, 0, true, true, 0.5, true},
-                      ConflictCase{"CancelKeepsTheList", false, 1, false, false, -1, false},
-                      ConflictCase{"CancelTickedRemembersNothing", false, 1, true, false, -1, false}),
+    ::testing::Values(ConflictCase{"SuppressedActsOnTheNextPass", true, 0, false, 0, true},
+                      ConflictCase{"ContinueActsHalfASecondLater", false, 0, false, 0.5, false},
+                      ConflictCase{"ContinueTickedIsRemembered", false, 0, true, 0.5, true},
+                      ConflictCase{"CancelNeverActs", false, 1, false, -1, false},
+                      ConflictCase{"CancelTickedRemembersNothing", false, 1, true, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A disc asked for while files are listed: the files go only when a disc has loaded, whatever
@@ -211,6 +214,93 @@ TEST_F(DiscOverFiles, TheFilesGoOnlyWhenADiscHasLoaded) {
         EXPECT_TRUE(std::dynamic_pointer_cast<DNDVDRootCell>(DNCell::cellOfNode(disc.get()))) << "a DVD row";
         EXPECT_FALSE(mergeSwitchOn(*controller));
         EXPECT_TRUE(controller->isNeedPreSelect()) << "the disc is the list's first load";
+    }
+}
+
+// Files asked for while a disc is listed, by each way in: the disc goes only when a file has
+// loaded, whatever the user does before that.
+class FilesOverADisc : public ControllerTest {
+protected:
+    bool loaderIdle() const { return !controller->fileLoader || !controller->fileLoader->isLoading(); }
+    platform::fakes::ScopedFilePanelPresenter filePanels;
+};
+
+TEST_F(FilesOverADisc, TheDiscGoesOnlyWhenAFileHasLoaded) {
+    enum Way { Panel, Drop, CommandLine };
+    enum Then { Nothing, NoFileLoads, AFileLoads };
+    const std::string video = encoder_test::media("clip.mp4");
+    const std::string notAVideo = vantrel::testing::writeFile(
+        vantrel::testing::makeTempFolder("not-video") + "/notes.mp4", "a shopping list\n");
+    const struct {
+        const char* what;
+        Way way;
+        bool suppressed;
+        int answer;  // 0 Continue, 1 Cancel; unused when not asked
+        Then then;
+    } cases[] = {
+        {"panel: Cancel on the question", Panel, false, 1, Nothing},
+        {"panel: Continue, then the file choice cancelled", Panel, false, 0, NoFileLoads},
+        {"panel: Continue, then a file chosen", Panel, false, 0, AFileLoads},
+        {"panel: not asked, then a file chosen", Panel, true, 0, AFileLoads},
+        {"drop: Cancel on the question", Drop, false, 1, Nothing},
+        {"drop: Continue, then nothing loadable", Drop, false, 0, NoFileLoads},
+        {"drop: Continue, then the file loads", Drop, false, 0, AFileLoads},
+        {"command line: Continue, then nothing loadable", CommandLine, false, 0, NoFileLoads},
+        {"command line: not asked, then the file loads", CommandLine, true, 0, AFileLoads},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller->clearAll(nullptr);
+        alerts->shown.clear();
+        const std::vector<NodePtr> disc = {discNode(2)};
+        list() = disc;
+        turnMergeSwitchOn(*controller);
+        platform::UserDefaults::standard().setBool(c.suppressed, kNotPressentDiffType);
+        const std::string path = c.then == AFileLoads ? video : notAVideo;
+        if (c.way == Panel && c.then != NoFileLoads) filePanels->answers.push_back({true, {path}});
+
+        switch (c.way) {
+            case Panel:
+                controller->loadVideos(nullptr);
+                break;
+            case Drop:
+                controller->movieViewDragedFilesEntered_ofType({path}, 1);
+                break;
+            case CommandLine:
+                controller->addFilesFromContentOfFiles({path});
+                break;
+        }
+        if (c.suppressed) {
+            EXPECT_TRUE(alerts->shown.empty());
+        } else {
+            ASSERT_EQ(alertMessages(), Strings{"Conflict between two media!"});
+            EXPECT_EQ(alerts->shown[0].informativeText,
+                      "The disc now in the list will be removed from the list when the files are added.");
+            EXPECT_EQ(list(), disc) << "nothing changes before the answer";
+            ASSERT_TRUE(alerts->respondToSheet({c.answer, false}));
+        }
+        EXPECT_EQ(list(), disc) << "no file yet";
+        EXPECT_TRUE(mergeSwitchOn(*controller));
+        if (c.then != AFileLoads) {
+            // The loader tells of a file it could not read in an alert of its own.
+            const double start = clock->now();
+            ASSERT_TRUE(runUntil([&] {
+                alerts->respondToSheet({});
+                return clock->now() > start + 1 && loaderIdle() && window->attachedSheet() == nullptr;
+            }));
+            EXPECT_EQ(list(), disc);
+            EXPECT_TRUE(mergeSwitchOn(*controller));
+            continue;
+        }
+        ASSERT_TRUE(runUntil([&] { return loaderIdle() && list() != disc; }));
+        ASSERT_EQ(list().size(), 1u);
+        auto added = std::dynamic_pointer_cast<DNFileNode>(list().front());
+        ASSERT_TRUE(added) << "a file took the disc's place";
+        EXPECT_EQ(added->path(), video);
+        EXPECT_FALSE(mergeSwitchOn(*controller));
+        // A first load's profile chooser may follow; it is put away for the next case.
+        runUntil([&] { return window->attachedSheet() != nullptr; }, 1);
+        if (window->attachedSheet()) window->endSheet(window->attachedSheet());
     }
 }
 
@@ -330,18 +420,3 @@ TEST_F(ControllerTest, AddingNoFilesChangesNothing) {
     EXPECT_FALSE(controller->isNeedPreSelect()) << "no request was made, so no first-load chooser is due";
 }
 
-TEST_F(ControllerTest, FilesAddedToADiscListAskFirstAndLoadOnceTheDiscIsGone) {
-    list().push_back(discNode(2));
-    controller->addFilesFromContentOfFiles({encoder_test::media("clip.mp4")});
-    ASSERT_EQ(alertMessages(), Strings{"Conflict between two media!"});
-    EXPECT_FALSE(controller->fileLoader);
-
-    ASSERT_TRUE(alerts->respondToSheet({0, false}));  // Continue
-    EXPECT_TRUE(list().empty());
-    ASSERT_TRUE(runUntil([&] {
-        return list().size() == 1 && controller->fileLoader && !controller->fileLoader->isLoading();
-    }));
-    auto added = std::dynamic_pointer_cast<DNFileNode>(list().front());
-    ASSERT_TRUE(added);
-    EXPECT_EQ(added->path(), encoder_test::media("clip.mp4"));
-}

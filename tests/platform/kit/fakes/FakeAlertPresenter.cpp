@@ -12,7 +12,8 @@ FakeAlertPresenter::Shown describe(const Alert& alert, const Window* parent) {
                                 alert.alertStyle(),
                                 {},
                                 alert.showsSuppressionButton(),
-                                parent};
+                                parent,
+                                alert.informativeTextSelectable()};
     for (const auto& b : alert.buttons())
         if (!b->isHidden()) s.buttonTitles.push_back(b->title());
     return s;

@@ -22,6 +22,7 @@ public:
         std::vector<std::string> buttonTitles;  // the shown buttons only
         bool showsSuppressionButton;
         const Window* sheetParent;  // null for a modal alert
+        bool informativeTextSelectable = false;
     };
     struct Answer {
         int buttonIndex = 0;

@@ -1,0 +1,53 @@
+#include "controls/DNFolderAlerts.h"
+
+#include <unistd.h>
+
+#include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Alert.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Window.h"
+#include "platform/system/Workspace.h"
+
+namespace {
+
+void showUnopenedFolder(const std::string& folder, const std::weak_ptr<platform::Window>& window) {
+    DNLog("Nothing opened the folder %s", folder.c_str());
+    auto alert = platform::Alert::alertWithMessageText(
+        platform::localizedString("The folder could not be opened."), platform::localizedString("OK"), {}, {},
+        DNFilledFormat(platform::localizedString("No file manager opened it. You can find it here:\n%@"),
+                       {folder}));
+    alert->setInformativeTextSelectable(true);
+    const auto parent = window.lock();
+    alert->beginSheetModalForWindow(parent && parent->isVisible() ? parent.get() : nullptr,
+                                    [alert](platform::ModalResponse) {});
+}
+
+}  // namespace
+
+void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window) {
+    // The opener reports on a thread of its own; the alert is the main thread's.
+    const bool started = platform::Workspace::shared().openFile(folder, [folder, window](int status) {
+        if (status == 0) return;
+        platform::RunLoop::main().perform([folder, window] { showUnopenedFolder(folder, window); });
+    });
+    if (!started) showUnopenedFolder(folder, window);
+}
+
+bool DNFolderTakesNewFiles(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+bool DNRefuseUnwritableOutputFolder(const std::string& folder, platform::Window* window) {
+    if (DNFolderTakesNewFiles(folder)) return false;
+    DNLog("The chosen output folder cannot be written to: %s", folder.c_str());
+    auto alert = platform::Alert::alertWithMessageText(
+        platform::localizedString("The output folder cannot be written to."), platform::localizedString("OK"),
+        {}, {},
+        platform::localizedString("You may not have permission to write there, or the disk is read-only. "
+                                  "Choose another output folder."));
+    alert->setAlertStyle(platform::AlertStyle::Critical);
+    alert->beginSheetModalForWindow(window, [alert](platform::ModalResponse) {});
+    return true;
+}

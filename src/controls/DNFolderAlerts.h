@@ -1,0 +1,23 @@
+// What the user is told about a folder the program hands to the desktop or writes into: a folder
+// no file manager could show, and an output folder that takes no files. Main thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Window;
+}
+
+// Asks the desktop to show the folder. When nothing shows it (no opener, or the opener ends in
+// failure), an alert says so and gives the path as text to select and copy; it hangs from the
+// window while that is open, else it is modal.
+void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window);
+
+// Whether new files can be made in the folder: the mode bits say little for root or on a
+// read-only mount, so the folder is asked directly.
+bool DNFolderTakesNewFiles(const std::string& folder);
+
+// A folder just chosen for output that takes no files is refused with an alert on the window;
+// true when it was refused.
+bool DNRefuseUnwritableOutputFolder(const std::string& folder, platform::Window* window);
