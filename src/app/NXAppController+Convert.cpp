@@ -16,4 +16,5 @@ void NXAppController::startConvert() {
         [batch] { batch->interruptConvert(); },
         rendersFirst ? NXProgressController::BeginWithPhotosView : NXProgressController::BeginWithConvertView,
         batch);
+    validateActions();
 }

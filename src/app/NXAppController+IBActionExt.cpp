@@ -1,6 +1,7 @@
 // What the main window does for its buttons, menu items and sliders.
 #include <cassert>
 #include <map>
+#include <set>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
@@ -17,6 +18,7 @@
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "controls/NXSlider.h"
+#include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
@@ -435,8 +437,12 @@ void NXAppController::validateActions() {
         const auto found = enabled.find(action);
         return found == enabled.end() || found->second;
     };
+    // While a batch runs only what leaves the list and the output folder alone stays usable; the
+    // menus show the others disabled.
+    const bool converting = progressController && progressController->isRunning();
+    const std::set<std::string> usableWhileConverting = {"openOutputFolder", "infoOfSelected", "onAbout"};
     for (const auto& [action, item] : actionMenuItems) {
-        if (item) item->setEnabled(isEnabled(action));
+        if (item) item->setEnabled(isEnabled(action) && (!converting || usableWhileConverting.count(action)));
     }
     const std::pair<std::shared_ptr<DNButton>, const char*> buttons[] = {
         {videoLoadButton, "loadVideos"}, {photoLoadButton, "loadPhotos"},

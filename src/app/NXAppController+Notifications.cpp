@@ -10,6 +10,7 @@
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
+#include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNBaseEditSetting.h"
 #include "model/DNDVDNode.h"
 #include "model/DNFileNode.h"
@@ -64,6 +65,8 @@ void NXAppController::setupAppNotifications() {
             &NXAppController::qvplayerDurationAvailableNotification);
     observe(NXQVPlayerControlDidVolumeChanged, &NXAppController::qvplayerDurationVolumeChangeNotification);
     observe(NXMediaTableViewDidClearViewNotification, &NXAppController::onCellWasClear);
+    // The menus that a running batch disabled come back.
+    observe(NXProgressDidEndNotification, &NXAppController::validateActions);
     // The tool windows' close notifications are observed once the tools exist.
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);

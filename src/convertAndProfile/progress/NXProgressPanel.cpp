@@ -89,6 +89,8 @@ void buildPhotosView(NXProgressController& c) {
 void buildPanel(NXProgressController& c) {
     c.progressPanel_ = std::make_shared<platform::Panel>(Rect(0, 0, kContentWidth, kContentHeight),
                                                          platform::TitledWindowMask);
+    // A batch can run for hours: quitting, closing the window and the menus stay within reach.
+    c.progressPanel_->setLeavesParentMenusWorking(true);
     View& content = *c.progressPanel_->contentView();
     c.shutdownButton = addCheckBox(content, Rect(20, 34, 300, 18), "Shut down the computer when done");
     c.openButton = addCheckBox(content, Rect(20, 12, 300, 18), "Open the output folder when done");

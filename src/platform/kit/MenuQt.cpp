@@ -77,6 +77,20 @@ QAction* makeAction(QWidget* owner, const Menu& menu, const std::shared_ptr<Menu
 
 void fillQMenu(QMenu* qmenu, const Menu& menu, bool runActions) {
     for (const auto& item : menu.items()) qmenu->addAction(makeAction(qmenu, menu, item, runActions));
+    // Items change state after the menu was built (disabled while a task runs, say): the menu
+    // shows them as they are when it opens.
+    std::weak_ptr<const Menu> weak = menu.weak_from_this();
+    QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [qmenu, weak] {
+        auto model = weak.lock();
+        if (!model) return;
+        for (QAction* action : qmenu->actions()) {
+            auto* itemAction = dynamic_cast<ItemAction*>(action);
+            auto item = itemAction ? itemAction->item.lock() : nullptr;
+            if (!item) continue;
+            action->setEnabled(model->isItemEnabled(*item));
+            action->setChecked(item->state() != OffState);
+        }
+    });
 }
 
 }  // namespace

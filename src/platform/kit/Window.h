@@ -150,6 +150,11 @@ public:
     Window* attachedSheet() const;
     Window* sheetParent() const { return sheetParent_; }
     bool isSheet() const { return sheetParent_ != nullptr; }
+    // A sheet that blocks only its parent's content: the parent's menu bar, its menu keys and
+    // its close button keep working while the sheet is up (a long task's sheet, which the user
+    // must be able to quit from). Set before the sheet begins.
+    bool leavesParentMenusWorking() const { return leavesParentMenusWorking_; }
+    void setLeavesParentMenusWorking(bool leaves) { leavesParentMenusWorking_ = leaves; }
 
     // --- coordinates and events
     Point convertPointToScreen(Point p) const;
@@ -222,6 +227,7 @@ private:
     bool hasShadow_ = true;
     bool ignoresMouseEvents_ = false;
     bool showsMainMenu_ = false;
+    bool leavesParentMenusWorking_ = false;
     Responder* firstResponder_ = nullptr;
     std::weak_ptr<WindowDelegate> delegate_;
     Window* sheetParent_ = nullptr;

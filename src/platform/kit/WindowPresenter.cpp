@@ -1,6 +1,9 @@
 #include "platform/kit/WindowPresenter.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPointer>
 #include <QVariant>
 
@@ -18,6 +21,60 @@ namespace platform {
 
 namespace {
 
+// Stands in for window modality where the parent's menu bar and close button must keep working:
+// Qt's modality would block the whole parent window, menu bar and close requests included. Input
+// aimed at the rest of the parent is dropped; a click there brings the sheet forward.
+class ParentContentBlocker : public QObject {
+public:
+    ParentContentBlocker(QWidget* parent, QWidget* sheet) : QObject(sheet), parent_(parent), sheet_(sheet) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!isInput(event->type()) || !parent_) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != parent_) return false;
+        QWidget* bar = parent_->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (bar && (widget == bar || bar->isAncestorOf(widget))) return false;
+        if (event->type() == QEvent::MouseButtonPress && sheet_) {
+            sheet_->raise();
+            sheet_->activateWindow();
+        }
+        return true;
+    }
+
+private:
+    static bool isInput(QEvent::Type type) {
+        switch (type) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ContextMenu:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    QPointer<QWidget> parent_;
+    QPointer<QWidget> sheet_;
+};
+
+// The blocker lives as a child of the sheet's widget while the sheet is shown.
+void removeParentContentBlocker(QWidget* sheet) {
+    std::vector<ParentContentBlocker*> found;
+    for (QObject* child : sheet->children())
+        if (auto* blocker = dynamic_cast<ParentContentBlocker*>(child)) found.push_back(blocker);
+    for (auto* blocker : found) delete blocker;
+}
+
 class QtWindowPresenter : public WindowPresenter {
 public:
     void presentSheet(Window& sheet, Window& parent) override {
@@ -26,7 +83,13 @@ public:
         const Rect parentFrame = parent.frame();
         const Rect sheetFrame = sheet.frame();
         sheetWidget->setParent(parentWidget, Qt::Sheet | Qt::Dialog);
-        sheetWidget->setWindowModality(Qt::WindowModal);
+        if (sheet.leavesParentMenusWorking()) {
+            sheetWidget->setWindowModality(Qt::NonModal);
+            removeParentContentBlocker(sheetWidget);
+            new ParentContentBlocker(parentWidget, sheetWidget);
+        } else {
+            sheetWidget->setWindowModality(Qt::WindowModal);
+        }
         // The menu bar stays with the parent, which the sheet blocks; keys such as Quit still work.
         if (Application::exists() && Application::shared().mainMenu() &&
             !sheetWidget->property("everyWindowKeys").toBool()) {
@@ -41,6 +104,7 @@ public:
 
     void dismissSheet(Window& sheet, Window&) override {
         QWidget* sheetWidget = WindowAccess::widget(sheet);
+        removeParentContentBlocker(sheetWidget);
         sheetWidget->hide();
         sheetWidget->setWindowModality(Qt::NonModal);
         sheetWidget->setParent(nullptr, Qt::Window);

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <ostream>
 
 #include "ControllerTestSupport.h"
@@ -20,7 +22,9 @@
 #include "model/DNDVDTitle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Panel.h"
+#include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
+#include "platform/system/Workspace.h"
 #include "support/TestEnvironment.h"
 
 using namespace apptest;
@@ -110,6 +114,77 @@ INSTANTIATE_TEST_SUITE_P(
                                   return std::string();
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class ChosenOutputFolder : public ControllerTest {
+protected:
+    void TearDown() override {
+        if (!readOnly.empty()) ::umount2(readOnly.c_str(), MNT_DETACH);
+        ControllerTest::TearDown();
+    }
+    std::string readOnly;
+};
+
+TEST_F(ChosenOutputFolder, OneThatTakesNoFilesIsRefusedWhenChosenAndThePreviousOneKept) {
+    const std::string previous = useNewOutputFolder();
+    controller->outputFolderField->setStringValue(previous);
+    readOnly = vantrel::testing::makeTempFolder("read-only");
+    if (const std::string why = makeReadOnlyFolder(readOnly); !why.empty()) GTEST_SKIP() << why;
+
+    controller->openBrowseOutputPanelDidEnd(1, readOnly);
+    EXPECT_EQ(alertMessages(), Strings{"The output folder cannot be written to."});
+    ASSERT_FALSE(alerts->shown.empty());
+    EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+    EXPECT_EQ(DNSetting::shareSetting()->appSetting()->videoOutputDirectory(), previous);
+    EXPECT_EQ(controller->outputFolderField->stringValue(), previous);
+
+    const std::string writable = vantrel::testing::makeTempFolder("writable");
+    controller->openBrowseOutputPanelDidEnd(1, writable);
+    EXPECT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(DNSetting::shareSetting()->appSetting()->videoOutputDirectory(), writable);
+}
+
+// Open hands the folder to the desktop's opener; when nothing opens it, the user learns so and
+// gets the path to find it by hand.
+TEST_F(ControllerTest, AnOutputFolderNothingOpensIsToldWithItsPath) {
+    const struct {
+        const char* what;
+        bool starts;
+        std::optional<int> exitStatus;  // none: the opener is still running
+        bool told;
+    } cases[] = {
+        {"no opener", false, std::nullopt, true},
+        {"the opener found no file manager", true, 3, true},
+        {"the folder opened", true, 0, false},
+        {"the file manager is still open", true, std::nullopt, false},
+    };
+    const std::string folder = useNewOutputFolder();
+    controller->outputFolderField->setStringValue(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts->shown.clear();
+        std::vector<std::vector<std::string>> asked;
+        platform::Workspace::shared().setLauncher([&](const std::vector<std::string>& argv, platform::ExitHandler onExit) {
+            asked.push_back(argv);
+            if (c.starts && c.exitStatus && onExit) {
+                // As the real launcher does: from a thread of its own.
+                std::thread([onExit, status = *c.exitStatus] { onExit(status); }).join();
+            }
+            return c.starts;
+        });
+        controller->openOutputFolder(nullptr);
+        clock->advance(0.1);
+        EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"xdg-open", platform::fileURLForPath(folder)}}));
+        if (!c.told) {
+            EXPECT_TRUE(alerts->shown.empty());
+            continue;
+        }
+        ASSERT_EQ(alertMessages(), Strings{"The folder could not be opened."});
+        EXPECT_EQ(alerts->shown[0].informativeText, "No file manager opened it. You can find it here:\n" + folder);
+        EXPECT_TRUE(alerts->shown[0].informativeTextSelectable);
+        EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+        alerts->respondToSheet({});
+    }
+}
 
 TEST_F(ControllerTest, AValidListConvertsBehindTheProgressSheet) {
     const std::string folder = useNewOutputFolder();

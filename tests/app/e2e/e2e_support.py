@@ -530,6 +530,21 @@ class Adopted:
         self.send_signal(signal.SIGKILL)
 
 
+def process_group(pgid):
+    """The processes still in the group (a program started in a session of its own keeps its
+    engines in it), with their command lines."""
+    found = {}
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+            if int(fields[2]) == pgid and fields[0] not in ("Z", "X"):
+                found[int(stat.parent.name)] = (stat.parent / "cmdline").read_bytes().replace(b"\0", b" ").decode(
+                    errors="replace")
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
+            pass
+    return found
+
+
 def save_shot(image, name):
     """Keeps a picture in the build tree for people to look at."""
     return image.save_png(SHOTS / f"{name}.png")

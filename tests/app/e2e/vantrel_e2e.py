@@ -24,6 +24,7 @@ from e2e_support import (  # noqa: E402
     make_dvd,
     make_media,
     probe,
+    process_group,
     save_shot,
     wait_until,
 )
@@ -333,7 +334,52 @@ class Conversion(E2ETest):
         for name in outputs:
             self.expect_playable_mp4(session.output / name)
 
-        self.expect_clean_exit(app, app.quit())
+        self.quit_from_the_progress_sheet(app, session)
+
+    def quit_from_the_progress_sheet(self, app, session):
+        """A batch that is still converting a long source: Ctrl+Q while its sheet is up asks, and
+        Quit ends the program with no engine and no unfinished output left, the settings written."""
+        long = session.add_source("app-two-minutes.mkv", "long.mkv")
+        status, output = session.run_once([long])
+        self.assertEqual(status, 0, output)
+        session.wait_for_log(f"create video node ok {long}")
+        wait_until(lambda: app.alive() and not app.others(), 15, "the loading sheet to close")
+        converted = list(session.output.iterdir())
+        settings_before = session.defaults_path.stat().st_mtime_ns
+
+        before = app.window_ids()
+        app.click_convert()
+        progress = app.new_window(before, "the progress sheet")
+        engines = wait_until(lambda: {pid: line for pid, line in process_group(app.pid).items()
+                                      if str(long) in line}, 120, "the engine converting the long source")
+        # The menus stay open to the user; what would change the list shows disabled.
+        menu = app.open_menu_bar()
+        save_shot(menu.shot(), "file-menu-while-converting-en")
+        self.display.key("Escape")
+        app.gone(menu, "the File menu to close")
+        # Ctrl+Q on the window behind the sheet, as after a click on it.
+        before = app.window_ids()
+        app.main.focus()
+        self.display.key("ctrl+q")
+        question = app.alert(before, "the question whether to quit while converting")
+        save_shot(self.display.shot(), "quit-while-converting-en")
+        self.assertIn(progress.id, app.window_ids(), "the batch ended before the question was answered")
+        question.focus()
+        self.display.key("Return")  # Quit, the default button
+        try:
+            app.process.wait(60 * SLOW)
+        except subprocess.TimeoutExpired:
+            raise Timeout("the program did not end after Quit from the progress sheet")
+        self.expect_clean_exit(app, app.process.returncode)
+
+        self.assertEqual(process_group(app.pid), {}, f"left running: {engines}")
+        # The list still holds the first batch's sources, which convert again before the long one.
+        again = sorted(set(session.output.iterdir()) - set(converted))
+        self.assertFalse([p for p in again if p.stem.startswith("long")], f"an unfinished output was left: {again}")
+        for path in again:
+            self.expect_playable_mp4(path)
+        self.assertGreater(session.defaults_path.stat().st_mtime_ns, settings_before, "the settings were not written")
+        self.assertIs(session.read_defaults().get("keyKeloConvertDidSafeTerminate_0.0"), False)
 
 
 class Language(E2ETest):

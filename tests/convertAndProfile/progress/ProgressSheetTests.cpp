@@ -442,3 +442,29 @@ INSTANTIATE_TEST_SUITE_P(
                       EndActionCase{"NoShutDownAfterAFailure", true, true, 2, 1, false, true},
                       EndActionCase{"Both", true, true, 1, 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The folder to open at the end that nothing opened: the user is told where it is.
+TEST_F(ProgressSheetTest, AFolderNothingOpensAtTheEndIsToldWithItsPath) {
+    const std::string folder = vantrel::testing::makeTempFolder("output");
+    auto settings = DNSetting::shareSetting()->appSetting();
+    settings->setVideoOutputDirectory(folder);
+    settings->setIsOpenFolderWhenDone(true);
+    platform::Workspace::shared().setLauncher([](const std::vector<std::string>&, platform::ExitHandler) {
+        return false;  // no opener on this desktop
+    });
+    std::weak_ptr<NXProgressController> weak = sheet;
+    sheet->showWithInWindow(
+        window,
+        [weak, folder] {
+            platform::RunLoop::main().perform([weak, folder] {
+                if (auto s = weak.lock()) s->addConvertedOutput(folder + "/a.mp4");
+            });
+        },
+        [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "The folder could not be opened.");
+    EXPECT_NE(alerts->shown[0].informativeText.find(folder), std::string::npos);
+    EXPECT_TRUE(alerts->shown[0].informativeTextSelectable);
+    EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+}

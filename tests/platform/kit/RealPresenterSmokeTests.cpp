@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -14,6 +18,8 @@
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/Menu.h"
+#include "platform/kit/MenuItem.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"
 #include "support/TestEnvironment.h"
@@ -55,6 +61,67 @@ TEST(KitRealPresenters, SheetsAttachToTheirWindowAndComeOff) {
     kittest::pump();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(ended, ModalResponseOK);
+}
+
+// The sheet of a long task: the parent's content takes no input, while its menus, their keys and
+// its close button stay with the user (Qt would block them all under a modal sheet).
+TEST(KitRealPresenters, ASheetLeavingTheMenusWorkingBlocksOnlyTheParentsContent) {
+    auto anchor = std::make_shared<int>(0);
+    int quits = 0;
+    auto bar = std::make_shared<Menu>();
+    auto fileMenu = std::make_shared<Menu>("File");
+    fileMenu->addItemWithTitle("Quit", "q")->setAction(anchor, [&](MenuItem*) { ++quits; });
+    auto add = fileMenu->addItemWithTitle("Add", "o");
+    add->setAction(anchor, [](MenuItem*) {});
+    bar->addItemWithTitle("File")->setSubmenu(fileMenu);
+    Application::shared().setMainMenu(bar);
+    auto parent = kittest::showWindow(Rect(100, 100, 400, 300));
+    parent->setShowsMainMenu(true);
+    kittest::pump();
+    auto content = std::make_shared<kittest::RecordingView>(Rect(0, 0, 400, 300));
+    parent->contentView()->addSubview(content);
+
+    auto sheet = std::make_shared<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
+    sheet->setLeavesParentMenusWorking(true);
+    parent->beginSheet(sheet);
+    kittest::pump();
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "Qt blocks nothing, the close button included";
+
+    kittest::click(*parent, {200, 50});
+    EXPECT_TRUE(content->events.empty()) << "the content took a click from under the sheet";
+    QWidget* parentWidget = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == kittest::qtWindow(*parent)) parentWidget = top;
+    ASSERT_NE(parentWidget, nullptr);
+    parentWidget->activateWindow();
+    kittest::pump();
+    kittest::keyClick(*parent, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1) << "the menu key did not reach the menu";
+
+    // An item disabled after the menu bar was made shows disabled when its menu opens.
+    add->setEnabled(false);
+    QMenu* file = parentWidget->findChild<QMenuBar*>()->actions()[0]->menu();
+    emit file->aboutToShow();
+    EXPECT_FALSE(file->actions()[1]->isEnabled());
+
+    parent->endSheet(sheet.get());
+    kittest::pump();
+    kittest::click(*parent, {200, 50});
+    EXPECT_FALSE(content->events.empty()) << "the content takes clicks again once the sheet is gone";
+    Application::shared().setMainMenu(nullptr);
+}
+
+TEST(KitRealPresenters, AnAlertsInformativeTextCanBeSelected) {
+    auto alert = Alert::alertWithMessageText("The folder could not be opened.", "OK", {}, {}, "/a/b/c");
+    alert->setInformativeTextSelectable(true);
+    Qt::TextInteractionFlags flags;
+    answerWhenShown<QMessageBox>([&](QMessageBox* box) {
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
+            flags = label->textInteractionFlags();
+        box->buttons().front()->click();
+    });
+    alert->runModal();
+    EXPECT_TRUE(flags & Qt::TextSelectableByMouse);
 }
 
 TEST(KitRealPresenters, AnAlertRunsModallyUntilAButtonIsPressed) {
