@@ -1,5 +1,6 @@
 // Starting a conversion from the main window: the lists and output folders it refuses, each with
-// its alert, and a valid list converted by a real batch behind the progress sheet.
+// its alert, and a valid list converted by a real batch behind the progress sheet; choosing and
+// opening the output folder.
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,18 +34,6 @@ using namespace encoder_test;
 namespace {
 
 using Strings = std::vector<std::string>;
-
-// A folder nobody may write to. Root may write anywhere the mode bits forbid, so for root the
-// folder is a read-only filesystem mounted in a mount namespace of the calling thread's own.
-// Empty when it was made, else why not.
-std::string makeReadOnlyFolder(const std::string& folder) {
-    if (::geteuid() != 0) return ::chmod(folder.c_str(), 0555) == 0 ? "" : std::strerror(errno);
-    auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
-    if (::unshare(CLONE_NEWNS) != 0) return failed("unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("private mounts");
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return failed("mount");
-    return {};
-}
 
 struct Refusal {
     const char* name;

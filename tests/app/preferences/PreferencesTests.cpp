@@ -3,6 +3,8 @@
 // folder choosers with the main window following the output folder, the audio language with an
 // unknown stored value, settings damaged or from a newer version, and the sheet's layout in every
 // language (its pictures are left in the pictures folder).
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -210,6 +212,20 @@ TEST_F(PreferencesSheetTest, AChosenOutputFolderShowsInTheMainWindowOnTheNextTur
               static_cast<const platform::Window*>(sheet->settingPanel().get()));
     alerts->respondToSheet({});
     EXPECT_EQ(setting->snapshotDirectory(), pictures);
+}
+
+TEST_F(PreferencesSheetTest, AnOutputFolderThatTakesNoFilesIsRefusedWhenChosen) {
+    const std::string before = setting->videoOutputDirectory();
+    const std::string readOnly = vantrel::testing::makeTempFolder("read-only");
+    if (const std::string why = apptest::makeReadOnlyFolder(readOnly); !why.empty()) GTEST_SKIP() << why;
+    filePanels->answers.push_back({true, {readOnly}});
+    sheet->setVideoOutputFolder(nullptr);
+    ::umount2(readOnly.c_str(), MNT_DETACH);
+    EXPECT_EQ(setting->videoOutputDirectory(), before);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[0].sheetParent,
+              static_cast<const platform::Window*>(sheet->settingPanel().get()));
 }
 
 TEST_F(PreferencesSheetTest, DoneStoresThePickedLanguageAndKeepsAnUnknownOne) {
