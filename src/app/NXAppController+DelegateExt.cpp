@@ -118,7 +118,8 @@ void NXAppController::movieViewDragedFilesEntered_ofType(const std::vector<std::
     movieViewDropped(paths, contentType, false);
 }
 
-void NXAppController::movieViewDropped(const std::vector<std::string>& paths, int contentType, bool replacing) {
+void NXAppController::movieViewDropped(const std::vector<std::string>& paths, int contentType,
+                                       bool replacing) {
     const bool disc = contentType == 2 || contentType == 3;
     if (!replacing && (disc || contentType == 1 || contentType == 4) &&
         !canAddMediaWithType(disc ? MediaKindDVD : MediaKindFiles)) {

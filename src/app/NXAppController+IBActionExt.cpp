@@ -42,7 +42,8 @@ void NXAppController::loadVideos(Control*) {
     if (canAddMediaWithType(MediaKindFiles)) {
         verificationBlockForAddVideo();
     } else {
-        askForMakeSoure2ClearAdded(replacingStep([](NXAppController& c) { c.verificationBlockForAddVideo(true); }));
+        askForMakeSoure2ClearAdded(
+            replacingStep([](NXAppController& c) { c.verificationBlockForAddVideo(true); }));
     }
 }
 
@@ -51,7 +52,8 @@ void NXAppController::loadPhotos(Control*) {
     if (canAddMediaWithType(MediaKindFiles)) {
         verificationBlockForAddPhoto();
     } else {
-        askForMakeSoure2ClearAdded(replacingStep([](NXAppController& c) { c.verificationBlockForAddPhoto(true); }));
+        askForMakeSoure2ClearAdded(
+            replacingStep([](NXAppController& c) { c.verificationBlockForAddPhoto(true); }));
     }
 }
 

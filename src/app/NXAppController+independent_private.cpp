@@ -35,7 +35,8 @@ void NXAppController::addFilesFromContentOfFiles(const std::vector<std::string>&
     if (paths.empty()) return;
     private_flag.isNeedPreSelect = mediaFiles_->empty();
     if (!replacingDisc && !canAddMediaWithType(MediaKindFiles)) {
-        askForMakeSoure2ClearAdded(replacingStep([paths](NXAppController& c) { c.addFilesFromContentOfFiles(paths, true); }));
+        askForMakeSoure2ClearAdded(
+            replacingStep([paths](NXAppController& c) { c.addFilesFromContentOfFiles(paths, true); }));
         return;
     }
     if (!loadFileLoader()) {
@@ -99,14 +100,13 @@ void NXAppController::askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> actio
                  : "The disc now in the list will be removed from the list when the files are added."));
     alert->setShowsSuppressionButton(true);
     std::weak_ptr<NXAppController> weak = weak_from_this();
-    alert->beginSheetModalForWindow(
-        mainWindow.get(), [weak, alert, action](platform::ModalResponse code) {
-            auto controller = weak.lock();
-            if (!controller) return;
-            const bool ticked =
-                alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
-            controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action);
-        });
+    alert->beginSheetModalForWindow(mainWindow.get(), [weak, alert, action](platform::ModalResponse code) {
+        auto controller = weak.lock();
+        if (!controller) return;
+        const bool ticked =
+            alert->suppressionButton() && alert->suppressionButton()->state() == platform::OnState;
+        controller->askAlertDidEnd(code == platform::AlertDefaultReturn ? 1 : 0, ticked, action);
+    });
 }
 
 // "Do not ask again" is kept only together with Continue: kept with Cancel, every later conflict

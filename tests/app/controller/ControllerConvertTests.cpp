@@ -11,8 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <ostream>
+#include <thread>
 
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
@@ -152,23 +152,26 @@ TEST_F(ControllerTest, AnOutputFolderNothingOpensIsToldWithItsPath) {
         SCOPED_TRACE(c.what);
         alerts->shown.clear();
         std::vector<std::vector<std::string>> asked;
-        platform::Workspace::shared().setLauncher([&](const std::vector<std::string>& argv, platform::ExitHandler onExit) {
-            asked.push_back(argv);
-            if (c.starts && c.exitStatus && onExit) {
-                // As the real launcher does: from a thread of its own.
-                std::thread([onExit, status = *c.exitStatus] { onExit(status); }).join();
-            }
-            return c.starts;
-        });
+        platform::Workspace::shared().setLauncher(
+            [&](const std::vector<std::string>& argv, platform::ExitHandler onExit) {
+                asked.push_back(argv);
+                if (c.starts && c.exitStatus && onExit) {
+                    // As the real launcher does: from a thread of its own.
+                    std::thread([onExit, status = *c.exitStatus] { onExit(status); }).join();
+                }
+                return c.starts;
+            });
         controller->openOutputFolder(nullptr);
         clock->advance(0.1);
-        EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"xdg-open", platform::fileURLForPath(folder)}}));
+        EXPECT_EQ(asked,
+                  (std::vector<std::vector<std::string>>{{"xdg-open", platform::fileURLForPath(folder)}}));
         if (!c.told) {
             EXPECT_TRUE(alerts->shown.empty());
             continue;
         }
         ASSERT_EQ(alertMessages(), Strings{"The folder could not be opened."});
-        EXPECT_EQ(alerts->shown[0].informativeText, "No file manager opened it. You can find it here:\n" + folder);
+        EXPECT_EQ(alerts->shown[0].informativeText,
+                  "No file manager opened it. You can find it here:\n" + folder);
         EXPECT_TRUE(alerts->shown[0].informativeTextSelectable);
         EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
         alerts->respondToSheet({});

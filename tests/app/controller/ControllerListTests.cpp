@@ -419,4 +419,3 @@ TEST_F(ControllerTest, AddingNoFilesChangesNothing) {
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_FALSE(controller->isNeedPreSelect()) << "no request was made, so no first-load chooser is due";
 }
-
