@@ -7,8 +7,6 @@
 // one another at one rate.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 
 #include "EncoderTestSupport.h"
@@ -131,7 +129,6 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     } else {
         EXPECT_EQ(audio.packets, 0);
     }
-    if (std::getenv("GMR_DEBUG")) std::printf("%s\n", log.added().c_str());
     RecordProperty("picture", std::to_string(picture.seconds));
     RecordProperty("sound", std::to_string(audio.seconds));
     RecordProperty("expected", std::to_string(seconds));
