@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -77,16 +80,41 @@ int openRegularFilesOnly(AVFormatContext* context, AVIOContext** io, const char*
     return static_cast<const ReadingLimits*>(context->opaque)->openDefault(context, io, url, flags, options);
 }
 
+// "01:02:03.500000000" as milliseconds; -1 when the text is not such a time.
+std::int64_t clockMilliseconds(const char* text) {
+    unsigned hours = 0, minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text, "%u:%u:%lf", &hours, &minutes, &seconds) != 3 || seconds < 0) return -1;
+    return static_cast<std::int64_t>(hours) * 3600000 + static_cast<std::int64_t>(minutes) * 60000 +
+           static_cast<std::int64_t>(seconds * 1000.0 + 0.5);
+}
+
+// The stream's own length: the "DURATION" tag that Matroska files carry for each track, else the
+// length the container gives the stream (the container's own where nothing else tells); 0 when
+// unknown. A length the demuxer guessed from the last timestamps it found (MPEG program and
+// transport streams) or from the bitrate is no stream's own: it misses the last frame, a
+// different share of each stream.
+std::int32_t streamMilliseconds(const AVFormatContext* context, const AVStream* stream) {
+    std::int64_t milliseconds = -1;
+    if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0))
+        milliseconds = clockMilliseconds(tag->value);
+    if (milliseconds < 0 && context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+        stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        milliseconds = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(milliseconds, 0, INT32_MAX));
+}
+
 void countStreams(const AVFormatContext* context, DNAVMediaInfo* record) {
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         switch (stream->codecpar->codec_type) {
             case AVMEDIA_TYPE_VIDEO:
                 // Cover art is a picture, not a video stream, for the file's other readers too.
-                if (!(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) ++record->videoStreams;
+                if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) break;
+                if (record->videoStreams++ == 0) record->videoDurationMilliseconds = streamMilliseconds(context, stream);
                 break;
             case AVMEDIA_TYPE_AUDIO:
-                ++record->audioStreams;
+                if (record->audioStreams++ == 0) record->audioDurationMilliseconds = streamMilliseconds(context, stream);
                 break;
             case AVMEDIA_TYPE_SUBTITLE:
                 ++record->subtitleStreams;

@@ -23,7 +23,12 @@ typedef struct DNDAZuruzivStatus {
 /* Facts about a media file; the caller owns the 1048 bytes. */
 typedef struct DNAVMediaInfo {
     char formatName[64]; /* short name of the container, zero-terminated */
-    uint8_t reserved[964];
+    uint8_t reserved[956];
+    /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
+     * (a length guessed from timestamps or the bitrate is not known). Where the container tells
+     * only its own length, that is the length of both. */
+    int32_t videoDurationMilliseconds;
+    int32_t audioDurationMilliseconds;
     int32_t videoStreams; /* without attached pictures such as cover art */
     int32_t audioStreams;
     int32_t subtitleStreams;
@@ -79,13 +84,15 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
-              offsetof(DNAVMediaInfo, audioStreams) == 1032);
+              offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
+              offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020);
 #else
 _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
-                   offsetof(DNAVMediaInfo, audioStreams) == 1032,
+                   offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
+                   offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020,
                "media info layout");
 #endif
 

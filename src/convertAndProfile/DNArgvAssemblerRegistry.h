@@ -31,6 +31,15 @@ struct DNEncoderConfig {
     std::uint8_t twoPass = 0;
     std::int32_t passIndex = 0;
     char passLogPath[MaxCharLength] = {};
+    // Set while the members of a group are converted, and for their join, to the rate the members'
+    // pictures are made into frames at ("30000/1001"); empty otherwise. A join copies the members'
+    // streams end to end, so each member's picture is made a whole number of frames at that steady
+    // rate and its sound (see joinSound) exactly as long, and the join lays each member at the end
+    // of the one before.
+    char joinFrameRate[24] = {};
+    // Set with it when the joined file has sound: each member's sound, or silence for a member
+    // without any, lasts exactly its picture.
+    std::uint8_t joinSound = 0;
 
     // False, leaving the folder as it was, when the path does not fit.
     bool setOutputFolder(const std::string& path) {
@@ -40,6 +49,15 @@ struct DNEncoderConfig {
     }
     std::string outputFolderPath() const {
         return std::string(outputFolder, strnlen(outputFolder, sizeof outputFolder));
+    }
+    // False, leaving the rate as it was, when the text does not fit.
+    bool setJoinFrameRate(const std::string& rate) {
+        if (rate.size() >= sizeof joinFrameRate) return false;
+        std::memcpy(joinFrameRate, rate.c_str(), rate.size() + 1);
+        return true;
+    }
+    std::string joinFrameRateText() const {
+        return std::string(joinFrameRate, strnlen(joinFrameRate, sizeof joinFrameRate));
     }
 };
 

@@ -1,7 +1,7 @@
 // DVD titles: one title of a DVD node on the engine its profile picks, with the DVD's cover art
 // in outputs that can carry it; merged titles converted one by one into a private temporary folder
-// and then joined on the disc engine into the output folder, in one size and one display aspect
-// when the profile keeps the titles' own.
+// and then joined on the disc engine into the output folder, in one size, display aspect and frame
+// rate when the profile keeps the titles' own.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -46,41 +46,26 @@ DNEngineType engineTypeOf(const DNProfile& profile, std::int32_t passCount) {
     }
 }
 
-// The DVD's profile for titles that are joined. Under "keep origin" each title would keep its
-// own size and display aspect, and a join that copies the pictures cannot mix them: they all get
-// the largest size and the first title's aspect (4x3 when it has none), as file group members do.
-// Null when the profile fixes both.
+// What the titles that are joined are converted with (commonMemberProfile): under "keep origin"
+// each title would keep its own size, display aspect and frame rate, which a join that copies the
+// pictures cannot mix. Null when the profile fixes all three.
 std::shared_ptr<DNProfile> commonPictureProfile(const DNDVDNode& dvd,
                                                 const std::vector<std::int32_t>& titleIndexes) {
     const auto& profile = dvd.profile();
     if (!profile) return nullptr;
-    const bool keepsSize =
-        profile->videoResolution() && DNIsKeepOrigin(profile->videoResolution()->currentValue());
-    const bool keepsAspect = profile->videoAspect() && DNIsKeepOrigin(profile->videoAspect()->currentValue());
-    if (!keepsSize && !keepsAspect) return nullptr;
-    float width = 0, height = 0;
-    std::string aspect;
+    std::vector<convert_manager::JoinedPicture> pictures;
     for (const std::int32_t titleIndex : titleIndexes) {
         const auto title = dvd.titleAtIndex(titleIndex);
         if (!title || title->videoTracks().empty()) continue;
         const auto& video = title->videoTracks().front();
-        width = std::max(width, video->videoResolution().width);
-        height = std::max(height, video->videoResolution().height);
         const DNSize shown = video->videoAspect();
-        if (aspect.empty() && shown.width > 0 && shown.height > 0)
-            aspect = fmt::format("{:.0f}x{:.0f}", shown.width, shown.height);
+        pictures.push_back({video->videoResolution().width, video->videoResolution().height,
+                            shown.width > 0 && shown.height > 0
+                                ? fmt::format("{:.0f}x{:.0f}", shown.width, shown.height)
+                                : std::string(),
+                            title->fps()});
     }
-    auto common = profile->copy();
-    bool changed = false;
-    if (keepsSize && width > 1.0f && height > 1.0f) {
-        common->videoResolution()->setCurrentValue(fmt::format("{:.0f}x{:.0f}", width, height));
-        changed = true;
-    }
-    if (keepsAspect) {
-        common->videoAspect()->setCurrentValue(aspect.empty() ? "4x3" : aspect);
-        changed = true;
-    }
-    return changed ? common : nullptr;
+    return convert_manager::commonMemberProfile(*profile, pictures);
 }
 
 // The title's position in the DVD's list, which the builders take as the title index.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "model/DNFileGroupNode.h"
@@ -16,36 +18,6 @@
 using platform::FileManager;
 
 namespace {
-
-// What every member is converted to, so that the join can copy their streams as they are.
-struct CommonFormat {
-    std::string resolution;  // empty: each member's profile value
-    std::string aspect;      // empty: each member's profile value
-};
-
-CommonFormat commonFormatOf(const DNProfile& profile,
-                            const std::vector<std::shared_ptr<DNFileNode>>& members) {
-    CommonFormat format;
-    if (profile.videoResolution() && DNIsKeepOrigin(profile.videoResolution()->currentValue())) {
-        float width = 0, height = 0;
-        for (const auto& member : members) {
-            if (auto track = member->selectedVideoTrack()) {
-                width = std::max(width, static_cast<float>(track->width()));
-                height = std::max(height, static_cast<float>(track->height()));
-            }
-        }
-        if (width > 1.0f && height > 1.0f) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.fx%.f", width, height);
-            format.resolution = text;
-        }
-    }
-    if (profile.videoAspect() && DNIsKeepOrigin(profile.videoAspect()->currentValue())) {
-        auto track = members.front()->selectedVideoTrack();
-        format.aspect = track && !track->aspectRatio().empty() ? track->aspectRatio() : "4x3";
-    }
-    return format;
-}
 
 std::shared_ptr<DNNodeSetting> memberSetting(const DNFileNode& member) {
     auto setting = member.setting() ? member.setting()->copyNodeSetting() : std::make_shared<DNNodeSetting>();
@@ -61,6 +33,36 @@ std::shared_ptr<DNNodeSetting> memberSetting(const DNFileNode& member) {
 }  // namespace
 
 namespace convert_manager {
+
+std::shared_ptr<DNProfile> commonMemberProfile(const DNProfile& profile, const std::vector<JoinedPicture>& pictures) {
+    const auto keeps = [](const std::shared_ptr<NXProfileInfoBase>& option) {
+        return option && DNIsKeepOrigin(option->currentValue());
+    };
+    float width = 0, height = 0, fps = 0;
+    std::string aspect;
+    for (const JoinedPicture& picture : pictures) {
+        width = std::max(width, picture.width);
+        height = std::max(height, picture.height);
+        if (aspect.empty()) aspect = picture.aspect;
+        // A rate outside 0..150 names no rate; the builders replace it.
+        if (picture.fps > 0 && picture.fps <= 150.0f) fps = std::max(fps, picture.fps);
+    }
+    auto common = profile.copy();
+    bool changed = false;
+    if (keeps(profile.videoResolution()) && width > 1.0f && height > 1.0f) {
+        common->videoResolution()->setCurrentValue(fmt::format("{:.0f}x{:.0f}", width, height));
+        changed = true;
+    }
+    if (keeps(profile.videoAspect())) {
+        common->videoAspect()->setCurrentValue(aspect.empty() ? "4x3" : aspect);
+        changed = true;
+    }
+    if (keeps(profile.videoFrameRate()) && fps > 0) {
+        common->videoFrameRate()->setCurrentValue(fmt::format("{:.3f}", fps));
+        changed = true;
+    }
+    return changed ? common : nullptr;
+}
 
 MemberFolder::MemberFolder(const char* prefix) : path_(platform::makeUniqueTemporaryFolder(prefix)) {}
 
@@ -94,13 +96,23 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
     passCount_ = passCountOf(*profile_);
     partCount_ = static_cast<std::int32_t>(members_.size()) * passCount_ + 1;
 
-    const CommonFormat format = commonFormatOf(*profile_, members_);
-    // The members share one copy: the common size must not replace the user's own choice.
-    memberProfile_ = profile_->copy();
-    if (!format.resolution.empty() && memberProfile_->videoResolution())
-        memberProfile_->videoResolution()->setCurrentValue(format.resolution);
-    if (!format.aspect.empty() && memberProfile_->videoAspect())
-        memberProfile_->videoAspect()->setCurrentValue(format.aspect);
+    std::vector<JoinedPicture> pictures;
+    for (const auto& member : members_) {
+        const auto track = member->selectedVideoTrack();
+        if (!track) continue;
+        pictures.push_back({static_cast<float>(track->width()), static_cast<float>(track->height()),
+                            track->aspectRatio(), std::max(track->fps(), track->highestFps())});
+    }
+    // The members share one copy: the common format must not replace the user's own choice.
+    memberProfile_ = commonMemberProfile(*profile_, pictures);
+    if (!memberProfile_) memberProfile_ = profile_;
+    // The members' pictures at the one rate their profile gives them now, the commonest when no
+    // member's rate is known; the join copies them.
+    if (profile_->videoCodec()) {
+        const auto& rate = memberProfile_->videoFrameRate();
+        const std::optional<std::string> text = rate ? rate->currentValue() : std::nullopt;
+        joinFrameRate_ = DNFrameRateToRational(text && !DNIsKeepOrigin(text) ? *text : "30");
+    }
     return true;
 }
 
@@ -114,6 +126,10 @@ std::int32_t ConvertJob::convertGroup() {
         return -1;
     }
 
+    // A joined picture has sound when any member brings some: the others get silence.
+    const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0);
+    config_.setJoinFrameRate(joinFrameRate_);
+    config_.joinSound = promise.audio && !joinFrameRate_.empty() ? 1 : 0;
     for (const auto& member : members_) {
         const auto ownProfile = member->profile();
         const auto ownSetting = member->setting();
@@ -142,7 +158,7 @@ std::int32_t ConvertJob::convertGroup() {
         }
     }
     config_.setOutputFolder(outputFolder);
-    const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0);
+    config_.joinSound = 0;
     return _VideoZadodeded(group, titleIndex_, &promise);
 }
 

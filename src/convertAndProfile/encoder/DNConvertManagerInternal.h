@@ -82,6 +82,22 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type);
 // for a first pass), else 1.
 std::int32_t passCountOf(const DNProfile& profile);
 
+// A picture that is converted to be joined with others (a group's member, a merged DVD title): its
+// size, its display aspect ("16x9"; empty when unknown) and its frame rate (the highest of one that
+// varies; 0 when unknown).
+struct JoinedPicture {
+    float width = 0, height = 0;
+    std::string aspect;
+    float fps = 0;
+};
+
+// DNConvertManager+FileGroup.cpp: the profile the pictures are converted with before they are
+// joined, whatever engine joins them. A join copies the converted pictures as they are, end to
+// end, so it cannot mix sizes, aspects, frame rates nor the clocks that come with them: where the
+// profile keeps the source's, every picture gets the largest size, the first known aspect (4x3
+// when none is known) and the highest rate among them. Null when the profile fixes all three.
+std::shared_ptr<DNProfile> commonMemberProfile(const DNProfile& profile, const std::vector<JoinedPicture>& pictures);
+
 // The private temporary folder an item's members are converted into. It goes, with all that is
 // in it, when the item is done however it ended; what was changed on the members for the item
 // is put back first.
@@ -171,8 +187,12 @@ private:
     std::shared_ptr<DNDVDGroupTitle> mergedTitles_;
     std::vector<std::int32_t> titleIndexes_;  // positions in the DVD's title list
     std::shared_ptr<DNProfile> profile_;
-    // What the members are converted with: a copy of the group's profile set to their common format.
+    // What the members are converted with: a copy of the profile set to their common format; null
+    // when the profile itself fixes it.
     std::shared_ptr<DNProfile> memberProfile_;
+    // The rate of a group's members' pictures (DNEncoderConfig::joinFrameRate); empty for a group
+    // that joins sound alone.
+    std::string joinFrameRate_;
     DNArgvAssembler builder_ = nullptr;
     DNEngineType engineType_ = DNEngineDiscCore;
     std::unique_ptr<ConvertEngine> engine_;

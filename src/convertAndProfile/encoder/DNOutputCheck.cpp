@@ -42,6 +42,11 @@ DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile)
     // A file runs as long as its longest stream; a sound-only output as long as the sound.
     promise.seconds =
         !promise.video && soundSeconds > 0 ? soundSeconds : std::max(pictureSeconds(file), soundSeconds);
+    // The inspection gives the sound's length in whole seconds, the fraction cut off; a sound
+    // whose length it did not learn is not held to the picture's.
+    if (promise.video && promise.audio)
+        promise.streamGap =
+            soundSeconds > 0 ? std::fabs(soundSeconds - pictureSeconds(file)) + 1.0 : promise.seconds;
     return promise;
 }
 
@@ -58,7 +63,11 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode) {
         const double length = span->lengthMilliseconds / 1000.0;
         promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
     }
-    if (safeMode) allowRenumbering(promise, renumberedShare(file));
+    if (safeMode) {
+        const double share = renumberedShare(file);
+        allowRenumbering(promise, share);
+        promise.streamGap += picture * (1 - share);
+    }
     return promise;
 }
 
@@ -67,16 +76,18 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
                                         bool safeMode) {
     DNOutputPromise joined;
     joined.video = profile.videoCodec() != nullptr;
-    joined.audio = !members.empty();
     double renumbered = 0;
     for (const auto& member : members) {
         const DNOutputPromise part = wholePromiseOf(*member, profile);
-        // Sound is only promised when every member brings some.
-        joined.audio = joined.audio && part.audio;
-        joined.seconds += part.seconds;
-        renumbered += part.seconds * (safeMode ? renumberedShare(*member) : 1);
+        joined.audio = joined.audio || part.audio;
+        // Each member's sound, or silence, lasts its picture; a member without a picture its sound.
+        const double seconds = joined.video && pictureSeconds(*member) > 0 ? pictureSeconds(*member) : part.seconds;
+        joined.seconds += seconds;
+        renumbered += seconds * (safeMode ? renumberedShare(*member) : 1);
     }
     if (joined.seconds > 0) allowRenumbering(joined, renumbered / joined.seconds);
+    // Safe mode renumbers the picture alone.
+    if (joined.video && joined.audio) joined.streamGap = joined.seconds - renumbered;
     return joined;
 }
 
@@ -95,6 +106,19 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
         if (seconds < shortest - DNOutputLengthTolerance ||
             seconds > promise.seconds + DNOutputLengthTolerance)
             return {DNFailureOutputLength, fmt::format("{:.1f}", seconds)};
+    }
+    // The container lasts its longest stream: a picture squeezed or cut short beside its sound
+    // (or the other way round) shows only in the streams' own lengths.
+    const double picture = record.videoDurationMilliseconds / 1000.0;
+    const double sound = record.audioDurationMilliseconds / 1000.0;
+    if (promise.video && promise.audio && picture > 0 && sound > 0 &&
+        std::fabs(picture - sound) > promise.streamGap + DNOutputStreamTolerance) {
+        // The one further from the promised length is the one that strays.
+        const double stray =
+            promise.seconds > 0 && std::fabs(sound - promise.seconds) > std::fabs(picture - promise.seconds)
+                ? sound
+                : picture;
+        return {DNFailureOutputLength, fmt::format("{:.1f}", stray)};
     }
     return {};
 }

@@ -132,6 +132,40 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A disc with a video title (1 s at 30000/1001 frames a second) and a film title (1 s at
+// 24000/1001), merged under a profile that keeps the titles' rate: the titles are converted at one
+// rate, so that the join that copies them keeps every frame in its place and the sound with it.
+TEST(DiscMergeRates, VideoAndFilmTitlesJoinAtOneRateWithPictureAndSoundOfTheirSummedLength) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd = dvdNodeOf({1, 1}, catalogueDVDProfile("DVD_PCGen_MP4_MPEG4_profile"), "Merged",
+                         mixedRatesDVDFolder());
+    const float rates[] = {29.97f, 23.976f};
+    for (const auto& title : dvd->titles()) {
+        // As the scanner describes them.
+        title->setFps(rates[title->index()]);
+        title->videoTracks().front()->setVideoResolution({352, 240});
+        title->videoTracks().front()->setVideoAspect({4, 3});
+    }
+    dvd->setMergeIntoOne(true);
+    auto merged = DNDVDGroupTitle::dvdGroupTitleWithDVDNode(dvd);
+    LogWatch log;
+
+    ASSERT_EQ(DNVideoZadodededStart(merged, -1, nullptr, nullptr), 0) << log.added();
+    const std::string output = merged->outputName();
+    EXPECT_EQ(decodingErrors(output), "");
+    const StreamTiming picture = timingOf(output, "v:0");
+    const StreamTiming sound = timingOf(output, "a:0");
+    EXPECT_NEAR(picture.seconds, 2.0, 0.1);
+    EXPECT_NEAR(sound.seconds, 2.0, 0.1);
+    // One rate: the disc engine's join places each title's file after the whole of the one before,
+    // whose sound ends in a last block a little past its picture, so a title may start up to that
+    // block late; a title at another rate would have every step of its own.
+    EXPECT_LT(picture.longestStep, 2 * picture.shortestStep)
+        << "frames " << picture.shortestStep << " s to " << picture.longestStep << " s apart\n"
+        << log.added();
+}
+
 // The titles convert at the pace of the disc, so that the stop falls inside the second title,
 // when the first one's file lies in the temporary folder.
 TEST(DiscMergeStop, StopDuringTheSecondTitleLeavesNoProcessNoOutputAndNoTitleFile) {

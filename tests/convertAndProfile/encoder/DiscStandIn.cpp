@@ -85,4 +85,14 @@ std::string dvdFixtureFolder() {
     return std::string(DVD_FIXTURE_DIR) + "/TINYDVD";
 }
 
+std::string mixedRatesDVDFolder() {
+    static const bool made = [] {
+        const std::string command =
+            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --mixed-rates";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!made) throw std::runtime_error("the DVD fixture of mixed rates could not be made");
+    return std::string(DVD_FIXTURE_DIR) + "/MIXEDRATES";
+}
+
 }  // namespace encoder_test

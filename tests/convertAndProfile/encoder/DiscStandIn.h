@@ -42,6 +42,8 @@ private:
 
 // The tiny test DVD's folder (the one holding VIDEO_TS), made on the first call.
 std::string dvdFixtureFolder();
+// The NTSC test DVD of a video title and a film title (make-dvd-fixture.sh --mixed-rates).
+std::string mixedRatesDVDFolder();
 
 // A DVD profile of the shipped catalogue by file name ("DVD_PCGen_MP4_MPEG4_profile").
 std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <sstream>
+#include <utility>
 #include <stdexcept>
 
 #include "Utilities/DNAppSetting.h"
@@ -121,6 +125,37 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
     group->setProfile(profile);
     group->nodeInfo()->setOutputName(outputName);
     return group;
+}
+
+StreamTiming timingOf(const std::string& path, const char* stream) {
+    const std::string output = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time,duration_time",
+         "-of", "csv=p=0", path});
+    std::vector<std::pair<double, double>> packets;  // start, length (0 when not told)
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        const std::string start = line.substr(0, comma);
+        if (start.empty() || start == "N/A") continue;
+        const std::string length = comma == std::string::npos ? "" : line.substr(comma + 1);
+        packets.emplace_back(std::atof(start.c_str()), std::atof(length.c_str()));
+    }
+    StreamTiming timing;
+    timing.packets = static_cast<int>(packets.size());
+    if (packets.empty()) return timing;
+    std::sort(packets.begin(), packets.end());
+    timing.shortestStep = std::numeric_limits<double>::max();
+    for (std::size_t i = 1; i < packets.size(); ++i) {
+        const double step = packets[i].first - packets[i - 1].first;
+        timing.shortestStep = std::min(timing.shortestStep, step);
+        timing.longestStep = std::max(timing.longestStep, step);
+    }
+    if (packets.size() < 2) timing.shortestStep = 0;
+    // A last packet without a length lasts as long as the one before it.
+    const double last = packets.back().second > 0 ? packets.back().second : timing.longestStep;
+    timing.seconds = packets.back().first + last - packets.front().first;
+    return timing;
 }
 
 std::string useNewOutputFolder() {

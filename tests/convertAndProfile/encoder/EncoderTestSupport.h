@@ -81,6 +81,16 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
                                          const std::shared_ptr<DNProfile>& profile,
                                          const std::string& outputName);
 
+// What ffprobe reads of the packets of one stream ("v:0", "a:0") of a file: from the first
+// packet's start to the last one's end, and the shortest and longest steps between the starts in
+// order; no packets when there is no such stream.
+struct StreamTiming {
+    int packets = 0;
+    double seconds = 0;
+    double shortestStep = 0, longestStep = 0;
+};
+StreamTiming timingOf(const std::string& path, const char* stream);
+
 // A fresh folder that the settings name as the output folder.
 std::string useNewOutputFolder();
 // Names of the entries of a folder (none when it is missing).

@@ -109,10 +109,15 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
         {"joined group",
          DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("clip2.mp4", mp4, "b")}),
          {true, true, 5.0}},
+        // The silent member gets silence as long as its picture.
         {"joined group with a silent member",
          DNJoinedOutputPromiseOf(
              *mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("T[VideoStream].mp4", mp4, "b")}),
-         {true, false, 6.0}},
+         {true, true, 6.0}},
+        {"joined group without sound",
+         DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
+                                        fileNodeOf("silent-1s.mp4", mp4, "b")}),
+         {true, false, 4.0}},
         // Safe mode numbers 55 frames of 3.9 s, at 25 frames a second at most, at 25 a second.
         {"varying rate, safe mode",
          DNOutputPromiseOf(*fileNodeOf("variable-rate-silent.mp4", mp4, "vfr"), true),
@@ -141,6 +146,53 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
         EXPECT_NEAR(test.promise.seconds, test.expected.seconds, 0.1);
         EXPECT_NEAR(test.promise.renumberedSeconds, test.expected.renumberedSeconds, 0.1);
     }
+}
+
+// The container lasts its longest stream; the picture and the sound are held to each other.
+TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
+    struct Case {
+        const char* what;
+        const char* file;
+        DNOutputPromise promise;
+        DNConvertFailure failure;
+    };
+    // A second of picture with 1.5 s of sound: the picture strays from the promised 1.5 s.
+    const DNOutputPromise joined{true, true, 1.5};
+    const Case cases[] = {
+        {"half a second apart", "sound-outlasts-picture.mp4", joined, {DNFailureOutputLength, "1.0"}},
+        // The sound strays from the promised second.
+        {"half a second apart, the sound strays",
+         "sound-outlasts-picture.mp4",
+         {true, true, 1.0},
+         {DNFailureOutputLength, "1.5"}},
+        {"50 ms apart", "sound-a-little-longer.mp4", {true, true, 1.0}, {}},
+        // A source whose streams were that far apart already.
+        {"as far apart as the source's", "sound-outlasts-picture.mp4", {true, true, 1.5, 0, 0.5}, {}},
+        {"sound only promised", "sound-outlasts-picture.mp4", {false, true, 1.5}, {}},
+        {"picture only promised", "sound-outlasts-picture.mp4", {true, false, 1.0}, {}},
+        {"picture only", "silent-1s.mp4", {true, false, 1.0}, {}},
+        {"sound only", "T[AudioStream].data", {false, true, 3.0}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(DNCheckConvertedOutput(preparedCopy(test.file), test.promise), test.failure);
+    }
+    // As a source: its own streams half a second apart, kept by a whole conversion and by a trim
+    // of its first half second, where the sound and the picture are cut alike.
+    auto mp4 = catalogueProfile("MP4_H264_profile");
+    auto whole = fileNodeOf("sound-outlasts-picture.mp4", mp4, "whole");
+    EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("sound-outlasts-picture.mp4"), DNOutputPromiseOf(*whole)),
+              DNConvertFailure{});
+    auto trimmed = fileNodeOf("sound-outlasts-picture.mp4", mp4, "trimmed");
+    trimmed->setting()->setTrimEnable(true);
+    trimmed->setting()->setTrimStartPercent(0);
+    trimmed->setting()->setTrimEndPercent(0.5f);
+    EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("clip-0.3s.mp4"), DNOutputPromiseOf(*trimmed)),
+              DNConvertFailure{});
+    // A join promises picture and sound of one length.
+    EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("sound-outlasts-picture.mp4"),
+                                     DNJoinedOutputPromiseOf(*mp4, {whole})),
+              (DNConvertFailure{DNFailureOutputLength, "1.5"}));
 }
 
 // The converter exits well but writes the prepared file: the item fails with the reason the user

@@ -1,4 +1,6 @@
 // The join of a file group's converted members (Video_Concat_With_DAZuruziv).
+#include <fmt/format.h>
+
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
@@ -46,6 +48,10 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         if (!line) return failed("a member's output name cannot be listed: " + member.outputName());
         runLength = static_cast<float>(static_cast<int>(runLength + video->duration()));
         list += *line;
+        // Each member where the picture of the one before ends: a container's own length may end
+        // at its last frame's start, or with the last block of its sound.
+        if (const std::string rate = config.joinFrameRateText(); !rate.empty())
+            list += fmt::format("duration {:.6f}\n", DNJoinedSeconds(video->duration(), rate));
     }
     if (list.empty()) return failed("no member has a video track");
 

@@ -14,11 +14,8 @@ namespace {
 // first. The sound is padded with silence to a little past the source's length (the engine ends
 // with the picture) and made to start with it.
 void appendSoundFilter(DNFileArgvBuild& build) {
-    if (build.node().audioTracks().empty() || build.setting().audioIndex() < 0) return;
     const auto bound = static_cast<long>(std::ceil(build.duration())) + 1;
-    std::string filter = fmt::format("apad=whole_dur={},aresample=async=1:first_pts=0", bound);
-    if (auto volume = GenAudioFilter(build.node())) filter += "," + *volume;
-    build.append({"-filter:a", filter});
+    build.appendSoundFilter(fmt::format("apad=whole_dur={},aresample=async=1:first_pts=0", bound));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         build.useFixedFrame(target == "ntsc" ? "720x480" : "720x576");
         build.appendAspect();
         build.appendFilterGraph();
-        build.appendVolumeFilter();
+        build.appendSoundFilter();
         build.appendStreamMap();
         build.append("-sn");
         build.append({"-f", "dvd", "-target", target + "-dvd"});

@@ -62,13 +62,7 @@ void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
     DNFileNode& node = build.node();
     const DNNodeSetting& setting = build.setting();
     if (!build.mapsStreams() && setting.subtitleIndex() < 0 && !build.filterGraph()) return;
-    build.append({"-map", build.filterGraph() ? std::string("[video]")
-                                              : GenVideoStreamMark(node, build.config(), false)});
-    if (!node.audioTracks().empty() && setting.audioIndex() >= 0) {
-        build.append({"-map", GenAudioStreamMark(node, build.config(), false)});
-    } else {
-        build.append("-an");
-    }
+    build.appendPictureAndSoundMap();
     if (subtitle == SubtitleKind::File) {
         build.append({"-map", "1:0"});
     } else if (subtitle == SubtitleKind::Stream) {

@@ -278,9 +278,45 @@ void DNFileArgvBuild::appendFrameAspect() {
 void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     std::optional<std::string> trailing;
     if (config_.safeMode) trailing = "setpts=N/(FRAME_RATE*TB)";
+    if (const std::string rate = config_.joinFrameRateText(); !rate.empty()) {
+        // Every frame at the join's steady rate, and as many as the join counts on: formats that
+        // may hold frames at any time would otherwise keep the source's own timing on the new
+        // clock, with frames left out where the source has none.
+        const std::string steady = fmt::format(
+            "fps={},trim=end_frame={}", rate, DNJoinedFrameCount(pictureMilliseconds() / 1000.0, rate));
+        trailing = trailing ? *trailing + "," + steady : steady;
+    }
     filterGraph_ =
         GenVideoFilterGraph(*node_, config_, trailing, burnSubtitles, record_->temporaryFiles, fixedFrame_);
+    graphMakesPicture_ = filterGraph_.has_value();
+    if (makesSilence()) {
+        // At the rate and channels the encoder is given, or the commonest when the profile keeps
+        // the source's.
+        const std::optional<std::string> rate = currentValue(profile().audioSampleRate());
+        const std::optional<std::string> channels = currentValue(profile().audioChannel());
+        const std::string silence = fmt::format(
+            "anullsrc=r={}:cl={}:d={}[sound]", rate && isNumberText(*rate) ? *rate : "44100",
+            channels == "1" ? "mono" : "stereo", joinedLengthText());
+        filterGraph_ = filterGraph_ ? *filterGraph_ + ";" + silence : silence;
+    }
     if (filterGraph_) append({"-filter_complex", *filterGraph_});
+}
+
+std::string DNFileArgvBuild::joinedLengthText() const {
+    return fmt::format("{:.6f}", DNJoinedSeconds(pictureMilliseconds() / 1000.0, config_.joinFrameRateText()));
+}
+
+std::int64_t DNFileArgvBuild::pictureMilliseconds() const {
+    if (const std::optional<DNTrimSpan> span = setting().trimSpan(duration_)) return span->lengthMilliseconds;
+    return std::llround(static_cast<double>(duration_) * 1000.0);
+}
+
+bool DNFileArgvBuild::hasChosenSound() const {
+    return !node_->audioTracks().empty() && setting().audioIndex() >= 0;
+}
+
+bool DNFileArgvBuild::makesSilence() const {
+    return config_.joinSound != 0 && !hasChosenSound();
 }
 
 void DNFileArgvBuild::appendFilterGraph() {
@@ -369,11 +405,20 @@ void DNFileArgvBuild::appendAudio(std::string_view encoder) {
     appendAudioBitrate();
     appendAudioSampleRate();
     appendAudioChannels();
-    appendVolumeFilter();
+    appendSoundFilter();
 }
 
-void DNFileArgvBuild::appendVolumeFilter() {
-    if (auto volume = GenAudioFilter(*node_)) append({"-filter:a", *volume});
+void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
+    if (!hasChosenSound()) return;
+    std::string chain(ownSteps);
+    const auto add = [&chain](const std::string& step) { chain += (chain.empty() ? "" : ",") + step; };
+    if (config_.joinSound) {
+        // Cut where the picture ends, after silence up to there: the next member's sound starts
+        // where this one's picture ends.
+        add(fmt::format("apad=whole_dur={0},atrim=end={0}", joinedLengthText()));
+    }
+    if (auto volume = GenAudioFilter(*node_)) add(*volume);
+    if (!chain.empty()) append({"-filter:a", chain});
 }
 
 void DNFileArgvBuild::appendAudioBitrate() {
@@ -394,8 +439,14 @@ void DNFileArgvBuild::appendMetadata() {
 
 void DNFileArgvBuild::appendStreamMap() {
     if (!mapsStreams_ && !filterGraph_) return;
-    append({"-map", filterGraph_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
-    if (!node_->audioTracks().empty() && setting().audioIndex() >= 0) {
+    appendPictureAndSoundMap();
+}
+
+void DNFileArgvBuild::appendPictureAndSoundMap() {
+    append({"-map", graphMakesPicture_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
+    if (makesSilence()) {
+        append({"-map", "[sound]"});
+    } else if (hasChosenSound()) {
         append({"-map", GenAudioStreamMark(*node_, config_, false)});
     } else {
         append("-an");
@@ -453,6 +504,15 @@ DNArgvRecordPtr DNFileArgvBuild::finish() {
     node_->setOutputName(output);
     record_->runLength = runLength_;
     return std::move(record_);
+}
+
+std::int64_t DNJoinedFrameCount(double seconds, std::string_view rate) {
+    return std::max<std::int64_t>(1, std::llround(seconds * rateValue(rate)));
+}
+
+double DNJoinedSeconds(double seconds, std::string_view rate) {
+    const double value = rateValue(rate);
+    return value > 0 ? static_cast<double>(DNJoinedFrameCount(seconds, rate)) / value : seconds;
 }
 
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,

@@ -154,21 +154,27 @@ public:
     // capped at the profile's maximum with a buffer).
     void appendMPEGVideoOptions();
     // "-c:a" with the encoder, then "-b:a", "-ar", "-ac" from the profile and "-filter:a" with the
-    // volume filter.
+    // sound filter.
     void appendAudio(std::string_view encoder);
     // The parts of appendAudio, for builders that order or choose them otherwise.
     void appendAudioBitrate();
     void appendAudioSampleRate();
     void appendAudioChannels();
-    // "-filter:a" with the volume filter, unless the volume is 100 %.
-    void appendVolumeFilter();
+    // "-filter:a" with the builder's own steps (filters joined by ","), then, for a member of a
+    // group joined with sound (DNEncoderConfig::joinSound), the steps that make the sound last
+    // exactly the picture (padded with silence or cut), then the volume filter unless the volume is
+    // 100 %; nothing when no step applies or no sound is chosen.
+    void appendSoundFilter(std::string_view ownSteps = {});
     // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
     // appendMetadata(), appendStreamMap() and "-sn".
     void appendFilteredStreams(std::string_view audioEncoder);
     void appendMetadata();
-    // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream,
-    // or "-an" without audio; only when streams must be mapped or there is a graph.
+    // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream
+    // (the graph's silence for a member without sound of a group joined with sound), or "-an"
+    // without audio; only when streams must be mapped or there is a graph.
     void appendStreamMap();
+    // The two "-map" of appendStreamMap (or "-an"), whether or not streams must be mapped.
+    void appendPictureAndSoundMap();
     // The pixel format the frame writes after the builder's steps: 8-bit 4:2:0, the one every
     // player target decodes, unless the builder's format has one of its own (ProRes, DV).
     void setPixelFormat(std::string pixelFormat) { pixelFormat_ = std::move(pixelFormat); }
@@ -188,6 +194,15 @@ private:
     void appendTrim();
     // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
     double outputFrameRate() const;
+    // The length of the picture the build converts: the trim's, else the whole video track's.
+    std::int64_t pictureMilliseconds() const;
+    // A group member's picture in whole frames at the join's rate, in seconds.
+    std::string joinedLengthText() const;
+    // Whether a sound track of the node is chosen.
+    bool hasChosenSound() const;
+    // A member without sound of a group joined with sound: the graph makes silence as long as the
+    // picture, labelled "[sound]".
+    bool makesSilence() const;
     void appendFilterGraphOf(bool burnSubtitles);
     // A profile text followed by "k"; nothing (logged) when the text is no number.
     void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
@@ -204,13 +219,20 @@ private:
     bool trimmed_ = false;
     bool mapsStreams_ = false;
     std::optional<std::string> filterGraph_;
+    bool graphMakesPicture_ = false;  // the graph ends in "[video]"
     std::string pixelFormat_ = "yuv420p";
     std::optional<std::string> fixedFrame_;
 };
 
+// The frames a group member's picture of that length is made into at the join's rate
+// ("30000/1001"; DNEncoderConfig::joinFrameRate), at least one; and how long they last (the length
+// itself when the rate is no rate).
+std::int64_t DNJoinedFrameCount(double seconds, std::string_view rate);
+double DNJoinedSeconds(double seconds, std::string_view rate);
+
 // The frame of a video builder: a node that is exactly a file group is joined instead
 // (Video_Concat_With_DAZuruziv); for any other node that begin() accepts come appendHead(), the
-// builder's steps, appendChapters() and finish().
+// builder's steps, appendPixelFormat(), appendChapters() and finish().
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNEncoderConfig& config, std::string builderName,
                                  const std::function<void(DNFileArgvBuild&)>& steps);
