@@ -447,13 +447,17 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
     EXPECT_EQ(firstResult, 0);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"first.mp4"});
     ASSERT_GE(samples.size(), 5u);
-    bool between = false, rate = false;
+    bool between = false, rate = false, frames = false;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         EXPECT_GE(samples[i].percent, 0);
         EXPECT_LE(samples[i].percent, 100);
         if (i > 0) {
             EXPECT_GE(samples[i].percent, samples[i - 1].percent);
+            EXPECT_GE(samples[i].frameNumber, samples[i - 1].frameNumber);
         }
+        // The frames the converter has written of the 2 s clip's 50.
+        EXPECT_LE(samples[i].frameNumber, 50);
+        frames |= samples[i].frameNumber > 0;
         between |= samples[i].percent > 0 && samples[i].percent < 100;
         // The converter reads the 25-frame clip at its own speed: its real rate is about 25.
         EXPECT_LE(samples[i].fps, 40);
@@ -461,6 +465,7 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
     }
     EXPECT_TRUE(between);
     EXPECT_TRUE(rate);
+    EXPECT_TRUE(frames);
     EXPECT_EQ(samples.back().percent, 100);
 }
 
