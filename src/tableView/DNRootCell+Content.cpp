@@ -177,13 +177,13 @@ void DNRootCell::showTimeRange(const DNFileNode& node) {
     const float duration = track->duration();
     const auto& setting = *node.setting();
     std::int32_t start = 0;
-    auto end = static_cast<std::int32_t>(duration);
+    std::int32_t end = DNShownSecondsOfLength(duration);
     if (setting.trimEnable()) {
         start = static_cast<std::int32_t>(setting.trimStartPercent() * duration);
-        end = static_cast<std::int32_t>(setting.trimEndPercent() * duration);
+        end = DNShownSecondsOfLength(setting.trimEndPercent() * duration);
     }
     duration_output_->setAttributedStringValue(
-        DNTrimRangeAttributedString(start, end, static_cast<std::int32_t>(duration)));
+        DNTrimRangeAttributedString(start, end, DNShownSecondsOfLength(duration)));
 }
 
 void DNRootCell::showOutputName(const DNFileNode& node) {
