@@ -119,13 +119,12 @@ void DNRootCell::fillVideoTracks(const DNFileNode& node) {
     int tag = DNTrackMenuTagFirstTrack;
     for (const auto& track : node.videoTracks()) {
         // The frame as it stands upright: a portrait phone clip reads 1080x1920.
-        const bool quarterTurn = track->rotation() % 180 != 0;
-        const std::string size = std::to_string(quarterTurn ? track->height() : track->width()) + "x" +
-                                 std::to_string(quarterTurn ? track->width() : track->height());
-        DNCellAddTrackItem(
-            *videoTracks_,
-            DNTimeStringFromSeconds(static_cast<int>(track->duration())) + " " + size + " " + track->codec(),
-            tag++);
+        const std::string size =
+            std::to_string(track->uprightWidth()) + "x" + std::to_string(track->uprightHeight());
+        DNCellAddTrackItem(*videoTracks_,
+                           DNTimeStringFromSeconds(DNShownSecondsOfLength(track->duration())) + " " + size +
+                               " " + track->codec(),
+                           tag++);
     }
     selectTrackItem(*videoTracks_, node.setting()->videoIndex());
 }
