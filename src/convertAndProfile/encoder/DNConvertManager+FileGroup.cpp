@@ -1,7 +1,7 @@
 // A file group: every member (a slideshow as the movie it was rendered to) is converted with the
-// group's profile, tags and a plain copy of its own track choice into a private temporary folder,
-// then the converted members are joined into the group's output. The members get their own
-// profile, setting and tags back after their run.
+// group's profile (at the group's common frame and channels), tags and a plain copy of its own
+// track choice into a private temporary folder, then the converted members are joined into the
+// group's output. The members get their own profile, setting and tags back after their run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -101,6 +101,10 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
         memberProfile_->videoResolution()->setCurrentValue(format.resolution);
     if (!format.aspect.empty() && memberProfile_->videoAspect())
         memberProfile_->videoAspect()->setCurrentValue(format.aspect);
+    // The join copies the members' sound as it is, so they share the channels the group gets:
+    // none more than its member with the fewest has.
+    if (const auto& channels = memberProfile_->audioChannel())
+        channels->setCurrentValue(DNAudioChannelsForSource(*channels, group->audioChannelOfSelectTrack()));
     return true;
 }
 

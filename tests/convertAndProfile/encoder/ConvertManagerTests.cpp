@@ -139,6 +139,38 @@ TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyW
     EXPECT_TRUE(first->outputName().empty());
 }
 
+// No output gets more channels than its source has, as the settings panel shows: a mono file
+// stays mono under a profile that asks for two, and a group with a mono member is joined in mono
+// (its members' sound is copied as it is, so they all get the same channels).
+TEST(ConvertManager, AnOutputGetsNoMoreChannelsThanItsSourceHas) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    ASSERT_EQ(profile->audioChannel()->currentValue(), "2");
+    const struct {
+        const char* name;
+        std::vector<const char*> sources;
+        const char* channels;
+    } cases[] = {
+        {"mono", {"mono-1s.mp4"}, "1"},
+        {"stereo", {"clip-1s.mp4"}, "2"},
+        {"mixed", {"clip-1s.mp4", "mono-1s.mp4"}, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<DNFileNode>> files;
+        for (const char* source : c.sources) files.push_back(fileNodeOf(source, profile->copy(), c.name));
+        std::shared_ptr<DNFileNode> item = files.front();
+        if (files.size() > 1) item = groupOf(files, profile->copy(), c.name);
+        ASSERT_EQ(convert(item), 0);
+        const auto output = probe(folder + "/" + c.name + ".mp4");
+        ASSERT_TRUE(output.readable);
+        ASSERT_NE(streamOf(output, "audio"), nullptr);
+        EXPECT_EQ((*streamOf(output, "audio"))["channels"], c.channels);
+        // The item's profile still holds the user's own choice.
+        EXPECT_EQ(item->profile()->audioChannel()->currentValue(), "2");
+    }
+}
+
 TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
     const std::string folder = useNewOutputFolder();
     auto show = slideshow_test::renderedSlideshow(catalogueProfile("MOV_H264_profile"), "Trip");
