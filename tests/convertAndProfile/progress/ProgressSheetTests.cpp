@@ -9,6 +9,7 @@
 #include <future>
 #include <sstream>
 
+#include "KitTestSupport.h"
 #include "ProgressSheetTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
@@ -216,6 +217,38 @@ TEST_F(ProgressSheetTest, AfterTheStopButtonTheNumbersStandStillAndTheNextBatchS
     next.finish();
     // The converter is done with the batch once its own end has arrived, not the first batch's.
     ASSERT_TRUE(runUntil([&] { return endObjects.size() == 2; }));
+}
+
+// The user stops a batch with the mouse on the Stop button, which shows its highlight under the
+// mouse; the sheet closes under it. Each time the sheet opens again it is fresh: the button shows
+// its own face until the mouse comes over it.
+TEST_F(ProgressSheetTest, TheStopButtonShowsItsOwnFaceEachTimeTheSheetOpens) {
+    DNButton& stop = *sheet->stopButton;
+    ASSERT_TRUE(stop.normalImage().isValid());
+    ASSERT_TRUE(stop.highlightImage().isValid());
+    const platform::Point onTheButton = stop.frame().center();
+    sheet->progressPanel_->setTitle("progress sheet");  // how the test finds its Qt window
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedBatch batch;
+        batch.showOn(*sheet, window);
+        kittest::pump();
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+        sheet->setInfoWithNode(trimmedFileNode(200, 0, 1));
+        sheet->zadodededStateDidChanged(DNConvertEventStarted);
+
+        kittest::moveMouse(*sheet->progressPanel_, {20, 150});
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+        kittest::moveMouse(*sheet->progressPanel_, onTheButton);
+        EXPECT_TRUE(stop.image().isSameImage(stop.highlightImage()));
+        kittest::click(*sheet->progressPanel_, onTheButton);
+        EXPECT_EQ(batch.interrupts, 1);
+        batch.finish();
+        ASSERT_TRUE(runUntil([&] { return static_cast<int>(endObjects.size()) == run; }));
+        kittest::pump();
+        EXPECT_FALSE(sheet->progressPanel_->isVisible());
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+    }
 }
 
 TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
