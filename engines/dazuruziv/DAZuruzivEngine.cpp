@@ -5,8 +5,10 @@
 // it. Runs may overlap: a frame grab or a stream merge can run beside a conversion, on other
 // threads. Conversions (program-name slot other than "AVED") feed the one status record and are
 // the ones that stop() ends; one-shot jobs run to their end and leave the status alone.
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -47,6 +49,9 @@ void setRate(float rate) {
 void setSecondsDone(int32_t seconds) {
     std::atomic_ref<int32_t>(gStatus.secondsDone).store(seconds);
 }
+void setFramesDone(int32_t frames) {
+    std::atomic_ref<int32_t>(gStatus.framesDone).store(frames);
+}
 
 void logLine(std::string_view line) {
     DNDAZuruzivLogCallback callback = gLogCallback.load();
@@ -62,7 +67,11 @@ void applyProgress(std::string_view line) {
     const auto [key, value] = *field;
     const char* first = value.data();
     const char* last = value.data() + value.size();
-    if (key == "fps") {
+    if (key == "frame") {
+        long long frames = 0;
+        if (std::from_chars(first, last, frames).ec == std::errc() && frames >= 0)
+            setFramesDone(static_cast<int32_t>(std::min<long long>(frames, INT32_MAX)));
+    } else if (key == "fps") {
         float rate = 0;
         if (std::from_chars(first, last, rate).ec == std::errc()) setRate(rate);
     } else if (key == "out_time_us") {
@@ -165,6 +174,7 @@ int run(int argc, char** argv) {
     if (conversion) {
         setRate(0);
         setSecondsDone(0);
+        setFramesDone(0);
         ConversionRegistration registration(process);
         if (process.stopRequested()) {
             outcome.kind = ProcessOutcome::Kind::Exited;

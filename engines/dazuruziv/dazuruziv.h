@@ -15,7 +15,7 @@ extern "C" {
 
 /* Progress of the conversion that is running (or that ran last). */
 typedef struct DNDAZuruzivStatus {
-    int32_t reserved;    /* always 0 */
+    int32_t framesDone;  /* frames of output written so far */
     float rate;          /* frames encoded per second */
     int32_t secondsDone; /* seconds of output written so far */
 } DNDAZuruzivStatus;

@@ -69,6 +69,12 @@ int fromBCD(std::uint8_t value) {
     return (value >> 4) * 10 + (value & 0x0f);
 }
 
+int pictureSizeCode(const video_attr_t& video) {
+    // The library hands the second byte's bits on by its own names: 4 as bit_rate, 3 and 2 as
+    // picture_size.
+    return (video.bit_rate << 1) | (video.picture_size >> 1);
+}
+
 // Frames in one second for a frame-rate code; 1 is 25 frames per second, 3 is 29.97 (counted as 30).
 int framesPerSecond(int rateCode) {
     return rateCode == 3 ? 30 : 25;
@@ -139,7 +145,7 @@ void fillStreams(const ifo_handle_t& vts, const pgc_t* chain, IFOTitle& title) {
     title.video = allocateRecords<IFOVideoStream>(1);
     const video_attr_t& video = attributes.vts_video_attr;
     title.video[0] = IFOVideoStream{video.mpeg_version, video.video_format, video.display_aspect_ratio,
-                                    video.picture_size};
+                                    pictureSizeCode(video)};
 
     std::size_t audioCount = attributes.nr_of_vts_audio_streams;
     if (audioCount > kMaximumAudioStreams) audioCount = kMaximumAudioStreams;

@@ -34,9 +34,10 @@ bool isFirstAngle(const cell_playback_t& cell) {
 void fillPicture(const video_attr_t& video, TitlePlayback& playback) {
     const bool pal = video.video_format == 1;
     static constexpr int widths[] = {720, 704, 352, 352};
-    playback.width = widths[video.picture_size & 3];
+    const int size = pictureSizeCode(video);
+    playback.width = widths[size];
     playback.height = pal ? 576 : 480;
-    if (video.picture_size == 3) playback.height /= 2;
+    if (size == 3) playback.height /= 2;
     playback.displayAspect = video.display_aspect_ratio == 3 ? 16.0 / 9.0 : 4.0 / 3.0;
     playback.frameRate = pal ? 25.0 : 30000.0 / 1001.0;
 }

@@ -76,6 +76,10 @@ std::string DNListedLines(const std::vector<std::string>& lines, std::size_t sho
 // "HH:MM:SS" of the absolute value: hours padded to two digits below 10 hours and written in full
 // above; minutes and seconds always two digits.
 std::string DNTimeStringFromSeconds(int seconds);
+// The whole seconds a length (or an end) of media is shown as: the fraction dropped, except that
+// a length under one second counts as one, so that a short clip does not read as nothing. 0 for
+// no length, a negative or an unknown one; a length past the largest int is that int.
+int DNShownSecondsOfLength(double seconds);
 
 // Application and system facts.
 

@@ -83,6 +83,13 @@ std::string DNTimeStringFromSeconds(int seconds) {
     return fmt::format("{:02}:{:02}:{:02}", s / 3600, (s % 3600) / 60, s % 60);
 }
 
+int DNShownSecondsOfLength(double seconds) {
+    if (!(seconds > 0)) return 0;  // NaN too
+    if (seconds < 1) return 1;
+    if (seconds >= static_cast<double>(INT_MAX)) return INT_MAX;
+    return static_cast<int>(seconds);
+}
+
 int DNCompareVersions(const std::string& version, const std::string& otherVersion) {
     std::vector<std::string_view> a = splitAtDots(version);
     std::vector<std::string_view> b = splitAtDots(otherVersion);

@@ -12,13 +12,13 @@ namespace {
 
 constexpr float kLongestWait = 10;
 
-// The second to take a video's frame at; -1 for none.
+// The second to take a video's frame at: halfway, or at the tenth second of a longer video; a
+// clip shorter than two seconds gives its first second, which lies inside it however short it is.
 std::int32_t captureTimeForDuration(float duration) {
-    if (duration > 1) {
+    if (duration > 0) {
         return duration > kLongestWait ? static_cast<std::int32_t>(kLongestWait)
                                        : static_cast<std::int32_t>(duration * 0.5f);
     }
-    if (duration > 0) return -1;
     // No length was read: any early second will do.
     thread_local std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<std::int32_t>(0, 9)(generator);

@@ -1,6 +1,7 @@
 #include "model/DNFileGroupNode.h"
 
 #include "convertAndProfile/profiles/DNProfileManager.h"
+#include "model/DNGraphicsNode.h"
 
 std::shared_ptr<DNFileGroupNode> DNFileGroupNode::fileGroupNodeWithNodes(
     const std::vector<std::shared_ptr<DNFileNode>>& nodes) {
@@ -38,4 +39,13 @@ std::int32_t DNFileGroupNode::audioChannelOfSelectTrack() const {
         if (track && track->channel() < limit) limit = track->channel();
     }
     return limit;
+}
+
+float DNFileGroupNode::membersDuration() const {
+    float duration = 0;
+    for (const auto& child : children()) {
+        const auto member = DNGroupMemberFile(child);
+        if (const auto track = member ? member->selectedVideoTrack() : nullptr) duration += track->duration();
+    }
+    return duration;
 }

@@ -25,4 +25,8 @@ public:
 
     // The fewest channels among the children's chosen audio tracks; 100 when no child has one.
     std::int32_t audioChannelOfSelectTrack() const override;
+
+    // Seconds of the joined output: the sum of the members' chosen video tracks, each whole (the
+    // members are converted untrimmed; a slideshow counts as its rendered movie, nothing before).
+    float membersDuration() const;
 };

@@ -64,6 +64,17 @@ public:
     void setSampleAspect(double value) {
         sampleAspect_ = std::isfinite(value) && value >= 0.1 && value <= 10 ? value : 1;
     }
+    // The coded frame's sides as the picture stands upright: swapped for a quarter turn, so that a
+    // portrait phone clip reads 1080x1920 (whole pixels, not stretched by the sample aspect).
+    std::int32_t uprightWidth() const { return rotation_ % 180 == 0 ? width_ : height_; }
+    std::int32_t uprightHeight() const { return rotation_ % 180 == 0 ? height_ : width_; }
+    // The display aspect ("16:9") as the picture stands upright: "9:16" for a quarter turn. A text
+    // that is not two sides around a colon is given as it is.
+    std::string uprightAspectRatio() const {
+        const std::size_t colon = aspectRatio_.find(':');
+        if (rotation_ % 180 == 0 || colon == std::string::npos) return aspectRatio_;
+        return aspectRatio_.substr(colon + 1) + ":" + aspectRatio_.substr(0, colon);
+    }
     // The size the picture is shown at: the width stretched by the sample aspect, then the sides
     // swapped for a quarter turn.
     DNSize displaySize() const {

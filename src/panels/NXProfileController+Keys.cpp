@@ -102,6 +102,9 @@ platform::Value NXProfileController::valueForKey(const std::string& key) const {
     if (const auto* entry = listOptionWithKey(key, &isCurrent)) {
         const NXOtherVideoInfoBase* option = entry->option(p);
         if (!option) return {};
+        // The channels shown are those the output gets, within what the source has.
+        if (isCurrent && key == "currentChannel")
+            return optionalText(DNAudioChannelsForSource(*p.audioChannel(), sourceAudioChannels()));
         if (isCurrent) return optionalText(option->currentValue());
         if (key == "audioChannel") return audioChannelChoices();
         return textsValue(option->values());
@@ -160,14 +163,13 @@ void NXProfileController::setValueForKey(const platform::Value& value, const std
 
 platform::Value NXProfileController::audioChannelChoices() const {
     if (!parser_ || !parser_->audioChannel()) return {};
+    return textsValue(DNAudioChannelChoicesForSource(*parser_->audioChannel(), sourceAudioChannels()));
+}
+
+std::int32_t NXProfileController::sourceAudioChannels() const {
     auto* holder = dynamic_cast<DNProfileProtocol*>(mediaNode_.get());
     // Without an entry nothing limits the choice.
-    const std::int32_t most = holder ? holder->audioChannelOfSelectTrack() : INT32_MAX;
-    std::vector<std::string> choices;
-    for (const auto& channel : parser_->audioChannel()->values()) {
-        if (NXTextIntValue(channel) <= most) choices.push_back(channel);
-    }
-    return textsValue(choices);
+    return holder ? holder->audioChannelOfSelectTrack() : 0;
 }
 
 std::int32_t NXProfileController::bitrateModelIndex() const {

@@ -114,6 +114,8 @@ public:
     void setBitrateValue(const std::string& text);
     // The channel choices the entry's audio can fill; null without a channel option.
     platform::Value audioChannelChoices() const;
+    // The channels of the entry's chosen audio; 0 (no limit) without an entry.
+    std::int32_t sourceAudioChannels() const;
 
     // NXProfileController+Bitrate.cpp: the bitrate choices, the recommendation for the output
     // size and the profile's phases with a half step above the top one; the bitrate becomes the

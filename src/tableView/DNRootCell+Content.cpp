@@ -119,13 +119,12 @@ void DNRootCell::fillVideoTracks(const DNFileNode& node) {
     int tag = DNTrackMenuTagFirstTrack;
     for (const auto& track : node.videoTracks()) {
         // The frame as it stands upright: a portrait phone clip reads 1080x1920.
-        const bool quarterTurn = track->rotation() % 180 != 0;
-        const std::string size = std::to_string(quarterTurn ? track->height() : track->width()) + "x" +
-                                 std::to_string(quarterTurn ? track->width() : track->height());
-        DNCellAddTrackItem(
-            *videoTracks_,
-            DNTimeStringFromSeconds(static_cast<int>(track->duration())) + " " + size + " " + track->codec(),
-            tag++);
+        const std::string size =
+            std::to_string(track->uprightWidth()) + "x" + std::to_string(track->uprightHeight());
+        DNCellAddTrackItem(*videoTracks_,
+                           DNTimeStringFromSeconds(DNShownSecondsOfLength(track->duration())) + " " + size +
+                               " " + track->codec(),
+                           tag++);
     }
     selectTrackItem(*videoTracks_, node.setting()->videoIndex());
 }
@@ -177,13 +176,13 @@ void DNRootCell::showTimeRange(const DNFileNode& node) {
     const float duration = track->duration();
     const auto& setting = *node.setting();
     std::int32_t start = 0;
-    auto end = static_cast<std::int32_t>(duration);
+    std::int32_t end = DNShownSecondsOfLength(duration);
     if (setting.trimEnable()) {
         start = static_cast<std::int32_t>(setting.trimStartPercent() * duration);
-        end = static_cast<std::int32_t>(setting.trimEndPercent() * duration);
+        end = DNShownSecondsOfLength(setting.trimEndPercent() * duration);
     }
     duration_output_->setAttributedStringValue(
-        DNTrimRangeAttributedString(start, end, static_cast<std::int32_t>(duration)));
+        DNTrimRangeAttributedString(start, end, DNShownSecondsOfLength(duration)));
 }
 
 void DNRootCell::showOutputName(const DNFileNode& node) {

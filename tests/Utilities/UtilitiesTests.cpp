@@ -129,6 +129,18 @@ TEST(UtilitiesText, TimeStringFromSeconds) {
     for (const auto& c : cases) EXPECT_EQ(DNTimeStringFromSeconds(c.seconds), c.text) << c.seconds;
 }
 
+TEST(UtilitiesText, ShownSecondsOfALengthNeverHideAShortClip) {
+    struct Case {
+        double length;
+        int seconds;
+    } cases[] = {
+        {0, 0},       {-3, 0},      {std::nan(""), 0}, {0.001, 1},       {0.3, 1},
+        {0.5, 1},     {0.999, 1},   {1, 1},            {1.5, 1},         {2.999, 2},
+        {100.4, 100}, {3725.9, 3725}, {1e12, INT_MAX}, {HUGE_VAL, INT_MAX},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DNShownSecondsOfLength(c.length), c.seconds) << c.length;
+}
+
 TEST(UtilitiesText, CompareVersionsComponentByComponent) {
     struct Case {
         const char* a;

@@ -81,8 +81,8 @@ void expectTinyDVD(const NXDVDStructure& structure) {
     EXPECT_EQ(titles[0]->videoTracks()[0]->videoAspect(), (DNSize{16, 9}));
     EXPECT_EQ(titles[0]->videoTracks()[0]->videoResolution(), (DNSize{720, 576}));
     EXPECT_EQ(titles[2]->videoTracks()[0]->videoAspect(), (DNSize{4, 3}));
-    // The 352x288 picture is recorded with the size code of 352x576.
-    EXPECT_EQ(titles[2]->videoTracks()[0]->videoResolution(), (DNSize{352, 576}));
+    // The third title's own picture: 352x288.
+    EXPECT_EQ(titles[2]->videoTracks()[0]->videoResolution(), (DNSize{352, 288}));
 
     for (int i = 0; i < 2; ++i) {
         const auto& audio = titles[i]->audioTracks();

@@ -57,6 +57,42 @@ TEST(DerivedProfileValues, KeepOriginTests) {
     }
 }
 
+TEST(DerivedProfileValues, AnOutputGetsNoMoreChannelsThanItsSource) {
+    using Texts = std::vector<std::string>;
+    struct Case {
+        Texts values;
+        std::optional<std::string> chosen;
+        std::int32_t source;
+        Texts offered;
+        std::optional<std::string> gets;
+    };
+    const Case cases[] = {
+        {{"1", "2"}, "2", 2, {"1", "2"}, "2"},
+        {{"1", "2"}, "2", 6, {"1", "2"}, "2"},
+        {{"1", "2"}, "2", 1, {"1"}, "1"},  // a mono source stays mono
+        {{"1", "2"}, "1", 1, {"1"}, "1"},
+        {{"1", "2", "6"}, "6", 2, {"1", "2"}, "2"},  // the most the source fills
+        {{"1", "2", "6"}, "6", 4, {"1", "2"}, "2"},
+        {{"2", "6"}, "6", 1, {}, "1"},  // none fits: the source's own count
+        // "keep origin" gives the source's channels, whatever they are.
+        {{"keep origin", "2"}, "keep origin", 1, {"keep origin"}, "keep origin"},
+        {{"keep origin", "2"}, "2", 1, {"keep origin"}, "1"},
+        {{"1", "2"}, std::nullopt, 1, {"1"}, std::nullopt},
+        // Nothing limits: no count read (0), and no chosen sound (100).
+        {{"1", "2", "6"}, "6", 0, {"1", "2", "6"}, "6"},
+        {{"1", "2", "6"}, "6", 100, {"1", "2", "6"}, "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.value_or("(none)") + " of a source with " + std::to_string(c.source));
+        NXAudioChannel option;
+        option.setValues(c.values);
+        option.setCurrentValue(c.chosen);
+        EXPECT_EQ(DNAudioChannelChoicesForSource(option, c.source), c.offered);
+        EXPECT_EQ(DNAudioChannelsForSource(option, c.source), c.gets);
+        EXPECT_EQ(option.currentValue(), c.chosen);  // the profile keeps the user's choice
+    }
+}
+
 TEST(DerivedProfileValues, FrameRateAndAspectTexts) {
     EXPECT_EQ(DNFrameRateText("keep origin", 29.97f), "29.97");
     EXPECT_EQ(DNFrameRateText("keep origin", 25.0f), "25.00");

@@ -85,6 +85,8 @@ TEST(DNCaptureController, TakesTheFrameAtATimeAndSizeFittingTheVideo) {
     const Case cases[] = {
         {1920, 1080, 7200, {342, 192}, 10}, {160, 120, 8.9f, {296, 222}, 4}, {640, 480, 1.5f, {296, 222}, 0},
         {720, 576, 10, {277, 222}, 5},      {0, 0, 20, {342, 222}, 10},  // no frame size was read
+        // Shorter than a second: the frame comes from inside the clip, at its start.
+        {320, 240, 1, {296, 222}, 0},       {320, 240, 0.5f, {296, 222}, 0}, {320, 240, 0.04f, {296, 222}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.duration << " s");
@@ -106,7 +108,7 @@ TEST(DNCaptureController, TakesTheFrameAtATimeAndSizeFittingTheVideo) {
     }
 }
 
-TEST(DNCaptureController, UnknownLengthTakesAnEarlySecondAndTooShortTakesNone) {
+TEST(DNCaptureController, UnknownLengthTakesAnEarlySecondAndNoPictureTakesNone) {
     FakeEngine engine;
     DNCaptureController controller;
     controller.setFrameGrabber(engine.grabber());
@@ -121,12 +123,6 @@ TEST(DNCaptureController, UnknownLengthTakesAnEarlySecondAndTooShortTakesNone) {
         EXPECT_GE(grab.second, 0);
         EXPECT_LE(grab.second, 9);
     }
-
-    auto shortClip = videoNode("/videos/short.mp4", 320, 240, 0.5f);
-    controller.addJob(shortClip);
-    controller.waitUntilAllJobsAreFinished();
-    EXPECT_TRUE(isPlaceholder(thumbnailOf(shortClip)));
-    EXPECT_EQ(engine.grabs().size(), 12u);
 
     auto soundOnly = std::make_shared<DNFileNode>();
     soundOnly->setPath("/videos/sound.mp4");
@@ -152,7 +148,8 @@ TEST(DNCaptureController, NoFrameOrDataThatIsNoPictureGivesThePlaceholder) {
 
 TEST(DNCaptureController, FramesOfFixtureVideosThroughTheEngine) {
     DNCaptureController::installThumbnailQueue();
-    for (const char* name : {"h264-aac.mp4", "two-audio.mkv", "mpeg4-mp3.avi", "mpegts.ts"}) {
+    // half-second.mp4 is shorter than a second: its frame still comes from inside it.
+    for (const char* name : {"h264-aac.mp4", "two-audio.mkv", "mpeg4-mp3.avi", "mpegts.ts", "half-second.mp4"}) {
         SCOPED_TRACE(name);
         auto node = DNFileNode::fileNodeWithFile(photo_testing::media(name));
         ASSERT_TRUE(node);

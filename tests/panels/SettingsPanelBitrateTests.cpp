@@ -80,16 +80,19 @@ TEST(ProfileSettingsBitrate, ComboBoxDataSourceCompletesWithK) {
     EXPECT_EQ(NXProfileController::comboBoxCompletedString("1700K"), "1700K");
 }
 
+// The profile asks for two channels; the panel offers and shows what the output gets.
 TEST(ProfileSettingsKeys, ChannelChoicesStopAtTheSourceTracksChannels) {
     const struct {
         int channels;
         Strings offered;
-    } cases[] = {{2, {"1", "2"}}, {6, {"1", "2", "6"}}, {1, {"1"}}, {0, {"1", "2", "6"}}};
+        std::string shown;
+    } cases[] = {{2, {"1", "2"}, "2"}, {6, {"1", "2", "6"}, "2"}, {1, {"1"}, "1"}, {0, {"1", "2", "6"}, "2"}};
     for (const auto& c : cases) {
         SettingsPanel s;
         s.panel().setMediaNode(
             settingstest::fileEntry(1920, 1080, c.channels, settingstest::profileFromFile()));
         EXPECT_EQ(settingstest::texts(s.panel().valueForKey("audioChannel")), c.offered) << c.channels;
+        EXPECT_EQ(s.value("currentChannel"), c.shown) << c.channels;
     }
 }
 

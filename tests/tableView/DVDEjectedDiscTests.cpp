@@ -98,9 +98,8 @@ TEST(DVDRowsOfAnEjectedDisc, KeepTheirFactsStillWriteSettingsAndGoWithRemove) {
                                         firstRow->subtitleTracks()->itemTitleAtIndex(0)};
     };
     const auto before = shownFacts();
-    // The reader gives the third title's 352x288 picture the size code of 352x576.
     EXPECT_EQ(before, (std::vector<std::string>{"Main title detected: 1", "Titles ready to rip: 1",
-                                                "720x576(16:9)", "00:00:00 - 00:00:03", "352x576(4:3)",
+                                                "720x576(16:9)", "00:00:00 - 00:00:03", "352x288(4:3)",
                                                 "mpeg1 [German] 2ch", "Track1 [French]"}));
 
     drive.eject();

@@ -411,6 +411,38 @@ TEST(FileRow, TheTimeRangeShowsTheTrimInRed) {
     }
 }
 
+TEST(FileRow, AClipShorterThanASecondShowsAsOneSecondNotAsNothing) {
+    struct Case {
+        float duration;
+        bool trim;
+        float trimEnd;
+        std::string track, range;
+    };
+    const Case cases[] = {
+        {0.5f, false, 1, "00:00:01 1280x720 AVC", "00:00:00 - 00:00:01"},
+        {0.04f, false, 1, "00:00:01 1280x720 AVC", "00:00:00 - 00:00:01"},
+        {1.5f, false, 1, "00:00:01 1280x720 AVC", "00:00:00 - 00:00:01"},
+        // A trim that keeps a part of a second ends at one second too.
+        {0.5f, true, 0.5f, "00:00:01 1280x720 AVC", "00:00:00 - 00:00:01"},
+        {100.4f, true, 0.004f, "00:01:40 1280x720 AVC", "00:00:00 - 00:00:01"},
+        // Nothing read is still nothing.
+        {0, false, 1, "00:00:00 1280x720 AVC", "00:00:00 - 00:00:00"},
+    };
+    for (const auto& c : cases) {
+        auto node = clipNode();
+        node->setVideoTracks({videoTrack(1280, 720, c.duration, "AVC")});
+        node->setting()->setTrimEnable(c.trim);
+        node->setting()->setTrimEndPercent(c.trimEnd);
+        const auto row = rowFor(node);
+        EXPECT_EQ(row->videoTracks()->itemTitles(), std::vector<std::string>{c.track}) << c.duration;
+        EXPECT_EQ(row->duration_output()->attributedStringValue().string(), c.range) << c.duration;
+        // The end of an untrimmed clip is its end: not drawn as cut.
+        if (!c.trim) {
+            EXPECT_EQ(colourAt(row->duration_output()->attributedStringValue(), 11), Color::black());
+        }
+    }
+}
+
 TEST(FileRow, ANodeWithoutVideoTracksShowsAnEmptyRange) {
     auto node = clipNode();
     node->setVideoTracks({});

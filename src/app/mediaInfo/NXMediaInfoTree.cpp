@@ -105,8 +105,10 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
             heading(numbered("Video %d", ++n),
                     {fact("Video Codec", video->codec()),
                      fact("Stream BitRate", kbps(video->bitRate() > 0 ? video->bitRate() : 0)),
-                     fact("Frame Size", fmt::format("{}x{} pixels", video->width(), video->height())),
-                     fact("Aspect Ratio", video->aspectRatio()),
+                     // As the picture is shown, upright: a portrait phone clip is 1080x1920, 9:16.
+                     fact("Frame Size",
+                          fmt::format("{}x{} pixels", video->uprightWidth(), video->uprightHeight())),
+                     fact("Aspect Ratio", video->uprightAspectRatio()),
                      fact("Frame Rate", fmt::format("{:.2f} fps", video->fps()))}));
     }
     n = 0;

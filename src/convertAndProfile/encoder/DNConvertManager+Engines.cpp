@@ -32,6 +32,7 @@ public:
         EngineReading reading;
         reading.figures.convertedTime = DAZuruzivElapsed();
         reading.figures.fps = DAZuruzivRate();
+        reading.figures.frameNumber = DAZuruzivFrames();
         reading.percent = itemPercent(parts, static_cast<float>(DAZuruzivProgress()));
         return reading;
     }
@@ -52,7 +53,7 @@ public:
     }
 };
 
-// The disc engine library, through its adapter. It counts the frames it has encoded.
+// The disc engine library, through its adapter.
 class DiscCoreEngine final : public ConvertEngine {
 public:
     bool load(void* relayData, const DNEncoderConfig& config) override {

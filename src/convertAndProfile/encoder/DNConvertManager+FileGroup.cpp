@@ -1,7 +1,7 @@
 // A file group: every member (a slideshow as the movie it was rendered to) is converted with the
-// group's profile, tags and a plain copy of its own track choice into a private temporary folder,
-// then the converted members are joined into the group's output. The members get their own
-// profile, setting and tags back after their run.
+// group's profile (at the group's common frame and channels), tags and a plain copy of its own
+// track choice into a private temporary folder, then the converted members are joined into the
+// group's output. The members get their own profile, setting and tags back after their run.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -105,7 +105,7 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
     }
     // The members share one copy: the common format must not replace the user's own choice.
     memberProfile_ = commonMemberProfile(*profile_, pictures);
-    if (!memberProfile_) memberProfile_ = profile_;
+    if (!memberProfile_) memberProfile_ = profile_->copy();
     // The members' pictures at the one rate their profile gives them now, the commonest when no
     // member's rate is known; the join copies them.
     if (profile_->videoCodec()) {
@@ -113,6 +113,10 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
         const std::optional<std::string> text = rate ? rate->currentValue() : std::nullopt;
         joinFrameRate_ = DNFrameRateToRational(text && !DNIsKeepOrigin(text) ? *text : "30");
     }
+    // The join copies the members' sound as it is, so they share the channels the group gets:
+    // none more than its member with the fewest has.
+    if (const auto& channels = memberProfile_->audioChannel())
+        channels->setCurrentValue(DNAudioChannelsForSource(*channels, group->audioChannelOfSelectTrack()));
     return true;
 }
 

@@ -165,3 +165,10 @@ int DAZuruzivRate() {
     float rate = engineValue(context->engine->status()->rate);
     return std::isfinite(rate) && rate > 0 ? static_cast<int>(std::lround(rate)) : 0;
 }
+
+int DAZuruzivFrames() {
+    std::lock_guard lock(gAdapterLock);
+    const DNDAZuruzivContext* context = _dazuruzivContext.get();
+    if (context == nullptr || !context->runStarted) return 0;
+    return engineValue(context->engine->status()->framesDone);
+}

@@ -47,11 +47,13 @@ int DAZuruzivUnload();
 // the run as soon as it starts. Does nothing without a context. Returns 0.
 int DAZuruzivStop();
 // Percent of the run (runLength seconds = 100; may pass 100), seconds of the input converted
-// (a value above one day is replaced by the run length), and the engine's frame rate rounded to
-// a whole number (0 while the engine reports none). All 0 without a context or before the run.
+// (a value above one day is replaced by the run length), the engine's frame rate rounded to a
+// whole number (0 while the engine reports none), and the frames of output the run has written.
+// All 0 without a context or before the run.
 int DAZuruzivProgress();
 int DAZuruzivElapsed();
 int DAZuruzivRate();
+int DAZuruzivFrames();
 
 // Writes subtitle stream number subtitleIndex (counted among the input's subtitle streams) as an
 // SRT file at outputPath. The engine's result; -1 for a null path or a negative index (nothing is

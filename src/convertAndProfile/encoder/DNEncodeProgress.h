@@ -7,7 +7,7 @@
 struct DNEncodeProgress {
     std::int32_t convertedTime = 0;  // seconds of the input converted
     std::int32_t fps = 0;            // the engine's frame rate
-    std::int32_t frameNumber = 0;    // 0 for every engine but the disc engine
+    std::int32_t frameNumber = 0;    // frames of output the engine's run has written
     std::int32_t percent = 0;        // overall, 0 to 100
 
     bool operator==(const DNEncodeProgress&) const = default;

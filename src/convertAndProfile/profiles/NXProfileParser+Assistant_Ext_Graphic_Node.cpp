@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 
 #include "Utilities/Utilities.h"
@@ -58,6 +59,15 @@ std::mutex& translatorMutex() {
 std::function<std::string(const std::string&)>& translator() {
     static std::function<std::string(const std::string&)> function;
     return function;
+}
+
+// A channel count text's number; 0 for one without ("keep origin").
+long channelCountOf(const std::string& text) {
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+bool sourceFills(const std::string& channels, std::int32_t sourceChannels) {
+    return sourceChannels < 1 || channelCountOf(channels) <= sourceChannels;
 }
 
 }  // namespace
@@ -135,6 +145,26 @@ bool DNIsKeepOrigin(const std::optional<std::string>& text) {
 
 bool DNIsKeepOriginOrNil(const std::optional<std::string>& text) {
     return !text || lowercased(*text) == kKeepOrigin;
+}
+
+std::vector<std::string> DNAudioChannelChoicesForSource(const NXAudioChannel& option,
+                                                        std::int32_t sourceChannels) {
+    std::vector<std::string> choices;
+    for (const std::string& channels : option.values()) {
+        if (sourceFills(channels, sourceChannels)) choices.push_back(channels);
+    }
+    return choices;
+}
+
+std::optional<std::string> DNAudioChannelsForSource(const NXAudioChannel& option, std::int32_t sourceChannels) {
+    const std::optional<std::string>& chosen = option.currentValue();
+    if (DNIsKeepOriginOrNil(chosen) || sourceFills(*chosen, sourceChannels)) return chosen;
+    std::optional<std::string> most;
+    for (const std::string& channels : DNAudioChannelChoicesForSource(option, sourceChannels)) {
+        if (channelCountOf(channels) >= 1 && (!most || channelCountOf(channels) > channelCountOf(*most)))
+            most = channels;
+    }
+    return most ? most : std::to_string(sourceChannels);
 }
 
 std::optional<std::string> DNFrameRateText(const std::optional<std::string>& text, float sourceFrameRate) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/profiles/NXProfileListOptions.h"
@@ -206,6 +207,15 @@ std::optional<std::string> DNFrameRateText(const std::optional<std::string>& tex
 // "16x9" with ":" gives "16:9"; "4x1" gives "4"; other texts come back unchanged.
 std::optional<std::string> DNAspectRatioText(const std::optional<std::string>& text,
                                              const std::string& separator);
+// The channel counts of the option that a source whose chosen sound has `sourceChannels` channels
+// fills: an output is not given channels its source lacks. A count below 1 (none read) limits
+// nothing, and neither does "keep origin", which counts as none.
+std::vector<std::string> DNAudioChannelChoicesForSource(const NXAudioChannel& option,
+                                                        std::int32_t sourceChannels);
+// The channel count an output of the option gets from such a source: the option's choice when the
+// source fills it (no choice and "keep origin" as they are), else the most of the choices the
+// source fills, else the source's own count. The settings panel shows it, the builders write it.
+std::optional<std::string> DNAudioChannelsForSource(const NXAudioChannel& option, std::int32_t sourceChannels);
 // "WxH" (either case) as a size; "keep origin" and anything else give the default.
 DNSize DNResolutionToSize(const std::optional<std::string>& text, DNSize defaultSize);
 // As DNResolutionToSize, but a text that is not "WxH" gives 1 × 1; "keep origin" the default.

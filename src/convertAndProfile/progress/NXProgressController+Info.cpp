@@ -12,6 +12,7 @@
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
+#include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -39,12 +40,13 @@ struct Span {
     int end = 0;
 };
 
-// The converted span of a source of `duration` seconds under its trim.
+// The converted span of a source of `duration` seconds under its trim; an end inside the first
+// second shows as one.
 Span spanOf(double duration, const DNBaseEditSetting* setting) {
     const bool trimmed = setting && setting->trimEnable();
-    if (!trimmed) return {0, static_cast<int>(duration)};
+    if (!trimmed) return {0, DNShownSecondsOfLength(duration)};
     return {static_cast<int>(duration * setting->trimStartPercent()),
-            static_cast<int>(static_cast<int>(duration) * setting->trimEndPercent())};
+            DNShownSecondsOfLength(duration * setting->trimEndPercent())};
 }
 
 double selectedVideoDuration(const DNFileNode& file) {
@@ -144,11 +146,13 @@ void NXProgressController::showItemLabels() {
             break;
         }
         case NXMediaTypeFileGroup: {
-            auto group = std::dynamic_pointer_cast<DNFileNode>(node);
+            auto group = std::dynamic_pointer_cast<DNFileGroupNode>(node);
             if (!group) return;
             currentTitle->setStringValue(lastComponent(group->path()));
             showTargetName(group->outputName());
-            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration, Span{});
+            // The members are joined whole, one after the other.
+            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
+                     Span{0, DNShownSecondsOfLength(group->membersDuration())});
             break;
         }
         default:
@@ -162,15 +166,23 @@ void NXProgressController::showTargetName(const std::string& outputName) {
     if (!outputName.empty()) currentTargetName->setStringValue(lastComponent(outputName));
 }
 
+// The time left is the time the item took for the part done, spread over the part left: the item's
+// time from its first engine start, whichever of its runs is going now. Before any part is done
+// there is nothing to reckon from, and the time left is not known.
 void NXProgressController::setConvertProgress(int percent) {
     progress->setStringValue(fmt::sprintf("%d %% ", percent));
-    const int q = percent < 1 ? 1 : percent;
-    if (q == lastPercentSeen_) {
+    if (percent < 1) {
+        lastPercentSeen_ = 0;
+        lastEstimate_ = 0;
+        timeRemaid->setStringValue(kNoTime);
+        return;
+    }
+    if (percent == lastPercentSeen_) {
         // While the percent stands still the time left counts down a second per tick, to zero.
         lastEstimate_ = lastEstimate_ > 1 ? lastEstimate_ - 1 : 0;
     } else {
-        lastEstimate_ = (100.0 - q) * (secondsNow() - pflag_.startConvertDate) / q;
-        lastPercentSeen_ = q;
+        lastEstimate_ = (100.0 - percent) * (secondsNow() - pflag_.startConvertDate) / percent;
+        lastPercentSeen_ = percent;
     }
     timeRemaid->setStringValue(T(static_cast<int>(lastEstimate_)));
 }

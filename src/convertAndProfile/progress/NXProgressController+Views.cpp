@@ -72,7 +72,7 @@ void NXProgressController::cleanConversionNumbers() {
     converttime->setStringValue(kZeroTime);
     progress->setStringValue(fmt::sprintf("%d %%", 0));
     timeRemaid->setStringValue(kZeroTime);
-    lastPercentSeen_ = 1;
+    lastPercentSeen_ = 0;
     lastEstimate_ = 0;
 }
 

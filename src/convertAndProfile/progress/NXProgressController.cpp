@@ -60,7 +60,7 @@ void NXProgressController::showWithInWindow(const std::shared_ptr<platform::Wind
     pflag_.convert_init_status = 0;
     pflag_.currentConvertCount = 0;
     // A new batch does not count down from the last one's estimate.
-    lastPercentSeen_ = 1;
+    lastPercentSeen_ = 0;
     lastEstimate_ = 0;
     const auto settings = DNSetting::shareSetting()->appSetting();
     shutdownButton->setState(settings->isShutdowWhenDone() ? 1 : 0);
@@ -108,6 +108,7 @@ void NXProgressController::setTotalConvertCount(std::int32_t count) {
 
 void NXProgressController::setInfoWithNode(const std::shared_ptr<NXBasicMediaNode>& node) {
     mediaNode_ = node;
+    pflag_.itemStarted = false;
     pflag_.currentConvertCount += 1;
     state_remain->setStringValue(fmt::sprintf(platform::localizedString("%d / %d Converting"),
                                               pflag_.currentConvertCount, pflag_.totoalConvertCount));
@@ -134,7 +135,9 @@ void NXProgressController::addConvertedOutput(const std::string&) {
 void NXProgressController::zadodededStateDidChanged(std::int32_t code) {
     // An engine that got going just before the stop does not bring the sheet back to converting.
     if (code != DNConvertEventStarted || stopping_) return;
-    pflag_.startConvertDate = secondsNow();
+    // Each run of an item starts the engine anew; the item's time runs from the first.
+    if (!pflag_.itemStarted) pflag_.startConvertDate = secondsNow();
+    pflag_.itemStarted = true;
     onConvertConverting();
 }
 

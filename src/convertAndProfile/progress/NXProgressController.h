@@ -126,7 +126,10 @@ public:
 
 private:
     struct Flags {
-        int startConvertDate = 0;  // seconds on the run loop's clock, truncated
+        // Seconds on the run loop's clock, truncated: when the current item's first engine run
+        // began (a group's members, a title's merged parts and the passes are one item).
+        int startConvertDate = 0;
+        bool itemStarted = false;
         int totoalConvertCount = 0;
         int currentConvertCount = 0;
         int convert_init_status = 0;
@@ -175,7 +178,7 @@ private:
     std::weak_ptr<NXBasicMediaNode> mediaNode_;
 
     // The remaining-time estimate: the last percent seen and the last estimate in seconds.
-    int lastPercentSeen_ = 1;
+    int lastPercentSeen_ = 0;
     double lastEstimate_ = 0;
 
     std::weak_ptr<platform::Window> parentWindow_;

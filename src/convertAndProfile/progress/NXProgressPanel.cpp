@@ -1,6 +1,7 @@
 // The interface file "NXProgressPanel": the sheet's panel with the two check boxes and the stop
 // button along its bottom, the conversion view and the photos view, each the size of the panel's
 // content. The controller it makes is handed to the owner.
+#include "controls/BundleImage.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -96,6 +97,8 @@ void buildPanel(NXProgressController& c) {
     c.openButton = addCheckBox(content, Rect(20, 12, 300, 18), "Open the output folder when done");
     c.stopButton = std::make_shared<DNButton>(Rect(410, 14, 90, 32));
     c.stopButton->setTitle(platform::localizedString("Stop"));
+    // Its own face to go back to when the mouse leaves: without one it would keep the highlight.
+    c.stopButton->setNormalImage(controls::bundleImageNamed("Convert_Stop.png"));
     c.stopButton->setHighlightImageName("Convert_Stop_on.png");
     c.stopButton->setEnabled(false);
     content.addSubview(c.stopButton);

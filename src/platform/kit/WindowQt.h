@@ -6,6 +6,7 @@
 
 #include "platform/kit/Window.h"
 
+class QHideEvent;
 class QMenuBar;
 class QKeyEvent;
 class QMouseEvent;
@@ -30,6 +31,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -37,6 +39,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The mouse is in none of the window's views any more: those that followed it hear it leave.
+    void mouseLeft();
+
     Window* window_;
 };
 

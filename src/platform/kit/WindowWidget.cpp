@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -124,6 +125,18 @@ void WindowWidget::changeEvent(QEvent* event) {
 }
 
 void WindowWidget::leaveEvent(QEvent*) {
+    mouseLeft();
+}
+
+// Qt sends a hidden top-level window no leave event, and the mouse may have been over one of its
+// views when it went (a sheet closed by its own button): without this, such a view would show the
+// mouse over it when the window is shown again.
+void WindowWidget::hideEvent(QHideEvent* event) {
+    mouseLeft();
+    QWidget::hideEvent(event);
+}
+
+void WindowWidget::mouseLeft() {
     if (!window_) return;
     Event e;
     e.type = EventType::MouseExited;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The program as a user runs it: real windows on a private X server, mouse and keys from xdotool,
 files from the command line, the Add panel, a drag from another program and a second launch,
-conversions checked with ffprobe, the language switch with its relaunch, bad input run as an
-ordinary user, and a DVD's rows in the list.
+a batch stopped and started again, conversions checked with ffprobe, the language switch with its
+relaunch, bad input run as an ordinary user, and a DVD's rows in the list.
 Usage: vantrel_e2e.py conversion|language|bad_input|dvd_rows"""
 
 import os
@@ -31,6 +31,8 @@ from e2e_support import (  # noqa: E402
 
 # Places in the main window, from its top left or bottom right corner.
 FILE_MENU = (20, 9)
+# The progress sheet's Stop button, from the sheet's bottom right corner.
+STOP_FROM_BOTTOM_RIGHT = (65, 30)
 MENU_BAR_HEIGHT = 18
 CONVERT_BUTTON_FROM_BOTTOM_RIGHT = (142, 36)
 LIST_POINT = (300, 420)
@@ -299,7 +301,11 @@ class Conversion(E2ETest):
         dropped = session.add_source("app-clip.mp4", "dropped ü.mp4")
         handed_over = session.add_source("app-clip.mkv", "handed over.mkv")
 
-        app = Vantrel(session, [on_command_line])
+        # The converter reads its input at the pace it plays, so that there is a moment to stop it.
+        paced = session.root / "paced-ffmpeg"
+        paced.write_text('#!/bin/sh\nexec ffmpeg -re "$@"\n')
+        paced.chmod(0o755)
+        app = Vantrel(session, [on_command_line], env={"VANTREL_FFMPEG": str(paced)})
         session.wait_for_log(f"create video node ok {on_command_line}")
         app.choose_mp4_profile()
 
@@ -320,12 +326,35 @@ class Conversion(E2ETest):
         self.assertEqual(len(app.log_lines("create video node ok")), 5)
         app.picture(app.main, "main-window-en")
 
+        # A first batch, stopped with the sheet's Stop button once its first file converts: the
+        # mouse is on the button, which shows its highlight, when the sheet closes under it.
         before = app.window_ids()
         app.click_convert()
         progress = app.new_window(before, "the progress sheet")
         save_shot(self.display.shot(), "progress-sheet-en")
+        session.wait_for_log("Output #0", timeout=60)
+        time.sleep(0.5)  # the engine's start has reached the sheet, which enables Stop
+        _, _, w, h = progress.geometry()
+        progress.click(w - STOP_FROM_BOTTOM_RIGHT[0], h - STOP_FROM_BOTTOM_RIGHT[1])
+        app.gone(progress, "the stopped batch's sheet to close", timeout=60)
+        session.wait_for_log("was stopped.")
+        self.assertEqual(list(session.output.iterdir()), [], "a stopped batch leaves no output")
+        app.no_alert_follows()
+
+        # The batch again: its sheet opens fresh, the Stop button in its own face, not the
+        # highlight the mouse left on it.
+        before = app.window_ids()
+        app.click_convert()
+        progress = app.new_window(before, "the progress sheet, a second time")
+        sheet = progress.shot()
+        save_shot(sheet, "progress-sheet-after-a-stop")
+        stop = sheet.crop(sheet.width - STOP_FROM_BOTTOM_RIGHT[0] - 40, sheet.height - STOP_FROM_BOTTOM_RIGHT[1] - 12,
+                          80, 24)
+        highlight = [p for p in (stop.pixel(x, y) for y in range(stop.height) for x in range(stop.width))
+                     if p[0] > 180 and p[1] < 120 and p[2] < 120]
+        self.assertLess(len(highlight), 20, "the Stop button still shows the highlight of the last batch")
         app.gone(progress, "the conversion to end", timeout=180)
-        session.wait_for_log("Video Encode Did Finished")
+        session.wait_for_log("Video Encode Did Finished", count=6)
 
         app.no_alert_follows()
         outputs = sorted(p.name for p in session.output.iterdir())

@@ -120,6 +120,17 @@ TEST_F(InfoFromTheList, ADVDFromTheDiscListsWhatFfprobeReads) {
         ASSERT_NE(at, lines.end()) << heading;
         EXPECT_NE(std::find(at, lines.end(), "    Channels = " + channels[n]), lines.end()) << heading;
     }
+
+    // The third title, in a title set of its own, at its own smaller picture size.
+    for (const auto& title : dvd->titles()) title->setIsSelected(title->index() == 2);
+    info.showWindowWithNode(dvd);
+    const auto third = infotest::lines(info.dataSource());
+    ASSERT_GE(third.size(), 7u);
+    EXPECT_EQ(third[4], "Title 3");
+    const auto small = probe(dvd_testing::fixtureFolder() + "/VIDEO_TS/VTS_02_1.VOB", "v:0", "width,height");
+    ASSERT_EQ(small.size(), 2u);
+    EXPECT_EQ(small[0] + "x" + small[1], "352x288");
+    EXPECT_EQ(third[6], "  Resolution = 352x288");
 }
 
 }  // namespace

@@ -110,6 +110,37 @@ TEST(MediaInfoTree, FileListsEveryStreamWithItsFacts) {
     EXPECT_EQ(bareLines[14], "  Language = Unknown");
 }
 
+TEST(MediaInfoTree, AFrameTurnedAQuarterIsGivenAsItIsShown) {
+    struct Case {
+        int width, height;
+        const char* aspect;
+        double rotation;
+        const char* size;
+        const char* shownAspect;
+    };
+    const Case cases[] = {
+        {1920, 1080, "16:9", 0, "1920x1080 pixels", "16:9"},
+        {1920, 1080, "16:9", 90, "1080x1920 pixels", "9:16"},
+        {1920, 1080, "16:9", 180, "1920x1080 pixels", "16:9"},
+        {1920, 1080, "16:9", 270, "1080x1920 pixels", "9:16"},
+        {1920, 1080, "16:9", -90, "1080x1920 pixels", "9:16"},
+        {1998, 850, "2.35:1", 90, "850x1998 pixels", "1:2.35"},
+        // An aspect that is no pair of sides is given as read.
+        {640, 480, "1.333", 90, "480x640 pixels", "1.333"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{} turned {}", c.width, c.height, c.rotation));
+        auto track = video(1500000, c.width, c.height);
+        track->setAspectRatio(c.aspect);
+        track->setRotation(c.rotation);
+        DNFileNode file;
+        file.setVideoTracks({track});
+        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(file));
+        EXPECT_EQ(lines[8], std::string("  Frame Size = ") + c.size);
+        EXPECT_EQ(lines[9], std::string("  Aspect Ratio = ") + c.shownAspect);
+    }
+}
+
 std::shared_ptr<DNDVDNode> disc(const std::vector<std::shared_ptr<DNDVDTitle>>& titles) {
     auto node = dvd_testing::makeNode(titles);
     node->setSourceInfo(NXDVDSourceInfo::sourceInfoWithPath("/media/discs/HOLIDAY"));
@@ -271,6 +302,20 @@ TEST(MediaInfoTree, RealFileAgreesWithFfprobe) {
     const std::string shown = value(lines, "General", "Duration");
     ASSERT_EQ(std::sscanf(shown.c_str(), "%d s %d ms", &shownSeconds, &shownMilliseconds), 2) << shown;
     EXPECT_NEAR(shownSeconds + shownMilliseconds / 1000.0, std::stod(seconds), 0.1);
+}
+
+// A phone clip shot upright, read from the file: given as the list's row gives it, as it shows.
+TEST(MediaInfoTree, RealPortraitClipIsGivenUpright) {
+    const std::string command =
+        std::string("'") + MODEL_FIXTURE_SCRIPT + "' '" + MEDIA_INFO_FIXTURE_DIR + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto file = DNFileNode::fileNodeWithFile(std::string(MEDIA_INFO_FIXTURE_DIR) + "/portrait.mp4", false);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->videoTracks().size(), 1u);
+    EXPECT_EQ(file->videoTracks()[0]->rotation() % 180, 90);
+    const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(*file));
+    EXPECT_EQ(value(lines, "Video 1", "Frame Size"), "108x192 pixels");
+    EXPECT_EQ(value(lines, "Video 1", "Aspect Ratio"), "9:16");
 }
 
 }  // namespace

@@ -174,6 +174,36 @@ TEST_F(SettingsPanelFromTheList, OptionPopUpsShowTheirKeyAndWriteTheChoiceBack) 
     EXPECT_EQ(profile->audioSampleRate()->currentValue(), "22050");
 }
 
+// A mono file under a profile that asks for two channels: the panel offers and shows one, and the
+// converted file has the one channel the panel showed.
+TEST_F(SettingsPanelFromTheList, AMonoSourceShowsTheOneChannelItsOutputGets) {
+    panel->CanelClick(nullptr);
+    const std::string folder = encoder_test::useNewOutputFolder();
+    auto mono = encoder_test::fileNodeOf("mono-1s.mp4", encoder_test::catalogueProfile("MP4_H264_profile"), "mono");
+    ASSERT_EQ(mono->audioTracks().size(), 1u);
+    ASSERT_EQ(mono->audioTracks()[0]->channel(), 1);
+    ASSERT_EQ(mono->profile()->audioChannel()->currentValue(), "2");
+    addThroughList(mono);
+    auto row = std::dynamic_pointer_cast<DNRootCell>(DNCell::cellOfNode(mono.get()));
+    ASSERT_TRUE(row);
+    row->onChangeProfileType();
+    panel = controller->profileController;
+    ASSERT_EQ(panel->mediaNode(), mono);
+
+    EXPECT_EQ(popUpOf("Channels:").itemTitles(), std::vector<std::string>{"1"});
+    EXPECT_EQ(popUpOf("Channels:").titleOfSelectedItem(), "1");
+    panel->OKClick(nullptr);
+
+    encoder_test::BackgroundConversion conversion(mono, 0, nullptr);
+    ASSERT_TRUE(conversion.finish(60));
+    ASSERT_EQ(conversion.result(), 0);
+    const auto output = dazuruziv::testing::probe(folder + "/mono.mp4");
+    ASSERT_TRUE(output.readable);
+    const auto* sound = dazuruziv::testing::streamOf(output, "audio");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ((*sound)["channels"], "1");
+}
+
 TEST_F(SettingsPanelFromTheList, BitrateModelAndValueFollowBothWays) {
     platform::PopUpButton& model = *panel->bitrateModelPopup;
     NXNumberComboBox& combo = *panel->bitrateEdit;

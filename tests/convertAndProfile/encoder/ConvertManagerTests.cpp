@@ -139,6 +139,38 @@ TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyW
     EXPECT_TRUE(first->outputName().empty());
 }
 
+// No output gets more channels than its source has, as the settings panel shows: a mono file
+// stays mono under a profile that asks for two, and a group with a mono member is joined in mono
+// (its members' sound is copied as it is, so they all get the same channels).
+TEST(ConvertManager, AnOutputGetsNoMoreChannelsThanItsSourceHas) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile("MP4_H264_profile");
+    ASSERT_EQ(profile->audioChannel()->currentValue(), "2");
+    const struct {
+        const char* name;
+        std::vector<const char*> sources;
+        const char* channels;
+    } cases[] = {
+        {"mono", {"mono-1s.mp4"}, "1"},
+        {"stereo", {"clip-1s.mp4"}, "2"},
+        {"mixed", {"clip-1s.mp4", "mono-1s.mp4"}, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<DNFileNode>> files;
+        for (const char* source : c.sources) files.push_back(fileNodeOf(source, profile->copy(), c.name));
+        std::shared_ptr<DNFileNode> item = files.front();
+        if (files.size() > 1) item = groupOf(files, profile->copy(), c.name);
+        ASSERT_EQ(convert(item), 0);
+        const auto output = probe(folder + "/" + c.name + ".mp4");
+        ASSERT_TRUE(output.readable);
+        ASSERT_NE(streamOf(output, "audio"), nullptr);
+        EXPECT_EQ((*streamOf(output, "audio"))["channels"], c.channels);
+        // The item's profile still holds the user's own choice.
+        EXPECT_EQ(item->profile()->audioChannel()->currentValue(), "2");
+    }
+}
+
 TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
     const std::string folder = useNewOutputFolder();
     auto show = slideshow_test::renderedSlideshow(catalogueProfile("MOV_H264_profile"), "Trip");
@@ -447,13 +479,17 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
     EXPECT_EQ(firstResult, 0);
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"first.mp4"});
     ASSERT_GE(samples.size(), 5u);
-    bool between = false, rate = false;
+    bool between = false, rate = false, frames = false;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         EXPECT_GE(samples[i].percent, 0);
         EXPECT_LE(samples[i].percent, 100);
         if (i > 0) {
             EXPECT_GE(samples[i].percent, samples[i - 1].percent);
+            EXPECT_GE(samples[i].frameNumber, samples[i - 1].frameNumber);
         }
+        // The frames the converter has written of the 2 s clip's 50.
+        EXPECT_LE(samples[i].frameNumber, 50);
+        frames |= samples[i].frameNumber > 0;
         between |= samples[i].percent > 0 && samples[i].percent < 100;
         // The converter reads the 25-frame clip at its own speed: its real rate is about 25.
         EXPECT_LE(samples[i].fps, 40);
@@ -461,6 +497,7 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
     }
     EXPECT_TRUE(between);
     EXPECT_TRUE(rate);
+    EXPECT_TRUE(frames);
     EXPECT_EQ(samples.back().percent, 100);
 }
 

@@ -60,6 +60,7 @@ TEST(GeneralEngineAdapter, WithoutAContextNothingIsReachedAndEverythingAnswersZe
     EXPECT_EQ(DAZuruzivProgress(), 0);
     EXPECT_EQ(DAZuruzivElapsed(), 0);
     EXPECT_EQ(DAZuruzivRate(), 0);
+    EXPECT_EQ(DAZuruzivFrames(), 0);
     EXPECT_EQ(DAZuruzivUnload(), -1);
     EXPECT_EQ(encode({"encoder", "-version"}, 0), -1);
 }
@@ -72,6 +73,7 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
     // The engine still holds the figures of whatever ran before; this run has not begun.
     EXPECT_EQ(DAZuruzivProgress(), 0);
     EXPECT_EQ(DAZuruzivRate(), 0);
+    EXPECT_EQ(DAZuruzivFrames(), 0);
 
     ASSERT_EQ(encode({"encoder", "-y", "-i", media("clip.mp4"), "-c:v", "libx264", "-preset", "ultrafast",
                       "-c:a", "aac", output},
@@ -87,6 +89,9 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
     EXPECT_EQ(DAZuruzivElapsed(), status.secondsDone);
     EXPECT_EQ(DAZuruzivProgress(), static_cast<int>(static_cast<float>(status.secondsDone) / 3 * 100));
     EXPECT_EQ(DAZuruzivRate(), std::lround(status.rate));
+    // Every frame of the 3 s clip at 25 frames a second was written.
+    EXPECT_EQ(DAZuruzivFrames(), status.framesDone);
+    EXPECT_EQ(DAZuruzivFrames(), 75);
 
     // The converter found the program's own font configuration.
     ASSERT_NE(std::getenv("FONTCONFIG_FILE"), nullptr);
@@ -95,6 +100,7 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
 
     EXPECT_EQ(DAZuruzivUnload(), 0);
     EXPECT_EQ(DAZuruzivProgress(), 0);
+    EXPECT_EQ(DAZuruzivFrames(), 0);
     EXPECT_TRUE(dazuruziv::testing::probe(output).readable);
 }
 

@@ -1,12 +1,15 @@
 // A real batch run through the real sheet, headless: a fixture file converted with a shipped
-// profile to the end, a batch stopped with the sheet's own button, a batch stopped for quitting,
-// and batches whose failed items end in an alert (a full disk among them). The batch reports to
-// the sheet through a thin watcher that notes what the sheet shows right after each report.
+// profile to the end, a merged group with its length and progress, a batch stopped with the
+// sheet's own button, a batch stopped for quitting, and batches whose failed items end in an alert
+// (a full disk among them). The batch reports to the sheet through a thin watcher that notes what
+// the sheet shows right after each report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <fmt/format.h>
 
 #include <cerrno>
 #include <cstring>
@@ -132,6 +135,43 @@ TEST_F(BatchThroughSheetTest, ConvertsAFileToTheEndAndClearsTheSheet) {
     EXPECT_EQ(text(sheet->state_remain_above_progress), "");
     EXPECT_FALSE(sheet->stopButton->isEnabled());
     EXPECT_EQ(sheet->curProgress->doubleValue(), 0);
+}
+
+// Two files merged into one output: the sheet shows the group's whole length, the frames the
+// converter writes, and a time left that comes from the progress the engine reports.
+TEST_F(BatchThroughSheetTest, AMergedGroupShowsItsLengthFramesAndARealTimeLeft) {
+    const std::string folder = useNewOutputFolder();
+    PacedConverter paced;  // 3 s and 2 s of media take their own time
+    auto profile = catalogueProfile("MP4_H264_profile");
+    auto group = groupOf({fileNodeOf("clip.mp4", profile, "one"), fileNodeOf("clip2.mp4", profile, "two")},
+                         profile, "joined");
+    auto watched = startBatch({group});
+    ASSERT_TRUE(runUntil([&] { return watched->started || ended(); }));
+
+    int mostFrames = 0;
+    int ticks = 0;
+    while (!ended() && ticks < 30) {
+        runUntil([] { return false; }, 1.0);
+        clock->advance(1);
+        ++ticks;
+        if (ended()) break;
+        SCOPED_TRACE(fmt::format("{} s: {} done, {} left", ticks, text(sheet->progress), text(sheet->timeRemaid)));
+        EXPECT_EQ(text(sheet->startTimeLabel), "00:00:00");
+        EXPECT_EQ(text(sheet->endTimeLabel), "00:00:05");
+        EXPECT_EQ(text(sheet->medioDuration), "00:00:05");
+        const int frames = std::stoi(text(sheet->totalFrams));
+        EXPECT_LE(frames, 125);  // the frames of the run going on, of the 125 in all
+        mostFrames = std::max(mostFrames, frames);
+        // Five seconds of media converted at their own pace never leave minutes to go.
+        const std::string left = text(sheet->timeRemaid);
+        if (left != "--:--:--") {
+            EXPECT_LE(left, "00:00:10");
+        }
+    }
+    EXPECT_GT(mostFrames, 0);
+    ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
+    EXPECT_EQ(batch->convertedOutputs(), std::vector<std::string>{folder + "/joined.mp4"});
+    EXPECT_NEAR(probe(folder + "/joined.mp4").duration, 5.0, 0.2);
 }
 
 TEST_F(BatchThroughSheetTest, TheStopButtonEndsTheBatchAfterTheRunningItem) {

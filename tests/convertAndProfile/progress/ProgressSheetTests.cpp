@@ -9,6 +9,7 @@
 #include <future>
 #include <sstream>
 
+#include "KitTestSupport.h"
 #include "ProgressSheetTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
@@ -21,6 +22,7 @@
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNDVDTitleSetting.h"
+#include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNNodeSetting.h"
 #include "model/DNTVideo.h"
@@ -164,11 +166,15 @@ TEST_F(ProgressSheetTest, ShowsTheConversionNumbersAndCountsTheTimeLeftDown) {
 
     clock->advance(1);
     EXPECT_EQ(text(sheet->timeRemaid), "00:01:39");  // the percent stood still
-    // Percent 0 counts as 1 (99 parts left after 102 s for each part done).
+    // Nothing done gives nothing to reckon the time left from.
     batch.info = conversionInfo(0, 24, 75);
     clock->advance(1);
     EXPECT_EQ(text(sheet->progress), "0 % ");
-    EXPECT_EQ(text(sheet->timeRemaid), "02:48:18");
+    EXPECT_EQ(text(sheet->timeRemaid), "--:--:--");
+    // 1 % done in 103 s leaves 99 parts of 103 s.
+    batch.info = conversionInfo(1, 24, 75);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->timeRemaid), "02:49:57");
 
     batch.finish();
     ASSERT_TRUE(runUntil([&] { return ended(); }));
@@ -213,6 +219,38 @@ TEST_F(ProgressSheetTest, AfterTheStopButtonTheNumbersStandStillAndTheNextBatchS
     ASSERT_TRUE(runUntil([&] { return endObjects.size() == 2; }));
 }
 
+// The user stops a batch with the mouse on the Stop button, which shows its highlight under the
+// mouse; the sheet closes under it. Each time the sheet opens again it is fresh: the button shows
+// its own face until the mouse comes over it.
+TEST_F(ProgressSheetTest, TheStopButtonShowsItsOwnFaceEachTimeTheSheetOpens) {
+    DNButton& stop = *sheet->stopButton;
+    ASSERT_TRUE(stop.normalImage().isValid());
+    ASSERT_TRUE(stop.highlightImage().isValid());
+    const platform::Point onTheButton = stop.frame().center();
+    sheet->progressPanel_->setTitle("progress sheet");  // how the test finds its Qt window
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedBatch batch;
+        batch.showOn(*sheet, window);
+        kittest::pump();
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+        sheet->setInfoWithNode(trimmedFileNode(200, 0, 1));
+        sheet->zadodededStateDidChanged(DNConvertEventStarted);
+
+        kittest::moveMouse(*sheet->progressPanel_, {20, 150});
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+        kittest::moveMouse(*sheet->progressPanel_, onTheButton);
+        EXPECT_TRUE(stop.image().isSameImage(stop.highlightImage()));
+        kittest::click(*sheet->progressPanel_, onTheButton);
+        EXPECT_EQ(batch.interrupts, 1);
+        batch.finish();
+        ASSERT_TRUE(runUntil([&] { return static_cast<int>(endObjects.size()) == run; }));
+        kittest::pump();
+        EXPECT_FALSE(sheet->progressPanel_->isVisible());
+        EXPECT_TRUE(stop.image().isSameImage(stop.normalImage()));
+    }
+}
+
 TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
     ScriptedBatch batch;
     batch.showOn(*sheet, window);
@@ -246,6 +284,79 @@ TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
     EXPECT_EQ(text(sheet->startTimeLabel), "--:--:--");
     EXPECT_EQ(text(sheet->medioDuration), "00:02:30");
     EXPECT_EQ(text(sheet->state_remain), "3 / 0 Converting");
+
+    // Files merged into one output: the members' whole lengths, one after the other (a member's
+    // own trim is not converted); a member shorter than a second still counts.
+    struct GroupCase {
+        std::vector<float> lengths;
+        const char* end;
+    };
+    for (const GroupCase& c : {GroupCase{{7.5f, 7.2f, 6.9f}, "00:00:21"}, GroupCase{{0.5f}, "00:00:01"},
+                               GroupCase{{3600, 0.4f}, "01:00:00"}}) {
+        std::vector<std::shared_ptr<DNFileNode>> members;
+        for (float length : c.lengths) members.push_back(trimmedFileNode(length, 0.5f, 0.75f));
+        auto group = DNFileGroupNode::fileGroupNodeWithNodes(members);
+        sheet->setInfoWithNode(group);
+        clock->advance(1);
+        SCOPED_TRACE(c.end);
+        EXPECT_EQ(text(sheet->currentTitle), "holiday.mov");
+        EXPECT_EQ(text(sheet->startTimeLabel), "00:00:00");
+        EXPECT_EQ(text(sheet->endTimeLabel), c.end);
+        EXPECT_EQ(text(sheet->medioDuration), c.end);
+    }
+
+    // A clip shorter than a second is not shown as lasting nothing.
+    auto shortClip = trimmedFileNode(0.5f, 0, 1);
+    shortClip->setting()->setTrimEnable(false);
+    sheet->setInfoWithNode(shortClip);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->endTimeLabel), "00:00:01");
+    EXPECT_EQ(text(sheet->medioDuration), "00:00:01");
+
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+// An item converted in several engine runs (a group's members and their join, a file's two
+// passes): each run sends its own started event, but the time left is reckoned from the item's
+// first, and from what the engine really reports: nothing is known before the first percent.
+TEST_F(ProgressSheetTest, TheTimeLeftOfAnItemOfSeveralRunsComesFromItsRealProgress) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    sheet->setTotalConvertCount(1);
+    sheet->setInfoWithNode(trimmedFileNode(21, 0, 1));
+    clock->advance(5);  // the engine takes its time to start
+    sheet->zadodededStateDidChanged(DNConvertEventStarted);
+
+    struct Tick {
+        int percent;
+        bool restarted;  // the next run sent its started event before the tick
+        const char* left;
+    };
+    const Tick ticks[] = {
+        {0, false, "--:--:--"},  // 1 s in, nothing reported yet: no guess from nothing
+        {0, false, "--:--:--"},
+        {10, false, "00:00:27"},  // 10 % in 3 s
+        {33, true, "00:00:08"},   // the second member began: 33 % in 4 s, not in 0 s
+        {50, false, "00:00:05"},
+        {66, true, "00:00:03"},   // the third member
+        {98, true, "00:00:00"},   // the join
+    };
+    for (const Tick& tick : ticks) {
+        SCOPED_TRACE(tick.percent);
+        if (tick.restarted) sheet->zadodededStateDidChanged(DNConvertEventStarted);
+        batch.info = conversionInfo(tick.percent, 25, 0);
+        clock->advance(1);
+        EXPECT_EQ(text(sheet->timeRemaid), tick.left);
+    }
+
+    // The next item's time runs from its own start.
+    sheet->setInfoWithNode(trimmedFileNode(21, 0, 1));
+    clock->advance(10);
+    sheet->zadodededStateDidChanged(DNConvertEventStarted);
+    batch.info = conversionInfo(50, 25, 0);
+    clock->advance(1);
+    EXPECT_EQ(text(sheet->timeRemaid), "00:00:01");
 
     batch.finish();
     ASSERT_TRUE(runUntil([&] { return ended(); }));

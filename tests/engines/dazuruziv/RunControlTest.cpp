@@ -35,6 +35,9 @@ int32_t secondsDone() {
 float rate() {
     return std::atomic_ref<float>(engine().status()->rate).load();
 }
+int32_t framesDone() {
+    return std::atomic_ref<int32_t>(engine().status()->framesDone).load();
+}
 
 template <typename Condition>
 bool waitFor(Condition condition, std::chrono::milliseconds limit) {
@@ -63,8 +66,13 @@ TEST_F(DazuruzivRunTest, StatusRisesAndStopEndsTheRunPromptlyWithAClosedFile) {
 
     ASSERT_TRUE(waitFor([] { return secondsDone() >= 1; }, 15s)) << "no progress reported";
     int32_t early = secondsDone();
+    const int32_t earlyFrames = framesDone();
     ASSERT_TRUE(waitFor([&] { return secondsDone() > early; }, 5s)) << "progress did not rise";
     EXPECT_GT(rate(), 0.0f);
+    // The frames written so far: 25 for each second of the picture, and rising with it.
+    EXPECT_GT(framesDone(), earlyFrames);
+    EXPECT_GE(framesDone(), 25 * early);
+    EXPECT_LE(framesDone(), 25 * (secondsDone() + 2));
 
     auto stopped = Clock::now();
     engine().stop();

@@ -20,6 +20,8 @@
 #include "DamagedDVD.h"
 #include "IfoReader.h"
 #include "IfoRecords.h"
+#include "IfoTitleFacts.h"
+#include "TitleReader.h"
 #include "iforead.h"
 #include "support/TestEnvironment.h"
 
@@ -107,7 +109,8 @@ TEST_F(IfoRead, DescribesEveryTitleOfTheDisc) {
         }
         EXPECT_EQ(titles[0].video[0].aspect, 3);
         EXPECT_EQ(titles[2].video[0].aspect, 0);
-        EXPECT_EQ(titles[2].video[0].pictureSize, 2);
+        EXPECT_EQ(titles[0].video[0].pictureSize, 0);  // 720x576
+        EXPECT_EQ(titles[2].video[0].pictureSize, 3);  // 352x288, as its picture is
 
         ASSERT_EQ(titles[0].audioCount, 2u);
         EXPECT_EQ(titles[0].audio[0].format, 0);
@@ -125,6 +128,66 @@ TEST_F(IfoRead, DescribesEveryTitleOfTheDisc) {
         freeInfo(info);
     }
     EXPECT_FALSE(messages.empty()) << "the DVD library's messages reach the installed function";
+}
+
+TEST(IfoPictureSize, IsReadFromBitsFourAndThreeOfTheAttributesSecondByte) {
+    const struct {
+        std::uint8_t second;
+        int code;
+    } cases[] = {
+        {0x00, 0}, {0x08, 1}, {0x10, 2}, {0x18, 3},
+        // Closed captions (7, 6), letterboxed (2), film (0) and the reserved bits leave it alone.
+        {0xC5, 0}, {0xDF, 3}, {0x27, 0}, {0x0C, 1},
+    };
+    for (const auto& c : cases) {
+        // The second byte as the DVD library hands it on, bit by bit under its own names.
+        video_attr_t video{};
+        video.line21_cc_1 = (c.second >> 7) & 1;
+        video.line21_cc_2 = (c.second >> 6) & 1;
+        video.unknown1 = (c.second >> 5) & 1;
+        video.bit_rate = (c.second >> 4) & 1;
+        video.picture_size = (c.second >> 2) & 3;
+        video.letterboxed = (c.second >> 1) & 1;
+        video.film_mode = c.second & 1;
+        EXPECT_EQ(iforead::pictureSizeCode(video), c.code) << std::hex << int(c.second);
+    }
+}
+
+// Every picture size a DVD records, as dvdauthor writes it, reads as the picture it names: by the
+// structure reader (its code) and by the title reader that plays the title (its sides).
+TEST_F(IfoRead, EveryPictureSizeReadsAsThePictureOnTheDisc) {
+    const std::string command =
+        std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --picture-sizes";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string disc = std::string(DVD_FIXTURE_DIR) + "/SIZES";
+    IFODVDInfo* info = nullptr;
+    EXPECT_EQ(readQuietly(disc, &info), "");
+    ASSERT_TRUE(info);
+    ASSERT_EQ(info->titleCount, 4u);
+    const struct {
+        int code, width, height;
+    } sizes[] = {{0, 720, 576}, {1, 704, 576}, {2, 352, 576}, {3, 352, 288}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height));
+        ASSERT_EQ(info->titles[i].videoCount, 1u);
+        EXPECT_EQ(info->titles[i].video[0].pictureSize, sizes[i].code);
+        std::string error;
+        auto title = iforead::TitleReader::open(disc, i + 1, error);
+        ASSERT_TRUE(title) << error;
+        EXPECT_EQ(title->playback().width, sizes[i].width);
+        EXPECT_EQ(title->playback().height, sizes[i].height);
+        // The stream itself has that size.
+        std::vector<std::uint8_t> packs(64 * iforead::kSectorSize);
+        const int read = title->read(packs.data(), 64);
+        ASSERT_GT(read, 0);
+        const std::string sequence(packs.begin(), packs.begin() + read * iforead::kSectorSize);
+        const std::size_t header = sequence.find(std::string("\x00\x00\x01\xB3", 4));
+        ASSERT_NE(header, std::string::npos);
+        const auto byte = [&](std::size_t n) { return static_cast<std::uint8_t>(sequence[header + 4 + n]); };
+        EXPECT_EQ((byte(0) << 4) | (byte(1) >> 4), sizes[i].width);
+        EXPECT_EQ(((byte(1) & 0x0F) << 8) | byte(2), sizes[i].height);
+    }
+    freeInfo(info);
 }
 
 TEST_F(IfoRead, NoDVDGivesNullAndSaysWhy) {

@@ -130,6 +130,56 @@ TEST(KitEvents, TrackingAreasReportEnteredAndExited) {
     EXPECT_EQ(view->events.size(), 1u);
 }
 
+// A window that goes away with the mouse over one of its areas (a sheet closed by its own button)
+// tells the area that the mouse left, so that the area shows no hover when the window comes back.
+TEST(KitEvents, AWindowThatHidesTellsItsAreasTheMouseLeft) {
+    auto parent = kittest::showWindow(Rect(40, 40, 400, 300));
+    auto sheet = std::make_shared<Window>(Rect(0, 0, 200, 100), TitledWindowMask);
+    sheet->setTitle("kit test sheet");  // how the test finds its Qt window
+    auto view = std::make_shared<RecordingView>(Rect(50, 30, 100, 40));
+    sheet->contentView()->addSubview(view);
+    view->addTrackingArea(std::make_shared<TrackingArea>(
+        Rect(0, 0, 100, 40), TrackingMouseEnteredAndExited | TrackingActiveAlways, view.get()));
+    const auto types = [&] {
+        std::vector<EventType> seen;
+        for (const auto& e : view->events) seen.push_back(e.type);
+        return seen;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->events.clear();
+        parent->beginSheet(sheet, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(kittest::qtWindow(*sheet), 2000));
+        kittest::pump();
+        kittest::moveMouse(*sheet, {5, 5});
+        kittest::moveMouse(*sheet, {100, 50});
+        EXPECT_EQ(types(), std::vector<EventType>{EventType::MouseEntered});
+        parent->endSheet(sheet.get());
+        kittest::pump();
+        EXPECT_EQ(types(), (std::vector<EventType>{EventType::MouseEntered, EventType::MouseExited}));
+    }
+
+    // Ordered out by itself, too; and a window hidden with the mouse outside its areas tells nothing.
+    sheet->orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(kittest::qtWindow(*sheet), 2000));
+    kittest::pump();
+    kittest::moveMouse(*sheet, {5, 5});
+    kittest::moveMouse(*sheet, {100, 50});
+    view->events.clear();
+    sheet->orderOut();
+    kittest::pump();
+    EXPECT_EQ(types(), std::vector<EventType>{EventType::MouseExited});
+    sheet->orderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(kittest::qtWindow(*sheet), 2000));
+    kittest::pump();
+    kittest::moveMouse(*sheet, {5, 5});
+    view->events.clear();
+    sheet->orderOut();
+    kittest::pump();
+    EXPECT_TRUE(view->events.empty());
+}
+
 TEST(KitEvents, KeysArriveWithTheCodesTheProgramCompares) {
     auto window = kittest::showWindow(Rect(40, 40, 200, 100));
     auto view = std::make_shared<RecordingView>(Rect(0, 0, 200, 100));

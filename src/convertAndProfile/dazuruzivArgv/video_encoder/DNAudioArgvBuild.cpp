@@ -10,12 +10,14 @@
 
 namespace {
 
-void appendOptions(DNArgvWriter& writer, const DNProfile& profile, const DNAudioArgvOptions& options,
+// `source` is the node whose sound the output takes: its chosen audio limits the channels.
+void appendOptions(DNArgvWriter& writer, const DNFileNode& source, const DNAudioArgvOptions& options,
                    const char* builderName) {
+    const DNProfile& profile = *source.profile();
     if (options.encoder) writer.append({"-c:a", options.encoder});
     if (options.bitrate) DNAppendAudioBitrate(writer, profile, builderName);
     if (options.sampleRate) DNAppendAudioSampleRate(writer, profile);
-    if (options.channels) DNAppendAudioChannels(writer, profile);
+    if (options.channels) DNAppendAudioChannels(writer, profile, source.audioChannelOfSelectTrack());
     for (std::string_view argument : options.trailing) writer.append(argument);
 }
 
@@ -37,7 +39,7 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     build->appendInput();
     build->appendTrimAfterInput();
     build->append({"-vn", "-sn"});
-    appendOptions(build->writer(), build->profile(), member.options, member.builderName);
+    appendOptions(build->writer(), build->node(), member.options, member.builderName);
     if (auto volume = GenAudioFilter(build->node())) build->append({"-af", *volume});
     build->appendMetadata();
     // By position among the file's sound tracks: the output holds no other stream to confuse it with.
@@ -82,7 +84,7 @@ DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
     }
     const std::string join = fmt::format("{}concat=n={}:v=0:a=1", labels, inputs);
     if (member.joinBeforeOptions) writer.append({"-filter_complex", join});
-    appendOptions(writer, *group->profile(), member.groupOptions, member.builderName);
+    appendOptions(writer, *group, member.groupOptions, member.builderName);
     if (!member.joinBeforeOptions) writer.append({"-filter_complex", join});
     if (group->nodeInfo()) DNAppendMetadata(writer, *group->nodeInfo());
     if (member.groupFormat) writer.append({"-f", member.groupFormat});

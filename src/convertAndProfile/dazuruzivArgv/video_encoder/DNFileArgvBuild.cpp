@@ -76,8 +76,9 @@ void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile) {
     if (rate && !DNIsKeepOriginOrNil(rate)) writer.append({"-ar", *rate});
 }
 
-void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile) {
-    auto channels = currentValue(profile.audioChannel());
+void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile, std::int32_t sourceChannels) {
+    if (!profile.audioChannel()) return;
+    auto channels = DNAudioChannelsForSource(*profile.audioChannel(), sourceChannels);
     if (channels && !DNIsKeepOriginOrNil(channels)) writer.append({"-ac", *channels});
 }
 
@@ -430,7 +431,7 @@ void DNFileArgvBuild::appendAudioSampleRate() {
 }
 
 void DNFileArgvBuild::appendAudioChannels() {
-    DNAppendAudioChannels(writer_, profile());
+    DNAppendAudioChannels(writer_, profile(), node_->audioChannelOfSelectTrack());
 }
 
 void DNFileArgvBuild::appendMetadata() {

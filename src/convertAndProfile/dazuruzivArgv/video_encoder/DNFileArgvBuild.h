@@ -53,7 +53,9 @@ void DNAppendAudioBitrate(DNArgvWriter& writer, const DNProfile& profile, const 
 // "-b:v" with the profile's video bitrate in kbit/s; a profile without one fails the writer.
 void DNAppendVideoBitrate(DNArgvWriter& writer, const DNProfile& profile, const std::string& builderName);
 void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile);
-void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile);
+// The channels are the profile's within those of the source's chosen sound (`sourceChannels`, a
+// node's audioChannelOfSelectTrack): an output is not given channels its source lacks.
+void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile, std::int32_t sourceChannels);
 
 // Whether "-threads" follows the input: never, only when the configured cores differ from the
 // machine's, or always.
