@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -56,13 +55,6 @@ std::string ToolkitTranslations::install() {
     const std::vector<std::string> languages = LocalizedStrings::preferredLanguages();
     const std::string language = languages.empty() ? std::string("en") : languages.front();
     const std::vector<std::string> names = toolkitLanguageNames(language);
-
-    // Dates and sizes in the panels follow the interface language; the desktop's own locale is
-    // kept when it speaks that language already (its region's formats).
-    std::string localeName = baseLanguage(language);
-    if (!names.empty()) localeName = names.front();
-    const QLocale wanted(QString::fromStdString(localeName));
-    QLocale::setDefault(QLocale::system().language() == wanted.language() ? QLocale::system() : wanted);
 
     const std::string folder = translationsFolder();
     for (const std::string& name : names) {
