@@ -31,7 +31,9 @@ void KeloVideoZadodededAppDelegate::resetMenuBarItemCurrentName() {
         const auto& codes = interfaceLanguageCodes();
         for (std::size_t row = 0; row < codes.size(); ++row) {
             const std::string& code = codes[row];
-            auto entry = list->addItemWithTitle(code == "Default" ? code : DNLanguageNativeName(code));
+            // Each language by its own name; following the desktop in the interface language.
+            auto entry = list->addItemWithTitle(code == "Default" ? platform::localizedString(code)
+                                                                  : DNLanguageNativeName(code));
             entry->setTarget(shared_from_this(), &KeloVideoZadodededAppDelegate::onAppLanguageChanged);
             entry->setKeyEquivalent({});
             entry->setTag(static_cast<int>(row));

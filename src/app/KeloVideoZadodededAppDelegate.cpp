@@ -181,7 +181,7 @@ void KeloVideoZadodededAppDelegate::onAppLanguageChanged(platform::MenuItem* sen
     const auto& codes = interfaceLanguageCodes();
     if (sender->tag() < 0 || static_cast<std::size_t>(sender->tag()) >= codes.size()) return;
     auto alert = platform::Alert::alertWithMessageText(
-        platform::localizedString("Are your sure you want to restart the application now?"),
+        platform::localizedString("Are you sure you want to restart the application now?"),
         platform::localizedString("OK"), platform::localizedString("Cancel"), {},
         platform::localizedString("Language changes take effect in application the next time you open it."));
     const platform::ModalResponse answer = alert->runModal();

@@ -307,6 +307,7 @@ void NXAppController::browseToSelectOutputFolder(Control*) {
     panel->setAllowsMultipleSelection(false);
     panel->setCanCreateDirectories(true);
     panel->setDirectory(DNSetting::shareSetting()->appSetting()->videoOutputDirectory());
+    panel->setTitle(platform::localizedString("Choose Output Folder"));
     std::weak_ptr<NXAppController> weak = weak_from_this();
     panel->beginSheetModalForWindow(mainWindow.get(), [weak, panel](platform::ModalResponse code) {
         if (auto controller = weak.lock()) {

@@ -119,18 +119,16 @@ void sortEntries(DNImageNodeDelegate::ImageNodes& nodes, std::int32_t key, std::
 
 // Slideshow thumbnails are made off the loader's thread. When the program is about to end, the
 // waiting ones are dropped and a running one is let finish, so that no picture is being drawn
-// while the application is taken down.
+// while the application is taken down; the queue's thread itself ends with the process's statics,
+// so that none is left running while the process exits.
 platform::OperationQueue& thumbnailQueue() {
-    static platform::OperationQueue* queue = [] {
-        auto* made = new platform::OperationQueue(1);
-        platform::NotificationCenter::defaultCenter().addObserver(
-            platform::ApplicationWillTerminateNotification, nullptr, [made](const platform::Notification&) {
-                made->cancelAllOperations();
-                made->waitUntilAllOperationsAreFinished();
-            });
-        return made;
+    static platform::OperationQueue queue(1);
+    static const bool finishing = [] {
+        queue.finishBeforeApplicationEnds();
+        return true;
     }();
-    return *queue;
+    (void)finishing;
+    return queue;
 }
 
 template <class T>

@@ -9,10 +9,13 @@ using namespace platform;
 namespace {
 
 const Color kSelectedBackground = Color::rgb(56 / 255.0, 117 / 255.0, 215 / 255.0);
-const Color kRecommendColor = Color::rgb(0, 0.7, 0.3);
-const Color kSelectedRecommendColor = Color::rgb(0, 0.8, 0);
+// Green dark enough to read on white; on the selection's blue no green reads, so the mark turns
+// white there like the rest of the cell's text.
+const Color kRecommendColor = Color::rgb(0, 0.5, 0.2);
 
 const Rect kTitleFrame(10, 40, 320, 30);
+constexpr double kTitleFontSize = 14;
+constexpr double kMarkFontSize = 10;
 const Rect kRecommendFrame(10, 33, 320, 14);
 const Rect kBottomLineFrame(10, 3, 320, 14);
 const Rect kSliderFrame(330, 25, 100, 26);
@@ -47,7 +50,7 @@ std::shared_ptr<TextField> NXProfilePreviewCell::makeLabel(const Rect& frame, do
 }
 
 void NXProfilePreviewCell::createProfileTitle() {
-    if (!profileTitle_) profileTitle_ = makeLabel(kTitleFrame, 14, true);
+    if (!profileTitle_) profileTitle_ = makeLabel(kTitleFrame, kTitleFontSize, true);
 }
 
 void NXProfilePreviewCell::createDescribe() {
@@ -90,18 +93,19 @@ void NXProfilePreviewCell::createLevelSlider() {
 
 void NXProfilePreviewCell::setProfileTitle(const std::string& text) {
     if (profileTitle_) profileTitle_->setStringValue(text);
+    placeMark();
 }
 
 void NXProfilePreviewCell::setDescribe(const std::string& text) {
     if (!describe_) return;
     describe_->setStringValue(text);
-    placeDescription(isRecommended());
+    placeDescription(markTakesALine());
 }
 
 void NXProfilePreviewCell::setBottomOtherInfomationText(const std::string& text) {
     if (!otherInfo_) return;
     otherInfo_->setStringValue(text);
-    NXFitLabelFont(*otherInfo_, Font::systemFont(kSmallFontSize), kSmallTextMinimumFontSize);
+    NXFitLabelFont(*otherInfo_, Font::systemFont(kSmallFontSize), kSummaryMinimumFontSize);
 }
 
 void NXProfilePreviewCell::setConvert_model(int level) {
@@ -109,30 +113,51 @@ void NXProfilePreviewCell::setConvert_model(int level) {
     convert_model_ = level;
 }
 
-void NXProfilePreviewCell::placeDescription(bool recommended) {
+void NXProfilePreviewCell::placeDescription(bool markTakesALine) {
     if (!describe_) return;
-    // Below the mark the description keeps to one line; without the mark a long one takes the
-    // mark's room for a second line.
+    // Below a mark on its own line the description keeps to one line; otherwise a long one takes
+    // a second line.
     const Font font = Font::systemFont(kSmallFontSize);
-    const bool twoLines = !recommended && font.widthOfString(describe_->stringValue()) >
-                                              kDescriptionWidth - 2 * TextField::TextInsetX;
+    const bool twoLines = !markTakesALine && font.widthOfString(describe_->stringValue()) >
+                                                  kDescriptionWidth - 2 * TextField::TextInsetX;
     describe_->setLineBreakMode(twoLines ? LineBreakMode::WordWrap : LineBreakMode::TruncateTail);
-    describe_->setFrame(recommended ? Rect(10, 18, kDescriptionWidth, 14)
-                        : twoLines  ? Rect(10, 17, kDescriptionWidth, 30)
-                                    : Rect(10, 23, kDescriptionWidth, 14));
+    describe_->setFrame(markTakesALine ? Rect(10, 18, kDescriptionWidth, 14)
+                        : twoLines     ? Rect(10, 17, kDescriptionWidth, 30)
+                                       : Rect(10, 23, kDescriptionWidth, 14));
     NXFitLabelFont(*describe_, font, kSmallTextMinimumFontSize);
 }
 
 void NXProfilePreviewCell::setRecommend(bool recommended) {
     if (recommended && !recommand_label_) {
-        recommand_label_ = makeLabel(kRecommendFrame, 10);
+        recommand_label_ = makeLabel(kRecommendFrame, kMarkFontSize);
         recommand_label_->setStringValue(localizedString("➤ Recommended"));
         applyTextColors();
     } else if (!recommended && recommand_label_) {
         recommand_label_->removeFromSuperview();
         recommand_label_ = nullptr;
     }
-    placeDescription(recommended);
+    placeMark();
+}
+
+void NXProfilePreviewCell::placeMark() {
+    markBesideTitle_ = false;
+    if (recommand_label_ && profileTitle_) {
+        recommand_label_->setFrame(kRecommendFrame);
+        recommand_label_->sizeToFit();
+        const Size mark = recommand_label_->frame().size;
+        const Font titleFont = profileTitle_->font();
+        const double x = kTitleFrame.minX() + titleFont.widthOfString(profileTitle_->stringValue()) + kMarkGap;
+        if (x + mark.width <= kTitleFrame.maxX()) {
+            // On the title's baseline: both texts hang from the tops of their frames.
+            const double markTop = kTitleFrame.maxY() - titleFont.ascender() +
+                                   Font::systemFont(kMarkFontSize).ascender();
+            recommand_label_->setFrame(Rect(x, markTop - mark.height, mark.width, mark.height));
+            markBesideTitle_ = true;
+        } else {
+            recommand_label_->setFrame(kRecommendFrame);
+        }
+    }
+    placeDescription(markTakesALine());
 }
 
 void NXProfilePreviewCell::applyTextColors() {
@@ -141,8 +166,7 @@ void NXProfilePreviewCell::applyTextColors() {
                               qualty_label_left_, qualty_label_right_}) {
         if (field) field->setTextColor(text);
     }
-    if (recommand_label_)
-        recommand_label_->setTextColor(selected_ ? kSelectedRecommendColor : kRecommendColor);
+    if (recommand_label_) recommand_label_->setTextColor(selected_ ? Color::whiteColor() : kRecommendColor);
 }
 
 void NXProfilePreviewCell::setSelected(bool selected) {
@@ -186,8 +210,8 @@ void NXDVDProfilePreviewCell::makeInit() {
     }
 }
 
-void NXDVDProfilePreviewCell::placeDescription(bool recommended) {
-    describe_->setFrameOrigin(recommended ? Point{10, 2} : Point{10, 10});
+void NXDVDProfilePreviewCell::placeDescription(bool markTakesALine) {
+    describe_->setFrameOrigin(markTakesALine ? Point{10, 2} : Point{10, 10});
 }
 
 NXMusicProfilePreviewCell::NXMusicProfilePreviewCell(const Rect& frame)

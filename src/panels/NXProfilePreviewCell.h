@@ -1,6 +1,7 @@
 // NXProfilePreviewCell: one profile in the profile chooser's strip, 80 points high: title,
 // description, a summary line, a "➤ Recommended" mark and a three-step quality slider between
-// "Fast"/"LQ" (level 0) and "Slow"/"HQ" (level 2). The selected cell is blue with white text.
+// "Fast"/"LQ" (level 0) and "Slow"/"HQ" (level 2). The selected cell is blue with white text. The
+// mark follows the title on its line where it fits, so that the description keeps its two lines.
 // NXDVDProfilePreviewCell shows a DVD profile (title and a taller description only);
 // NXMusicProfilePreviewCell a music profile (no slider). A cell is made for one profile at one
 // place of the strip and not reused. Unflipped: frames count from the bottom edge. Main thread.
@@ -17,9 +18,14 @@
 class NXProfilePreviewCell : public platform::View {
 public:
     static constexpr double kHeight = 80;
-    // A long description or summary line steps down in size to this at the least, rather than
-    // lose its end.
-    static constexpr double kSmallTextMinimumFontSize = 8;
+    // A long description steps down in size to this at the least, rather than lose its end;
+    // smaller prose cannot be read.
+    static constexpr double kSmallTextMinimumFontSize = 9;
+    // The summary line, a list of codecs and a size, may go a step further: the slider's labels
+    // leave it no second line.
+    static constexpr double kSummaryMinimumFontSize = 8;
+    // The room between the title and the mark that follows it.
+    static constexpr double kMarkGap = 8;
 
     explicit NXProfilePreviewCell(const platform::Rect& frame);
 
@@ -31,9 +37,11 @@ public:
     void setConvert_model(int level);
     int convert_model() const { return convert_model_; }
 
-    // Shows or removes the "➤ Recommended" mark and moves the description to make room.
+    // Shows or removes the "➤ Recommended" mark: after the title, or on a line of its own above
+    // the description when the title leaves no room for it.
     void setRecommend(bool recommended);
     bool isRecommended() const { return recommand_label_ != nullptr; }
+    bool markTakesALine() const { return recommand_label_ != nullptr && !markBesideTitle_; }
     // A change of selection redraws the cell in the other colours.
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
@@ -76,8 +84,8 @@ protected:
     void createDescribe();
     void createOthers();
     void createLevelSlider();
-    // Where the description goes with and without the mark.
-    virtual void placeDescription(bool recommended);
+    // Where the description goes while the mark takes a line of its own, and while it does not.
+    virtual void placeDescription(bool markTakesALine);
 
     // A not editable text without background or border, in the cell's current text colour.
     std::shared_ptr<platform::TextField> makeLabel(const platform::Rect& frame, double fontSize,
@@ -87,6 +95,8 @@ protected:
 
 private:
     void applyTextColors();
+    // Puts the mark after the title where it fits, else on its own line; then the description.
+    void placeMark();
 
     std::shared_ptr<platform::TextField> profileTitle_;
     std::shared_ptr<platform::TextField> otherInfo_;
@@ -97,6 +107,7 @@ private:
     std::shared_ptr<platform::TextField> qualty_label_right_;
     std::shared_ptr<platform::TextField> recommand_label_;
     bool selected_ = false;
+    bool markBesideTitle_ = false;
     int index_ = 0;
     int convert_model_ = 0;
     std::weak_ptr<const void> target_;
@@ -112,7 +123,7 @@ public:
 
 protected:
     void makeInit() override;
-    void placeDescription(bool recommended) override;
+    void placeDescription(bool markTakesALine) override;
 };
 
 // A music profile: title, description and summary line; no slider.

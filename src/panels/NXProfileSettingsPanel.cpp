@@ -239,7 +239,11 @@ void PanelBuilder::buildBitrate(double y) {
     c_.bitrateEdit->awakeFromNib();
     content_.addSubview(c_.bitrateEdit);
     auto edit = c_.bitrateEdit;
-    bind("bitrateValue", [edit](const Value& v) { edit->setStringValue(v.toString()); });
+    // Under the variable model the field names it, in the interface language.
+    bind("bitrateValue", [edit](const Value& v) {
+        edit->setStringValue(v.toString() == kSmartMatchPrefix ? platform::localizedString(kSmartMatchPrefix)
+                                                              : v.toString());
+    });
     bind("canEditBitrate", [edit](const Value& v) { edit->setEnabled(v.toBool()); });
     edit->setAction(self_, [weak](platform::Control* sender) {
         auto controller = weak.lock();

@@ -112,12 +112,15 @@ Value KBPSValueTransformer::transformedValue(const Value& value) const {
 
 Value KBPSStringValueTransformer::transformedValue(const Value& value) const {
     std::string text;
-    if (!readText(value, text) || startsWith(text, kSmartMatchPrefix)) return value;
+    if (!readText(value, text)) return value;
+    if (startsWith(text, kSmartMatchPrefix)) return Value(platform::localizedString(text));
     return Value(text + " Kbps");
 }
 
 Value KBPSStringValueTransformer::reverseTransformedValue(const Value& value) const {
-    if (value.isString() && startsWith(value.string(), kSmartMatchPrefix)) return value;
+    if (!value.isString()) return value;
+    if (value.string() == platform::localizedString(kSmartMatchPrefix)) return Value(kSmartMatchPrefix);
+    if (startsWith(value.string(), kSmartMatchPrefix)) return value;
     return withoutUnit(value, " Kbps");
 }
 

@@ -59,8 +59,8 @@ public:
     platform::Value transformedValue(const platform::Value& value) const override;
 };
 
-// One bitrate: "Smart Match..." stays as it is both ways, anything else gets " Kbps" and loses it
-// on the way back.
+// One bitrate: "Smart Match..." shows as its translation and the translation of "Smart Match"
+// goes back to it; anything else gets " Kbps" and loses it on the way back.
 class KBPSStringValueTransformer : public ProfileTextValueTransformer {
 public:
     platform::Value transformedValue(const platform::Value& value) const override;

@@ -5,6 +5,7 @@
 #include "model/DNFileNode.h"
 #include "model/DNNodeInfoProtocol.h"
 #include "model/DNProfileProtocol.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/SavePanel.h"
@@ -65,6 +66,10 @@ void DNRootCell::loadExtSubtitle() {
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
     panel->setAllowedFileTypes(SubtitleFileTypes);
+    panel->setTitle(localizedString("Choose a Subtitle File"));
+    panel->setIdentifier("subtitles");
+    // Subtitles mostly lie beside their film.
+    if (const auto node = fileNode()) panel->setDefaultDirectory(FileManager::deletingLastPathComponent(node->path()));
     // The sheet may end after the row has left the list.
     std::weak_ptr<DNRootCell> weak = self();
     panel->beginSheetModalForWindow(window(), [weak, panel](ModalResponse response) {

@@ -218,10 +218,13 @@ TEST(DerivedProfileValues, SummaryDescribesCodecsAndSizeOrBitrate) {
 
     DNSetProfileTextTranslator([](const std::string& text) {
         if (text == "Codec: %@, Bit Rate: %@kbps") return std::string("Codec %@ à %@ kbit/s");
+        if (text == "Codec: %@, Bit Rate: %@") return std::string("Codec %@, débit %@");
         if (text == "mp3") return std::string("MP3");
+        if (text == "Smart Match") return std::string("Automatique");
         return text;
     });
     EXPECT_EQ(profileWith(cases[2].dictionary).profileSummary(), "Codec MP3 à 192 kbit/s");
+    EXPECT_EQ(profileWith(cases[3].dictionary).profileSummary(), "Codec MP3, débit Automatique");
     DNSetProfileTextTranslator(nullptr);
     EXPECT_EQ(profileWith(cases[2].dictionary).profileSummary(), "Codec: mp3, Bit Rate: 192kbps");
 }

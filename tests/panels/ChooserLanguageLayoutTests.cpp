@@ -101,22 +101,25 @@ TEST_P(ChooserInEveryLanguage, DescriptionsAndTranslatedSummaryLinesShowWhole) {
     const auto all = choosertest::everyProfileOfType(f, kVideoProfiles);
     f.chooser().detaileProfileTableController->setDataSource(all);
     f.chooser().detaileProfileTableController->reloadData();
-    int summaries = 0;
-    std::set<std::string> cutUnderTheMark;  // a profile may be listed in several categories
+    int summaries = 0, marks = 0;
     for (const auto& cell : f.strip().dataCells()) {
         for (const platform::TextField* text : {cell->describeField(), cell->otherInfoField()}) {
             SCOPED_TRACE(text->stringValue());
-            EXPECT_GE(text->font().pointSize(), NXProfilePreviewCell::kSmallTextMinimumFontSize);
-            if (layout_checks::labelShowsWholeText(*text)) {
-                EXPECT_EQ(text->toolTip(), "");
-                continue;
-            }
-            // Only under the mark, on its one line, may a description be cut: its tool tip
-            // holds it whole.
-            EXPECT_TRUE(text == cell->describeField() && cell->isRecommended());
-            EXPECT_EQ(text->font().pointSize(), NXProfilePreviewCell::kSmallTextMinimumFontSize);
-            EXPECT_EQ(text->toolTip(), text->stringValue());
-            cutUnderTheMark.insert(text->stringValue());
+            EXPECT_GE(text->font().pointSize(), text == cell->describeField()
+                                                    ? NXProfilePreviewCell::kSmallTextMinimumFontSize
+                                                    : NXProfilePreviewCell::kSummaryMinimumFontSize);
+            EXPECT_TRUE(layout_checks::labelShowsWholeText(*text));
+            EXPECT_EQ(text->toolTip(), "");
+        }
+        // The mark follows the title, whole, inside the title's room (clear of the slider) and
+        // above the lines under it.
+        if (const platform::TextField* mark = cell->recommendLabel()) {
+            SCOPED_TRACE(cell->profileTitleField()->stringValue() + " " + mark->stringValue());
+            ++marks;
+            EXPECT_FALSE(cell->markTakesALine());
+            EXPECT_TRUE(layout_checks::labelShowsWholeText(*mark));
+            EXPECT_LE(mark->frame().maxX(), cell->profileTitleField()->frame().maxX());
+            EXPECT_GE(mark->frame().minY(), cell->describeField()->frame().maxY());
         }
         const std::string summary = cell->otherInfoField()->stringValue();
         if (summary.empty()) continue;
@@ -126,7 +129,7 @@ TEST_P(ChooserInEveryLanguage, DescriptionsAndTranslatedSummaryLinesShowWhole) {
         EXPECT_EQ(englishWords, english) << summary;
     }
     EXPECT_GE(summaries, 50);
-    EXPECT_LE(cutUnderTheMark.size(), 1u);
+    EXPECT_GE(marks, 1);
 }
 
 // The long major list of the DVD profiles scrolled so that a heading is pinned over a category

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "KitTestSupport.h"
@@ -12,7 +13,7 @@ using namespace platform;
 namespace {
 
 const Rect kCellFrame(0, 0, 460, 80);
-const Color kMark = Color::rgb(0, 0.7, 0.3);
+const Color kMark = Color::rgb(0, 0.5, 0.2);
 
 TEST(NXProfilePreviewCell, EachKindHasItsOwnParts) {
     NXProfilePreviewCell general(kCellFrame);
@@ -61,47 +62,89 @@ TEST(NXProfilePreviewCell, EachKindHasItsOwnParts) {
     EXPECT_EQ(general.convert_model(), 1);
 }
 
-TEST(NXProfilePreviewCell, RecommendedMarkMovesTheDescription) {
+TEST(NXProfilePreviewCell, RecommendedMarkFollowsTheTitleOrTakesALineOfItsOwn) {
     panelstest::TestLanguage language;
     NXProfilePreviewCell general(kCellFrame);
     NXDVDProfilePreviewCell dvd(kCellFrame);
     const size_t generalViews = general.subviews().size();
+    std::string longText = "A";
+    for (int words = 0; words < 5; ++words) longText += " long description";
+    const std::string longTitle = "A profile title far too long for the mark";
 
+    general.setProfileTitle("Phone");
     for (int twice = 0; twice < 2; ++twice) general.setRecommend(true);
     ASSERT_NE(general.recommendLabel(), nullptr);
     EXPECT_EQ(general.subviews().size(), generalViews + 1);
-    EXPECT_EQ(general.recommendLabel()->frame(), Rect(10, 33, 320, 14));
     EXPECT_EQ(general.recommendLabel()->stringValue(), "\xE2\x9E\xA4 Empfohlen");
     EXPECT_EQ(general.recommendLabel()->textColor(), kMark);
-    EXPECT_EQ(general.describeField()->frame(), Rect(10, 18, 310, 14));
-    general.setRecommend(false);
-    EXPECT_EQ(general.recommendLabel(), nullptr);
-    EXPECT_EQ(general.subviews().size(), generalViews);
+    // After the title, on its baseline, inside the title's room: the description keeps its place
+    // and, when long, its second line.
+    const Rect title = general.profileTitleField()->frame();
+    const Rect mark = general.recommendLabel()->frame();
+    const double titleEnd = title.minX() + general.profileTitleField()->font().widthOfString("Phone");
+    EXPECT_EQ(mark.minX(), titleEnd + NXProfilePreviewCell::kMarkGap);
+    EXPECT_LE(mark.maxX(), title.maxX());
+    EXPECT_NEAR(mark.maxY() - general.recommendLabel()->font().ascender(),
+                title.maxY() - general.profileTitleField()->font().ascender(), 0.01);
+    EXPECT_FALSE(general.markTakesALine());
     EXPECT_EQ(general.describeField()->frame(), Rect(10, 23, 310, 14));
-
-    // A description too long for one line takes the mark's room for a second; under the mark it
-    // keeps to one line, smaller, and shows whole in its tool tip.
-    std::string longText = "A";
-    for (int words = 0; words < 5; ++words) longText += " long description";
     general.setDescribe(longText);
     EXPECT_EQ(general.describeField()->frame(), Rect(10, 17, 310, 30));
     EXPECT_EQ(general.describeField()->lineBreakMode(), LineBreakMode::WordWrap);
     EXPECT_EQ(general.describeField()->toolTip(), "");
-    general.setRecommend(true);
+
+    // A title that leaves no room: the mark takes its own line and the description keeps to one,
+    // smaller, whole in its tool tip.
+    general.setProfileTitle(longTitle);
+    EXPECT_TRUE(general.markTakesALine());
+    EXPECT_EQ(general.recommendLabel()->frame(), Rect(10, 33, 320, 14));
     EXPECT_EQ(general.describeField()->frame(), Rect(10, 18, 310, 14));
     EXPECT_EQ(general.describeField()->lineBreakMode(), LineBreakMode::TruncateTail);
     EXPECT_EQ(general.describeField()->font().pointSize(), NXProfilePreviewCell::kSmallTextMinimumFontSize);
     EXPECT_EQ(general.describeField()->toolTip(), longText);
     general.setRecommend(false);
+    EXPECT_EQ(general.recommendLabel(), nullptr);
+    EXPECT_EQ(general.subviews().size(), generalViews);
     EXPECT_EQ(general.describeField()->frame(), Rect(10, 17, 310, 30));
 
-    // A DVD description keeps its size and sits 8 points lower while recommended.
+    // A DVD description moves 8 points lower only under a mark on its own line.
+    dvd.setProfileTitle("DVD to ISO Image");
     dvd.setRecommend(true);
+    EXPECT_FALSE(dvd.markTakesALine());
+    EXPECT_EQ(dvd.describeField()->frame(), Rect(10, 10, 400, 30));
+    dvd.setProfileTitle(longTitle);
     EXPECT_EQ(dvd.recommendLabel()->frame(), Rect(10, 33, 320, 14));
     EXPECT_EQ(dvd.describeField()->frame(), Rect(10, 2, 400, 30));
     dvd.setRecommend(false);
     EXPECT_EQ(dvd.describeField()->frame(), Rect(10, 10, 400, 30));
     EXPECT_EQ(dvd.recommendLabel(), nullptr);
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(const Color& a, const Color& b) {
+    auto luminance = [](const Color& c) {
+        auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every text of the cell, the mark too, reads on its ground selected or not: as well as white on
+// the selection's blue (4.47 : 1), the most that blue allows.
+TEST(NXProfilePreviewCell, EveryTextReadsOnItsGroundSelectedOrNot) {
+    NXProfilePreviewCell cell(kCellFrame);
+    cell.setRecommend(true);
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        cell.setSelected(selected);
+        RecordingGraphicsContext drawn(cell.isFlipped());
+        cell.drawRect(drawn, kCellFrame);
+        const Color ground = drawn.records(DrawingRecord::Kind::Fill).at(0).color;
+        for (TextField* text : {cell.profileTitleField(), cell.describeField(), cell.otherInfoField(),
+                                cell.recommendLabel(), cell.speedLabelLeft(), cell.qualityLabelRight()})
+            EXPECT_GE(contrast(text->textColor(), ground), 4.4) << text->stringValue();
+    }
 }
 
 TEST(NXProfilePreviewCell, SelectionTurnsTheTextsWhiteOnBlue) {
@@ -112,7 +155,7 @@ TEST(NXProfilePreviewCell, SelectionTurnsTheTextsWhiteOnBlue) {
         cell.speedLabelRight(),   cell.qualityLabelLeft(), cell.qualityLabelRight()};
     cell.setSelected(true);
     for (TextField* text : texts) EXPECT_EQ(text->textColor(), Color::whiteColor());
-    EXPECT_EQ(cell.recommendLabel()->textColor(), Color::rgb(0, 0.8, 0));
+    EXPECT_EQ(cell.recommendLabel()->textColor(), Color::whiteColor());
 
     RecordingGraphicsContext selected(cell.isFlipped());
     cell.drawRect(selected, Rect(0, 0, 460, 80));
@@ -128,7 +171,7 @@ TEST(NXProfilePreviewCell, SelectionTurnsTheTextsWhiteOnBlue) {
     cell.setRecommend(false);
     cell.setSelected(true);
     cell.setRecommend(true);
-    EXPECT_EQ(cell.recommendLabel()->textColor(), Color::rgb(0, 0.8, 0));
+    EXPECT_EQ(cell.recommendLabel()->textColor(), Color::whiteColor());
 
     cell.setSelected(false);
     RecordingGraphicsContext plain(cell.isFlipped());

@@ -33,7 +33,8 @@ TEST(ProfileValueTransformers, ForwardShowsUnitsAndTranslatesKeepOrigin) {
          list({Value(1500), "keep origin", "Keep Origin", "Smart Match", "Smart Match (VBR)"}),
          list({"1500 Kbps", "wie Quelle", "Keep Origin", "Automatisch", "Smart Match (VBR)"})},
         {"KBPSStringValueTransformer", Value("1500"), Value("1500 Kbps")},
-        {"KBPSStringValueTransformer", Value("Smart Match"), Value("Smart Match")},
+        {"KBPSStringValueTransformer", Value("Smart Match"), Value("Automatisch")},
+        {"KBPSStringValueTransformer", Value("Smart Match (VBR)"), Value("Smart Match (VBR)")},
         {"KeepOriginTransformer", list({"keep origin", "Keep origin", "720x480"}),
          list({"wie Quelle", "Keep origin", "720x480"})},
         {"KeepOriginTransformer", Value("keep origin"), Value("keep origin")},  // not an array

@@ -2,6 +2,7 @@
 // audio allows, and which keys refresh together.
 #include <gtest/gtest.h>
 
+#include "PanelsTestSupport.h"
 #include "SettingsPanelSupport.h"
 #include "panels/NXNumberComboBox.h"
 
@@ -44,6 +45,11 @@ TEST(ProfileSettingsBitrate, ModelSwitchShowsSmartMatchOrTheRecommendation) {
     EXPECT_TRUE(s.panel().bitrateEdit->isEnabled());
     s.panel().setValueForKey("2600K", "bitrateValue");
     EXPECT_EQ(s.panel().parser()->videoQuality()->currentValue(), "2600");
+
+    // The field names the variable model in the interface language.
+    panelstest::TestLanguage language;
+    s.panel().setValueForKey(0, "bitrateModelIndex");
+    EXPECT_EQ(s.panel().bitrateEdit->stringValue(), "Automatisch");
 }
 
 TEST(ProfileSettingsBitrate, KeepOriginResolutionAdvisesForTheTracksOwnSize) {

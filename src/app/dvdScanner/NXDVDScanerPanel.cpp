@@ -7,6 +7,7 @@
 #include "controls/TabView.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StandardFolders.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -123,6 +124,9 @@ void NXDVDScanerPanel::broweToSelectISOFile(platform::Control*) {
     open->setCanChooseDirectories(false);
     open->setAllowsMultipleSelection(false);
     open->setAllowedFileTypes({"iso"});
+    open->setTitle(platform::localizedString("Choose a DVD Image"));
+    open->setIdentifier("dvd");
+    open->setDefaultDirectory(platform::StandardFolders::videosFolder());
     std::weak_ptr<NXDVDScanerPanel> weak = weak_from_this();
     open->beginSheetModalForWindow(dvdLoadPanel.get(), [weak, open](platform::ModalResponse response) {
         auto self = weak.lock();
@@ -138,6 +142,9 @@ void NXDVDScanerPanel::broweToSelectDVDFolder(platform::Control*) {
     open->setCanChooseFiles(false);
     open->setCanChooseDirectories(true);
     open->setAllowsMultipleSelection(false);
+    open->setTitle(platform::localizedString("Choose a DVD Folder"));
+    open->setIdentifier("dvd");
+    open->setDefaultDirectory(platform::StandardFolders::videosFolder());
     std::weak_ptr<NXDVDScanerPanel> weak = weak_from_this();
     open->beginSheetModalForWindow(dvdLoadPanel.get(), [weak, open](platform::ModalResponse response) {
         auto self = weak.lock();

@@ -1,6 +1,7 @@
 #include "app/loaderPanel/DNFileLoaderPanel.h"
 
 #include "Utilities/Utilities.h"
+#include "platform/foundation/StandardFolders.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/SavePanel.h"
@@ -37,6 +38,10 @@ void DNFileLoaderPanel::showOpenPanel(OpenPanelKind kind, OpenPanelDone done) {
     open->setCanChooseFiles(videos);
     open->setCanChooseDirectories(!videos);
     if (videos) open->setAllowedFileTypes(DNSupportedVideoExtensions());
+    open->setTitle(platform::localizedString(videos ? "Add Video Files" : "Add Photo Folders"));
+    open->setIdentifier(videos ? "videos" : "photos");
+    open->setDefaultDirectory(videos ? platform::StandardFolders::videosFolder()
+                                     : platform::StandardFolders::picturesFolder());
     open->beginSheetModalForWindow(attachWindow_.lock().get(),
                                    [open, done = std::move(done)](platform::ModalResponse response) {
                                        if (done) done(response == platform::ModalResponseOK, open->paths());

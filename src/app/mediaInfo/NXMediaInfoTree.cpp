@@ -26,7 +26,7 @@ std::string knownOrUnknown(const std::string& text) {
     for (unsigned char c : text) {
         if ((c & 0xC0) != 0x80) ++characters;
     }
-    return characters >= 2 ? text : "Unknown";
+    return characters >= 2 ? text : localizedString("Unknown");
 }
 
 std::shared_ptr<NXObjKV> heading(const std::string& key, NXObjKV::Children children) {
@@ -60,8 +60,8 @@ std::shared_ptr<NXObjKV> titleNode(const DNDVDTitle& title) {
             "Resolution",
             fmt::format("{:.0f}x{:.0f}", video.videoResolution().width, video.videoResolution().height)));
     } else {
-        facts.push_back(NXObjKV::kvWithKey_Value("Codec", "Unknown"));
-        facts.push_back(NXObjKV::kvWithKey_Value("Resolution", "Unknown"));
+        facts.push_back(NXObjKV::kvWithKey_Value("Codec", localizedString("Unknown")));
+        facts.push_back(NXObjKV::kvWithKey_Value("Resolution", localizedString("Unknown")));
     }
     facts.push_back(NXObjKV::kvWithKey_Value("Duration", DNTimeStringFromSeconds(title.length())));
     std::size_t n = 0;
@@ -97,7 +97,8 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
                  fact("Total Audio Streams", std::to_string(audios.size())),
                  fact("Total Subtitle Streams", std::to_string(subtitles.size())),
                  fact("Duration",
-                      !videos.empty() && videos.front() ? videos.front()->durationString() : "Unknown")}));
+                      !videos.empty() && videos.front() ? videos.front()->durationString()
+                                                        : localizedString("Unknown"))}));
     std::size_t n = 0;
     for (const auto& video : videos) {
         if (!video) continue;
@@ -106,8 +107,9 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
                     {fact("Video Codec", video->codec()),
                      fact("Stream BitRate", kbps(video->bitRate() > 0 ? video->bitRate() : 0)),
                      // As the picture is shown, upright: a portrait phone clip is 1080x1920, 9:16.
-                     fact("Frame Size",
-                          fmt::format("{}x{} pixels", video->uprightWidth(), video->uprightHeight())),
+                     fact("Frame Size", DNFilledFormat(localizedString("%dx%d pixels"),
+                                                       {std::to_string(video->uprightWidth()),
+                                                        std::to_string(video->uprightHeight())})),
                      fact("Aspect Ratio", video->uprightAspectRatio()),
                      fact("Frame Rate", fmt::format("{:.2f} fps", video->fps()))}));
     }

@@ -179,15 +179,19 @@ void NXMainSettingController::refreshLanguageMenu() {
 // --- folders
 
 void NXMainSettingController::setVideoOutputFolder(platform::Control*) {
-    chooseFolder(&NXMainSettingController::chooseVideoFolderDidEnd);
+    chooseFolder("Choose Output Folder", videoOutputFolderPath(), &NXMainSettingController::chooseVideoFolderDidEnd);
 }
 
 void NXMainSettingController::setSnapshotOutputFolder(platform::Control*) {
-    chooseFolder(&NXMainSettingController::chooseSnapshotFolderDidEnd);
+    chooseFolder("Choose Snapshot Folder", snapshotOutputFolderPath(),
+                 &NXMainSettingController::chooseSnapshotFolderDidEnd);
 }
 
-void NXMainSettingController::chooseFolder(void (NXMainSettingController::*done)(int, const std::string&)) {
+void NXMainSettingController::chooseFolder(const char* title, const std::string& current,
+                                           void (NXMainSettingController::*done)(int, const std::string&)) {
     auto panel = platform::OpenPanel::openPanel();
+    panel->setTitle(platform::localizedString(title));
+    panel->setDirectory(current);
     panel->setCanChooseDirectories(true);
     panel->setCanChooseFiles(false);
     panel->setCanCreateDirectories(true);

@@ -107,7 +107,9 @@ public:
     std::vector<std::shared_ptr<platform::Binding>> bindings;
 
 private:
-    void chooseFolder(void (NXMainSettingController::*done)(int, const std::string&));
+    // A folder panel titled `title`, opening in `current`.
+    void chooseFolder(const char* title, const std::string& current,
+                      void (NXMainSettingController::*done)(int, const std::string&));
     void storeFolder(const std::string& key, const std::string& path);
     // Opens the folder in the file manager; a folder that is gone is told on the sheet.
     void openFolder(const std::string& path);

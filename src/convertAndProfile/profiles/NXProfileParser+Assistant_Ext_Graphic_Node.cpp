@@ -130,8 +130,9 @@ std::string NXProfileParser::profileSummary() const {
     }
     if (audioCodec_) {
         std::string bitrate = audioQuality_ ? audioQuality_->currentValue().value_or("") : "";
-        const char* format =
-            bitrate.rfind("Smart Match", 0) == 0 ? "Codec: %@, Bit Rate: %@" : "Codec: %@, Bit Rate: %@kbps";
+        const bool smartMatch = bitrate.rfind("Smart Match", 0) == 0;
+        const char* format = smartMatch ? "Codec: %@, Bit Rate: %@" : "Codec: %@, Bit Rate: %@kbps";
+        if (smartMatch) bitrate = DNProfileLocalizedText(bitrate);
         std::string codec =
             audioCodec_->currentValue() ? DNProfileLocalizedText(*audioCodec_->currentValue()) : "";
         return DNFilledFormat(DNProfileLocalizedText(format), {codec, bitrate});

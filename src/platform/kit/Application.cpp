@@ -11,6 +11,7 @@
 #include "platform/kit/DraggingInfo.h"
 #include "platform/kit/InstanceChannel.h"
 #include "platform/kit/Menu.h"
+#include "platform/kit/ToolkitTranslations.h"
 #include "platform/kit/Window.h"
 #include "platform/kit/WindowPresenter.h"
 #include "platform/kit/WindowQt.h"
@@ -30,6 +31,8 @@ Application::Application(int& argc, char** argv, const std::string& instanceName
     // A tool window closing while the main window is hidden must not end the program.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
+    // The toolkit's own windows (the file panels) speak the language chosen before this point.
+    ToolkitTranslations::install();
     if (!instanceName.empty()) runOncePerUser(instanceName);
 }
 
@@ -37,6 +40,7 @@ Application::Application() {
     GuiApplication::ensure();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);
+    ToolkitTranslations::install();
 }
 
 Application::~Application() {

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QFileDialog>
 
 #include <memory>
@@ -40,12 +41,16 @@ private:
         auto* dialog = new QFileDialog(parent);
         // The desktop's own chooser runs outside the program and cannot be driven or closed here.
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-        // The dialog has no line for a message; it goes in the title bar with the title.
+        // The dialog has no line for a message; it goes in the title bar with the title. Without
+        // either the title is the toolkit's own word for what the dialog does, never the program's
+        // name that the window system would show.
         std::string caption = panel.title();
         if (!panel.message().empty())
             caption = caption.empty() ? panel.message() : caption + " \u2014 " + panel.message();
-        dialog->setWindowTitle(QString::fromStdString(caption));
-        if (!panel.directory().empty()) dialog->setDirectory(QString::fromStdString(panel.directory()));
+        dialog->setWindowTitle(!caption.empty()        ? QString::fromStdString(caption)
+                               : panel.isOpenPanel() ? QCoreApplication::translate("QFileDialog", "Open")
+                                                     : QCoreApplication::translate("QFileDialog", "Save As"));
+        dialog->setDirectory(QString::fromStdString(panel.startingDirectory()));
         if (!panel.prompt().empty())
             dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(panel.prompt()));
         dialog->setOption(QFileDialog::ReadOnly, !panel.canCreateDirectories());

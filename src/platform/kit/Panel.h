@@ -19,6 +19,9 @@ public:
     void setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded) { becomesKeyOnlyIfNeeded_ = onlyIfNeeded; }
 
     bool canBecomeKeyWindow() const override;
+    // A closable panel of its own (not a sheet, not running modally) closes on Escape, when no
+    // button takes that key, and on Command-W (the Control key here).
+    void keyDown(const Event& event) override;
 
 private:
     bool becomesKeyOnlyIfNeeded_ = false;

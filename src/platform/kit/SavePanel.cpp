@@ -4,6 +4,10 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/foundation/StandardFolders.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Value.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
@@ -14,6 +18,14 @@ std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
+}
+
+// The folders of the last accepted choices, by panel identifier.
+constexpr const char* kLastFoldersKey = "FilePanelLastFolders";
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
 }
 
 }  // namespace
@@ -66,7 +78,32 @@ ModalResponse SavePanel::acceptChoice(bool ok, const std::vector<std::string>& c
     paths_.clear();
     if (!ok) return ModalResponseCancel;
     paths_ = filterChoice(chosen);
-    return paths_.empty() ? ModalResponseCancel : ModalResponseOK;
+    if (paths_.empty()) return ModalResponseCancel;
+    rememberFolderOfChoice();
+    return ModalResponseOK;
+}
+
+std::string SavePanel::startingDirectory() const {
+    if (isFolder(directory_)) return directory_;
+    if (!identifier_.empty()) {
+        const Value kept = UserDefaults::standard().dictionaryForKey(kLastFoldersKey)[identifier_];
+        if (kept.isString() && isFolder(kept.string())) return kept.string();
+    }
+    if (isFolder(defaultDirectory_)) return defaultDirectory_;
+    return StandardFolders::homeFolder();
+}
+
+void SavePanel::rememberFolderOfChoice() const {
+    if (identifier_.empty() || paths_.empty()) return;
+    // The folder that held the choice: a chosen folder's too, so that it shows among its siblings.
+    fs::path chosen = fs::path(paths_.front()).lexically_normal();
+    if (!chosen.has_filename()) chosen = chosen.parent_path();  // a folder written with a final slash
+    const std::string folder = chosen.parent_path().string();
+    if (!isFolder(folder)) return;
+    UserDefaults& defaults = UserDefaults::standard();
+    Dictionary folders = defaults.dictionaryForKey(kLastFoldersKey);
+    folders[identifier_] = Value(folder);
+    defaults.setObject(Value(std::move(folders)), kLastFoldersKey);
 }
 
 ModalResponse SavePanel::runModal() {

@@ -28,9 +28,20 @@ public:
     void setPrompt(const std::string& prompt) { prompt_ = prompt; }
     const std::string& nameFieldStringValue() const { return nameField_; }
     void setNameFieldStringValue(const std::string& name) { nameField_ = name; }
-    // The folder shown first; empty for the presenter's choice.
+    // The folder shown first; empty for the one startingDirectory() picks.
     const std::string& directory() const { return directory_; }
     void setDirectory(const std::string& directory) { directory_ = directory; }
+    // What the panel is for ("videos", "photos"): the folder of an accepted choice is kept in the
+    // user defaults under it, and the next panel of that name opens there.
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(const std::string& identifier) { identifier_ = identifier; }
+    // Where a panel opens that has no directory and no folder kept for its identifier (the
+    // user's Videos folder for videos, say); empty for the home folder.
+    const std::string& defaultDirectory() const { return defaultDirectory_; }
+    void setDefaultDirectory(const std::string& directory) { defaultDirectory_ = directory; }
+    // The folder the panel opens in: directory(), else the folder kept for the identifier, else
+    // defaultDirectory(), else the home folder; each only while it is a folder that exists.
+    std::string startingDirectory() const;
     // Extensions without the dot; empty allows every file.
     const std::vector<std::string>& allowedFileTypes() const { return allowedFileTypes_; }
     void setAllowedFileTypes(std::vector<std::string> types) { allowedFileTypes_ = std::move(types); }
@@ -49,7 +60,8 @@ public:
     // Without a window the panel runs modally and the handler gets the answer at once.
     void beginSheetModalForWindow(Window* window, std::function<void(ModalResponse)> handler);
 
-    // Checks what a presenter answered and keeps what may be chosen; returns the response.
+    // Checks what a presenter answered and keeps what may be chosen; returns the response. The
+    // folder of an accepted choice is kept for the next panel of the same identifier.
     ModalResponse acceptChoice(bool ok, const std::vector<std::string>& chosen);
 
 protected:
@@ -57,7 +69,9 @@ protected:
     bool hasAllowedType(const std::string& path) const;
 
 private:
-    std::string title_, message_, prompt_, nameField_, directory_;
+    void rememberFolderOfChoice() const;
+
+    std::string title_, message_, prompt_, nameField_, directory_, identifier_, defaultDirectory_;
     std::vector<std::string> allowedFileTypes_;
     bool canCreateDirectories_ = true;
     bool showsHiddenFiles_ = false;

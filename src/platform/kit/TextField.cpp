@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -21,10 +23,39 @@ namespace {
 
 constexpr double BezelInset = 3;
 
-// A value wider than the field shows its start, as a label would, rather than its end.
-void showValueText(QLineEdit& edit, const std::string& text) {
-    edit.setText(QString::fromStdString(text));
-    edit.setCursorPosition(0);
+// Calls back on the events after which the line edit's text is shown anew.
+class EditorEventHook : public QObject {
+public:
+    EditorEventHook(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::Resize) changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
+std::optional<Qt::TextElideMode> elideMode(LineBreakMode mode) {
+    switch (mode) {
+        case LineBreakMode::TruncateHead:
+            return Qt::ElideLeft;
+        case LineBreakMode::TruncateMiddle:
+            return Qt::ElideMiddle;
+        case LineBreakMode::TruncateTail:
+            return Qt::ElideRight;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The width a line edit without a frame gives its text: its margins and the room its cursor keeps
+// at each end come off.
+int lineEditTextWidth(const QLineEdit& edit) {
+    constexpr int kInnerMargins = 2 * 2 + 1;
+    const QMargins margins = edit.textMargins();
+    return edit.contentsRect().width() - margins.left() - margins.right() - kInnerMargins;
 }
 
 // Lets the field's formatter refuse text while it is typed.
@@ -130,6 +161,7 @@ void TextField::setPlaceholderString(const std::string& placeholder) {
 
 void TextField::setLineBreakMode(LineBreakMode mode) {
     lineBreakMode_ = mode;
+    if (!editing_) showValueInEditor();
     setNeedsDisplay(true);
 }
 
@@ -168,10 +200,7 @@ void TextField::setStringValue(const std::string& value) {
 void TextField::setObjectValue(const Value& value) {
     attributed_ = AttributedString();
     Control::setObjectValue(value);
-    if (editor_->edit) {
-        const QSignalBlocker block(editor_->edit.data());
-        showValueText(*editor_->edit, textForValue(value));
-    }
+    showValueInEditor();
 }
 
 void TextField::setFont(const Font& font) {
@@ -211,6 +240,9 @@ void TextField::updateEditor() {
         edit->setFrame(false);
         edit->setAttribute(Qt::WA_MacShowFocusRect, false);
         followFocusAsFirstResponder(edit, this);
+        edit->installEventFilter(new EditorEventHook(edit, [this] {
+            if (!editing_) showValueInEditor();
+        }));
         QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { editorTextEdited(); });
         QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] { editorEditingFinished(true); });
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { editorEditingFinished(false); });
@@ -229,13 +261,25 @@ void TextField::updateEditor() {
     palette.setColor(QPalette::Text, toQColor(textColor_));
     edit->setPalette(palette);
     edit->setValidator(formatter_ ? new FormatterValidator(formatter_, edit) : nullptr);
-    {
-        const QSignalBlocker block(edit);
-        if (!editing_) showValueText(*edit, textForValue(objectValue()));
-    }
     edit->setGeometry(
         ViewAccess::widgetRectForViewRect(*this, textRect().inset(-TextInsetX, -TextInsetY)).toAlignedRect());
+    if (!editing_) showValueInEditor();
     setNeedsDisplay(true);
+}
+
+void TextField::showValueInEditor() {
+    QLineEdit* edit = editor_->edit.data();
+    if (!edit) return;
+    const QString text = QString::fromStdString(textForValue(objectValue()));
+    const std::optional<Qt::TextElideMode> elide = elideMode(lineBreakMode_);
+    const QString shown = !elide || edit->hasFocus()
+                              ? text
+                              : edit->fontMetrics().elidedText(text, *elide, std::max(0, lineEditTextWidth(*edit)));
+    if (edit->text() == shown) return;
+    const QSignalBlocker block(edit);
+    edit->setText(shown);
+    // A value wider than the field shows its start, as a label would, rather than its end.
+    edit->setCursorPosition(0);
 }
 
 void TextField::setFrameSize(Size size) {
@@ -254,6 +298,11 @@ bool TextField::becomeFirstResponder() {
 void TextField::selectText() {
     if (!editor_->edit) return;
     if (Window* w = window()) w->makeFirstResponder(this);
+    // The whole value is selected, also while the keyboard is still on its way to the field.
+    if (QLineEdit* edit = editor_->edit.data(); edit->text() != QString::fromStdString(textForValue(objectValue()))) {
+        const QSignalBlocker block(edit);
+        edit->setText(QString::fromStdString(textForValue(objectValue())));
+    }
     editor_->edit->selectAll();
 }
 
@@ -284,8 +333,7 @@ void TextField::editorEditingFinished(bool returnPressed) {
             if (!formatter_->getObjectValue(parsed, valueBeforeEditing_, nullptr)) parsed = Value();
         }
         Control::setObjectValue(parsed);
-        const QSignalBlocker block(editor_->edit.data());
-        showValueText(*editor_->edit, textForValue(parsed));
+        showValueInEditor();
         if (auto d = delegate_.lock()) d->controlTextDidEndEditing(*this);
         NotificationCenter::defaultCenter().post(ControlTextDidEndEditingNotification, this);
     }

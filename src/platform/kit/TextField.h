@@ -93,6 +93,9 @@ public:
 private:
     struct Editor;
     void updateEditor();
+    // Puts the value's text into the line edit: whole while the field has the keyboard, else cut
+    // as the line break mode says, with an ellipsis, as the field would draw it.
+    void showValueInEditor();
     AttributedString displayedText() const;
     std::string textForValue(const Value& value) const;
 

@@ -536,6 +536,10 @@ void Window::keyDown(const Event& event) {
     Responder::keyDown(event);
 }
 
+bool Window::hasButtonForKeyEquivalent(const std::string& key) const {
+    return buttonWithKeyEquivalent(contentView_.get(), key) != nullptr;
+}
+
 void Window::updateTracking(const Event& event, bool leftWindow) {
     impl_->lastMouseLocation = event.locationInWindow;
     std::vector<View*> views;

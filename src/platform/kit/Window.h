@@ -190,6 +190,8 @@ public:
 protected:
     // Called after the user resized the window or it was resized in code.
     virtual void windowDidChangeSize();
+    // Whether an enabled, shown button of the window has the key as its equivalent.
+    bool hasButtonForKeyEquivalent(const std::string& key) const;
 
 private:
     friend class View;

@@ -19,6 +19,7 @@
 #include "panels/NXProfileController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuItem.h"
 #include "platform/kit/Window.h"
@@ -132,6 +133,14 @@ TEST_F(AppDelegateTest, TheLanguageMenuListsElevenCodesAndChecksTheSavedOne) {
         EXPECT_EQ(checkedTags(languages), std::vector<int>{c.checkedTag});
         EXPECT_EQ(delegate->helpMainMenuBarItem->title(), DNAppName() + " Help");
     }
+    // Following the desktop is said in the interface language; the languages keep their own names.
+    platform::LocalizedStrings::setPreferredLanguages({"de"});
+    delegate = std::make_shared<KeloVideoZadodededAppDelegate>();
+    addHelpMenu();
+    const auto& german = *delegate->languageMenuItem->submenu();
+    EXPECT_EQ(german.itemAtIndex(0)->title(), "Standard");
+    EXPECT_EQ(german.itemAtIndex(2)->title(), "日本語");
+    platform::LocalizedStrings::setPreferredLanguages({});
 }
 
 struct LanguageChoice {
@@ -163,7 +172,7 @@ TEST_P(LanguageChoiceTest, StoresTheChoiceAndRestartsOnlyWhenTheRelauncherRuns) 
     ASSERT_TRUE(languages.itemWithTag(5)->performAction());  // "fr"
 
     ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0].messageText, "Are your sure you want to restart the application now?");
+    EXPECT_EQ(alerts->shown[0].messageText, "Are you sure you want to restart the application now?");
     EXPECT_EQ(alerts->shown[0].buttonTitles, (Strings{"OK", "Cancel"}));
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(kAppCustomizeLanguage), "fr");
     EXPECT_EQ(checkedTags(languages), std::vector<int>{5});

@@ -2,7 +2,8 @@
 """The program as a user runs it: real windows on a private X server, mouse and keys from xdotool,
 files from the command line, the Add panel, a drag from another program and a second launch,
 a batch stopped and started again, conversions checked with ffprobe, the language switch with its
-relaunch, bad input run as an ordinary user, and a DVD's rows in the list.
+relaunch (the file panel in German too), bad input run as an ordinary user, and a DVD's rows in the
+list.
 Usage: vantrel_e2e.py conversion|language|bad_input|dvd_rows"""
 
 import os
@@ -146,8 +147,9 @@ class Vantrel:
 
     # --- what the user does
 
-    def choose_mp4_profile(self):
-        """The chooser that follows the first load: Common Video, MP4, then Done."""
+    def choose_mp4_profile(self, shot_name=None):
+        """The chooser that follows the first load: Common Video, MP4, then Done; with a shot name,
+        a picture of the MP4 profiles (their summaries and the Recommended mark) on the way."""
         chosen = len(self.log_lines("-->profile:"))
         self.session.wait_for_log("Need to show profile list", timeout=60)
         chooser = self.new_window(set(), "the profile chooser", min_width=600)
@@ -156,6 +158,8 @@ class Vantrel:
         picture = self.changed(chooser, picture, "the formats of the category").shot()
         chooser.click(*MP4_FORMAT)
         self.changed(chooser, picture, "the MP4 profiles")
+        if shot_name:
+            self.picture(chooser, shot_name)
         width = chooser.geometry()[2]
         chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
         self.gone(chooser, "the chooser to close after Done")
@@ -307,7 +311,7 @@ class Conversion(E2ETest):
         paced.chmod(0o755)
         app = Vantrel(session, [on_command_line], env={"VANTREL_FFMPEG": str(paced)})
         session.wait_for_log(f"create video node ok {on_command_line}")
-        app.choose_mp4_profile()
+        app.choose_mp4_profile(shot_name="profile-chooser-en")
 
         app.add_through_panel(session.sources, [p.name for p in from_panel])
         for path in from_panel:
@@ -439,15 +443,33 @@ class Language(E2ETest):
         self.assertGreater(self.first_title_width(german_bar), self.first_title_width(english_bar),
                            "Datei is wider than File")
         german.picture(german.main, "main-window-de")
+
+        # The file panel speaks German, is named for what it does and opens in the Videos folder:
+        # a folder typed relative to it is found there.
+        holiday = session.add_source("app-clip.mp4", "Urlaub.mp4")
+        before = german.window_ids()
+        german.main.focus()
+        self.display.key("ctrl+o")
+        panel = german.new_window(before, "the Add Video Files panel")
+        self.assertEqual(panel.name, "Videodateien hinzufügen")
+        german.picture(panel, "file-dialog-de")
+        panel.focus()
+        self.display.type("sources/")
+        picture = panel.shot()
+        self.display.key("Return")
+        german.changed(panel, picture, "the panel to show the sources folder")
+        self.display.type(f'"{holiday.name}"')
+        self.display.key("Return")
+        german.gone(panel, "the file panel to close")
+        session.wait_for_log(f"create video node ok {holiday}")
+        german.choose_mp4_profile()
         german.quit()  # the relauncher's child: its exit status is not ours to read
 
         # The desktop's language decides once the saved choice is the default again.
         session.seed_defaults(language="Default")
         clip = session.add_source("app-clip.mp4", "ビデオ.mp4")
         japanese = Vantrel(session, [clip], env={"LANG": "ja_JP.UTF-8"})
-        chooser = japanese.new_window(set(), "the profile chooser", min_width=600)
-        japanese.picture(chooser, "profile-chooser-ja")
-        japanese.choose_mp4_profile()
+        japanese.choose_mp4_profile(shot_name="profile-chooser-ja")
         self.assertEqual(session.read_defaults().get("AppleLanguages"), None)
         japanese.picture(japanese.main, "main-window-ja")
         self.expect_clean_exit(japanese, japanese.quit())

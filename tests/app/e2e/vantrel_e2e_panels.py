@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""About, the media information window and the profile settings panel as a user reaches them in
-the built program: real windows on a private X server, mouse and keys from xdotool, a stand-in
-mail program on PATH, and a conversion with the size and bitrate set in the panel checked with
-ffprobe.
+"""About, the media information window (closed from the keyboard) and the profile settings panel
+as a user reaches them in the built program: real windows on a private X server, mouse and keys
+from xdotool, a stand-in mail program on PATH, and a conversion with the size and bitrate set in
+the panel checked with ffprobe.
 Usage: vantrel_e2e_panels.py panels"""
 
 import json
@@ -88,6 +88,15 @@ class Panels(E2ETest):
         self.assertEqual((ix, iy), ((SCREEN[0] - iw) // 2, (SCREEN[1] - ih) // 2))
         app.picture(info, "media-info-en")
         self.assertTrue(app.main.has_focus() or not info.has_focus(), "the window took the keyboard")
+        # Given the keyboard, it closes on Escape, and shown again, on Ctrl+W.
+        for key in ("Escape", "ctrl+w"):
+            if key != "Escape":
+                before = app.window_ids()
+                app.main.click(LIST_ORIGIN[0] + INFO_IN_ROW[0], LIST_ORIGIN[1] + INFO_IN_ROW[1])
+                info = app.new_window(before, "the information window once more")
+            info.focus()
+            self.display.key(key)
+            app.gone(info, f"the information window to close on {key}")
 
         # The settings panel from the row's profile icon: a custom 1280 x 720 and a constant
         # 2000 kbit/s, then a conversion.

@@ -17,7 +17,10 @@
 #include "fakes/FakeWindowPresenter.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StandardFolders.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -127,9 +130,14 @@ TEST_F(FileLoaderPanelTest, TheVideoPanelLoadsWhatWasChosenOnOKAndNothingOnCance
     const std::string first = photo_testing::media("h264-aac.mp4");
     const std::string second = photo_testing::media("mpegts.ts");
 
+    UserDefaults::standard().removeObjectForKey("FilePanelLastFolders");
+    std::filesystem::create_directories(StandardFolders::videosFolder());
     loader->showVideoLoaderWithOpenPanel_withLoadBlocker(window, action);
     RunLoop::main().runFor(0.2);
     ASSERT_EQ(filePanels->shown.size(), 1u);
+    // Named for what it does, in the user's Videos folder the first time.
+    EXPECT_EQ(filePanels->shown[0].title, "Add Video Files");
+    EXPECT_EQ(filePanels->shown[0].startingDirectory, StandardFolders::videosFolder());
     EXPECT_TRUE(filePanels->shown[0].openPanel);
     EXPECT_EQ(filePanels->shown[0].sheetParent, window.get());
     EXPECT_EQ(filePanels->shown[0].allowedFileTypes, DNSupportedVideoExtensions());
@@ -147,6 +155,10 @@ TEST_F(FileLoaderPanelTest, TheVideoPanelLoadsWhatWasChosenOnOKAndNothingOnCance
     EXPECT_TRUE(alerts->shown.empty());
     RunLoop::main().runFor(0.1);
     EXPECT_EQ(finished, 1);
+    // Then where files were chosen last.
+    loader->showVideoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    RunLoop::main().runFor(0.2);
+    EXPECT_EQ(filePanels->shown.back().startingDirectory, FileManager::deletingLastPathComponent(first));
 }
 
 TEST_F(FileLoaderPanelTest, ThePhotoPanelTakesFoldersForOneSlideshowOrEndsWithTheFailureAlert) {
@@ -155,9 +167,13 @@ TEST_F(FileLoaderPanelTest, ThePhotoPanelTakesFoldersForOneSlideshowOrEndsWithTh
     photo_testing::writeJpeg(root + "/Hills/two.jpg", 64, 48, Color::gray());
     std::filesystem::create_directories(root + "/Empty");
 
+    UserDefaults::standard().removeObjectForKey("FilePanelLastFolders");
+    std::filesystem::create_directories(StandardFolders::picturesFolder());
     filePanels->answers.push_back({true, {root + "/Beach", root + "/Hills"}});
     loader->showPhotoLoaderWithOpenPanel_withLoadBlocker(window, action);
     ASSERT_TRUE(waitForFinished(1));
+    EXPECT_EQ(filePanels->shown.back().title, "Add Photo Folders");
+    EXPECT_EQ(filePanels->shown.back().startingDirectory, StandardFolders::picturesFolder());
     ASSERT_EQ(list->nodes.size(), 1u);
     auto slideshow = std::dynamic_pointer_cast<DNGraphicsNode>(list->nodes[0]);
     ASSERT_TRUE(slideshow);
@@ -166,6 +182,7 @@ TEST_F(FileLoaderPanelTest, ThePhotoPanelTakesFoldersForOneSlideshowOrEndsWithTh
 
     filePanels->answers.push_back({true, {root + "/Empty"}});
     loader->showPhotoLoaderWithOpenPanel_withLoadBlocker(window, action);
+    EXPECT_EQ(filePanels->shown.back().startingDirectory, root) << "the folder that held the chosen ones";
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));
     EXPECT_EQ(finished, 2);
     EXPECT_EQ(list->nodes.size(), 1u);

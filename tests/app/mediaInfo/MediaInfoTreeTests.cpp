@@ -23,6 +23,7 @@
 #include "model/DNTVideo.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/Task.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "support/TestEnvironment.h"
 
 using Lines = std::vector<std::string>;
@@ -139,6 +140,28 @@ TEST(MediaInfoTree, AFrameTurnedAQuarterIsGivenAsItIsShown) {
         EXPECT_EQ(lines[8], std::string("  Frame Size = ") + c.size);
         EXPECT_EQ(lines[9], std::string("  Aspect Ratio = ") + c.shownAspect);
     }
+}
+
+// The words the tree adds to what the file says are in the interface language.
+TEST(MediaInfoTree, ItsOwnWordsAreInTheInterfaceLanguage) {
+    DNFileNode file;
+    file.setVideoTracks({video(1500000, 1920, 1080)});
+    file.setAudioTracks({audio("", 2, 128000)});
+    const struct {
+        const char* language;
+        const char* frameSize;
+        const char* language_;
+    } cases[] = {{"en", "  Frame Size = 1920x1080 pixels", "  Language = Unknown"},
+                 {"de", "  Bildgröße = 1920x1080 Pixel", "  Sprache = Unbekannt"},
+                 {"ja", "  フレームサイズ = 1920x1080 ピクセル", "  言語 = 不明"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::LocalizedStrings::setPreferredLanguages({c.language});
+        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(file));
+        EXPECT_EQ(lines[8], c.frameSize);
+        EXPECT_EQ(lines.back(), c.language_);
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
 }
 
 std::shared_ptr<DNDVDNode> disc(const std::vector<std::shared_ptr<DNDVDTitle>>& titles) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -209,6 +210,65 @@ TEST(KitControls, TextFieldPostsEditingNotificationsAndHonoursItsFormatter) {
     EXPECT_FALSE(label->acceptsFirstResponder());
     EXPECT_GT(label->frame().width(), 0);
     EXPECT_GT(label->frame().height(), 0);
+}
+
+// The line edit that shows an editable field's value.
+QLineEdit* lineEditOf(const Window& window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == kittest::qtWindow(window)) return top->findChild<QLineEdit*>();
+    return nullptr;
+}
+
+// An editable field that does not have the keyboard shows a long value cut as a label would, with
+// an ellipsis; with the keyboard it shows and keeps the whole value.
+TEST(KitControls, EditableFieldsCutLongValuesWithAnEllipsisUntilEdited) {
+    const std::string name = "a rather long name of a family film from the summer holiday.mp4";
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        LineBreakMode mode;
+        std::string value;
+        bool startKept, endKept;  // the value's first and last letters show
+    };
+    const Case cases[] = {
+        {LineBreakMode::TruncateTail, name, true, false},
+        {LineBreakMode::TruncateHead, name, false, true},
+        {LineBreakMode::TruncateMiddle, name, true, true},
+        {LineBreakMode::TruncateTail, "short.mp4", true, true},
+        {LineBreakMode::Clip, name, true, true},
+    };
+    auto window = kittest::showWindow(Rect(40, 40, 300, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value + " mode " + std::to_string(static_cast<int>(c.mode)));
+        auto field = std::make_shared<TextField>(Rect(10, 40, 150, 20));
+        field->setEditable(true);
+        field->setLineBreakMode(c.mode);
+        window->contentView()->addSubview(field);
+        field->setStringValue(c.value);
+        kittest::pump();
+        QLineEdit* edit = lineEditOf(*window);
+        ASSERT_NE(edit, nullptr);
+        const QString shown = edit->text();
+        const bool cut = c.mode != LineBreakMode::Clip && c.value.size() > 20;
+        EXPECT_EQ(shown.contains(ellipsis), cut) << shown.toStdString();
+        if (cut) EXPECT_LE(edit->fontMetrics().horizontalAdvance(shown), edit->width());
+        EXPECT_EQ(shown.startsWith(QString::fromStdString(c.value.substr(0, 3))), c.startKept);
+        EXPECT_EQ(shown.endsWith(QString::fromStdString(c.value.substr(c.value.size() - 3))), c.endKept);
+        EXPECT_EQ(field->stringValue(), c.value);
+
+        // Editing starts from the whole value and ends with the typed one, cut again.
+        field->selectText();
+        kittest::pump();
+        EXPECT_EQ(edit->text().toStdString(), c.value);
+        EXPECT_EQ(edit->selectedText().toStdString(), c.value);
+        QTest::keyClicks(edit, QString::fromStdString(c.value + " (2)"));
+        EXPECT_EQ(field->stringValue(), c.value + " (2)");
+        window->makeFirstResponder(nullptr);
+        kittest::pump();
+        EXPECT_EQ(field->stringValue(), c.value + " (2)");
+        EXPECT_EQ(edit->text().contains(ellipsis), cut);
+        field->removeFromSuperview();
+        kittest::pump();
+    }
 }
 
 TEST(KitControls, ComboBoxSendsChoicesAndTypedTextAndNothingWhileDisabled) {

@@ -11,6 +11,9 @@
 #include "fakes/FakeFilePanelPresenter.h"
 #include "fakes/FakeWindowPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StandardFolders.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Value.h"
 
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
@@ -155,6 +158,50 @@ TEST(KitWindows, FilePanelsAnswerOnlyWhatMayBeChosen) {
     EXPECT_EQ(save->runModal(), ModalResponseCancel);
 }
 
+// A panel opens in its own folder, else where the last choice of a panel of the same purpose was
+// made, else in its default folder, else at home; folders that are gone are passed over.
+TEST(KitWindows, FilePanelsOpenWhereTheLastChoiceOfTheirKindWasMade) {
+    fakes::ScopedFilePanelPresenter panels;
+    const std::string root = vantrel::testing::makeTempFolder("panel-folders");
+    const std::string videos = root + "/Videos", trips = root + "/Videos/trips", pictures = root + "/Pictures";
+    for (const std::string& folder : {trips, pictures}) std::filesystem::create_directories(folder);
+    const std::string clip = vantrel::testing::writeFile(trips + "/beach.mov", "x");
+    const std::string home = StandardFolders::homeFolder();
+    UserDefaults::standard().removeObjectForKey("FilePanelLastFolders");
+
+    struct Step {
+        const char* identifier;
+        std::string directory, defaultDirectory;
+        std::vector<std::string> chosen;  // accepted; empty for Cancel
+        std::string opensIn;
+    };
+    const Step steps[] = {
+        {"videos", "", videos, {}, videos},             // nothing kept yet: the default folder
+        {"videos", "", videos, {clip}, videos},         // a cancelled panel kept nothing
+        {"videos", "", videos, {}, trips},              // an accepted one keeps its choice's folder
+        {"photos", "", pictures, {trips}, pictures},    // each purpose keeps its own
+        {"photos", "", pictures, {}, videos},           // a chosen folder: the one that holds it
+        {"videos", pictures, videos, {}, pictures},     // a folder of the panel's own comes first
+        {"videos", root + "/gone", videos, {}, trips},  // folders that are gone are passed over
+        {"", "", root + "/gone", {clip}, home},
+        {"", "", "", {}, home},                          // no purpose: nothing was kept
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.identifier) + " in '" + step.directory + "'");
+        auto open = OpenPanel::openPanel();
+        open->setCanChooseDirectories(true);
+        open->setIdentifier(step.identifier);
+        open->setDirectory(step.directory);
+        open->setDefaultDirectory(step.defaultDirectory);
+        EXPECT_EQ(open->startingDirectory(), step.opensIn);
+        panels->answers = {{!step.chosen.empty(), step.chosen}};
+        open->runModal();
+        EXPECT_EQ(panels->shown.back().startingDirectory, step.opensIn);
+    }
+    // Kept for the next start of the program.
+    EXPECT_EQ(UserDefaults::standard().dictionaryForKey("FilePanelLastFolders").at("videos"), Value(trips));
+}
+
 TEST(KitWindows, ModalSessionsEndWithTheStopCode) {
     fakes::ScopedWindowPresenter presenter;
     auto window = std::make_shared<Panel>(Rect(0, 0, 200, 100));
@@ -192,6 +239,51 @@ TEST(KitWindows, ClosingAsksTheDelegateAndTellsObservers) {
     EXPECT_EQ(delegate->willClose, 1);
     EXPECT_EQ(notified, 1);
     NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// A tool panel (the media information window, say) goes away from the keyboard as a person
+// expects; panels that cannot be closed, and a button that answers Escape, keep theirs.
+TEST(KitWindows, AClosablePanelClosesOnEscapeAndControlW) {
+    constexpr unsigned kTool = TitledWindowMask | ClosableWindowMask | UtilityWindowMask;
+    struct Case {
+        const char* what;
+        unsigned styleMask;
+        bool cancelButton;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", kTool, false, Qt::Key_Escape, {}, true},
+        {"Control-W", kTool, false, Qt::Key_W, Qt::ControlModifier, true},
+        {"W alone", kTool, false, Qt::Key_W, {}, false},
+        {"Escape with a Cancel button", kTool, true, Qt::Key_Escape, {}, false},
+        {"Escape, not closable", TitledWindowMask, false, Qt::Key_Escape, {}, false},
+        {"Control-W, not closable", TitledWindowMask, false, Qt::Key_W, Qt::ControlModifier, false},
+    };
+    int panelNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto panel = std::make_shared<Panel>(Rect(60, 60, 200, 100), c.styleMask);
+        panel->setTitle("key panel " + std::to_string(++panelNumber));
+        panel->setBecomesKeyOnlyIfNeeded(true);
+        int cancelled = 0;
+        auto anchor = std::make_shared<int>(0);
+        if (c.cancelButton) {
+            auto cancel = std::make_shared<Button>(Rect(10, 10, 80, 24));
+            cancel->setTitle("Cancel");
+            cancel->setKeyEquivalent("\x1b");
+            cancel->setAction(anchor, [&](Control*) { ++cancelled; });
+            panel->contentView()->addSubview(cancel);
+        }
+        panel->orderFront();
+        kittest::pump();
+        ASSERT_NE(kittest::qtWindow(*panel), nullptr);
+        kittest::keyClick(*panel, c.key, c.modifiers);
+        EXPECT_EQ(panel->isVisible(), !c.closes);
+        EXPECT_EQ(cancelled, c.cancelButton ? 1 : 0);
+        panel->orderOut();
+    }
 }
 
 TEST(KitApplication, TheMainMenuSitsAboveTheContentAndRunsItsItems) {

@@ -10,7 +10,8 @@ FakeFilePanelPresenter::Answer FakeFilePanelPresenter::nextAnswer() {
 }
 
 bool FakeFilePanelPresenter::runModal(SavePanel& panel, std::vector<std::string>& chosen) {
-    shown.push_back({panel.isOpenPanel(), panel.directory(), panel.allowedFileTypes(), nullptr});
+    shown.push_back({panel.isOpenPanel(), panel.directory(), panel.allowedFileTypes(), nullptr, panel.title(),
+                     panel.startingDirectory()});
     Answer a = nextAnswer();
     chosen = a.paths;
     return a.ok;
@@ -18,7 +19,8 @@ bool FakeFilePanelPresenter::runModal(SavePanel& panel, std::vector<std::string>
 
 void FakeFilePanelPresenter::beginSheet(SavePanel& panel, Window& parent,
                                         std::function<void(bool, std::vector<std::string>)> done) {
-    shown.push_back({panel.isOpenPanel(), panel.directory(), panel.allowedFileTypes(), &parent});
+    shown.push_back({panel.isOpenPanel(), panel.directory(), panel.allowedFileTypes(), &parent, panel.title(),
+                     panel.startingDirectory()});
     Answer a = nextAnswer();
     if (done) done(a.ok, a.paths);
 }

@@ -18,6 +18,9 @@ public:
         std::string directory;
         std::vector<std::string> allowedFileTypes;
         const Window* sheetParent;
+        std::string title;
+        // Where the real panel would open (SavePanel::startingDirectory).
+        std::string startingDirectory;
     };
     struct Answer {
         bool ok = false;
