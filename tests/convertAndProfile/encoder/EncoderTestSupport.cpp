@@ -129,17 +129,33 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
 
 StreamTiming timingOf(const std::string& path, const char* stream) {
     const std::string output = dazuruziv::testing::captureOutput(
-        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", "packet=pts_time,duration_time",
-         "-of", "csv=p=0", path});
-    std::vector<std::pair<double, double>> packets;  // start, length (0 when not told)
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+         "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", path});
+    struct Packet {
+        std::string presented, decoded, length;
+    };
+    std::vector<Packet> read;
     std::istringstream lines(output);
     std::string line;
     while (std::getline(lines, line)) {
-        const std::size_t comma = line.find(',');
-        const std::string start = line.substr(0, comma);
-        if (start.empty() || start == "N/A") continue;
-        const std::string length = comma == std::string::npos ? "" : line.substr(comma + 1);
-        packets.emplace_back(std::atof(start.c_str()), std::atof(length.c_str()));
+        std::istringstream fields(line);
+        Packet packet;
+        std::getline(fields, packet.presented, ',');
+        std::getline(fields, packet.decoded, ',');
+        std::getline(fields, packet.length, ',');
+        read.push_back(packet);
+    }
+    // A program stream's muxer stamps a presentation time only on a frame that starts a packet of
+    // its own, and the small frames of a short clip mostly share one: every frame has its decoding
+    // time, one frame after another at the same rate.
+    const auto told = [](const std::string& time) { return !time.empty() && time != "N/A"; };
+    const bool everyPresented =
+        std::all_of(read.begin(), read.end(), [&](const Packet& packet) { return told(packet.presented); });
+    std::vector<std::pair<double, double>> packets;  // start, length (0 when not told)
+    for (const Packet& packet : read) {
+        const std::string& start = everyPresented ? packet.presented : packet.decoded;
+        if (!told(start)) continue;
+        packets.emplace_back(std::atof(start.c_str()), std::atof(packet.length.c_str()));
     }
     StreamTiming timing;
     timing.packets = static_cast<int>(packets.size());

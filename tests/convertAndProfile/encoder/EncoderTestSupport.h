@@ -81,8 +81,9 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
                                          const std::shared_ptr<DNProfile>& profile,
                                          const std::string& outputName);
 
-// What ffprobe reads of the packets of one stream ("v:0", "a:0") of a file: from the first
-// packet's start to the last one's end, and the shortest and longest steps between the starts in
+// What ffprobe reads of the packets of one stream ("v:0", "a:0") of a file, on their presentation
+// times, or their decoding times when some packet has none: from the first packet's start to the
+// last one's end, and the shortest and longest steps between the starts in
 // order; no packets when there is no such stream.
 struct StreamTiming {
     int packets = 0;

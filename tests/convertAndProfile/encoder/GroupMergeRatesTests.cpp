@@ -29,12 +29,10 @@ struct Family {
     bool faultOnlyWithSound = false;
 };
 
-// MPEG program streams: the muxer stamps only some packets, and a copied join loses the last
-// frame of every member but the last (and the sound follows the lost time).
-constexpr const char* kProgramStreamFault =
-    "MPEG program stream joins lose a frame at each member's end";
 // AVI has no edit lists: each member's MP3 keeps the encoder's lead-in and last block, and the
-// join copies them, some 50 ms more sound a member.
+// join copies them, some 50 ms more sound a member, so the output check refuses the join. Encoding
+// the joined sound once more gives it the right length, but the copied picture then lands two
+// frames late after the first member's first frame.
 constexpr const char* kLeadInFault = "AVI joins keep each member's sound lead-in and padding";
 
 enum class Members { MixedRatesWithAndWithoutSound, PictureOnly };
@@ -69,11 +67,11 @@ const Family kFamilies[] = {
     {"ASF_profile", false},          {"WebM_profile", false},        {"FLV_profile", false},
     {"F4V_profile", false},          {"RM_profile", false},
     {"3GP_profile", false},          {"3G2_profile", false},
-    {"MPEG1_profile", false, kProgramStreamFault},
-    {"MPEG2_profile", false, kProgramStreamFault},
-    {"MPEG2_AC3_profile", false, kProgramStreamFault},
-    {"VOB_profile", false, kProgramStreamFault},
-    {"DVD_PAL_profile", false},      {"DVD_NTSC_profile", false, kProgramStreamFault, true},    {"ProRes_422LT_profile", false},
+    {"MPEG1_profile", false},
+    {"MPEG2_profile", false},
+    {"MPEG2_AC3_profile", false},
+    {"VOB_profile", false},
+    {"DVD_PAL_profile", false},      {"DVD_NTSC_profile", false},    {"ProRes_422LT_profile", false},
     {"DV_PAL_profile", false},       {"DV_NTSC_profile", false},
     // SWF_profile is left out: ffmpeg's SWF reader gives the join no packet at all, at one rate
     // or many, with or without sound.
