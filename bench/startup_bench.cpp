@@ -1,6 +1,7 @@
 // Start-up of the real program against a bare Qt window, started alike in the same run: the time
 // from exec to the first painted window (the program reports it through
-// VANTREL_REPORT_FIRST_PAINT), and the resident memory once it has been idle for a second; and the
+// VANTREL_REPORT_FIRST_PAINT), and the resident memory once it is idle, the program both empty and
+// with eight short 1080p files on its command line (listed, with their thumbnails); and the
 // same start with an update check due on a server that answers late, with a quit during the check. Both
 // run on an X server of the benchmark's own (Xvfb) or, without one, on Qt's offscreen platform;
 // the label says which. Each start of the program has fresh settings, so it is a first start: its
@@ -14,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,8 +39,15 @@ namespace {
 using platform::Task;
 
 constexpr double kProgramGoalSeconds = 0.2;
+// The program's first paint may come this much later than the bare window's.
+constexpr double kGoalBehindBareSeconds = 0.15;
 constexpr double kProgramGoalMegabytes = 60;
+constexpr double kGoalMegabytesPerListedFile = 2;
+constexpr int kListedFiles = 8;
+// Idle: a second in which the process used no more CPU than this and ran no child process.
 constexpr double kIdleSeconds = 1.0;
+constexpr double kIdleCpuSeconds = 0.02;
+constexpr double kIdleTimeoutSeconds = 60;
 constexpr int kFirstPaintTimeoutMs = 30000;
 // The descriptor on which a started program reports (Xvfb its display, the programs their first
 // paint).
@@ -118,6 +128,45 @@ double residentMegabytes(pid_t pid) {
     return 0;
 }
 
+// The CPU time of the process and of its children that it waited for, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string field;
+    double ticks = 0;
+    // Fields 14 to 17: utime, stime, cutime, cstime; the stream starts at field 3.
+    for (int number = 3; number <= 17 && fields >> field; ++number) {
+        if (number >= 14) ticks += std::strtod(field.c_str(), nullptr);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool hasChildProcesses(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream children(task.path() / "children");
+        std::string child;
+        if (children >> child) return true;
+    }
+    return false;
+}
+
+// Waits until the process has been idle for a second (or the time runs out).
+void waitUntilIdle(pid_t pid) {
+    const double giveUp = monotonicSeconds() + kIdleTimeoutSeconds;
+    double before = cpuSeconds(pid);
+    while (monotonicSeconds() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+        const double now = cpuSeconds(pid);
+        if (now - before <= kIdleCpuSeconds && !hasChildProcesses(pid)) return;
+        before = now;
+    }
+}
+
 // An X server of the benchmark's own, on a display it picks; DISPLAY points at it while it runs.
 class PrivateXServer {
 public:
@@ -153,9 +202,10 @@ struct Start {
     double idleMegabytes = 0;
 };
 
-// Starts the program in a fresh settings folder, waits for its first paint and a second of
-// idleness, reads its memory and ends it.
-Start measureStart(const std::string& program, const std::string& name) {
+// Starts the program in a fresh settings folder with `arguments`, waits for its first paint and
+// until it is idle, reads its memory and ends it.
+Start measureStart(const std::string& program, const std::string& name,
+                   const std::vector<std::string>& arguments = {}) {
     const std::string folder = bench::isolate("vantrel-startup-bench");
     // The program finds its bundle itself, as a user's start does.
     unsetenv("VANTREL_BUNDLE");
@@ -165,13 +215,13 @@ Start measureStart(const std::string& program, const std::string& name) {
     Start start;
     {
         const double started = monotonicSeconds();
-        Started process({program}, Task::Stream::file(log),
+        Started process(bench::concat({program}, arguments), Task::Stream::file(log),
                         {{"VANTREL_REPORT_FIRST_PAINT", std::to_string(kReportDescriptor)}});
         if (!process.running()) throw std::runtime_error("cannot start " + program);
         const std::optional<std::string> line = process.report(kFirstPaintTimeoutMs);
         if (line && line->rfind("first-paint ", 0) == 0) {
             start.firstPaintSeconds = std::strtod(line->c_str() + 12, nullptr) - started;
-            std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+            waitUntilIdle(process.processIdentifier());
             start.idleMegabytes = residentMegabytes(process.processIdentifier());
         }
     }
@@ -190,13 +240,27 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     const bool onXServer = server && server->running();
     if (!onXServer) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    std::vector<double> programSeconds, programMegabytes, bareSeconds, bareMegabytes;
+    std::vector<std::string> files;
+    try {
+        bench::runFixtureScript(STARTUP_FIXTURE_SCRIPT, STARTUP_BENCH_MEDIA_DIR);
+        for (int n = 1; n <= kListedFiles; ++n)
+            files.push_back(std::string(STARTUP_BENCH_MEDIA_DIR) + "/clip-1080p-" + std::to_string(n) + ".mp4");
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+
+    std::vector<double> programSeconds, programMegabytes, listedSeconds, listedMegabytes, bareSeconds,
+        bareMegabytes;
     for (auto _ : state) {
         try {
             const Start program = measureStart(VANTREL_PROGRAM, "vantrel");
+            const Start listed = measureStart(VANTREL_PROGRAM, "vantrel-listed", files);
             const Start bare = measureStart(BARE_QT_WINDOW, "bare_qt_window");
             programSeconds.push_back(program.firstPaintSeconds);
             programMegabytes.push_back(program.idleMegabytes);
+            listedSeconds.push_back(listed.firstPaintSeconds);
+            listedMegabytes.push_back(listed.idleMegabytes);
             bareSeconds.push_back(bare.firstPaintSeconds);
             bareMegabytes.push_back(bare.idleMegabytes);
             state.SetIterationTime(program.firstPaintSeconds);
@@ -213,11 +277,20 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     state.counters["program_first_paint_ms"] = programMs;
     state.counters["bare_first_paint_ms"] = bareMs;
     state.counters["first_paint_ratio"] = programMs / bareMs;
-    state.counters["goal_first_paint_ms"] = 1000 * kProgramGoalSeconds;
-    state.counters["program_idle_rss_mb"] = bench::median(programMegabytes);
+    state.counters["listed_first_paint_ms"] = 1000 * bench::median(listedSeconds);
+    state.counters["goal_first_paint_ms"] = std::min(1000 * kProgramGoalSeconds,
+                                                     bareMs + 1000 * kGoalBehindBareSeconds);
+    const double emptyMegabytes = bench::median(programMegabytes);
+    state.counters["program_idle_rss_mb"] = emptyMegabytes;
     state.counters["bare_idle_rss_mb"] = bench::median(bareMegabytes);
-    state.counters["rss_ratio"] = bench::median(programMegabytes) / bench::median(bareMegabytes);
+    state.counters["rss_ratio"] = emptyMegabytes / bench::median(bareMegabytes);
     state.counters["goal_rss_mb"] = kProgramGoalMegabytes;
+    state.counters["listed_idle_rss_mb"] = bench::median(listedMegabytes);
+    state.counters["rss_per_listed_file_mb"] = (bench::median(listedMegabytes) - emptyMegabytes) / kListedFiles;
+    state.counters["goal_rss_per_listed_file_mb"] = kGoalMegabytesPerListedFile;
+    // The machine's load while measuring, since the times depend on it.
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1) state.counters["load_1min"] = load[0];
 }
 BENCHMARK(ProgramVersusBareQtWindow)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
