@@ -4,6 +4,7 @@
 // rate when the profile keeps the titles' own.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -14,6 +15,7 @@
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNCoverArt.h"
 #include "model/DNDVDGroupTitle.h"
+#include "model/DNDVDTitle.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ constexpr std::array<std::string_view, 7> kSingleTitleBuilders = {"DVD_To_Music_
                                                                   "DVD_To_DVDFullBackup_MPEG_With_QVEncoder",
                                                                   "DVD_Backup_To_ISO",
                                                                   "DVD_Backup_To_MKV"};
+
+// A title's converted length in whole seconds: its trimmed span when it is trimmed.
+std::int32_t convertedSecondsOf(const DNDVDTitle& title) {
+    double seconds = title.length();
+    const auto& setting = title.setting();
+    if (setting && setting->trimEnable()) seconds *= setting->trimEndPercent() - setting->trimStartPercent();
+    return static_cast<std::int32_t>(std::lround(seconds));
+}
 
 // Two passes always run on the disc engine; a backup of one pass on its own tool.
 DNEngineType engineTypeOf(const DNProfile& profile, std::int32_t passCount) {
@@ -129,6 +139,7 @@ bool ConvertJob::workOutMergedTitles(const std::shared_ptr<DNDVDGroupTitle>& mer
         return false;
     }
     if (mergedTitles_) memberProfile_ = commonPictureProfile(*dvd_, titleIndexes_);
+    for (const auto& title : titles) memberSeconds_.push_back(title ? convertedSecondsOf(*title) : 0);
     passCount_ = passCountOf(*profile_);
     // Each title in its passes, then the join in one.
     partCount_ = mergedTitles_ ? static_cast<std::int32_t>(titles.size()) * passCount_ + 1 : passCount_;

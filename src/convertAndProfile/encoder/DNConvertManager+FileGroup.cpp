@@ -3,6 +3,7 @@
 // track choice into a private temporary folder, then the converted members are joined into the
 // group's output. The members get their own profile, setting and tags back after their run.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
     std::vector<JoinedPicture> pictures;
     for (const auto& member : members_) {
         const auto track = member->selectedVideoTrack();
+        const auto sound = member->selectedAudioTrack();
+        const float seconds = track ? track->duration() : sound ? sound->duration() : 0;
+        memberSeconds_.push_back(static_cast<std::int32_t>(std::lround(seconds)));
         if (!track) continue;
         pictures.push_back({static_cast<float>(track->width()), static_cast<float>(track->height()),
                             track->aspectRatio(), std::max(track->fps(), track->highestFps())});

@@ -181,7 +181,12 @@ void ConvertJob::requestStop() {
 std::optional<EngineReading> ConvertJob::readProgress() {
     std::lock_guard lock(lock_);
     if (!runActive_) return std::nullopt;
-    return engine_->read(ProgressParts{mode_, partCount_, startedCount_.load()});
+    const std::int32_t started = startedCount_.load();
+    EngineReading reading = engine_->read(ProgressParts{mode_, partCount_, started});
+    if (mode_ == DNConvertModeGroup)
+        reading.figures.convertedTime =
+            DNGroupConvertedTime(memberSeconds_, passCount_, started, reading.figures.convertedTime);
+    return reading;
 }
 
 std::int32_t ConvertJob::videoLength() {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
@@ -85,6 +86,15 @@ float DNPassProgress(std::int32_t partCount, std::int32_t startedCount, float pe
     if (partCount < 2 || startedCount < 1) return percent;
     const float parts = static_cast<float>(partCount);
     return static_cast<float>(startedCount - 1) / parts * 100.0f + percent / parts;
+}
+
+std::int32_t DNGroupConvertedTime(const std::vector<std::int32_t>& memberSeconds, std::int32_t passCount,
+                                  std::int32_t startedCount, std::int32_t runSeconds) {
+    if (memberSeconds.empty() || passCount < 1 || startedCount < 1) return runSeconds;
+    const auto running = static_cast<std::size_t>((startedCount - 1) / passCount);
+    const auto before = memberSeconds.begin() + static_cast<std::ptrdiff_t>(std::min(running, memberSeconds.size()));
+    const std::int32_t done = std::accumulate(memberSeconds.begin(), before, std::int32_t{0});
+    return running < memberSeconds.size() ? done + std::max(runSeconds, 0) : done;
 }
 
 void DNVideoZadodededProgress(DNEncodeProgress* record) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "convertAndProfile/encoder/DNConvertFailure.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
@@ -89,3 +90,8 @@ float DNGroupProgress(std::int32_t partCount, std::int32_t startedCount, float p
 // or a title): run startedCount of partCount at the engine's percent. 50 % of the first of two
 // passes is 25, of the second 75.
 float DNPassProgress(std::int32_t partCount, std::int32_t startedCount, float percent);
+// The seconds of a merged item converted so far, from the running engine's own seconds: the members
+// before the running one (each in passCount runs) count whole, and the join has them all. Without
+// member lengths the engine's seconds stand.
+std::int32_t DNGroupConvertedTime(const std::vector<std::int32_t>& memberSeconds, std::int32_t passCount,
+                                  std::int32_t startedCount, std::int32_t runSeconds);

@@ -198,6 +198,8 @@ private:
     std::unique_ptr<ConvertEngine> engine_;
     std::int32_t passCount_ = 1;  // of each file the item converts
     std::int32_t partCount_ = 0;
+    // A merged item's members' converted lengths in whole seconds, in the order they run.
+    std::vector<std::int32_t> memberSeconds_;
     // Conversion thread only; a group's members are written to a temporary folder.
     DNEncoderConfig config_;
     // Counted by the engines' threads, read by the main thread.

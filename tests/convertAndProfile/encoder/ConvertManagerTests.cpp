@@ -529,6 +529,26 @@ TEST(ConvertManager, GroupProgressSharesNinetyEightPercentAmongMembersAndTwoForT
             << test.parts << " parts, " << test.started << " started, " << test.percent << "%";
 }
 
+TEST(ConvertManager, GroupConvertedTimeCountsTheMembersBeforeTheRunningOne) {
+    struct Case {
+        std::vector<std::int32_t> members;
+        int passes, started, runSeconds, expected;
+    };
+    const Case cases[] = {
+        {{15, 6}, 1, 1, 4, 4},     // the first member
+        {{15, 6}, 1, 2, 3, 18},    // the second member goes on from the first's whole length
+        {{15, 6}, 1, 3, 2, 21},    // the join: every member converted
+        {{15, 6}, 2, 2, 9, 9},     // the first member's second pass
+        {{15, 6}, 2, 3, 1, 16},    // the second member's first pass
+        {{15, 6}, 1, 0, 0, 0},     // nothing started yet
+        {{}, 1, 2, 7, 7},          // no lengths known: the engine's seconds
+        {{15, 6}, 1, 2, -1, 15},   // an engine reading no seconds yet
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(DNGroupConvertedTime(test.members, test.passes, test.started, test.runSeconds), test.expected)
+            << test.members.size() << " members, " << test.passes << " passes, run " << test.started;
+}
+
 TEST(ConvertManager, EngineLinesReachTheLogButItsStatusLinesDoNot) {
     LogWatch log;
     DNConvertLogRelay("Stream mapping: #0:0 -> #0:0 (h264 -> libx264)");
