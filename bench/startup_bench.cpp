@@ -1,7 +1,9 @@
 // Start-up of the real program against a bare Qt window, started alike in the same run: the time
 // from exec to the first painted window (the program reports it through
 // VANTREL_REPORT_FIRST_PAINT), and the resident memory once it is idle, the program both empty and
-// with eight short 1080p files on its command line (listed, with their thumbnails); and the
+// with one and with eight short 1080p files on its command line (listed, with their thumbnails):
+// the first file also loads the decoders and the thumbnail machinery once, so the cost of each
+// further file is what eight cost beyond one; and the
 // same start with an update check due on a server that answers late, with a quit during the check. Both
 // run on an X server of the benchmark's own (Xvfb) or, without one, on Qt's offscreen platform;
 // the label says which. Each start of the program has fresh settings, so it is a first start: its
@@ -250,17 +252,19 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
         return;
     }
 
-    std::vector<double> programSeconds, programMegabytes, listedSeconds, listedMegabytes, bareSeconds,
-        bareMegabytes;
+    std::vector<double> programSeconds, programMegabytes, listedSeconds, listedMegabytes, oneListedMegabytes,
+        bareSeconds, bareMegabytes;
     for (auto _ : state) {
         try {
             const Start program = measureStart(VANTREL_PROGRAM, "vantrel");
+            const Start oneListed = measureStart(VANTREL_PROGRAM, "vantrel-one-listed", {files.front()});
             const Start listed = measureStart(VANTREL_PROGRAM, "vantrel-listed", files);
             const Start bare = measureStart(BARE_QT_WINDOW, "bare_qt_window");
             programSeconds.push_back(program.firstPaintSeconds);
             programMegabytes.push_back(program.idleMegabytes);
             listedSeconds.push_back(listed.firstPaintSeconds);
             listedMegabytes.push_back(listed.idleMegabytes);
+            oneListedMegabytes.push_back(oneListed.idleMegabytes);
             bareSeconds.push_back(bare.firstPaintSeconds);
             bareMegabytes.push_back(bare.idleMegabytes);
             state.SetIterationTime(program.firstPaintSeconds);
@@ -286,6 +290,9 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     state.counters["rss_ratio"] = emptyMegabytes / bench::median(bareMegabytes);
     state.counters["goal_rss_mb"] = kProgramGoalMegabytes;
     state.counters["listed_idle_rss_mb"] = bench::median(listedMegabytes);
+    const double oneListed = bench::median(oneListedMegabytes);
+    state.counters["first_listed_file_mb"] = oneListed - emptyMegabytes;
+    state.counters["rss_per_further_listed_file_mb"] = (bench::median(listedMegabytes) - oneListed) / (kListedFiles - 1);
     state.counters["rss_per_listed_file_mb"] = (bench::median(listedMegabytes) - emptyMegabytes) / kListedFiles;
     state.counters["goal_rss_per_listed_file_mb"] = kGoalMegabytesPerListedFile;
     // The machine's load while measuring, since the times depend on it.
