@@ -17,7 +17,7 @@ struct JoinMember {
     double startSeconds = 0;
 };
 
-// Reads every video packet of each file (a few milliseconds a second of picture).
+// Reads every video packet of each file: about a second for two minutes of picture.
 std::vector<JoinMember> measureJoin(const std::vector<std::string>& files);
 
 // The members' lengths added up; 0 when any member's is unknown.

@@ -1,5 +1,5 @@
 // A private folder in the temporary folder for one run: the pipe that carries the title's packs
-// to ffmpeg, or the list of files to join. Removed with everything in it when the run ends.
+// to ffmpeg, or the lists of files to join. Removed with everything in it when the run ends.
 #pragma once
 
 #include <string>
