@@ -229,9 +229,13 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     Workspace workspace;
     std::string error;
     if (!workspace.create(error)) return failWith(QVEncoderOutputFailed, error);
+    const std::vector<JoinMember> joined = fromDisc ? std::vector<JoinMember>{} : measureJoin(job.inputs);
     CommandInput input;
-    input.path = fromDisc ? workspace.makePipe(error) : workspace.writeJoinList(job.inputs, error);
-    if (input.path.empty())
+    input.path = fromDisc ? workspace.makePipe(error)
+                          : workspace.writeJoinList(joined, Workspace::JoinList::Pictures, error);
+    if (!fromDisc && !input.path.empty())
+        input.soundPath = workspace.writeJoinList(joined, Workspace::JoinList::Sound, error);
+    if (input.path.empty() || (!fromDisc && input.soundPath.empty()))
         return failWith(fromDisc ? QVEncoderOutputFailed : QVEncoderSourceUnreadable, error);
     const std::size_t firstCell = fromDisc ? firstCellFor(job, title, input.skippedSeconds) : 0;
     input.title = fromDisc ? &title : nullptr;
@@ -243,7 +247,7 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     input.outputPath = output.writingPath();
     auto command = buildCommand(job, input, error);
     if (!command) return failWith(QVEncoderBadArguments, error);
-    if (!fromDisc && command->videoLength <= 0) command->videoLength = joinedSeconds(job.inputs);
+    if (!fromDisc && command->videoLength <= 0) command->videoLength = joinedSeconds(joined);
     gVideoLength = static_cast<int>(command->videoLength);
     std::string line = "qvvideocore: ffmpeg";
     for (const std::string& argument : command->arguments) line += " " + argument;

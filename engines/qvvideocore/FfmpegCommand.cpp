@@ -152,6 +152,12 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         add(out, "-safe", "0");
     }
     add(out, "-i", input.path);
+    const bool soundOfItsOwn = !title && !input.soundPath.empty();
+    if (soundOfItsOwn) {
+        add(out, "-f", "concat");
+        add(out, "-safe", "0");
+        add(out, "-i", input.soundPath);
+    }
 
     const bool filtersVideo = !video->copies && !video->drops;
     if (filtersVideo && title) {
@@ -175,7 +181,10 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         }
     }
     if (!sound->drops && (audio || !title)) {
-        add(out, "-map", audio ? fmt::format("0:i:{:#x}", demuxerAudioID(audio->streamID)) : "0:a?");
+        add(out, "-map",
+            audio           ? fmt::format("0:i:{:#x}", demuxerAudioID(audio->streamID))
+            : soundOfItsOwn ? "1:a?"
+                            : "0:a?");
         if (audio && !audio->language.empty())
             add(out, "-metadata:s:a:0", "language=" + threeLetterLanguage(audio->language));
     }

@@ -18,6 +18,9 @@ struct CommandInput {
     std::string outputPath;                         // where ffmpeg writes (a temporary name, or /dev/null)
     double runLength = 0;                           // seconds; the vector's -endpos wins
     bool safeMode = false;
+    // For a join: a concat list whose files end where the next one starts, for the sound (the
+    // picture then comes from `path`); empty to take the sound from `path` too.
+    std::string soundPath;
 };
 
 struct Command {

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
+#include <locale>
 
 namespace qvvideocore {
 
@@ -38,17 +40,26 @@ std::string Workspace::makePipe(std::string& error) {
     return path;
 }
 
-std::string Workspace::writeJoinList(const std::vector<std::string>& files, std::string& error) {
-    const std::string path = folder_ + "/kofl.txt";
+std::string Workspace::writeJoinList(const std::vector<JoinMember>& members, JoinList kind,
+                                     std::string& error) {
+    const std::string path = folder_ + (kind == JoinList::Sound ? "/kofl-sound.txt" : "/kofl.txt");
     std::ofstream list(path);
-    for (const std::string& file : files) {
-        if (::access(file.c_str(), R_OK) != 0) {
-            error = "The file " + file + " to join cannot be read.";
+    list.imbue(std::locale::classic());
+    list << std::fixed << std::setprecision(6);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const JoinMember& member = members[i];
+        if (::access(member.path.c_str(), R_OK) != 0) {
+            error = "The file " + member.path + " to join cannot be read.";
             return "";
         }
         std::string quoted;
-        for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        for (char c : member.path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         list << "file '" << quoted << "'\n";
+        if (member.pictureSeconds <= 0) continue;
+        list << "duration " << member.pictureSeconds << "\n";
+        // The reader ends the file at the first packet of any stream from here on.
+        if (kind == JoinList::Sound && i + 1 < members.size())
+            list << "outpoint " << member.startSeconds + member.pictureSeconds << "\n";
     }
     list.close();
     if (!list) {

@@ -1,9 +1,11 @@
 // A private folder in the temporary folder for one run: the pipe that carries the title's packs
-// to ffmpeg, or the list of files to join. Removed with everything in it when the run ends.
+// to ffmpeg, or the lists of files to join. Removed with everything in it when the run ends.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "JoinLength.h"
 
 namespace qvvideocore {
 
@@ -17,8 +19,13 @@ public:
     bool create(std::string& error);
     // A named pipe in the folder; its path, or "" with the reason in `error`.
     std::string makePipe(std::string& error);
-    // A concat list of the files for ffmpeg; its path, or "" with the reason in `error`.
-    std::string writeJoinList(const std::vector<std::string>& files, std::string& error);
+    // A concat list of the files for ffmpeg, each placed where the picture of the one before ends
+    // (a file of unknown length where the whole of the one before ends); its path, or "" with the
+    // reason in `error`. A list for the sound ends each file but the last where the next one
+    // starts: a file's sound may start before its picture and run on past it, and would overlap
+    // the next file's.
+    enum class JoinList { Pictures, Sound };
+    std::string writeJoinList(const std::vector<JoinMember>& members, JoinList kind, std::string& error);
 
 private:
     std::string folder_;

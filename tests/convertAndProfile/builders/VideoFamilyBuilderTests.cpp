@@ -549,16 +549,21 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
     second->setOutputName(folder + "/b.mpg");
     auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
     group->setProfile(h264Profile());
-    for (DNArgvAssembler builder :
-         {Video_To_MPEG4_With_DAZuruziv, Video_To_WMV2_With_DAZuruziv, Video_To_AVI_With_DAZuruziv,
-          Video_To_MP4_MP3Audio_With_DAZuruziv, Video_To_MPEG2_With_DAZuruziv,
-          Video_To_MPEG2AC3_With_DAZuruziv, Video_To_MPEG1_With_DAZuruziv, Video_To_VOB_With_DAZuruziv,
-          Video_To_NTSCDVD_With_DAZuruziv, Video_To_PALDVD_With_DAZuruziv}) {
+    const Arguments copies = {"-c", "copy"};
+    // AVI keeps no MP3 lead-in out of sight: its members' sound is encoded once, in the join.
+    const Arguments encodesSound = {"-c:v", "copy", "-c:a", "libmp3lame", "-b:a"};
+    const std::pair<DNArgvAssembler, const Arguments&> builders[] = {
+        {Video_To_MPEG4_With_DAZuruziv, copies},     {Video_To_WMV2_With_DAZuruziv, copies},
+        {Video_To_AVI_With_DAZuruziv, encodesSound}, {Video_To_MP4_MP3Audio_With_DAZuruziv, copies},
+        {Video_To_MPEG2_With_DAZuruziv, copies},     {Video_To_MPEG2AC3_With_DAZuruziv, copies},
+        {Video_To_MPEG1_With_DAZuruziv, copies},     {Video_To_VOB_With_DAZuruziv, copies},
+        {Video_To_NTSCDVD_With_DAZuruziv, copies},   {Video_To_PALDVD_With_DAZuruziv, copies}};
+    for (const auto& [builder, codecs] : builders) {
         DNArgvRecordPtr joined = builder(group, 0, config(folder));
         ASSERT_NE(joined, nullptr);
         const Arguments arguments = joined->arguments();
         EXPECT_TRUE(containsRun(arguments, {"encoder", "-d", "-y", "-f", "concat", "-i"}));
-        EXPECT_TRUE(containsRun(arguments, {"-c", "copy"}));
+        EXPECT_TRUE(containsRun(arguments, codecs));
         EXPECT_FALSE(contains(arguments, "-target"));
         EXPECT_EQ(joined->runLength, 7);
         expectVectorInvariants(*joined, *group);

@@ -105,7 +105,8 @@ TEST_P(DiscMergeFamilies, TitlesOfTwoSizesJoinIntoOneCleanFileOfTheirSummedLengt
     EXPECT_NEAR(frames, 50, 2);
     RecordProperty("frames", frames);
     RecordProperty("seconds", std::to_string(result.duration));
-    // The join lays the titles' files end to end, so what each runs past its second adds up.
+    // Each title starts where the picture of the one before ends; each picture, and the last title's
+    // sound, may run a little past its second.
     EXPECT_NEAR(result.duration, 2.0, 2 * kTitleOverhang);
     ASSERT_NE(streamOf(result, "audio"), nullptr);
     EXPECT_EQ((*streamOf(result, "audio"))["codec_name"], family.audioCodec);
@@ -158,10 +159,10 @@ TEST(DiscMergeRates, VideoAndFilmTitlesJoinAtOneRateWithPictureAndSoundOfTheirSu
     const StreamTiming sound = timingOf(output, "a:0");
     EXPECT_NEAR(picture.seconds, 2.0, 0.1);
     EXPECT_NEAR(sound.seconds, 2.0, 0.1);
-    // One rate: the disc engine's join places each title's file after the whole of the one before,
-    // whose sound ends in a last block a little past its picture, so a title may start up to that
-    // block late; a title at another rate would have every step of its own.
-    EXPECT_LT(picture.longestStep, 2 * picture.shortestStep)
+    // One step throughout: each title's picture starts where the one before ends. A title at
+    // another rate would have steps of its own, and a title placed after the whole of the file
+    // before (whose sound ends in a last block past its picture) a longer step where it starts.
+    EXPECT_NEAR(picture.longestStep, picture.shortestStep, 0.0015)
         << "frames " << picture.shortestStep << " s to " << picture.longestStep << " s apart\n"
         << log.added();
 }

@@ -24,16 +24,7 @@ struct Family {
     // The family's frame is fixed, or the profile's resolution is set to keep the members' own
     // (an HD profile offers only large frames, which would cost the test seconds).
     bool keepSize;
-    // Why the family's joins still fail, when they do: the case is skipped with the reason.
-    const char* knownFault = nullptr;
-    bool faultOnlyWithSound = false;
 };
-
-// AVI has no edit lists: each member's MP3 keeps the encoder's lead-in and last block, and the
-// join copies them, some 50 ms more sound a member, so the output check refuses the join. Encoding
-// the joined sound once more gives it the right length, but the copied picture then lands two
-// frames late after the first member's first frame.
-constexpr const char* kLeadInFault = "AVI joins keep each member's sound lead-in and padding";
 
 enum class Members { MixedRatesWithAndWithoutSound, PictureOnly };
 
@@ -63,7 +54,7 @@ void PrintTo(const MergeCase& test, std::ostream* out) {
 const Family kFamilies[] = {
     {"MP4_H264_profile", false},     {"HD_MP4_H264_profile", true},  {"MOV_H264_profile", false},
     {"MP4_MPEG4_profile", false},    {"MP4_MP3_profile", false},     {"MKV_profile", false},
-    {"HD_MKV_profile", true},        {"AVI_profile", false, kLeadInFault, true},         {"WMV_profile", false},
+    {"HD_MKV_profile", true},        {"AVI_profile", false},         {"WMV_profile", false},
     {"ASF_profile", false},          {"WebM_profile", false},        {"FLV_profile", false},
     {"F4V_profile", false},          {"RM_profile", false},
     {"3GP_profile", false},          {"3G2_profile", false},
@@ -91,8 +82,6 @@ class GroupMergeRates : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     const MergeCase& test = GetParam();
-    if (test.family.knownFault && (!test.family.faultOnlyWithSound || test.members != Members::PictureOnly))
-        GTEST_SKIP() << test.family.knownFault;
     const std::string folder = useNewOutputFolder();
     auto profile = catalogueProfile(test.family.profile);
     if (test.family.keepSize) profile->videoResolution()->setCurrentValue("keep origin");

@@ -92,7 +92,7 @@ std::vector<std::string> commandFor(const std::string& options, const std::strin
     title.seconds = 3;
     title.cells.push_back({0, 10, 3});
     title.audio.push_back({0x80, 0, "en", 6});
-    CommandInput input{"/pipe", &title, 0, "/o/.x.part", 0, false};
+    CommandInput input{"/pipe", &title, 0, "/o/.x.part", 0, false, ""};
     const auto command = buildCommand(*job, input, error);
     EXPECT_TRUE(command) << error;
     return command ? command->arguments : std::vector<std::string>{};

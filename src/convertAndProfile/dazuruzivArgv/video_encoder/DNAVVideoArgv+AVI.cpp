@@ -4,11 +4,18 @@
 #include <cctype>
 #include <string>
 
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
 
 enum class Container { AVI, MP4 };
+
+constexpr const char* kSoundEncoder = "libmp3lame";
+// AVI has no edit list to hide the MP3 encoder's lead-in and the padding of its last block: a join
+// that copied its members' MP3 would keep both for every member, some 50 ms more sound each. The
+// members of a join carry their sound uncompressed instead, and the join encodes it once.
+constexpr const char* kJoinedMemberSoundEncoder = "pcm_s16le";
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -27,7 +34,8 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
         build.appendAspect();
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
-        build.appendFilteredStreams("libmp3lame");
+        const bool joinedAVI = container == Container::AVI && !build.config().joinFrameRateText().empty();
+        build.appendFilteredStreams(joinedAVI ? kJoinedMemberSoundEncoder : kSoundEncoder);
         if (container == Container::AVI) {
             const auto& codec = build.profile().videoCodec();
             const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
@@ -43,6 +51,8 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
 
 DNArgvRecordPtr Video_To_AVI_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config) {
+    if (DNIsExactlyFileGroupNode(node.get()))
+        return Video_Concat_With_DAZuruziv(node, titleIndex, config, kSoundEncoder);
     return buildMPEG4WithMP3(node, titleIndex, config, Container::AVI, "Video_To_AVI_With_DAZuruziv");
 }
 

@@ -27,7 +27,8 @@ bool joinsRealMedia(const DNProfile& profile) {
 }  // namespace
 
 DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
-                                            std::int32_t /*titleIndex*/, DNEncoderConfig config) {
+                                            std::int32_t /*titleIndex*/, DNEncoderConfig config,
+                                            std::string_view soundEncoder) {
     if (!DNIsExactlyFileGroupNode(node.get())) return failed("the item is not a group of files");
     auto groupNode = std::static_pointer_cast<DNFileGroupNode>(node);
     const DNFileGroupNode& group = *groupNode;
@@ -70,6 +71,13 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         writer.append({"-c:v", "rv20"});
         DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
         writer.append({"-c:a", "copy"});
+    } else if (!soundEncoder.empty()) {
+        writer.append({"-c:v", "copy", "-c:a", soundEncoder});
+        DNAppendAudioBitrate(writer, *group.profile(), kBuilderName);
+        // The encoder stamps its lead-in before the start; a file moved to start at zero would
+        // move the copied pictures with it, and a format that counts frames (AVI) would put them
+        // whole frames late.
+        writer.append({"-avoid_negative_ts", "disabled"});
     } else {
         writer.append({"-c", "copy"});
     }

@@ -403,7 +403,8 @@ void DNFileArgvBuild::appendMPEGVideoOptions() {
 
 void DNFileArgvBuild::appendAudio(std::string_view encoder) {
     append({"-c:a", encoder});
-    appendAudioBitrate();
+    // PCM has no bitrate to choose.
+    if (!encoder.starts_with("pcm_")) appendAudioBitrate();
     appendAudioSampleRate();
     appendAudioChannels();
     appendSoundFilter();

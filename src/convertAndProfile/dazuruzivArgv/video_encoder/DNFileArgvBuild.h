@@ -155,8 +155,8 @@ public:
     // pins the rate to "-b:v" in every container; VBR sets the quantisers by the profile's phase,
     // capped at the profile's maximum with a buffer).
     void appendMPEGVideoOptions();
-    // "-c:a" with the encoder, then "-b:a", "-ar", "-ac" from the profile and "-filter:a" with the
-    // sound filter.
+    // "-c:a" with the encoder, then "-b:a" (unless the encoder makes PCM), "-ar", "-ac" from the
+    // profile and "-filter:a" with the sound filter.
     void appendAudio(std::string_view encoder);
     // The parts of appendAudio, for builders that order or choose them otherwise.
     void appendAudioBitrate();
