@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
+#include "youtube/DNYoutubeDownloader.h"
 #include "youtube/DNYoutubeParser.h"
 
 using namespace youtubetest;
@@ -239,6 +240,44 @@ TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
         << server().get("/ranges");
     EXPECT_EQ(vantrel::testing::readFile(second->outputFile()), vantrel::testing::readFile(source));
     EXPECT_TRUE(visibleFiles(downloads).empty());
+}
+
+TEST_F(DownloadQueue, TheProxySeesEveryRequest) {
+    setting->setIsProxyEnabled(true);
+    setting->setProxyAddress("127.0.0.1");
+    setting->setProxyPort(std::to_string(server().port("proxy")));
+    const auto before = server().stats();
+    const auto analysed = analyse(mediaURL("hls/master.m3u8"), setting.get());
+    ASSERT_TRUE(analysed.link) << analysed.failure;
+    auto queue = makeQueue();
+    const auto job = jobFor(analysed.link, 0);
+    ASSERT_TRUE(queue->addJob(job, output));
+    ASSERT_TRUE(runUntilEmpty());
+    ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
+    const auto after = server().stats();
+    const long served = after.at("media_requests") - (before.count("media_requests") ? before.at("media_requests") : 0);
+    EXPECT_GE(served, 9);  // master, 3 playlists, 2 + 4 segments
+    EXPECT_EQ(after.at("proxy_requests") - before.at("proxy_requests"), served);
+}
+
+TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
+    setting->setIsSpeedLimited(true);
+    auto queue = makeQueue();
+    const auto job = jobOf("limited", {mediaURL("clip.mp4")});
+    const auto started = platform::RunLoop::clock().now();
+    ASSERT_TRUE(queue->addJob(job, output));
+    ASSERT_TRUE(runUntilEmpty());
+    const double seconds = platform::RunLoop::clock().now() - started;
+    ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
+    const double bytes = double(platform::FileManager::fileSize(job->outputFile()).value_or(0));
+    // 46 KB at 14800 B/s: about three seconds, where unlimited takes a few milliseconds.
+    EXPECT_GT(seconds, bytes / DNLimitedBandwidthPerSecond * 0.6) << seconds;
+    setting->setIsSpeedLimited(false);
+    const auto unlimited = jobOf("unlimited", {mediaURL("clip.mp4")});
+    const auto again = platform::RunLoop::clock().now();
+    ASSERT_TRUE(queue->addJob(unlimited, output));
+    ASSERT_TRUE(runUntilEmpty());
+    EXPECT_LT(platform::RunLoop::clock().now() - again, 1.5);
 }
 
 struct BadInputCase {

@@ -2,6 +2,8 @@
 // served by a loopback server: what each kind of address gives, and clear failures.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "YoutubeTestSupport.h"
 #include "youtube/DNYoutubeParser.h"
 
@@ -120,6 +122,20 @@ TEST(AddressAnalysisFailure, MissingLibraryFailsCleanly) {
     EXPECT_FALSE(DNYoutubeParser::analysisYoutubeWebSource(mediaURL("clip.mp4"), "/nonexistent/onlinevideo.so",
                                                            &tryAgain, &failure));
     EXPECT_NE(failure.find("missing"), std::string::npos) << failure;
+}
+
+TEST(AddressAnalysisThreads, AnalysesAtTheSameTimeKeepTheirOwnRecords) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"clip.mp4", "clip"}, {"hls/master.m3u8", "master"}, {"dash/manifest.mpd", "manifest"}};
+    std::vector<youtubetest::AnalysisOutcome> outcomes(cases.size() * 2);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+        threads.emplace_back([&, i] { outcomes[i] = analyse(mediaURL(cases[i % cases.size()].first)); });
+    for (auto& thread : threads) thread.join();
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        ASSERT_TRUE(outcomes[i].link) << outcomes[i].failure;
+        EXPECT_EQ(outcomes[i].link->title(), cases[i % cases.size()].second);
+    }
 }
 
 TEST(AddressTest, TakesAnyHTTPAddress) {

@@ -27,9 +27,10 @@ std::string mediaURL(const std::string& path) {
     return server().url("/media/" + path);
 }
 
-AnalysisOutcome analyse(const std::string& address) {
+AnalysisOutcome analyse(const std::string& address, const NXVideoDownloadSetting* given) {
     AnalysisOutcome outcome;
-    NXVideoDownloadSetting setting;
+    NXVideoDownloadSetting fresh;
+    const NXVideoDownloadSetting& setting = given != nullptr ? *given : fresh;
     std::thread([&] {
         outcome.link = DNYoutubeParser::analysisYoutubeWebSource(
             address, DNYoutubeParseController::youtubeParseDylibPath(true), &outcome.tryAgain, &outcome.failure,

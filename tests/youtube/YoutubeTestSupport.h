@@ -8,6 +8,8 @@
 #include "LocalServer.h"
 #include "youtube/DNYoutubeLinkNode.h"
 
+class NXVideoDownloadSetting;
+
 namespace youtubetest {
 
 // The folder of fixture media (made on first use).
@@ -22,8 +24,9 @@ struct AnalysisOutcome {
     std::string failure;
     bool tryAgain = false;
 };
-// Analyses the address with the bundled library on a separate thread.
-AnalysisOutcome analyse(const std::string& address);
+// Analyses the address with the bundled library on a separate thread, with fresh settings or
+// those given.
+AnalysisOutcome analyse(const std::string& address, const NXVideoDownloadSetting* setting = nullptr);
 
 std::string ffprobe(const std::string& path, const std::string& entries);
 
