@@ -186,8 +186,6 @@ Analysis analyseHLS(const std::string& url, const std::string& text) {
     }
     if (!master) {
         // A media playlist on its own is one stream.
-        const MediaPlaylist playlist = readMediaPlaylist(url, text);
-        (void)playlist;
         std::map<std::string, std::string> none;
         analysis.streams.push_back(streamOf(url, false, none, &analysis.duration));
     }

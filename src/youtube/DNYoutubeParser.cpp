@@ -9,10 +9,13 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "onlinevideo.h"
+#include "http/NXHTTPRequest.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DynamicLibrary.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/StandardFolders.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/URL.h"
 #include "youtube/DNYoutubeFetch.h"
 
@@ -36,6 +39,11 @@ int leadingNumber(const std::string& text) {
         if (value > 100000) break;
     }
     return int(value);
+}
+
+// The user's copy of the library, kept beside the program's other data.
+std::string userLibraryPath() {
+    return platform::StandardFolders::dataHome() + "/Quillora/Vantrel/onlinevideo.so";
 }
 
 DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::string& address) {
@@ -187,6 +195,22 @@ std::size_t DNYoutubeParser::foundBestOneForApplePlatform(const std::vector<DNYo
     return 0;
 }
 
+bool DNYoutubeParser::needUpdateYoutubeDownloader() {
+    return needUpdateYoutubeDownloader(platform::UserDefaults::standard(), platform::Date::now());
+}
+
+bool DNYoutubeParser::needUpdateYoutubeDownloader(platform::UserDefaults& defaults, const platform::Date& today) {
+    constexpr const char* kCheckDateKey = "youtube_dylib_check_date";
+    const std::string day = platform::DateFormatter("yyyy-MM-dd").stringFromDate(today);
+    if (defaults.stringForKey(kCheckDateKey) == day) return false;
+    bool needed = false;
+    if (DNYoutubeParseController::downloadLatestYoutubeParseLib(""))
+        needed = needUpdateYoutubeDownloaderForLib(DNYoutubeParseController::youtubeParseDylibPath(false));
+    defaults.setString(day, kCheckDateKey);
+    defaults.synchronize();
+    return needed;
+}
+
 bool DNYoutubeParser::needUpdateYoutubeDownloaderForLib(const std::string& dylibPath) {
     platform::DynamicLibrary library(dylibPath);
     if (!library.isOpen()) {
@@ -205,13 +229,24 @@ std::string DNYoutubeParseController::youtubeParseDylibPath(bool useBundled) {
     const std::string bundled =
         platform::FileManager::appendingPathComponent(platform::Bundle::main().frameworksPath(), "onlinevideo.so");
     if (useBundled) return bundled;
-    const std::string user = platform::StandardFolders::dataHome() + "/Quillora/Vantrel/onlinevideo.so";
+    const std::string user = userLibraryPath();
     if (platform::FileManager::fileExists(user)) {
         DNLog("User DIR Dylib: %s", user.c_str());
         return user;
     }
     DNLog("Application fws Dylib: %s", bundled.c_str());
     return bundled;
+}
+
+bool DNYoutubeParseController::downloadLatestYoutubeParseLib(const std::string& address) {
+    const auto url = platform::net::URL::URLWithString(address);
+    if (address.empty() || !url || (url->scheme() != "http" && url->scheme() != "https")) return false;
+    auto request = NXHTTPRequest::requestWithURL(*url);
+    request->startSynchronous();
+    const auto body = request->responseData();
+    if (request->error() || request->responseStatusCode() != 200 || !body || body->empty()) return false;
+    platform::FileManager::createDirectory(platform::FileManager::deletingLastPathComponent(userLibraryPath()));
+    return platform::FileManager::writeAtomically(userLibraryPath(), *body);
 }
 
 bool DNYoutubeParseController::isURLInvalied(const std::string& address) {

@@ -11,6 +11,10 @@
 #include "youtube/DNYoutubeLinkNode.h"
 
 class NXVideoDownloadSetting;
+namespace platform {
+class UserDefaults;
+struct Date;
+}  // namespace platform
 
 class DNYoutubeParser {
 public:
@@ -26,6 +30,11 @@ public:
     static std::size_t foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments);
     static std::size_t foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments,
                                                     const std::string& favFormat, const std::string& favResolution);
+    // The once-a-day test whether a newer library is needed, noted under "youtube_dylib_check_date"
+    // in the defaults: asks for a newer library and, when one came, whether it is newer than this
+    // program reads. A second call on the same day does nothing and answers false.
+    static bool needUpdateYoutubeDownloader();
+    static bool needUpdateYoutubeDownloader(platform::UserDefaults& defaults, const platform::Date& today);
     // Whether the library at the path lays out its records in a newer way than this program reads.
     static bool needUpdateYoutubeDownloaderForLib(const std::string& dylibPath);
 };
@@ -36,4 +45,7 @@ public:
     static std::string youtubeParseDylibPath(bool useBundled);
     // Whether the analysis takes the address: any http or https address.
     static bool isURLInvalied(const std::string& address);
+    // Fetches a newer library from the address and keeps it as the user's copy. No source of newer
+    // libraries is set up: an empty address answers false without fetching.
+    static bool downloadLatestYoutubeParseLib(const std::string& address);
 };

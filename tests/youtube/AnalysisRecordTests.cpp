@@ -2,10 +2,14 @@
 // library can refuse gives no link and a reason. Uses a stand-in library built for the tests.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "Utilities/NXVideoDownloadSetting.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeParser.h"
 
 namespace {
@@ -90,6 +94,20 @@ TEST(LayoutVersion, NewerLayoutsAskForAnUpdate) {
     ::unsetenv("HOSTILE_RECORD");
     EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloaderForLib(HOSTILE_ANALYSIS_LIBRARY));
     EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloaderForLib("/nonexistent/onlinevideo.so"));
+}
+
+TEST(LayoutVersion, IsTestedOnceADay) {
+    platform::UserDefaults defaults(vantrel::testing::makeTempFolder("defaults") + "/defaults.plist");
+    const auto day = platform::Date::fromTimePoint(std::chrono::system_clock::now());
+    // No source of newer libraries is set up: the test answers false and notes the day.
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
+    const std::string noted = defaults.stringForKey("youtube_dylib_check_date");
+    EXPECT_EQ(noted, platform::DateFormatter("yyyy-MM-dd").stringFromDate(day));
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
+    EXPECT_FALSE(DNYoutubeParseController::downloadLatestYoutubeParseLib(""));
+    const platform::Date nextDay{day.secondsSince1970 + 86400};
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, nextDay));
+    EXPECT_NE(defaults.stringForKey("youtube_dylib_check_date"), noted);
 }
 
 }  // namespace
