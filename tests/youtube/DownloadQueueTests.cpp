@@ -164,8 +164,10 @@ TEST_F(DownloadQueue, OnlyReadyJobsAreAccepted) {
 
 TEST_F(DownloadQueue, SkipsQueuedAndRunningJobsAndStopsAll) {
     auto queue = makeQueue();
-    // The first one stalls after 40 % until skipped.
-    const auto stalled = jobOf("stalled", {mediaURL("clip.mp4?stall=40&seconds=20&key=skip")});
+    // The first one, in two parts, stalls in its first part after 40 % until skipped.
+    const auto stalled =
+        jobOf("stalled", {mediaURL("clip.mp4?stall=40&seconds=20&key=skip"), mediaURL("hls/v120-1.ts")});
+    const long requestsBefore = server().stats()["media_requests"];
     const auto second = jobOf("second", {mediaURL("clip.mp4")});
     const auto third = jobOf("third", {mediaURL("clip.mp4")});
     recordStates(stalled);
@@ -181,6 +183,8 @@ TEST_F(DownloadQueue, SkipsQueuedAndRunningJobsAndStopsAll) {
     EXPECT_EQ(third->state(), DNYoutubeJobSkipped);
     EXPECT_EQ(finished, std::vector<std::string>{second->outputFile()});
     EXPECT_EQ(visibleFiles(output), std::vector<std::string>{"second.mp4"});
+    // One request for the skipped job's first part, one for the second job: no later part.
+    EXPECT_EQ(server().stats()["media_requests"] - requestsBefore, 2);
 
     // Stop all: what is queued is ready again, and a fresh start downloads it once.
     const auto fourth = jobOf("fourth", {mediaURL("clip.mp4?stall=40&seconds=20&key=stop")});
