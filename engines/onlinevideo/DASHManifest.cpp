@@ -43,7 +43,8 @@ std::string decodeEntities(const std::string& text) {
             const auto semi = text.find(';', i);
             if (semi != std::string::npos && semi - i <= 6) {
                 const std::string entity = text.substr(i + 1, semi - i - 1);
-                const std::map<std::string, char> known{{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+                const std::map<std::string, char> known{
+                    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
                 if (const auto k = known.find(entity); k != known.end()) {
                     out += k->second;
                     i = semi;
@@ -132,19 +133,24 @@ double parseDuration(const std::string& text) {
         number = std::strtod(text.c_str() + i, &end);
         if (end == text.c_str() + i || *end == '\0') return -1;
         const char unit = *end;
-        if (unit == 'D' && !inTime) seconds += number * 86400;
-        else if (unit == 'H' && inTime) seconds += number * 3600;
-        else if (unit == 'M' && inTime) seconds += number * 60;
-        else if (unit == 'S' && inTime) seconds += number;
-        else return -1;
+        if (unit == 'D' && !inTime)
+            seconds += number * 86400;
+        else if (unit == 'H' && inTime)
+            seconds += number * 3600;
+        else if (unit == 'M' && inTime)
+            seconds += number * 60;
+        else if (unit == 'S' && inTime)
+            seconds += number;
+        else
+            return -1;
         i = std::size_t(end - text.c_str()) + 1;
     }
     return seconds;
 }
 
 // Fills $RepresentationID$, $Number$ (with an optional %0Nd width), $Bandwidth$ and $Time$.
-std::string fillTemplate(const std::string& pattern, const std::string& id, long long number, long long bandwidth,
-                         long long time) {
+std::string fillTemplate(const std::string& pattern, const std::string& id, long long number,
+                         long long bandwidth, long long time) {
     std::string out;
     std::size_t pos = 0;
     while (pos < pattern.size()) {
@@ -165,17 +171,23 @@ std::string fillTemplate(const std::string& pattern, const std::string& id, long
         const auto percent = field.find('%');
         const std::string name = field.substr(0, percent);
         int width = 0;
-        if (percent != std::string::npos) width = std::atoi(field.c_str() + percent + 1 + (field[percent + 1] == '0'));
+        if (percent != std::string::npos)
+            width = std::atoi(field.c_str() + percent + 1 + (field[percent + 1] == '0'));
         auto number_text = [width](long long value) {
             std::string digits = std::to_string(value);
             while (int(digits.size()) < width) digits.insert(digits.begin(), '0');
             return digits;
         };
-        if (name == "RepresentationID") out += id;
-        else if (name == "Number") out += number_text(number);
-        else if (name == "Bandwidth") out += number_text(bandwidth);
-        else if (name == "Time") out += number_text(time);
-        else throw AnalysisError("The manifest has a damaged segment template.");
+        if (name == "RepresentationID")
+            out += id;
+        else if (name == "Number")
+            out += number_text(number);
+        else if (name == "Bandwidth")
+            out += number_text(bandwidth);
+        else if (name == "Time")
+            out += number_text(time);
+        else
+            throw AnalysisError("The manifest has a damaged segment template.");
     }
     return out;
 }
@@ -217,7 +229,8 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
         const std::string initialization = segmentTemplate->attribute("initialization");
         const std::string media = segmentTemplate->attribute("media");
         if (media.empty()) throw damaged;
-        if (!initialization.empty()) urls.push_back(resolveURL(base, fillTemplate(initialization, id, 0, bandwidth, 0)));
+        if (!initialization.empty())
+            urls.push_back(resolveURL(base, fillTemplate(initialization, id, 0, bandwidth, 0)));
         const std::string startText = segmentTemplate->attribute("startNumber");
         long long number = startText.empty() ? 1 : std::atoll(startText.c_str());
         if (const Element* timeline = segmentTemplate->child("SegmentTimeline")) {
@@ -242,7 +255,8 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
             const double count = std::ceil(seconds / (duration / timescale) - 1e-9);
             if (!(count >= 1) || count > double(kMaxSegments)) throw damaged;
             for (long long k = 0; k < (long long)count; ++k)
-                urls.push_back(resolveURL(base, fillTemplate(media, id, number++, bandwidth, (long long)(k * duration))));
+                urls.push_back(resolveURL(
+                    base, fillTemplate(media, id, number++, bandwidth, (long long)(k * duration))));
         }
     } else if (const Element* list = inherited(representation, "SegmentList")) {
         if (const Element* init = list->child("Initialization"))
@@ -267,7 +281,8 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
     const double seconds = parseDuration(mpd->attribute("mediaPresentationDuration"));
     Analysis analysis;
     analysis.title = lastPathComponent(url);
-    if (const auto dot = analysis.title.rfind('.'); dot != std::string::npos && dot > 0) analysis.title.resize(dot);
+    if (const auto dot = analysis.title.rfind('.'); dot != std::string::npos && dot > 0)
+        analysis.title.resize(dot);
     analysis.duration = seconds > 0 ? int(seconds) : 0;
     const Element* period = mpd->child("Period");
     if (period == nullptr) throw AnalysisError("The manifest at " + url + " is damaged.");
@@ -281,7 +296,8 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
             const bool video = mime.rfind("video/", 0) == 0 || contentType == "video";
             if (!audio && !video) continue;  // subtitles and the like
             FoundStream stream;
-            stream.urls = segmentsOf(representation.get(), baseURLOf(representation.get(), url), seconds, url);
+            stream.urls =
+                segmentsOf(representation.get(), baseURLOf(representation.get(), url), seconds, url);
             std::string codecs = inheritedAttribute(representation.get(), "codecs");
             stream.codec = codecFromTag(codecs.substr(0, codecs.find(',')));
             const std::string subtype = mime.substr(mime.find('/') + 1);
@@ -296,8 +312,9 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
                 stream.quality = audio ? "audio" : std::to_string(height);
             }
             const double bitsPerSecond = std::atof(representation->attribute("bandwidth").c_str());
-            stream.size = std::max(1.0, std::floor((bitsPerSecond > 0 ? bitsPerSecond : (audio ? 128000 : 1000000)) *
-                                                   std::max(seconds, 1.0) / 8));
+            stream.size =
+                std::max(1.0, std::floor((bitsPerSecond > 0 ? bitsPerSecond : (audio ? 128000 : 1000000)) *
+                                         std::max(seconds, 1.0) / 8));
             analysis.streams.push_back(std::move(stream));
         }
     }

@@ -24,7 +24,8 @@ std::map<std::string, std::string> attributesOf(const std::string& list) {
         std::size_t next = equals + 1;
         if (next < list.size() && list[next] == '"') {
             const auto close = list.find('"', next + 1);
-            if (close == std::string::npos) throw AnalysisError("The playlist is damaged: an unclosed quote.");
+            if (close == std::string::npos)
+                throw AnalysisError("The playlist is damaged: an unclosed quote.");
             value = list.substr(next + 1, close - next - 1);
             next = close + 1;
         } else {
@@ -57,7 +58,8 @@ struct MediaPlaylist {
 
 MediaPlaylist readMediaPlaylist(const std::string& url, const std::string& text) {
     const auto lines = linesOf(text);
-    if (lines.empty() || lines[0].rfind("#EXTM3U", 0) != 0) throw AnalysisError("The playlist at " + url + " is damaged.");
+    if (lines.empty() || lines[0].rfind("#EXTM3U", 0) != 0)
+        throw AnalysisError("The playlist at " + url + " is damaged.");
     MediaPlaylist playlist;
     bool endList = false;
     for (const auto& line : lines) {
@@ -81,7 +83,8 @@ MediaPlaylist readMediaPlaylist(const std::string& url, const std::string& text)
     }
     if (playlist.urls.size() <= (playlist.fragmentedMP4 ? 1u : 0u))
         throw AnalysisError("The playlist at " + url + " lists no segments.");
-    if (!endList) throw AnalysisError("The playlist at " + url + " is a live stream, which cannot be downloaded.");
+    if (!endList)
+        throw AnalysisError("The playlist at " + url + " is a live stream, which cannot be downloaded.");
     return playlist;
 }
 
@@ -140,7 +143,8 @@ FoundStream streamOf(const std::string& url, bool audio, const std::map<std::str
     }
     stream.codec = audio ? sound : video;
     stream.quality = audio ? "audio" : std::to_string(height);
-    if (stream.codec.empty()) throw AnalysisError("The playlist at " + url + " holds no " + (audio ? "sound." : "picture."));
+    if (stream.codec.empty())
+        throw AnalysisError("The playlist at " + url + " holds no " + (audio ? "sound." : "picture."));
     double bitsPerSecond = attributes.count("BANDWIDTH") ? std::atof(attributes.at("BANDWIDTH").c_str()) : 0;
     if (bitsPerSecond <= 0) bitsPerSecond = audio ? 128000 : 1000000;
     stream.size = std::max(1.0, std::floor(bitsPerSecond * playlist.seconds / 8));
@@ -152,10 +156,12 @@ FoundStream streamOf(const std::string& url, bool audio, const std::map<std::str
 
 Analysis analyseHLS(const std::string& url, const std::string& text) {
     const auto lines = linesOf(text);
-    if (lines.empty() || lines[0].rfind("#EXTM3U", 0) != 0) throw AnalysisError("The playlist at " + url + " is damaged.");
+    if (lines.empty() || lines[0].rfind("#EXTM3U", 0) != 0)
+        throw AnalysisError("The playlist at " + url + " is damaged.");
     Analysis analysis;
     analysis.title = lastPathComponent(url);
-    if (const auto dot = analysis.title.rfind('.'); dot != std::string::npos && dot > 0) analysis.title.resize(dot);
+    if (const auto dot = analysis.title.rfind('.'); dot != std::string::npos && dot > 0)
+        analysis.title.resize(dot);
     bool master = false;
     std::map<std::string, std::string> audioCodecByGroup;
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> audioRenditions;
@@ -180,7 +186,8 @@ Analysis analyseHLS(const std::string& url, const std::string& text) {
         }
     }
     for (auto& [address, attributes] : audioRenditions) {
-        if (const auto codec = audioCodecByGroup.find(attributes["GROUP-ID"]); codec != audioCodecByGroup.end())
+        if (const auto codec = audioCodecByGroup.find(attributes["GROUP-ID"]);
+            codec != audioCodecByGroup.end())
             attributes["CODECS"] = codec->second == "aac" ? "mp4a.40.2" : codec->second;
         analysis.streams.push_back(streamOf(address, true, attributes, &analysis.duration));
     }

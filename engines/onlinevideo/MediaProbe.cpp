@@ -115,7 +115,8 @@ ProbeFacts probeMedia(const std::string& url, const Fetched& head) {
     ProbeFacts facts;
     facts.formatName = format->iformat->name;
     const bool stillPicture = facts.formatName == "image2" ||
-                              (facts.formatName.size() > 5 && facts.formatName.compare(facts.formatName.size() - 5, 5, "_pipe") == 0);
+                              (facts.formatName.size() > 5 &&
+                               facts.formatName.compare(facts.formatName.size() - 5, 5, "_pipe") == 0);
     if (stillPicture) throw AnalysisError("There is no video at " + url + ": it is a still picture.");
     if (format->duration > 0) facts.seconds = double(format->duration) / AV_TIME_BASE;
     for (unsigned i = 0; i < format->nb_streams; ++i) {

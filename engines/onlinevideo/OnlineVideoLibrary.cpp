@@ -27,7 +27,8 @@ thread_local std::string tLastError;
 // Copies text into a fixed field, cut at a UTF-8 character boundary, always NUL-terminated.
 void copyField(char* field, std::size_t capacity, const std::string& text) {
     std::size_t length = std::min(text.size(), capacity - 1);
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
     std::memcpy(field, text.data(), length);
     field[length] = '\0';
 }
@@ -35,8 +36,10 @@ void copyField(char* field, std::size_t capacity, const std::string& text) {
 DNOnlineVideoInfo* layOut(const onlinevideo::Analysis& analysis) {
     auto info = std::make_unique<DNOnlineVideoInfo>();
     std::memset(info.get(), 0, sizeof(DNOnlineVideoInfo));
-    copyField(info->cover1, sizeof info->cover1, analysis.cover1.size() < sizeof info->cover1 ? analysis.cover1 : "");
-    copyField(info->cover2, sizeof info->cover2, analysis.cover2.size() < sizeof info->cover2 ? analysis.cover2 : "");
+    copyField(info->cover1, sizeof info->cover1,
+              analysis.cover1.size() < sizeof info->cover1 ? analysis.cover1 : "");
+    copyField(info->cover2, sizeof info->cover2,
+              analysis.cover2.size() < sizeof info->cover2 ? analysis.cover2 : "");
     copyField(info->title, sizeof info->title, analysis.title);
     info->duration = analysis.duration;
     info->status = DNOnlineVideoStatusValid;

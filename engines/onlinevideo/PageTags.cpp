@@ -17,7 +17,8 @@ struct Tag {
 };
 
 std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -47,7 +48,8 @@ std::vector<Tag> tagsOf(const std::string& html) {
     while ((pos = html.find('<', pos)) != std::string::npos) {
         std::size_t at = pos + 1;
         std::size_t nameEnd = at;
-        while (nameEnd < html.size() && (std::isalnum((unsigned char)html[nameEnd]) || html[nameEnd] == ':')) ++nameEnd;
+        while (nameEnd < html.size() && (std::isalnum((unsigned char)html[nameEnd]) || html[nameEnd] == ':'))
+            ++nameEnd;
         Tag tag;
         tag.name = lower(html.substr(at, nameEnd - at));
         at = nameEnd;
@@ -57,8 +59,8 @@ std::vector<Tag> tagsOf(const std::string& html) {
                 continue;
             }
             std::size_t keyEnd = at;
-            while (keyEnd < html.size() && !std::isspace((unsigned char)html[keyEnd]) && html[keyEnd] != '=' &&
-                   html[keyEnd] != '>')
+            while (keyEnd < html.size() && !std::isspace((unsigned char)html[keyEnd]) &&
+                   html[keyEnd] != '=' && html[keyEnd] != '>')
                 ++keyEnd;
             std::string key = lower(html.substr(at, keyEnd - at));
             at = keyEnd;
@@ -73,7 +75,8 @@ std::vector<Tag> tagsOf(const std::string& html) {
                     at = end + 1;
                 } else {
                     std::size_t end = at;
-                    while (end < html.size() && !std::isspace((unsigned char)html[end]) && html[end] != '>') ++end;
+                    while (end < html.size() && !std::isspace((unsigned char)html[end]) && html[end] != '>')
+                        ++end;
                     value = html.substr(at, end - at);
                     at = end;
                 }
@@ -161,7 +164,8 @@ Analysis analyseAddress(const std::string& url, bool allowPage) {
         // Pages and manifests are read whole; the head holds them unless they are very large.
         return head.totalSize > std::int64_t(head.body.size()) ? fetch(url).body : head.body;
     };
-    if (opening.rfind("#extm3u", 0) == 0 || type.find("mpegurl") != std::string::npos) return analyseHLS(url, whole());
+    if (opening.rfind("#extm3u", 0) == 0 || type.find("mpegurl") != std::string::npos)
+        return analyseHLS(url, whole());
     if (opening.find("<mpd") != std::string::npos || type.find("dash+xml") != std::string::npos)
         return analyseDASH(url, whole());
     const bool html = type.find("html") != std::string::npos || opening.rfind("<!doctype html", 0) == 0 ||

@@ -17,12 +17,12 @@ extern "C" {
 
 /* One downloadable stream. */
 typedef struct DNOnlineVideoStream {
-    double size;         /* bytes (an estimate for segmented streams) */
-    char codec[32];      /* "h264", "aac" ... */
-    char container[32];  /* "mp4", "ts", "webm" ... */
-    char quality[32];    /* "audio" for sound alone, else the picture height as decimal text */
+    double size;        /* bytes (an estimate for segmented streams) */
+    char codec[32];     /* "h264", "aac" ... */
+    char container[32]; /* "mp4", "ts", "webm" ... */
+    char quality[32];   /* "audio" for sound alone, else the picture height as decimal text */
     int32_t urlCount;
-    char** urls;         /* the addresses in order; for segmented streams the init segment first */
+    char** urls; /* the addresses in order; for segmented streams the init segment first */
 } DNOnlineVideoStream;
 
 /* The result of one analysis. */
@@ -45,8 +45,8 @@ enum { DNOnlineVideoMaxStreams = 256, DNOnlineVideoMaxURLs = 100000 };
 /* What one fetch brought back. The body is allocated with malloc by the fetch function and freed
  * with free by the library. */
 typedef struct DNOnlineVideoFetchResult {
-    int32_t status;       /* the HTTP status; 0 when no answer came (the reason in error) */
-    int64_t totalSize;    /* size of the whole resource; -1 when the server did not tell */
+    int32_t status;    /* the HTTP status; 0 when no answer came (the reason in error) */
+    int64_t totalSize; /* size of the whole resource; -1 when the server did not tell */
     char contentType[128];
     char error[256];
     char* body;
@@ -88,15 +88,17 @@ const char* GetLastError(void);
 }
 static_assert(sizeof(void*) == 8, "the records are laid out for 64-bit pointers");
 static_assert(sizeof(DNOnlineVideoStream) == 120 && offsetof(DNOnlineVideoStream, codec) == 8 &&
-              offsetof(DNOnlineVideoStream, container) == 40 && offsetof(DNOnlineVideoStream, quality) == 72 &&
+              offsetof(DNOnlineVideoStream, container) == 40 &&
+              offsetof(DNOnlineVideoStream, quality) == 72 &&
               offsetof(DNOnlineVideoStream, urlCount) == 104 && offsetof(DNOnlineVideoStream, urls) == 112);
 static_assert(sizeof(DNOnlineVideoInfo) == 792 && offsetof(DNOnlineVideoInfo, cover2) == 256 &&
               offsetof(DNOnlineVideoInfo, duration) == 512 && offsetof(DNOnlineVideoInfo, title) == 516 &&
-              offsetof(DNOnlineVideoInfo, streamCount) == 772 && offsetof(DNOnlineVideoInfo, streams) == 776 &&
-              offsetof(DNOnlineVideoInfo, status) == 784);
+              offsetof(DNOnlineVideoInfo, streamCount) == 772 &&
+              offsetof(DNOnlineVideoInfo, streams) == 776 && offsetof(DNOnlineVideoInfo, status) == 784);
 #else
 _Static_assert(sizeof(void*) == 8, "the records are laid out for 64-bit pointers");
-_Static_assert(sizeof(DNOnlineVideoStream) == 120 && offsetof(DNOnlineVideoStream, urls) == 112, "stream layout");
+_Static_assert(sizeof(DNOnlineVideoStream) == 120 && offsetof(DNOnlineVideoStream, urls) == 112,
+               "stream layout");
 _Static_assert(sizeof(DNOnlineVideoInfo) == 792 && offsetof(DNOnlineVideoInfo, status) == 784, "info layout");
 #endif
 

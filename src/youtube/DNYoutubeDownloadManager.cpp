@@ -27,7 +27,8 @@ std::shared_ptr<DNYoutubeDownloadManager> DNYoutubeDownloadManager::sharedManage
     return manager;
 }
 
-bool DNYoutubeDownloadManager::addYoutubeDownloadJob(const DNYoutubeNodePtr& job, const std::string& outputDir) {
+bool DNYoutubeDownloadManager::addYoutubeDownloadJob(const DNYoutubeNodePtr& job,
+                                                     const std::string& outputDir) {
     return sharedManager()->addJob(job, outputDir);
 }
 
@@ -75,7 +76,8 @@ bool DNYoutubeDownloadManager::addJob(const DNYoutubeNodePtr& job, const std::st
     return true;
 }
 
-int DNYoutubeDownloadManager::addJobs(const std::vector<DNYoutubeNodePtr>& jobs, const std::string& outputDir) {
+int DNYoutubeDownloadManager::addJobs(const std::vector<DNYoutubeNodePtr>& jobs,
+                                      const std::string& outputDir) {
     int accepted = 0;
     for (const auto& job : jobs) accepted += addJob(job, outputDir) ? 1 : 0;
     return accepted;
@@ -124,7 +126,8 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
         *reason = "No choice of the video is selected.";
         return false;
     }
-    if (!platform::FileManager::isDirectory(outputDir_) && !platform::FileManager::createDirectory(outputDir_)) {
+    if (!platform::FileManager::isDirectory(outputDir_) &&
+        !platform::FileManager::createDirectory(outputDir_)) {
         *reason = "The folder " + outputDir_ + " cannot be made.";
         return false;
     }
@@ -151,8 +154,8 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
             step.audio = audio;
             step.index = int(i);
             const std::string base = audio ? job->fileBase() : job->fileBase(int(i) + 1);
-            step.partialFile = DNYoutubeNode::partialFilePath(downloadsFolder_, base,
-                                                              audio ? "[AudioStream]" : container, step.address);
+            step.partialFile = DNYoutubeNode::partialFilePath(
+                downloadsFolder_, base, audio ? "[AudioStream]" : container, step.address);
             step.doneFile = platform::FileManager::deletingPathExtension(step.partialFile) + ".part";
             steps_.push_back(std::move(step));
         }
@@ -197,15 +200,18 @@ void DNYoutubeDownloadManager::startStep() {
 // ---- Reports of the requests (main thread) ----
 
 bool DNYoutubeDownloadManager::respondsToSelector(const NXSelector& selector) const {
-    return selector == "requestDidStart:" || selector == "requestDidFinished:" || selector == "requestDidFailed:" ||
-           selector == "request:didReceiveBytes:";
+    return selector == "requestDidStart:" || selector == "requestDidFinished:" ||
+           selector == "requestDidFailed:" || selector == "request:didReceiveBytes:";
 }
 
 void DNYoutubeDownloadManager::requestSelector(const NXSelector& selector, const NXHTTPRequestPtr& request) {
     if (!request || request != currentRequest_) return;  // a skipped or stopped job's late report
-    if (selector == "requestDidStart:") requestDidStart(request);
-    else if (selector == "requestDidFinished:") requestDidFinished(request);
-    else if (selector == "requestDidFailed:") requestDidFailed(request);
+    if (selector == "requestDidStart:")
+        requestDidStart(request);
+    else if (selector == "requestDidFinished:")
+        requestDidFinished(request);
+    else if (selector == "requestDidFailed:")
+        requestDidFailed(request);
 }
 
 void DNYoutubeDownloadManager::requestDidReceiveBytes(const NXHTTPRequestPtr& request, std::int64_t bytes) {

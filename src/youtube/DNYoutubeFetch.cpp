@@ -54,7 +54,8 @@ extern "C" int DNYoutubeFetch(void*, const char* url, const char* proxy, int64_t
         if (const auto parsed = NXHTTPRequest::parseContentRange(span->second); parsed && parsed->total)
             result->totalSize = int64_t(*parsed->total);
     } else if (const auto size = headers.find("Content-Length"); size != headers.end() && offset == 0) {
-        if (const auto parsed = NXHTTPRequest::parseContentLength(size->second)) result->totalSize = int64_t(*parsed);
+        if (const auto parsed = NXHTTPRequest::parseContentLength(size->second))
+            result->totalSize = int64_t(*parsed);
     }
     const auto body = request->responseData();
     if (body && !body->empty()) {

@@ -5,5 +5,5 @@
 
 #include "onlinevideo.h"
 
-extern "C" int DNYoutubeFetch(void* context, const char* url, const char* proxy, int64_t offset, int64_t length,
-                              DNOnlineVideoFetchResult* result);
+extern "C" int DNYoutubeFetch(void* context, const char* url, const char* proxy, int64_t offset,
+                              int64_t length, DNOnlineVideoFetchResult* result);

@@ -23,10 +23,14 @@ public:
     void setCovers(std::vector<std::string> value) { covers_ = std::move(value); }
     std::vector<DNYoutubeVideoSegmentPtr>& videosSegments() { return videosSegments_; }
     const std::vector<DNYoutubeVideoSegmentPtr>& videosSegments() const { return videosSegments_; }
-    void setVideosSegments(std::vector<DNYoutubeVideoSegmentPtr> value) { videosSegments_ = std::move(value); }
+    void setVideosSegments(std::vector<DNYoutubeVideoSegmentPtr> value) {
+        videosSegments_ = std::move(value);
+    }
     // The addresses of the chosen separate sound, in order; empty when the picture carries it.
     const std::vector<std::string>& biggestSizeOfAudioStream() const { return biggestSizeOfAudioStream_; }
-    void setBiggestSizeOfAudioStream(std::vector<std::string> value) { biggestSizeOfAudioStream_ = std::move(value); }
+    void setBiggestSizeOfAudioStream(std::vector<std::string> value) {
+        biggestSizeOfAudioStream_ = std::move(value);
+    }
     double audioStreamSize() const { return audioStreamSize_; }
     void setAudioStreamSize(double value) { audioStreamSize_ = value; }
 

@@ -1,15 +1,15 @@
 #include "youtube/DNYoutubeParser.h"
 
-#include <cmath>
-#include <cctype>
-#include <cstring>
 #include <strings.h>
+#include <cctype>
+#include <cmath>
+#include <cstring>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
-#include "onlinevideo.h"
 #include "http/NXHTTPRequest.h"
+#include "onlinevideo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DynamicLibrary.h"
@@ -55,7 +55,8 @@ DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::st
     link->setDuration(std::max(0, info.duration));
     std::vector<DNYoutubeVideoSegmentPtr> segments;
     double bestAudioSize = 0;
-    const auto streamCount = std::min<std::uint32_t>(std::uint32_t(info.streamCount), DNOnlineVideoMaxStreams);
+    const auto streamCount =
+        std::min<std::uint32_t>(std::uint32_t(info.streamCount), DNOnlineVideoMaxStreams);
     for (std::uint32_t i = 0; info.streams != nullptr && i < streamCount; ++i) {
         const DNOnlineVideoStream* stream = info.streams[i];
         if (stream == nullptr || !(stream->size >= 1.0)) continue;
@@ -155,21 +156,24 @@ DNYoutubeLinkNodePtr DNYoutubeParser::analysisYoutubeWebSource(const std::string
     return link;
 }
 
-std::size_t DNYoutubeParser::foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments) {
+std::size_t DNYoutubeParser::foundBestOneForApplePlatform(
+    const std::vector<DNYoutubeVideoSegmentPtr>& segments) {
     const auto setting = DNSetting::shareSetting()->downloadSetting();
     return foundBestOneForApplePlatform(segments, setting->favFormat(), setting->favResolution());
 }
 
-std::size_t DNYoutubeParser::foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments,
-                                                          const std::string& favFormat,
-                                                          const std::string& favResolution) {
+std::size_t DNYoutubeParser::foundBestOneForApplePlatform(
+    const std::vector<DNYoutubeVideoSegmentPtr>& segments, const std::string& favFormat,
+    const std::string& favResolution) {
     if (segments.empty()) {
         DNLog("nodes is empty");
         return 0;
     }
     const bool highest = favResolution == "Highest Definition";
     const float target =
-        favResolution.empty() ? 0.0f : std::strtof(favResolution.substr(0, favResolution.size() - 1).c_str(), nullptr);
+        favResolution.empty()
+            ? 0.0f
+            : std::strtof(favResolution.substr(0, favResolution.size() - 1).c_str(), nullptr);
     auto distance = [target](const DNYoutubeVideoSegmentPtr& segment) {
         return std::fabs(float(segment->resolution()) - target);
     };
@@ -199,7 +203,8 @@ bool DNYoutubeParser::needUpdateYoutubeDownloader() {
     return needUpdateYoutubeDownloader(platform::UserDefaults::standard(), platform::Date::now());
 }
 
-bool DNYoutubeParser::needUpdateYoutubeDownloader(platform::UserDefaults& defaults, const platform::Date& today) {
+bool DNYoutubeParser::needUpdateYoutubeDownloader(platform::UserDefaults& defaults,
+                                                  const platform::Date& today) {
     constexpr const char* kCheckDateKey = "youtube_dylib_check_date";
     const std::string day = platform::DateFormatter("yyyy-MM-dd").stringFromDate(today);
     if (defaults.stringForKey(kCheckDateKey) == day) return false;
@@ -226,8 +231,8 @@ bool DNYoutubeParser::needUpdateYoutubeDownloaderForLib(const std::string& dylib
 }
 
 std::string DNYoutubeParseController::youtubeParseDylibPath(bool useBundled) {
-    const std::string bundled =
-        platform::FileManager::appendingPathComponent(platform::Bundle::main().frameworksPath(), "onlinevideo.so");
+    const std::string bundled = platform::FileManager::appendingPathComponent(
+        platform::Bundle::main().frameworksPath(), "onlinevideo.so");
     if (useBundled) return bundled;
     const std::string user = userLibraryPath();
     if (platform::FileManager::fileExists(user)) {
@@ -245,7 +250,8 @@ bool DNYoutubeParseController::downloadLatestYoutubeParseLib(const std::string& 
     request->startSynchronous();
     const auto body = request->responseData();
     if (request->error() || request->responseStatusCode() != 200 || !body || body->empty()) return false;
-    platform::FileManager::createDirectory(platform::FileManager::deletingLastPathComponent(userLibraryPath()));
+    platform::FileManager::createDirectory(
+        platform::FileManager::deletingLastPathComponent(userLibraryPath()));
     return platform::FileManager::writeAtomically(userLibraryPath(), *body);
 }
 

@@ -20,16 +20,19 @@ class DNYoutubeParser {
 public:
     // The analysed link, or null: then *failure (when given) says why in words for the user, and
     // *tryAgain becomes true when the library asked to be asked again later.
-    static DNYoutubeLinkNodePtr analysisYoutubeWebSource(const std::string& address, const std::string& dylibPath,
-                                                         bool* tryAgain, std::string* failure = nullptr);
-    static DNYoutubeLinkNodePtr analysisYoutubeWebSource(const std::string& address, const std::string& dylibPath,
-                                                         bool* tryAgain, std::string* failure,
+    static DNYoutubeLinkNodePtr analysisYoutubeWebSource(const std::string& address,
+                                                         const std::string& dylibPath, bool* tryAgain,
+                                                         std::string* failure = nullptr);
+    static DNYoutubeLinkNodePtr analysisYoutubeWebSource(const std::string& address,
+                                                         const std::string& dylibPath, bool* tryAgain,
+                                                         std::string* failure,
                                                          const NXVideoDownloadSetting& setting);
     // The index of the default choice among segments (which must not be empty), by the settings'
     // favFormat and favResolution.
     static std::size_t foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments);
     static std::size_t foundBestOneForApplePlatform(const std::vector<DNYoutubeVideoSegmentPtr>& segments,
-                                                    const std::string& favFormat, const std::string& favResolution);
+                                                    const std::string& favFormat,
+                                                    const std::string& favResolution);
     // The once-a-day test whether a newer library is needed, noted under "youtube_dylib_check_date"
     // in the defaults: asks for a newer library and, when one came, whether it is newer than this
     // program reads. A second call on the same day does nothing and answers false.

@@ -63,8 +63,10 @@ std::optional<std::string> DNYoutubeJoinStreamParts(const std::vector<std::strin
     bool ok = true;
     for (const auto& part : parts)
         if (!(ok = appendFile(out, part, &reason))) break;
-    if (ok && ::fsync(out) != 0) ok = false, reason = std::string("The video cannot be written: ") + std::strerror(errno);
-    if (::close(out) != 0 && ok) ok = false, reason = std::string("The video cannot be written: ") + std::strerror(errno);
+    if (ok && ::fsync(out) != 0)
+        ok = false, reason = std::string("The video cannot be written: ") + std::strerror(errno);
+    if (::close(out) != 0 && ok)
+        ok = false, reason = std::string("The video cannot be written: ") + std::strerror(errno);
     if (ok && ::rename(joining.c_str(), destination.c_str()) != 0)
         ok = false, reason = "The video cannot be named " + destination + ": " + std::strerror(errno);
     if (!ok) {

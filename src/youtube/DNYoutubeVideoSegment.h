@@ -23,7 +23,9 @@ public:
     void setIsSelected(bool value) { isSelected_ = value; }
 
     std::size_t videoURLCount() const { return videoURLs_.size(); }
-    std::shared_ptr<DNYoutubeVideoSegment> copy() const { return std::make_shared<DNYoutubeVideoSegment>(*this); }
+    std::shared_ptr<DNYoutubeVideoSegment> copy() const {
+        return std::make_shared<DNYoutubeVideoSegment>(*this);
+    }
     // "720P 15.00mb"
     std::string description() const;
 

@@ -35,8 +35,8 @@ bool NXStreamMergeOperation::merge() {
     const std::string folder = platform::FileManager::deletingLastPathComponent(destFile_);
     const std::string name = platform::FileManager::lastPathComponent(destFile_);
     const std::string merging = platform::FileManager::appendingPathComponent(folder, ".merging-" + name);
-    std::vector<std::string> words = {"AVED", "-d", "-y", "-i", videoStreamFile_, "-i", audioStreamFile_,
-                                      "-c", "copy", merging};
+    std::vector<std::string> words = {"AVED",           "-d", "-y",   "-i",   videoStreamFile_, "-i",
+                                      audioStreamFile_, "-c", "copy", merging};
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
     engine->begin();
@@ -44,7 +44,8 @@ bool NXStreamMergeOperation::merge() {
     engine->end();
     if (result != 0 || !platform::FileManager::fileExists(merging)) {
         ::unlink(merging.c_str());
-        failureReason_ = "The picture and sound could not be joined (converter result " + std::to_string(result) + ").";
+        failureReason_ =
+            "The picture and sound could not be joined (converter result " + std::to_string(result) + ").";
         return false;
     }
     if (::rename(merging.c_str(), destFile_.c_str()) != 0) {

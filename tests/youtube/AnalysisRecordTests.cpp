@@ -25,8 +25,8 @@ RecordOutcome analyseWith(const char* library, const char* kind) {
     RecordOutcome outcome;
     NXVideoDownloadSetting setting;
     std::thread([&] {
-        outcome.link = DNYoutubeParser::analysisYoutubeWebSource("http://127.0.0.1:1/v", library, &outcome.tryAgain,
-                                                                 &outcome.failure, setting);
+        outcome.link = DNYoutubeParser::analysisYoutubeWebSource(
+            "http://127.0.0.1:1/v", library, &outcome.tryAgain, &outcome.failure, setting);
     }).join();
     ::unsetenv("HOSTILE_RECORD");
     return outcome;
@@ -49,19 +49,20 @@ TEST_P(DamagedRecord, IsReadInBounds) {
     ASSERT_EQ(link.videosSegments().size(), 1u);
     const auto& segment = *link.videosSegments()[0];
     EXPECT_EQ(segment.videoFormat(), GetParam().codec);
-    EXPECT_EQ(segment.videoURLs(), (std::vector<std::string>{"http://127.0.0.1:1/a.mp4", "http://127.0.0.1:1/b.mp4"}));
+    EXPECT_EQ(segment.videoURLs(),
+              (std::vector<std::string>{"http://127.0.0.1:1/a.mp4", "http://127.0.0.1:1/b.mp4"}));
     EXPECT_EQ(link.biggestSizeOfAudioStream().size(), 2u);
     EXPECT_DOUBLE_EQ(segment.videoSize(), 1500);
     EXPECT_GT(segment.resolution(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, DamagedRecord,
-                         testing::Values(ReadableCase{"plain", "plain", "h264"},
-                                         ReadableCase{"noversion", "plain", "h264"},
-                                         // Fields without a terminating zero end at the field's end.
-                                         ReadableCase{"unterminated", std::string(256, 'T'), std::string(32, 'h')},
-                                         // A count beyond the array is held to the reader's limit.
-                                         ReadableCase{"hugecount", "plain", "h264"}));
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecord,
+    testing::Values(ReadableCase{"plain", "plain", "h264"}, ReadableCase{"noversion", "plain", "h264"},
+                    // Fields without a terminating zero end at the field's end.
+                    ReadableCase{"unterminated", std::string(256, 'T'), std::string(32, 'h')},
+                    // A count beyond the array is held to the reader's limit.
+                    ReadableCase{"hugecount", "plain", "h264"}));
 
 struct RefusalCase {
     const char* library;

@@ -120,13 +120,15 @@ TEST_P(DownloadEndToEnd, EndsAsOnePlayableFileWithSound) {
     ASSERT_EQ(finished, std::vector<std::string>{job->outputFile()});
     EXPECT_EQ(platform::FileManager::pathExtension(job->outputFile()), c.extension);
     // Nothing else is left in the output folder: no stream files, no hidden work files.
-    EXPECT_EQ(visibleFiles(output), std::vector<std::string>{platform::FileManager::lastPathComponent(job->outputFile())});
+    EXPECT_EQ(visibleFiles(output),
+              std::vector<std::string>{platform::FileManager::lastPathComponent(job->outputFile())});
     const std::string streams = ffprobe(job->outputFile(), "stream=codec_type,height");
     EXPECT_NE(streams.find("video," + std::to_string(c.height)), std::string::npos) << streams;
     EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
     const double seconds = std::atof(ffprobe(job->outputFile(), "format=duration").c_str());
     EXPECT_NEAR(seconds, 2.0, 0.6);
-    EXPECT_EQ(job->downloadSize(), std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
+    EXPECT_EQ(job->downloadSize(),
+              std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
     EXPECT_FALSE(queue->isDownloading());
 }
 
@@ -144,7 +146,8 @@ TEST_F(DownloadQueue, DirectDownloadIsIdenticalToItsSource) {
     ASSERT_TRUE(runUntilEmpty());
     ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
     EXPECT_EQ(job->outputFile(), output + "/Trip_day.mp4");
-    EXPECT_EQ(vantrel::testing::readFile(job->outputFile()), vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
+    EXPECT_EQ(vantrel::testing::readFile(job->outputFile()),
+              vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
     // The next job of the same title gets a name of its own.
     const auto again = jobOf("Trip/day", {mediaURL("clip.mp4")});
     ASSERT_TRUE(queue->addJob(again, output));
@@ -157,7 +160,9 @@ TEST_F(DownloadQueue, OnlyReadyJobsAreAccepted) {
     auto queue = makeQueue();
     const auto done = jobOf("a", {mediaURL("clip.mp4")});
     done->setState(DNYoutubeJobFinished);
-    EXPECT_EQ(queue->addJobs({jobOf("b", {mediaURL("clip.mp4")}), done, jobOf("c", {mediaURL("clip.mp4")})}, output), 2);
+    EXPECT_EQ(queue->addJobs({jobOf("b", {mediaURL("clip.mp4")}), done, jobOf("c", {mediaURL("clip.mp4")})},
+                             output),
+              2);
     EXPECT_FALSE(queue->addJob(done, output));
     queue->stopAllDownload();
 }
@@ -224,7 +229,8 @@ TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
     ASSERT_TRUE(queue->addJob(first, output));
     const auto partialSize = [&] {
         const auto names = visibleFiles(downloads);
-        return names.size() == 1 ? platform::FileManager::fileSize(downloads + "/" + names[0]).value_or(0) : 0;
+        return names.size() == 1 ? platform::FileManager::fileSize(downloads + "/" + names[0]).value_or(0)
+                                 : 0;
     };
     const auto cut = platform::FileManager::fileSize(source).value_or(0) * 40 / 100;
     ASSERT_TRUE(runUntil([&] { return partialSize() >= cut; }));
@@ -259,7 +265,8 @@ TEST_F(DownloadQueue, TheProxySeesEveryRequest) {
     ASSERT_TRUE(runUntilEmpty());
     ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
     const auto after = server().stats();
-    const long served = after.at("media_requests") - (before.count("media_requests") ? before.at("media_requests") : 0);
+    const long served =
+        after.at("media_requests") - (before.count("media_requests") ? before.at("media_requests") : 0);
     EXPECT_GE(served, 9);  // master, 3 playlists, 2 + 4 segments
     EXPECT_EQ(after.at("proxy_requests") - before.at("proxy_requests"), served);
 }

@@ -66,28 +66,47 @@ TEST_P(AddressAnalysis, GivesTheStreamsAndDefaultChoice) {
         EXPECT_TRUE(endsWith(link.biggestSizeOfAudioStream()[0], c.firstAudioPart));
         EXPECT_GT(link.audioStreamSize(), 0);
     }
-    EXPECT_EQ(DNYoutubeParser::foundBestOneForApplePlatform(link.videosSegments(), "mp4", "480P"), c.defaultChoice);
+    EXPECT_EQ(DNYoutubeParser::foundBestOneForApplePlatform(link.videosSegments(), "mp4", "480P"),
+              c.defaultChoice);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, AddressAnalysis,
     testing::Values(
         AddressCase{"clip.mp4", "clip", "", {{120, "mp4", "h264", 1, "/media/clip.mp4"}}, 0, "", 0},
-        AddressCase{"pages/video.html", "Trip & more / day one", "/media/cover.png",
-                    {{120, "mp4", "h264", 1, "/media/clip.mp4"}}, 0, "", 0},
+        AddressCase{"pages/video.html",
+                    "Trip & more / day one",
+                    "/media/cover.png",
+                    {{120, "mp4", "h264", 1, "/media/clip.mp4"}},
+                    0,
+                    "",
+                    0},
         // Segments in order, picture in MPEG-TS; the sound in fragmented MP4, its init segment first.
-        AddressCase{"hls/master.m3u8", "master", "",
-                    {{120, "ts", "h264", 2, "/media/hls/v120-0.ts"}, {240, "ts", "h264", 2, "/media/hls/v240-0.ts"}},
-                    4, "/media/hls/audio-init.mp4", 0},
-        AddressCase{"dash/manifest.mpd", "manifest", "",
+        AddressCase{
+            "hls/master.m3u8",
+            "master",
+            "",
+            {{120, "ts", "h264", 2, "/media/hls/v120-0.ts"}, {240, "ts", "h264", 2, "/media/hls/v240-0.ts"}},
+            4,
+            "/media/hls/audio-init.mp4",
+            0},
+        AddressCase{"dash/manifest.mpd",
+                    "manifest",
+                    "",
                     {{120, "mp4", "h264", 3, "/media/dash/init-stream0.m4s"},
                      {240, "mp4", "h264", 3, "/media/dash/init-stream1.m4s"}},
-                    3, "/media/dash/init-stream2.m4s", 1},
+                    3,
+                    "/media/dash/init-stream2.m4s",
+                    1},
         // The Open Graph video is the DASH manifest; title and cover come from the page.
-        AddressCase{"pages/og.html", "Harbour tour", "/media/cover.png",
+        AddressCase{"pages/og.html",
+                    "Harbour tour",
+                    "/media/cover.png",
                     {{120, "mp4", "h264", 3, "/media/dash/init-stream0.m4s"},
                      {240, "mp4", "h264", 3, "/media/dash/init-stream1.m4s"}},
-                    3, "/media/dash/init-stream2.m4s", 1}));
+                    3,
+                    "/media/dash/init-stream2.m4s",
+                    1}));
 
 struct FailureCase {
     const char* path;
@@ -119,8 +138,8 @@ TEST(AddressAnalysisFailure, NoServerSaysNoAnswer) {
 TEST(AddressAnalysisFailure, MissingLibraryFailsCleanly) {
     bool tryAgain = false;
     std::string failure;
-    EXPECT_FALSE(DNYoutubeParser::analysisYoutubeWebSource(mediaURL("clip.mp4"), "/nonexistent/onlinevideo.so",
-                                                           &tryAgain, &failure));
+    EXPECT_FALSE(DNYoutubeParser::analysisYoutubeWebSource(
+        mediaURL("clip.mp4"), "/nonexistent/onlinevideo.so", &tryAgain, &failure));
     EXPECT_NE(failure.find("missing"), std::string::npos) << failure;
 }
 
@@ -146,8 +165,8 @@ TEST(AddressTest, TakesAnyHTTPAddress) {
 }
 
 TEST(LayoutVersion, TheBundledLibraryIsReadable) {
-    EXPECT_FALSE(
-        DNYoutubeParser::needUpdateYoutubeDownloaderForLib(DNYoutubeParseController::youtubeParseDylibPath(true)));
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloaderForLib(
+        DNYoutubeParseController::youtubeParseDylibPath(true)));
 }
 
 }  // namespace

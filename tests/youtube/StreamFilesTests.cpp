@@ -61,7 +61,8 @@ class StreamMergeFailure : public testing::TestWithParam<MergeCase> {};
 TEST_P(StreamMergeFailure, KeepsTheStreamsAndReports) {
     const std::string folder = vantrel::testing::makeTempFolder("merge");
     const std::string video = folder + "/T[VideoStream].mp4", audio = folder + "/T[AudioStream].data";
-    if (GetParam().videoPresent) platform::FileManager::copyItem(youtubetest::mediaFolder() + "/clip.mp4", video);
+    if (GetParam().videoPresent)
+        platform::FileManager::copyItem(youtubetest::mediaFolder() + "/clip.mp4", video);
     if (GetParam().audioPresent) vantrel::testing::writeFile(audio, "<html>not sound</html>");
     std::vector<std::map<std::string, std::any>> posted;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
@@ -78,13 +79,16 @@ TEST_P(StreamMergeFailure, KeepsTheStreamsAndReports) {
     EXPECT_EQ(std::any_cast<std::string>(posted[0]["dest"]), folder + "/T.mp4");
     EXPECT_FALSE(std::any_cast<bool>(posted[0]["succeeded"]));
     EXPECT_FALSE(platform::FileManager::fileExists(folder + "/T.mp4"));
-    EXPECT_EQ(filesIn(folder).size(), std::size_t(GetParam().videoPresent) + std::size_t(GetParam().audioPresent));
+    EXPECT_EQ(filesIn(folder).size(),
+              std::size_t(GetParam().videoPresent) + std::size_t(GetParam().audioPresent));
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, StreamMergeFailure,
                          testing::Values(MergeCase{"no_sound", true, false, "missing"},
                                          MergeCase{"no_picture", false, true, "missing"},
                                          MergeCase{"sound_is_no_media", true, true, "could not be joined"}),
-                         [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MergeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

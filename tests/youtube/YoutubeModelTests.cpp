@@ -26,20 +26,22 @@ class DefaultChoice : public testing::TestWithParam<PreferenceCase> {};
 TEST_P(DefaultChoice, FollowsThePreferences) {
     std::vector<DNYoutubeVideoSegmentPtr> segments;
     for (auto [height, container] : GetParam().segments) segments.push_back(segment(height, container));
-    EXPECT_EQ(DNYoutubeParser::foundBestOneForApplePlatform(segments, GetParam().format, GetParam().resolution),
-              GetParam().expected);
+    EXPECT_EQ(
+        DNYoutubeParser::foundBestOneForApplePlatform(segments, GetParam().format, GetParam().resolution),
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, DefaultChoice,
-    testing::Values(PreferenceCase{{{360, "mp4"}, {480, "mp4"}, {720, "mp4"}}, "mp4", "480P", 1},
-                    PreferenceCase{{{360, "mp4"}, {480, "mp4"}, {720, "mp4"}}, "mp4", "1080P", 2},
-                    PreferenceCase{{{240, "mp4"}, {720, "mp4"}}, "mp4", "480P", 0},  // equal distance: the earlier
-                    PreferenceCase{{{240, "mp4"}, {480, "mp4"}}, "webm", "480P", 1},
-                    PreferenceCase{{{240, "mp4"}, {480, "mp4"}}, "webm", "1080P", 0},
-                    PreferenceCase{{{240, "webm"}, {720, "mp4"}, {360, "mp4"}}, "mp4", "Highest Definition", 1},
-                    PreferenceCase{{{480, "MP4"}, {720, "webm"}}, "mp4", "480P", 0},
-                    PreferenceCase{{{480, "webm"}, {480, "mp4"}}, "MP4", "1080P", 0}));
+    testing::Values(
+        PreferenceCase{{{360, "mp4"}, {480, "mp4"}, {720, "mp4"}}, "mp4", "480P", 1},
+        PreferenceCase{{{360, "mp4"}, {480, "mp4"}, {720, "mp4"}}, "mp4", "1080P", 2},
+        PreferenceCase{{{240, "mp4"}, {720, "mp4"}}, "mp4", "480P", 0},  // equal distance: the earlier
+        PreferenceCase{{{240, "mp4"}, {480, "mp4"}}, "webm", "480P", 1},
+        PreferenceCase{{{240, "mp4"}, {480, "mp4"}}, "webm", "1080P", 0},
+        PreferenceCase{{{240, "webm"}, {720, "mp4"}, {360, "mp4"}}, "mp4", "Highest Definition", 1},
+        PreferenceCase{{{480, "MP4"}, {720, "webm"}}, "mp4", "480P", 0},
+        PreferenceCase{{{480, "webm"}, {480, "mp4"}}, "MP4", "1080P", 0}));
 
 TEST(VideoSegment, DescriptionGivesHeightAndMebibytes) {
     EXPECT_EQ(segment(720, "mp4", 15 * 1048576.0)->description(), "720P 15.00mb");
@@ -63,9 +65,9 @@ TEST_P(PreviewCache, IsTwentySecondsOfBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PreviewCache,
-                         testing::Values(CacheCase{300, 100 * 1048576.0, 100.0f / 300 * 20}, CacheCase{119, 1e9, -1},
-                                         CacheCase{300, 2097151, -1}, CacheCase{1200, 2097152, 0.0625f},
-                                         CacheCase{300, 3e9, -1}));
+                         testing::Values(CacheCase{300, 100 * 1048576.0, 100.0f / 300 * 20},
+                                         CacheCase{119, 1e9, -1}, CacheCase{300, 2097151, -1},
+                                         CacheCase{1200, 2097152, 0.0625f}, CacheCase{300, 3e9, -1}));
 
 TEST(PreviewCache, FollowsTheSelectedChoice) {
     auto link = DNYoutubeLinkNode::linkNode();

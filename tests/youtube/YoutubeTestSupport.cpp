@@ -11,8 +11,9 @@ namespace youtubetest {
 
 const std::string& mediaFolder() {
     static const std::string folder = [] {
-        vantrel::testing::runFixtureScript(std::string(VANTREL_TEST_SOURCE_DIR) + "/fixtures/make-online-video-media.sh",
-                                           std::string("'") + ONLINE_VIDEO_FIXTURE_DIR + "'");
+        vantrel::testing::runFixtureScript(
+            std::string(VANTREL_TEST_SOURCE_DIR) + "/fixtures/make-online-video-media.sh",
+            std::string("'") + ONLINE_VIDEO_FIXTURE_DIR + "'");
         return std::string(ONLINE_VIDEO_FIXTURE_DIR);
     }();
     return folder;
@@ -33,14 +34,15 @@ AnalysisOutcome analyse(const std::string& address, const NXVideoDownloadSetting
     const NXVideoDownloadSetting& setting = given != nullptr ? *given : fresh;
     std::thread([&] {
         outcome.link = DNYoutubeParser::analysisYoutubeWebSource(
-            address, DNYoutubeParseController::youtubeParseDylibPath(true), &outcome.tryAgain, &outcome.failure,
-            setting);
+            address, DNYoutubeParseController::youtubeParseDylibPath(true), &outcome.tryAgain,
+            &outcome.failure, setting);
     }).join();
     return outcome;
 }
 
 std::string ffprobe(const std::string& path, const std::string& entries) {
-    const std::string command = "ffprobe -v error -show_entries '" + entries + "' -of csv=p=0 '" + path + "' 2>/dev/null";
+    const std::string command =
+        "ffprobe -v error -show_entries '" + entries + "' -of csv=p=0 '" + path + "' 2>/dev/null";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
