@@ -98,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "/media/dash/init-stream2.m4s",
                     1},
+        AddressCase{"dash-fixed/manifest.mpd",
+                    "manifest",
+                    "",
+                    {{120, "mp4", "h264", 3, "/media/dash-fixed/init-stream0.m4s"}},
+                    3,
+                    "/media/dash-fixed/init-stream1.m4s",
+                    0},
         // The Open Graph video is the DASH manifest; title and cover come from the page.
         AddressCase{"pages/og.html",
                     "Harbour tour",
@@ -127,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AddressFailure,
                                          FailureCase{"pages/none.html", "no video on the page"},
                                          FailureCase{"pages/damaged.m3u8", "damaged"},
                                          FailureCase{"pages/damaged.mpd", "damaged"},
-                                         FailureCase{"cover.png", "no video"}));
+                                         FailureCase{"cover.png", "no video"},
+                                         FailureCase{"live/live.m3u8", "live stream"},
+                                         FailureCase{"live/live.mpd", "live stream"}));
 
 TEST(AddressAnalysisFailure, NoServerSaysNoAnswer) {
     const auto outcome = analyse("http://127.0.0.1:1/watch");
