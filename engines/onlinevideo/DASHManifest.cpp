@@ -286,6 +286,11 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
     analysis.duration = seconds > 0 ? int(seconds) : 0;
     const Element* period = mpd->child("Period");
     if (period == nullptr) throw AnalysisError("The manifest at " + url + " is damaged.");
+    const auto periods = std::count_if(mpd->children.begin(), mpd->children.end(),
+                                       [](const auto& child) { return child->name == "Period"; });
+    if (periods > 1)
+        throw AnalysisError("The manifest at " + url +
+                            " joins several programmes, which cannot be downloaded as one.");
     for (const auto& set : period->children) {
         if (set->name != "AdaptationSet") continue;
         for (const auto& representation : set->children) {
@@ -295,6 +300,8 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
             const bool audio = mime.rfind("audio/", 0) == 0 || contentType == "audio";
             const bool video = mime.rfind("video/", 0) == 0 || contentType == "video";
             if (!audio && !video) continue;  // subtitles and the like
+            if (inherited(representation.get(), "ContentProtection") != nullptr)
+                throw AnalysisError("The stream at " + url + " is encrypted and cannot be downloaded.");
             FoundStream stream;
             stream.urls =
                 segmentsOf(representation.get(), baseURLOf(representation.get(), url), seconds, url);

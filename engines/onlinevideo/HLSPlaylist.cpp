@@ -63,6 +63,14 @@ MediaPlaylist readMediaPlaylist(const std::string& url, const std::string& text)
     MediaPlaylist playlist;
     bool endList = false;
     for (const auto& line : lines) {
+        if (line.rfind("#EXT-X-BYTERANGE", 0) == 0 ||
+            (line.rfind("#EXT-X-MAP:", 0) == 0 && line.find("BYTERANGE") != std::string::npos)) {
+            // Parts of one file by range: fetched as whole addresses they would repeat the file.
+            throw AnalysisError("The playlist at " + url +
+                                " cuts its segments from larger files, which cannot be downloaded.");
+        }
+        if (line.rfind("#EXT-X-KEY:", 0) == 0 && attributesOf(line.substr(11))["METHOD"] != "NONE")
+            throw AnalysisError("The stream at " + url + " is encrypted and cannot be downloaded.");
         if (line.rfind("#EXT-X-MAP:", 0) == 0) {
             const auto attributes = attributesOf(line.substr(11));
             const auto uri = attributes.find("URI");

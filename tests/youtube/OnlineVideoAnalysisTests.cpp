@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AddressFailure,
                                          FailureCase{"pages/damaged.mpd", "damaged"},
                                          FailureCase{"cover.png", "no video"},
                                          FailureCase{"live/live.m3u8", "live stream"},
-                                         FailureCase{"live/live.mpd", "live stream"}));
+                                         FailureCase{"live/live.mpd", "live stream"},
+                                         FailureCase{"locked/locked.m3u8", "encrypted"},
+                                         FailureCase{"locked/locked.mpd", "encrypted"}));
 
 TEST(AddressAnalysisFailure, NoServerSaysNoAnswer) {
     const auto outcome = analyse("http://127.0.0.1:1/watch");
