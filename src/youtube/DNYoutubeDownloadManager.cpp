@@ -166,6 +166,17 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
 }
 
 void DNYoutubeDownloadManager::startStep() {
+    // Parts that an earlier try of the same stream downloaded whole are not fetched again.
+    while (stepIndex_ < steps_.size() && platform::FileManager::fileExists(steps_[stepIndex_].doneFile)) {
+        const auto size = platform::FileManager::fileSize(steps_[stepIndex_].doneFile).value_or(0);
+        runningJob_->setDownloadSize(runningJob_->downloadSize() + std::int64_t(size));
+        ++stepIndex_;
+    }
+    if (stepIndex_ == steps_.size()) {
+        runningJob_->setState(DNYoutubeJobDownloading);
+        finishStreams();
+        return;
+    }
     const Step& step = steps_[stepIndex_];
     const auto url = platform::net::URL::URLWithString(step.address);
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <any>
 
+#include <unistd.h>
+
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "YoutubeTestSupport.h"
 #include "platform/foundation/FileManager.h"
@@ -291,6 +293,34 @@ TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
     EXPECT_LT(platform::RunLoop::clock().now() - again, 1.5);
 }
 
+TEST_F(DownloadQueue, RetryFetchesOnlyThePartsNotYetWhole) {
+    const std::string lateName = "late-" + std::to_string(::getpid()) + ".ts";
+    const std::string late = mediaFolder() + "/hls/" + lateName;
+    const std::vector<std::string> parts{mediaURL("hls/v120-0.ts"), mediaURL("hls/" + lateName)};
+    auto queue = makeQueue();
+    const auto first = jobOf("parts", parts);
+    ASSERT_TRUE(queue->addJob(first, output));
+    ASSERT_TRUE(runUntilEmpty());
+    ASSERT_EQ(first->state(), DNYoutubeJobFailed);
+    EXPECT_NE(first->failureReason().find("404"), std::string::npos) << first->failureReason();
+    EXPECT_TRUE(visibleFiles(output).empty());
+
+    // The missing part appears; the retry fetches it alone and joins both.
+    platform::FileManager::copyItem(mediaFolder() + "/hls/v120-1.ts", late);
+    const long before = server().stats()["media_requests"];
+    const auto second = jobOf("parts", parts);
+    auto retry = makeQueue();
+    ASSERT_TRUE(retry->addJob(second, output));
+    ASSERT_TRUE(runUntilEmpty());
+    platform::FileManager::removeItem(late);
+    ASSERT_EQ(second->state(), DNYoutubeJobFinished) << second->failureReason();
+    EXPECT_EQ(server().stats()["media_requests"] - before, 1);
+    EXPECT_EQ(vantrel::testing::readFile(second->outputFile()),
+              vantrel::testing::readFile(mediaFolder() + "/hls/v120-0.ts") +
+                  vantrel::testing::readFile(mediaFolder() + "/hls/v120-1.ts"));
+    EXPECT_TRUE(visibleFiles(downloads).empty());
+}
+
 struct BadInputCase {
     const char* name;
     std::vector<std::string> video, audio;
@@ -327,6 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadInputCase{"missing", {"missing.mp4"}, {}, "404", {}},
                     BadInputCase{"second part missing", {"hls/v120-0.ts", "hls/none.ts"}, {}, "404", {}},
                     BadInputCase{"no server", {"http://127.0.0.1:1/v.mp4"}, {}, "failed", {}},
+                    BadInputCase{"no choice", {}, {}, "No choice", {}},
                     BadInputCase{"sound missing", {"clip.mp4"}, {"missing.m4a"}, "404", {}},
                     // A merge that fails keeps both streams and writes no output.
                     BadInputCase{"sound is no media",
