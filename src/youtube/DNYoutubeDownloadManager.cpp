@@ -285,26 +285,40 @@ void DNYoutubeDownloadManager::finishStreams() {
             merge.setDestFile(output);
             if (!merge.start()) failure = merge.failureReason();
         }
-        platform::RunLoop::main().perform([weak, turn, failure] {
-            if (auto self = weak.lock()) self->jobDidEnd(turn, failure);
+        platform::RunLoop::main().perform([weak, turn, job, failure] {
+            if (auto self = weak.lock()) self->jobDidEnd(turn, job, failure);
         });
     });
 }
 
-void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const std::string& failure) {
-    if (turn != turn_ || !runningJob_) return;  // skipped or stopped meanwhile
-    const DNYoutubeNodePtr job = runningJob_;
+void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const DNYoutubeNodePtr& job,
+                                         const std::string& failure) {
+    const bool stale = turn != turn_ || job != runningJob_;
+    if (stale) {
+        // Stopped while its streams were being joined: the file is whole all the same, and a
+        // later start must not download it a second time (if it was queued again and has not
+        // started yet, it leaves the queue). A skipped job stays skipped.
+        if (failure.empty() && job != runningJob_ && job->state() == DNYoutubeJobReady) {
+            removeJob(job);
+            announceFinished(job);
+        }
+        return;
+    }
     if (!failure.empty()) {
         failJob(job, failure);
         return;
     }
-    job->setDownloadSize(std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
-    job->setState(DNYoutubeJobFinished);
     removeJob(job);
     runningJob_.reset();
+    announceFinished(job);
+    downloadNext();
+}
+
+void DNYoutubeDownloadManager::announceFinished(const DNYoutubeNodePtr& job) {
+    job->setDownloadSize(std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
+    job->setState(DNYoutubeJobFinished);
     platform::NotificationCenter::defaultCenter().post(DNNotificationAYoutubeDownloadFinished, nullptr,
                                                        job->outputFile());
-    downloadNext();
 }
 
 void DNYoutubeDownloadManager::failJob(const DNYoutubeNodePtr& job, const std::string& reason) {

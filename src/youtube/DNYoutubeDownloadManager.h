@@ -77,7 +77,8 @@ private:
     void requestDidFinished(const NXHTTPRequestPtr& request);
     void requestDidFailed(const NXHTTPRequestPtr& request);
     void finishStreams();
-    void jobDidEnd(std::uint64_t turn, const std::string& failure);
+    void jobDidEnd(std::uint64_t turn, const DNYoutubeNodePtr& job, const std::string& failure);
+    void announceFinished(const DNYoutubeNodePtr& job);
     void failJob(const DNYoutubeNodePtr& job, const std::string& reason);
     void removeJob(const DNYoutubeNodePtr& job);
     void postDownloadFinishedNotification();
