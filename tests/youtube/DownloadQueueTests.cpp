@@ -223,6 +223,30 @@ TEST_F(DownloadQueue, DroppedConnectionStillEndsAsTheWholeFile) {
     EXPECT_EQ(vantrel::testing::readFile(job->outputFile()), vantrel::testing::readFile(source));
 }
 
+TEST_F(DownloadQueue, DroppedConnectionResumesOnTheNextStart) {
+    // Every answer from the start is cut at 40 %; only a request for the rest is served whole.
+    const std::string address = mediaURL("clip.mp4?drop=40&times=99&key=next-start");
+    const std::string source = mediaFolder() + "/clip.mp4";
+    auto queue = makeQueue();
+    const auto first = jobOf("dropped", {address});
+    ASSERT_TRUE(queue->addJob(first, output));
+    ASSERT_TRUE(runUntilEmpty());
+    ASSERT_EQ(first->state(), DNYoutubeJobFailed);
+    EXPECT_TRUE(visibleFiles(output).empty());
+    const auto partial = visibleFiles(downloads);
+    ASSERT_EQ(partial.size(), 1u);
+    const auto kept = platform::FileManager::fileSize(downloads + "/" + partial[0]).value_or(0);
+    EXPECT_GT(kept, 0u);
+
+    const auto again = jobOf("dropped", {address});
+    ASSERT_TRUE(queue->addJob(again, output));
+    ASSERT_TRUE(runUntilEmpty());
+    ASSERT_EQ(again->state(), DNYoutubeJobFinished) << again->failureReason();
+    EXPECT_NE(server().get("/ranges").find("clip.mp4 " + std::to_string(kept)), std::string::npos)
+        << server().get("/ranges");
+    EXPECT_EQ(vantrel::testing::readFile(again->outputFile()), vantrel::testing::readFile(source));
+}
+
 TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
     const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&key=restart");
     const std::string source = mediaFolder() + "/clip.mp4";

@@ -170,7 +170,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def media(self, relative, q):
         """Files of the --media folder, with byte ranges. drop=P cuts the first answer for a key
-        after P percent of the body; stall=P sends P percent and then nothing."""
+        after P percent of the body (the first `times` answers, when given); stall=P sends P
+        percent and then nothing."""
         full = os.path.realpath(os.path.join(MEDIA_ROOT, urllib.parse.unquote(relative)))
         if not full.startswith(os.path.realpath(MEDIA_ROOT) + os.sep) or not os.path.isfile(full):
             self.send(404, b"<html><body>not found</body></html>", [("Content-Type", "text/html")])
@@ -204,9 +205,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for kind in ("drop", "stall"):
             if kind in q:
                 with STATS_LOCK:
-                    once = (kind, key) not in ONCE
-                    ONCE[(kind, key)] = True
-                if once and first == 0:
+                    done = ONCE.get((kind, key), 0)
+                    ONCE[(kind, key)] = done + 1
+                if done < int(q.get("times", "1")) and first == 0:
                     cut = total * int(q[kind]) // 100
                     self.send_response(200)
                     for name, v in headers:
