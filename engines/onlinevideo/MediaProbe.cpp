@@ -15,7 +15,8 @@ namespace onlinevideo {
 
 namespace {
 
-constexpr std::int64_t kRangeBytes = 256 * 1024;
+// Each miss costs a request: ranges are large enough that a probe needs few of them.
+constexpr std::int64_t kRangeBytes = 1024 * 1024;
 
 class RangeReader {
 public:
@@ -106,6 +107,10 @@ ProbeFacts probeMedia(const std::string& url, const Fetched& head) {
     if (raw == nullptr) throw AnalysisError("Out of memory while reading " + url);
     raw->pb = io.get();
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The facts wanted (codecs, height, length) lie in the first megabytes; reading further would
+    // only fetch more of the file.
+    raw->probesize = 2 << 20;
+    raw->max_analyze_duration = AV_TIME_BASE;
     if (avformat_open_input(&raw, nullptr, nullptr, nullptr) < 0)
         throw AnalysisError("There is no video at " + url + ".");
     std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
