@@ -33,7 +33,7 @@ std::string findProgram(const std::string& name) {
 
 }  // namespace
 
-LocalServer::LocalServer(bool https) {
+LocalServer::LocalServer(bool https, const std::string& mediaFolder) {
     std::vector<std::string> arguments{std::string(VANTREL_TEST_SOURCE_DIR) + "/platform/net/test_server.py"};
     if (https) {
         const std::string folder = makeTempFolder("tls");
@@ -47,6 +47,7 @@ LocalServer::LocalServer(bool https) {
         if (status != 0) return;
         arguments.insert(arguments.end(), {"--cert", certificate_, "--key", key});
     }
+    if (!mediaFolder.empty()) arguments.insert(arguments.end(), {"--media", mediaFolder});
     struct Start {
         std::mutex mutex;
         std::condition_variable ready;

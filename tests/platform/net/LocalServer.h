@@ -14,7 +14,8 @@ namespace vantrel::testing {
 class LocalServer {
 public:
     // With https, a self-signed certificate for 127.0.0.1 is made with the openssl tool first.
-    explicit LocalServer(bool https = false);
+    // With a media folder, "/media/<path>" serves its files with byte ranges (see test_server.py).
+    explicit LocalServer(bool https = false, const std::string& mediaFolder = {});
     ~LocalServer();
 
     bool running() const { return !ports_.empty(); }

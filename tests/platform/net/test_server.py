@@ -25,6 +25,8 @@ STATS = {"proxy_requests": 0, "proxy_tunnels": 0, "socks_connections": 0, "conne
 STATS_LOCK = threading.Lock()
 ONCE = {}
 ATTEMPTS = {}
+MEDIA_ROOT = None  # --media: the folder the /media/ route serves
+RANGES = []  # "path first-byte" of every ranged /media/ request, in order
 USER, PASSWORD, REALM = "user", "secret", "test realm"
 PATTERN = bytes(i % 251 for i in range(251)) * 8192
 
@@ -166,6 +168,60 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 break
         self.close_connection = True
 
+    def media(self, relative, q):
+        """Files of the --media folder, with byte ranges. drop=P cuts the first answer for a key
+        after P percent of the body (the first `times` answers, when given); stall=P sends P
+        percent and then nothing."""
+        full = os.path.realpath(os.path.join(MEDIA_ROOT, urllib.parse.unquote(relative)))
+        if not full.startswith(os.path.realpath(MEDIA_ROOT) + os.sep) or not os.path.isfile(full):
+            self.send(404, b"<html><body>not found</body></html>", [("Content-Type", "text/html")])
+            return
+        count("media_requests")
+        with open(full, "rb") as f:
+            data = f.read()
+        total = len(data)
+        types = {".html": "text/html", ".m3u8": "application/vnd.apple.mpegurl", ".mpd": "application/dash+xml",
+                 ".mp4": "video/mp4", ".ts": "video/mp2t", ".m4s": "video/iso.segment", ".png": "image/png"}
+        headers = [("Content-Type", types.get(os.path.splitext(full)[1], "application/octet-stream")),
+                   ("Accept-Ranges", "bytes")]
+        value = self.headers.get("Range", "")
+        first, last, status = 0, total - 1, 200
+        if value.startswith("bytes="):
+            a, _, b = value[6:].partition("-")
+            try:
+                first = int(a)
+                last = min(int(b), total - 1) if b else total - 1
+            except ValueError:
+                first, last = 0, total - 1
+            if first >= total:
+                self.send(416, b"", [("Content-Range", "bytes */%d" % total)])
+                return
+            status = 206
+            headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, total)))
+            with STATS_LOCK:
+                RANGES.append("%s %d" % (relative, first))
+        body = data[first:last + 1]
+        key = q.get("key", relative)
+        for kind in ("drop", "stall"):
+            if kind in q:
+                with STATS_LOCK:
+                    done = ONCE.get((kind, key), 0)
+                    ONCE[(kind, key)] = done + 1
+                if done < int(q.get("times", "1")) and first == 0:
+                    cut = total * int(q[kind]) // 100
+                    self.send_response(200)
+                    for name, v in headers:
+                        self.send_header(name, v)
+                    self.send_header("Content-Length", str(total))
+                    self.end_headers()
+                    self.wfile.write(data[:cut])
+                    self.wfile.flush()
+                    if kind == "stall":
+                        time.sleep(min(float(q.get("seconds", "30")), 60))
+                    self.close_connection = True
+                    return
+        self.send(status, body, headers)
+
     # ---- routes ----
 
     def route(self):
@@ -259,6 +315,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/negotiate":
             count("negotiate_attempts")
             self.send(401, b"who are you", [("WWW-Authenticate", "Negotiate")])
+        elif path.startswith("/media/") and MEDIA_ROOT:
+            self.media(path[len("/media/"):], q)
+        elif path == "/ranges":
+            with STATS_LOCK:
+                self.send(200, "".join(r + "\n" for r in RANGES).encode(), [("Content-Type", "text/plain")])
         elif path == "/stats":
             with STATS_LOCK:
                 self.send(200, json.dumps(STATS).encode(), [("Content-Type", "application/json")])
@@ -480,7 +541,9 @@ class TCPServer(socketserver.ThreadingTCPServer):
 
 
 def main():
+    global MEDIA_ROOT
     args = dict(zip(sys.argv[1::2], sys.argv[2::2]))
+    MEDIA_ROOT = args.get("--media")
     servers = {}
     servers["http"] = ThreadingServer(("127.0.0.1", 0), Handler)
     servers["proxy"] = TCPServer(("127.0.0.1", 0), ProxyHandler)

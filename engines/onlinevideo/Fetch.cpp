@@ -1,0 +1,102 @@
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "Analysis.h"
+#include "onlinevideo.h"
+
+namespace onlinevideo {
+
+namespace {
+
+std::mutex gMutex;
+DNOnlineVideoFetchFunction gFetch = nullptr;
+void* gContext = nullptr;
+std::string gProxy;
+
+}  // namespace
+
+void setFetchFunction(DNOnlineVideoFetchFunction function, void* context) {
+    std::lock_guard lock(gMutex);
+    gFetch = function;
+    gContext = context;
+}
+
+void setProxy(const std::string& hostColonPort) {
+    std::lock_guard lock(gMutex);
+    gProxy = hostColonPort;
+}
+
+Fetched fetch(const std::string& url, std::int64_t offset, std::int64_t length) {
+    DNOnlineVideoFetchFunction function;
+    void* context;
+    std::string proxy;
+    {
+        std::lock_guard lock(gMutex);
+        function = gFetch;
+        context = gContext;
+        proxy = gProxy;
+    }
+    if (function == nullptr) throw AnalysisError("The analysis has no way to reach the network.");
+    DNOnlineVideoFetchResult result{};
+    result.totalSize = -1;
+    const int failed = function(context, url.c_str(), proxy.c_str(), offset, length, &result);
+    Fetched fetched;
+    fetched.status = result.status;
+    fetched.totalSize = result.totalSize;
+    fetched.contentType.assign(result.contentType, strnlen(result.contentType, sizeof result.contentType));
+    if (result.body != nullptr) fetched.body.assign(result.body, result.bodySize);
+    std::free(result.body);
+    if (failed != 0 || fetched.status == 0) {
+        std::string reason(result.error, strnlen(result.error, sizeof result.error));
+        throw AnalysisError("No answer from " + url + (reason.empty() ? "" : ": " + reason));
+    }
+    if (fetched.status < 200 || fetched.status > 299)
+        throw AnalysisError("The server answered " + std::to_string(fetched.status) + " for " + url);
+    return fetched;
+}
+
+std::string resolveURL(const std::string& base, const std::string& reference) {
+    if (reference.empty()) return base;
+    const auto scheme = reference.find("://");
+    if (scheme != std::string::npos && reference.find_first_of("/?#") > scheme) return reference;
+    const auto baseScheme = base.find("://");
+    if (baseScheme == std::string::npos) return reference;
+    if (reference.rfind("//", 0) == 0) return base.substr(0, baseScheme + 1) + reference;
+    const auto hostEnd = base.find('/', baseScheme + 3);
+    const std::string origin = hostEnd == std::string::npos ? base : base.substr(0, hostEnd);
+    if (reference[0] == '/') return origin + reference;
+    std::string path = hostEnd == std::string::npos ? "/" : base.substr(hostEnd);
+    path = path.substr(0, path.find_first_of("?#"));
+    path = path.substr(0, path.rfind('/') + 1);
+    std::string joined = path + reference;
+    // Folds "./" and "../" steps so that servers see plain paths.
+    std::vector<std::string> parts;
+    std::string query;
+    const auto q = joined.find_first_of("?#");
+    if (q != std::string::npos) query = joined.substr(q), joined.resize(q);
+    std::size_t pos = 1;
+    while (pos <= joined.size()) {
+        auto slash = joined.find('/', pos);
+        if (slash == std::string::npos) slash = joined.size();
+        const std::string part = joined.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string result = origin;
+    for (const auto& part : parts) result += "/" + part;
+    if (!joined.empty() && joined.back() == '/' && (parts.empty() || !parts.back().empty())) result += "/";
+    return result + query;
+}
+
+std::string lastPathComponent(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace onlinevideo

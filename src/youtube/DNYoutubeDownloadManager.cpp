@@ -1,0 +1,371 @@
+#include "youtube/DNYoutubeDownloadManager.h"
+
+#include <algorithm>
+
+#include "Utilities/DNLogger.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXVideoDownloadSetting.h"
+#include "Utilities/Utilities.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StandardFolders.h"
+#include "youtube/DNYoutubeDownloader.h"
+#include "youtube/DNYoutubeStreamFiles.h"
+#include "youtube/NXStreamMergeOperation.h"
+
+namespace {
+
+constexpr double kNextJobDelay = 0.1;
+
+}  // namespace
+
+// ---- The shared queue ----
+
+std::shared_ptr<DNYoutubeDownloadManager> DNYoutubeDownloadManager::sharedManager() {
+    static auto manager = std::make_shared<DNYoutubeDownloadManager>();
+    return manager;
+}
+
+bool DNYoutubeDownloadManager::addYoutubeDownloadJob(const DNYoutubeNodePtr& job,
+                                                     const std::string& outputDir) {
+    return sharedManager()->addJob(job, outputDir);
+}
+
+int DNYoutubeDownloadManager::addYoutubeDownloadJobs(const std::vector<DNYoutubeNodePtr>& jobs,
+                                                     const std::string& outputDir) {
+    return sharedManager()->addJobs(jobs, outputDir);
+}
+
+bool DNYoutubeDownloadManager::isYoutubeDownloaderDownloading() {
+    return sharedManager()->isDownloading();
+}
+
+void DNYoutubeDownloadManager::cancelAll() {
+    sharedManager()->stopAllDownload();
+}
+
+void DNYoutubeDownloadManager::cancelYoutubeDownloadJob(const DNYoutubeNodePtr& job) {
+    sharedManager()->stopDownload(job);
+}
+
+// ---- Accepting, starting and ending jobs ----
+
+DNYoutubeDownloadManager::DNYoutubeDownloadManager(std::shared_ptr<NXVideoDownloadSetting> setting,
+                                                   std::string downloadsFolder)
+    : setting_(std::move(setting)),
+      downloadsFolder_(downloadsFolder.empty() ? platform::StandardFolders::downloadsFolder()
+                                               : std::move(downloadsFolder)),
+      outputDir_(downloadsFolder_) {}
+
+DNYoutubeDownloadManager::~DNYoutubeDownloadManager() {
+    if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
+}
+
+std::shared_ptr<NXVideoDownloadSetting> DNYoutubeDownloadManager::setting() const {
+    return setting_ ? setting_ : DNSetting::shareSetting()->downloadSetting();
+}
+
+bool DNYoutubeDownloadManager::addJob(const DNYoutubeNodePtr& job, const std::string& outputDir) {
+    if (!job || job->state() != DNYoutubeJobReady) return false;
+    if (std::find(downloadJobs_.begin(), downloadJobs_.end(), job) != downloadJobs_.end()) return false;
+    outputDir_ = outputDir;
+    job->setFailureReason("");
+    downloadJobs_.push_back(job);
+    startDownload();
+    return true;
+}
+
+int DNYoutubeDownloadManager::addJobs(const std::vector<DNYoutubeNodePtr>& jobs,
+                                      const std::string& outputDir) {
+    int accepted = 0;
+    for (const auto& job : jobs) accepted += addJob(job, outputDir) ? 1 : 0;
+    return accepted;
+}
+
+void DNYoutubeDownloadManager::startDownload() {
+    if (isDownloading_) return;
+    isDownloading_ = true;
+    downloadNext();
+}
+
+void DNYoutubeDownloadManager::downloadNext() {
+    // One hand-over at a time: however many reports ask for the next job, one starts.
+    if (nextScheduled_) return;
+    nextScheduled_ = true;
+    std::weak_ptr<DNYoutubeDownloadManager> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(kNextJobDelay, [weak] {
+        if (auto self = weak.lock()) self->startDownloadThread_private();
+    });
+}
+
+void DNYoutubeDownloadManager::startDownloadThread_private() {
+    nextScheduled_ = false;
+    if (!isDownloading_ || runningJob_) return;
+    if (downloadJobs_.empty()) {
+        isDownloading_ = false;
+        postDownloadFinishedNotification();
+        return;
+    }
+    const DNYoutubeNodePtr job = downloadJobs_.front();
+    runningJob_ = job;
+    ++turn_;
+    job->setDownloadSize(0);
+    std::string reason;
+    if (!setUpJob(job, &reason)) {
+        failJob(job, reason);
+        return;
+    }
+    job->setState(DNYoutubeJobWaiting);
+    startStep();
+}
+
+bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string* reason) {
+    const auto segment = job->selectedSgmt();
+    if (!segment || segment->videoURLs().empty()) {
+        *reason = "No choice of the video is selected.";
+        return false;
+    }
+    if (!platform::FileManager::isDirectory(outputDir_) &&
+        !platform::FileManager::createDirectory(outputDir_)) {
+        *reason = "The folder " + outputDir_ + " cannot be made.";
+        return false;
+    }
+    if (!platform::FileManager::isDirectory(downloadsFolder_) &&
+        !platform::FileManager::createDirectory(downloadsFolder_)) {
+        *reason = "The folder " + downloadsFolder_ + " cannot be made.";
+        return false;
+    }
+    const std::string container = job->containerName();
+    const auto link = job->youtubeLink();
+    job->setOutputFile(DNUniqueFilePath(outputDir_, job->fileBase() + "." + container));
+    job->setTempVideoFile("");
+    job->setTempAudioFile("");
+    if (!link->biggestSizeOfAudioStream().empty()) {
+        job->setTempVideoFile(DNUniqueFilePath(outputDir_, job->fileBase() + "[VideoStream]." + container));
+        job->setTempAudioFile(DNUniqueFilePath(outputDir_, job->fileBase() + "[AudioStream].data"));
+    }
+    steps_.clear();
+    stepIndex_ = 0;
+    auto addSteps = [&](const std::vector<std::string>& addresses, bool audio) {
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            Step step;
+            step.address = addresses[i];
+            step.audio = audio;
+            step.index = int(i);
+            const std::string base = audio ? job->fileBase() : job->fileBase(int(i) + 1);
+            step.partialFile = DNYoutubeNode::partialFilePath(
+                downloadsFolder_, base, audio ? "[AudioStream]" : container, step.address);
+            step.doneFile = platform::FileManager::deletingPathExtension(step.partialFile) + ".part";
+            steps_.push_back(std::move(step));
+        }
+    };
+    addSteps(segment->videoURLs(), false);
+    addSteps(link->biggestSizeOfAudioStream(), true);
+    return true;
+}
+
+void DNYoutubeDownloadManager::startStep() {
+    // Parts that an earlier try of the same stream downloaded whole are not fetched again.
+    while (stepIndex_ < steps_.size() && platform::FileManager::fileExists(steps_[stepIndex_].doneFile)) {
+        const auto size = platform::FileManager::fileSize(steps_[stepIndex_].doneFile).value_or(0);
+        runningJob_->setDownloadSize(runningJob_->downloadSize() + std::int64_t(size));
+        ++stepIndex_;
+    }
+    if (stepIndex_ == steps_.size()) {
+        runningJob_->setState(DNYoutubeJobDownloading);
+        finishStreams();
+        return;
+    }
+    const Step& step = steps_[stepIndex_];
+    const auto url = platform::net::URL::URLWithString(step.address);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
+        failJob(runningJob_, "The address " + step.address + " cannot be downloaded.");
+        return;
+    }
+    NXHTTPRequestPtr request;
+    if (step.audio) {
+        auto audio = NXHTTPRequest::requestWithURL<NXYoutubeAudioDownloader>(*url);
+        audio->setYoutubeNode(runningJob_);
+        request = audio;
+    } else {
+        auto video = NXHTTPRequest::requestWithURL<DNYoutubeDownloader>(*url);
+        video->setYoutubeNode(runningJob_);
+        video->setVideoURLIndex(step.index);
+        request = video;
+    }
+    request->setDownloadDestinationPath(step.doneFile);
+    request->setTemporaryFileDownloadPath(step.partialFile);
+    request->setAllowResumeForFileDownloads(true);
+    request->setShowAccurateProgress(true);
+    request->setDelegate(shared_from_this());
+    request->setQueue(shared_from_this());
+    request->setDidStartSelector("requestDidStart:");
+    request->setDidFinishSelector("requestDidFinished:");
+    request->setDidFailSelector("requestDidFailed:");
+    DNYoutubeApplyDownloadSetting(*request, *setting());
+    currentRequest_ = request;
+    request->startAsynchronous();
+}
+
+// ---- Reports of the requests (main thread) ----
+
+bool DNYoutubeDownloadManager::respondsToSelector(const NXSelector& selector) const {
+    return selector == "requestDidStart:" || selector == "requestDidFinished:" ||
+           selector == "requestDidFailed:" || selector == "request:didReceiveBytes:";
+}
+
+void DNYoutubeDownloadManager::requestSelector(const NXSelector& selector, const NXHTTPRequestPtr& request) {
+    if (!request || request != currentRequest_) return;  // a skipped or stopped job's late report
+    if (selector == "requestDidStart:")
+        requestDidStart(request);
+    else if (selector == "requestDidFinished:")
+        requestDidFinished(request);
+    else if (selector == "requestDidFailed:")
+        requestDidFailed(request);
+}
+
+void DNYoutubeDownloadManager::requestDidReceiveBytes(const NXHTTPRequestPtr& request, std::int64_t bytes) {
+    if (request != currentRequest_ || !runningJob_) return;
+    runningJob_->setDownloadSize(runningJob_->downloadSize() + bytes);
+}
+
+void DNYoutubeDownloadManager::requestDidStart(const NXHTTPRequestPtr&) {
+    runningJob_->setState(DNYoutubeJobDownloading);
+}
+
+void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& request) {
+    const int status = request->responseStatusCode();
+    const Step& step = steps_[stepIndex_];
+    if (status < 200 || status > 299) {
+        failJob(runningJob_, "The server answered " + std::to_string(status) + " for " + step.address + ".");
+        return;
+    }
+    if (!platform::FileManager::fileExists(step.doneFile)) {
+        failJob(runningJob_, "The download of " + step.address + " left no file.");
+        return;
+    }
+    currentRequest_.reset();
+    if (++stepIndex_ < steps_.size()) {
+        startStep();
+        return;
+    }
+    finishStreams();
+}
+
+void DNYoutubeDownloadManager::requestDidFailed(const NXHTTPRequestPtr& request) {
+    const auto error = request->error();
+    const std::string reason = error ? error->localizedDescription() : "unknown failure";
+    failJob(runningJob_, "The download of " + steps_[stepIndex_].address + " failed: " + reason);
+}
+
+// ---- Joining and merging (the queue's thread), and the end of a job ----
+
+void DNYoutubeDownloadManager::finishStreams() {
+    std::vector<std::string> videoParts, audioParts;
+    for (const Step& step : steps_) (step.audio ? audioParts : videoParts).push_back(step.doneFile);
+    const DNYoutubeNodePtr job = runningJob_;
+    const std::string output = job->outputFile();
+    const std::string tempVideo = job->tempVideoFile();
+    const std::string tempAudio = job->tempAudioFile();
+    const std::uint64_t turn = turn_;
+    std::weak_ptr<DNYoutubeDownloadManager> weak = weak_from_this();
+    operationQueue_.addOperation([=] {
+        std::string failure;
+        if (audioParts.empty()) {
+            if (auto error = DNYoutubeJoinStreamParts(videoParts, output)) failure = *error;
+        } else if (auto error = DNYoutubeJoinStreamParts(videoParts, tempVideo)) {
+            failure = *error;
+        } else if (auto audioError = DNYoutubeJoinStreamParts(audioParts, tempAudio)) {
+            failure = *audioError;
+        } else {
+            NXStreamMergeOperation merge;
+            merge.setVideoStreamFile(tempVideo);
+            merge.setAudioStreamFile(tempAudio);
+            merge.setDestFile(output);
+            if (!merge.start()) failure = merge.failureReason();
+        }
+        platform::RunLoop::main().perform([weak, turn, job, failure] {
+            if (auto self = weak.lock()) self->jobDidEnd(turn, job, failure);
+        });
+    });
+}
+
+void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const DNYoutubeNodePtr& job,
+                                         const std::string& failure) {
+    const bool stale = turn != turn_ || job != runningJob_;
+    if (stale) {
+        // Stopped while its streams were being joined: the file is whole all the same, and a
+        // later start must not download it a second time (if it was queued again and has not
+        // started yet, it leaves the queue). A skipped job stays skipped.
+        if (failure.empty() && job != runningJob_ && job->state() == DNYoutubeJobReady) {
+            removeJob(job);
+            announceFinished(job);
+        }
+        return;
+    }
+    if (!failure.empty()) {
+        failJob(job, failure);
+        return;
+    }
+    removeJob(job);
+    runningJob_.reset();
+    announceFinished(job);
+    downloadNext();
+}
+
+void DNYoutubeDownloadManager::announceFinished(const DNYoutubeNodePtr& job) {
+    job->setDownloadSize(std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
+    job->setState(DNYoutubeJobFinished);
+    platform::NotificationCenter::defaultCenter().post(DNNotificationAYoutubeDownloadFinished, nullptr,
+                                                       job->outputFile());
+}
+
+void DNYoutubeDownloadManager::failJob(const DNYoutubeNodePtr& job, const std::string& reason) {
+    DNLog("download of \"%s\" failed: %s", job->youtubeLink() ? job->youtubeLink()->title().c_str() : "",
+          reason.c_str());
+    if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
+    currentRequest_.reset();
+    job->setFailureReason(reason);
+    job->setState(DNYoutubeJobFailed);
+    removeJob(job);
+    if (job == runningJob_) runningJob_.reset();
+    downloadNext();
+}
+
+void DNYoutubeDownloadManager::removeJob(const DNYoutubeNodePtr& job) {
+    downloadJobs_.erase(std::remove(downloadJobs_.begin(), downloadJobs_.end(), job), downloadJobs_.end());
+}
+
+void DNYoutubeDownloadManager::stopDownload(const DNYoutubeNodePtr& job) {
+    if (!job) return;
+    if (job == runningJob_) {
+        if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
+        currentRequest_.reset();
+        runningJob_.reset();
+        ++turn_;  // a join or merge still running is no longer waited for
+        job->setState(DNYoutubeJobSkipped);
+        removeJob(job);
+        downloadNext();
+        return;
+    }
+    if (job->state() == DNYoutubeJobFinished) return;
+    job->setState(DNYoutubeJobSkipped);
+    removeJob(job);
+}
+
+void DNYoutubeDownloadManager::stopAllDownload() {
+    for (const auto& job : downloadJobs_) job->setState(DNYoutubeJobReady);
+    downloadJobs_.clear();
+    if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
+    currentRequest_.reset();
+    runningJob_.reset();
+    ++turn_;
+    const bool wasDownloading = isDownloading_;
+    isDownloading_ = false;
+    if (wasDownloading) postDownloadFinishedNotification();
+}
+
+void DNYoutubeDownloadManager::postDownloadFinishedNotification() {
+    platform::NotificationCenter::defaultCenter().post(DNNotificationFinishedDownloadProcess);
+}
