@@ -20,8 +20,8 @@ SlideshowFrames::SlideshowFrames(const SlideshowJob& job, int width, int height)
     : job_(job),
       width_(width),
       height_(height),
-      frameCount_(std::max<std::int64_t>(
-          1, std::llround(static_cast<double>(job.photos.size()) * job.secondsPerPhoto() * job.framesPerSecond))),
+      frameCount_(std::max<std::int64_t>(1, std::llround(static_cast<double>(job.photos.size()) *
+                                                         job.secondsPerPhoto() * job.framesPerSecond))),
       transitionSeconds_(job.effects.empty() ? 0.0 : SlideshowJob::kTransitionSeconds) {}
 
 double SlideshowFrames::seconds() const {

@@ -15,7 +15,8 @@ std::optional<std::int32_t> durationOfFile(const std::string& path) {
     const MediaInfoLibrary& library = MediaInfoLibrary::shared();
     if (!library.isLoaded()) return std::nullopt;
     MediaInfo info(library);
-    if (!info.isValid() || !info.open(path) || info.count(MediaInfoStreamKind::Audio) == 0) return std::nullopt;
+    if (!info.isValid() || !info.open(path) || info.count(MediaInfoStreamKind::Audio) == 0)
+        return std::nullopt;
     try {
         const double seconds =
             DNParseMediaInfoFloat(info.get(MediaInfoStreamKind::General, 0, "Duration")) / 1000.0;

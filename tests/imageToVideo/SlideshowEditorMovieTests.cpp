@@ -80,12 +80,13 @@ Color colourAt(const std::string& movie, double seconds) {
 
 ::testing::AssertionResult sameColour(Color actual, Color expected) {
     const double tolerance = 0.16;
-    if (std::abs(actual.red - expected.red) < tolerance && std::abs(actual.green - expected.green) < tolerance &&
+    if (std::abs(actual.red - expected.red) < tolerance &&
+        std::abs(actual.green - expected.green) < tolerance &&
         std::abs(actual.blue - expected.blue) < tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.red << ", " << actual.green << ", " << actual.blue
-                                         << ") is not (" << expected.red << ", " << expected.green << ", "
-                                         << expected.blue << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.red << ", " << actual.green << ", " << actual.blue << ") is not (" << expected.red
+           << ", " << expected.green << ", " << expected.blue << ")";
 }
 
 // Drags the grid's item onto the left half of another, through the window's input.
@@ -119,7 +120,8 @@ TEST(SlideshowEditorMovie, EditsInTheSheetReachTheConvertedMovie) {
     show->setProfile(profile);
     show->nodeInfo()->setOutputName("Edited");
     const std::string musicFolder = vantrel::testing::makeTempFolder("music");
-    const std::vector<std::string> music = {tone(musicFolder + "/one.m4a", 6), tone(musicFolder + "/two.mp3", 12, 660)};
+    const std::vector<std::string> music = {tone(musicFolder + "/one.m4a", 6),
+                                            tone(musicFolder + "/two.mp3", 12, 660)};
 
     auto editor = loadEditor();
     editor->setGraphicsNode(show);
@@ -171,7 +173,8 @@ TEST(SlideshowEditorMovie, EditsInTheSheetReachTheConvertedMovie) {
     const Color order[] = {blue, red, white};
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(sameColour(colourAt(movie, i * 5 + 0.5), order[i])) << "photo " << i << " at its start";
-        EXPECT_TRUE(sameColour(colourAt(movie, i * 5 + 3.5), order[i])) << "photo " << i << " before its fade";
+        EXPECT_TRUE(sameColour(colourAt(movie, i * 5 + 3.5), order[i]))
+            << "photo " << i << " before its fade";
     }
     // Halfway through the fade from the first photo to the second the two are mixed.
     EXPECT_TRUE(sameColour(colourAt(movie, 4.5), Color::rgb(0.5, 0, 0.5)));

@@ -33,12 +33,11 @@ Color colourOfView(platform::Image& shown, const platform::View& view, platform:
 TEST(SlideshowEditorPictures, TopLevelFolderChooserAndTransition) {
     platform::fakes::ScopedAlertPresenter alerts;
     // Photos as large as the preview, so that it shows them filled.
-    auto show = slideshowOf({photoFolder("holiday",
-                                         {Color::rgb(0.9, 0.2, 0.1), Color::rgb(0.1, 0.5, 0.9),
-                                          Color::rgb(0.95, 0.85, 0.2)},
-                                         600, 400),
-                             photoFolder("garden", {Color::rgb(0.2, 0.7, 0.3), Color::rgb(0.6, 0.3, 0.8)}, 600,
-                                         400)});
+    auto show = slideshowOf(
+        {photoFolder("holiday",
+                     {Color::rgb(0.9, 0.2, 0.1), Color::rgb(0.1, 0.5, 0.9), Color::rgb(0.95, 0.85, 0.2)}, 600,
+                     400),
+         photoFolder("garden", {Color::rgb(0.2, 0.7, 0.3), Color::rgb(0.6, 0.3, 0.8)}, 600, 400)});
     const std::string musicFolder = vantrel::testing::makeTempFolder("music");
     platform::VirtualClock clock;
     auto editor = loadEditor();

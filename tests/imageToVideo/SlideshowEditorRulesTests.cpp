@@ -68,11 +68,11 @@ TEST(SlideshowEditorDurations, TheEditorTakesASecondToAnHourAndNothingElse) {
         const char* text;
         std::optional<float> taken;
     };
-    for (const Row& row : {Row{"2.0", 2.0f}, Row{"10.0", 10.0f}, Row{" 4.5 ", 4.5f}, Row{"1", 1.0f},
-                           Row{"3600", 3600.0f}, Row{"0.5", std::nullopt}, Row{"0", std::nullopt},
-                           Row{"-4", std::nullopt}, Row{"3601", std::nullopt}, Row{"", std::nullopt},
-                           Row{"four", std::nullopt}, Row{"4s", std::nullopt}, Row{"nan", std::nullopt},
-                           Row{"inf", std::nullopt}})
+    for (const Row& row :
+         {Row{"2.0", 2.0f}, Row{"10.0", 10.0f}, Row{" 4.5 ", 4.5f}, Row{"1", 1.0f}, Row{"3600", 3600.0f},
+          Row{"0.5", std::nullopt}, Row{"0", std::nullopt}, Row{"-4", std::nullopt},
+          Row{"3601", std::nullopt}, Row{"", std::nullopt}, Row{"four", std::nullopt},
+          Row{"4s", std::nullopt}, Row{"nan", std::nullopt}, Row{"inf", std::nullopt}})
         EXPECT_EQ(acceptedInterval(std::string(row.text)), row.taken) << '"' << row.text << '"';
     EXPECT_EQ(durationText(10), "10.0");
 }

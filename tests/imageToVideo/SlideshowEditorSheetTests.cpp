@@ -29,8 +29,9 @@ const std::string& music(double seconds) {
     static std::map<double, std::string> made;
     auto& path = made[seconds];
     if (path.empty())
-        path = tone(vantrel::testing::makeTempFolder("music") + "/tone" + std::to_string(int(seconds)) + ".m4a",
-                    seconds);
+        path =
+            tone(vantrel::testing::makeTempFolder("music") + "/tone" + std::to_string(int(seconds)) + ".m4a",
+                 seconds);
     return path;
 }
 
@@ -82,7 +83,9 @@ struct EdgeCase {
 
 class SheetEdgeCases : public SheetFixture, public ::testing::WithParamInterface<EdgeCase> {};
 
-TEST_P(SheetEdgeCases, Hold) { GetParam().run(*this); }
+TEST_P(SheetEdgeCases, Hold) {
+    GetParam().run(*this);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     SlideshowEditor, SheetEdgeCases,

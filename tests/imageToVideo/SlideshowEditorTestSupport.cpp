@@ -29,11 +29,11 @@ std::string photoFolder(const std::string& prefix, const std::vector<platform::C
 }
 
 std::string tone(const std::string& path, double seconds, int frequency) {
-    const int status = platform::Task::run(
-        "/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "sine=frequency=" + std::to_string(frequency) + ":sample_rate=8000:duration=" +
-                                std::to_string(seconds),
-                            "-ac", "1", "-b:a", "24k", path});
+    const int status =
+        platform::Task::run("/usr/bin/ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                                "sine=frequency=" + std::to_string(frequency) +
+                                                    ":sample_rate=8000:duration=" + std::to_string(seconds),
+                                                "-ac", "1", "-b:a", "24k", path});
     if (status != 0) throw std::runtime_error("ffmpeg could not make the tone " + path);
     return path;
 }

@@ -13,8 +13,8 @@
 namespace slideshoweditortest {
 
 // Photos of the colours in a new folder, named p0.jpg, p1.jpg, ... in that order.
-std::string photoFolder(const std::string& prefix, const std::vector<platform::Color>& colours, int width = 32,
-                        int height = 24);
+std::string photoFolder(const std::string& prefix, const std::vector<platform::Color>& colours,
+                        int width = 32, int height = 24);
 // A sine tone of the length made by ffmpeg; the extension chooses the format.
 std::string tone(const std::string& path, double seconds, int frequency = 440);
 // A slideshow of the folders, in their order.

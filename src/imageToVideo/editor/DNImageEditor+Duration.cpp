@@ -56,7 +56,9 @@ std::string DNImageEditor::totalAudioDuration() const {
     return DNTimeStringFromSeconds(static_cast<int>(graphicsNode_->audioDuration()));
 }
 
-bool DNImageEditor::stateOfAutoCaltulate() const { return graphicsNode_ && !graphicsNode_->audioTracks().empty(); }
+bool DNImageEditor::stateOfAutoCaltulate() const {
+    return graphicsNode_ && !graphicsNode_->audioTracks().empty();
+}
 
 void DNImageEditor::refreshFigures() {
     if (videoDurationLabel) videoDurationLabel->setStringValue(totalVideoDuration());

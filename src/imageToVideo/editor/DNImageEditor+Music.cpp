@@ -1,19 +1,20 @@
 // The background music: a table of the tracks, and the buttons that add and remove them. After
 // every change the interval is fitted to the music again.
 #include "imageToVideo/editor/DNImageEditor.h"
+#include "imageToVideo/views/SlideshowView.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/Window.h"
-#include "imageToVideo/views/SlideshowView.h"
 
 int DNImageEditor::numberOfRowsInTableView(controls::TableView&) {
     return graphicsNode_ ? static_cast<int>(graphicsNode_->audioTracks().size()) : 0;
 }
 
 std::string DNImageEditor::objectValue(controls::TableView&, const controls::TableColumn& column, int row) {
-    if (!graphicsNode_ || row < 0 || static_cast<std::size_t>(row) >= graphicsNode_->audioTracks().size()) return {};
+    if (!graphicsNode_ || row < 0 || static_cast<std::size_t>(row) >= graphicsNode_->audioTracks().size())
+        return {};
     const auto& track = graphicsNode_->audioTracks()[static_cast<std::size_t>(row)];
     if (!track) return {};
     if (column.identifier == "File") return platform::FileManager::lastPathComponent(track->audioPath());
@@ -30,7 +31,9 @@ void DNImageEditor::addMovieMusic(platform::Control*) {
     openPanel->setAllowedFileTypes({"mp3", "m4a"});
     openPanel->setIdentifier("music");
     openPanel->setTitle(platform::localizedString("Add Music"));
-    platform::Window* window = slideshowViewer && slideshowViewer->window() ? slideshowViewer->window() : static_cast<platform::Window*>(panel.get());
+    platform::Window* window = slideshowViewer && slideshowViewer->window()
+                                   ? slideshowViewer->window()
+                                   : static_cast<platform::Window*>(panel.get());
     std::weak_ptr<DNImageEditor> weak = weak_from_this();
     openPanel->beginSheetModalForWindow(window, [weak, openPanel](platform::ModalResponse code) {
         if (code != platform::ModalResponseOK) return;

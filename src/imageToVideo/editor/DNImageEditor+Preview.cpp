@@ -85,7 +85,8 @@ void DNImageEditor::showFirstPhoto() {
     if (picture.isValid())
         slideshowViewer->displayDefaultImage(picture);
     else
-        setStatus(platform::localizedString("The photo cannot be read any more:") + " " + photos.front()->path());
+        setStatus(platform::localizedString("The photo cannot be read any more:") + " " +
+                  photos.front()->path());
 }
 
 void DNImageEditor::refreshPreviewButton() {

@@ -145,7 +145,9 @@ std::vector<std::shared_ptr<DNImageNode>> DNImageEditor::flatPhotoList() const {
     return photos;
 }
 
-void DNImageEditor::onGoToRoot(platform::Control*) { displayLevel(nullptr); }
+void DNImageEditor::onGoToRoot(platform::Control*) {
+    displayLevel(nullptr);
+}
 
 void DNImageEditor::photoGridCellWasDoubleClicked(platform::PhotoGridView&, std::size_t index) {
     const auto& entries = displayedEntries();
@@ -153,7 +155,9 @@ void DNImageEditor::photoGridCellWasDoubleClicked(platform::PhotoGridView&, std:
     if (entries[index]->type() == DNImageNodeTypeFolder) displayLevel(entries[index]);
 }
 
-std::size_t DNImageEditor::numberOfItemsInPhotoGrid(platform::PhotoGridView&) { return displayedEntries().size(); }
+std::size_t DNImageEditor::numberOfItemsInPhotoGrid(platform::PhotoGridView&) {
+    return displayedEntries().size();
+}
 
 platform::PhotoGridItem DNImageEditor::photoGridItemAtIndex(platform::PhotoGridView&, std::size_t index) {
     const auto& entries = displayedEntries();
@@ -175,7 +179,8 @@ void DNImageEditor::onAddPhotoFolder(platform::Control* sender) {
     openPanel->setAllowsMultipleSelection(true);
     openPanel->setIdentifier("photos");
     openPanel->setTitle(platform::localizedString("Add Photo Folders"));
-    platform::Window* window = sender && sender->window() ? sender->window() : static_cast<platform::Window*>(panel.get());
+    platform::Window* window =
+        sender && sender->window() ? sender->window() : static_cast<platform::Window*>(panel.get());
     std::weak_ptr<DNImageEditor> weak = weak_from_this();
     openPanel->beginSheetModalForWindow(window, [weak, openPanel](platform::ModalResponse code) {
         if (code != platform::ModalResponseOK) return;
@@ -194,8 +199,9 @@ void DNImageEditor::appendPhotoFolders(const std::vector<std::string>& folders) 
     displayLevel(nullptr);
     refreshFigures();
     if (!withoutPhotos.empty()) {
-        showMessage(platform::localizedString("No photos were found in these folders, so they were not added:"),
-                    joinedNames(withoutPhotos));
+        showMessage(
+            platform::localizedString("No photos were found in these folders, so they were not added:"),
+            joinedNames(withoutPhotos));
     }
 }
 
@@ -203,7 +209,8 @@ void DNImageEditor::onRemove(platform::Control*) {
     if (imageBrowserView) removeEntriesAtIndexes(imageBrowserView->selectionIndexes());
 }
 
-void DNImageEditor::photoGridRemoveItemsAtIndexes(platform::PhotoGridView&, const std::set<std::size_t>& indexes) {
+void DNImageEditor::photoGridRemoveItemsAtIndexes(platform::PhotoGridView&,
+                                                  const std::set<std::size_t>& indexes) {
     removeEntriesAtIndexes(indexes);
 }
 
@@ -222,8 +229,8 @@ bool DNImageEditor::photoGridCanMoveItems(platform::PhotoGridView&) {
     return graphicsNode_ && !stateOfGoRoot();
 }
 
-bool DNImageEditor::photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid, const std::set<std::size_t>& indexes,
-                                                std::size_t toIndex) {
+bool DNImageEditor::photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid,
+                                                const std::set<std::size_t>& indexes, std::size_t toIndex) {
     if (!photoGridCanMoveItems(grid)) return false;
     displayedLevel().setImageNodes(slideshow_edit::movedEntries(displayedEntries(), indexes, toIndex));
     reloadBrowser();
@@ -236,12 +243,14 @@ void DNImageEditor::setSortControlsFromSetting() {
     const auto& setting = graphicsNode_ ? graphicsNode_->setting() : nullptr;
     if (!setting) return;
     if (sortBy) sortBy->selectItemAtIndex(slideshow_edit::popUpIndexForSortKey(setting->sortby()));
-    if (sortType) sortType->selectItemAtIndex(slideshow_edit::directionIndexForSortOrder(setting->ascOrDesc()));
+    if (sortType)
+        sortType->selectItemAtIndex(slideshow_edit::directionIndexForSortOrder(setting->ascOrDesc()));
 }
 
 void DNImageEditor::onSortImageTypeChanged(platform::Control*) {
     if (!graphicsNode_ || !sortBy || !sortType) return;
-    const std::optional<std::int32_t> key = slideshow_edit::sortKeyForPopUpIndex(sortBy->indexOfSelectedItem());
+    const std::optional<std::int32_t> key =
+        slideshow_edit::sortKeyForPopUpIndex(sortBy->indexOfSelectedItem());
     if (key) {
         graphicsNode_->sortPhotoNode_withOrderType(
             *key, slideshow_edit::sortOrderForDirectionIndex(sortType->indexOfSelectedItem()));

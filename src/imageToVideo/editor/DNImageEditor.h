@@ -77,7 +77,8 @@ public:
 
     std::size_t numberOfItemsInPhotoGrid(platform::PhotoGridView& grid) override;
     platform::PhotoGridItem photoGridItemAtIndex(platform::PhotoGridView& grid, std::size_t index) override;
-    void photoGridRemoveItemsAtIndexes(platform::PhotoGridView& grid, const std::set<std::size_t>& indexes) override;
+    void photoGridRemoveItemsAtIndexes(platform::PhotoGridView& grid,
+                                       const std::set<std::size_t>& indexes) override;
     // Entries move only at the top level: photos stay in their folder's order.
     bool photoGridCanMoveItems(platform::PhotoGridView& grid) override;
     bool photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid, const std::set<std::size_t>& indexes,
@@ -105,7 +106,8 @@ public:
 
     // --- DNImageEditor+Music.cpp: the background music
     int numberOfRowsInTableView(controls::TableView& table) override;
-    std::string objectValue(controls::TableView& table, const controls::TableColumn& column, int row) override;
+    std::string objectValue(controls::TableView& table, const controls::TableColumn& column,
+                            int row) override;
     void addMovieMusic(platform::Control* sender);
     // What the music panel hands over: each file that holds sound joins the music in order; the
     // others are named in one message.

@@ -130,7 +130,8 @@ void buildPreviewColumn(DNImageEditor& editor, platform::View& content) {
     const double left = kMargin + kLeftWidth + kMargin;
     const double top = kHeight - kMargin;
     // The preview's holder: the chooser goes to its lower left corner.
-    auto holder = std::make_shared<platform::View>(Rect(left, top - kPreviewHeight, kRightWidth, kPreviewHeight));
+    auto holder =
+        std::make_shared<platform::View>(Rect(left, top - kPreviewHeight, kRightWidth, kPreviewHeight));
     editor.slideshowViewer = std::make_shared<SlideshowView>(Rect(0, 0, kRightWidth, kPreviewHeight));
     editor.slideshowViewer->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
     holder->addSubview(editor.slideshowViewer);
@@ -149,8 +150,8 @@ void buildPreviewColumn(DNImageEditor& editor, platform::View& content) {
     editor.previewButton->setImagePosition(platform::ImagePosition::ImageOnly);
     editor.previewButton->setToolTip(platform::localizedString("Play or stop the preview"));
     editor.transitionButton = button("Transitions");
-    x = left + kRightWidth - editor.transitionButton->frame().width() - editor.previewButton->frame().width() -
-        kGap / 2;
+    x = left + kRightWidth - editor.transitionButton->frame().width() -
+        editor.previewButton->frame().width() - kGap / 2;
     placeInRow(editor.previewButton, x, y);
     placeInRow(editor.transitionButton, x, y);
     for (const auto& view : std::initializer_list<std::shared_ptr<platform::View>>{
@@ -213,7 +214,8 @@ void DNRegisterImageEditorNib() {
     if (platform::Nib::isRegistered("DNImageEditor")) return;
     platform::Nib::registerNibForOwner<DNImageEditorOwner>("DNImageEditor", [](DNImageEditorOwner& owner) {
         auto editor = std::make_shared<DNImageEditor>();
-        editor->panel = std::make_shared<platform::Panel>(Rect(0, 0, kWidth, kHeight), platform::TitledWindowMask);
+        editor->panel =
+            std::make_shared<platform::Panel>(Rect(0, 0, kWidth, kHeight), platform::TitledWindowMask);
         editor->panel->setTitle(platform::localizedString("Edit Slideshow"));
         const auto& content = editor->panel->contentView();
         buildBrowserColumn(*editor, *content);

@@ -11,24 +11,35 @@ namespace slideshow_edit {
 
 std::optional<std::int32_t> sortKeyForPopUpIndex(int index) {
     switch (index) {
-        case 0: return DNImageNodeSortByGPS;
-        case 1: return DNImageNodeSortByDate;
-        case 2: return DNImageNodeSortByName;
-        default: return std::nullopt;
+        case 0:
+            return DNImageNodeSortByGPS;
+        case 1:
+            return DNImageNodeSortByDate;
+        case 2:
+            return DNImageNodeSortByName;
+        default:
+            return std::nullopt;
     }
 }
 
 int popUpIndexForSortKey(std::int32_t key) {
     switch (key) {
-        case DNImageNodeSortByName: return 2;
-        case DNImageNodeSortByDate: return 1;
-        default: return 0;  // size and position have no item but the first
+        case DNImageNodeSortByName:
+            return 2;
+        case DNImageNodeSortByDate:
+            return 1;
+        default:
+            return 0;  // size and position have no item but the first
     }
 }
 
-std::int32_t sortOrderForDirectionIndex(int index) { return index == 1 ? 1 : -1; }
+std::int32_t sortOrderForDirectionIndex(int index) {
+    return index == 1 ? 1 : -1;
+}
 
-int directionIndexForSortOrder(std::int32_t order) { return order == -1 ? 0 : 1; }
+int directionIndexForSortOrder(std::int32_t order) {
+    return order == -1 ? 0 : 1;
+}
 
 const std::vector<std::string>& fixedDurationChoices() {
     static const std::vector<std::string> choices = {"2.0", "4.0", "6.0", "8.0", "10.0"};
@@ -36,7 +47,8 @@ const std::vector<std::string>& fixedDurationChoices() {
 }
 
 std::optional<float> acceptedInterval(double seconds) {
-    if (!std::isfinite(seconds) || seconds < kShortestInterval || seconds > kLongestInterval) return std::nullopt;
+    if (!std::isfinite(seconds) || seconds < kShortestInterval || seconds > kLongestInterval)
+        return std::nullopt;
     return static_cast<float>(seconds);
 }
 
@@ -51,7 +63,9 @@ std::optional<float> acceptedInterval(const std::string& text) {
     return acceptedInterval(seconds);
 }
 
-std::string durationText(double seconds) { return fmt::format("{:.1f}", seconds); }
+std::string durationText(double seconds) {
+    return fmt::format("{:.1f}", seconds);
+}
 
 std::optional<std::size_t> nextPreviewPosition(std::size_t count, PreviewStart start) {
     if (count == 0) return std::nullopt;

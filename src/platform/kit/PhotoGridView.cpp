@@ -35,7 +35,9 @@ Rect fitted(Size picture, const Rect& box) {
 
 PhotoGridView::PhotoGridView(const Rect& frame) : View(frame) {}
 
-PhotoGridView::~PhotoGridView() { *alive_ = false; }
+PhotoGridView::~PhotoGridView() {
+    *alive_ = false;
+}
 
 void PhotoGridView::setBackgroundColor(Color color) {
     backgroundColor_ = color;
@@ -80,15 +82,17 @@ std::size_t PhotoGridView::columnCount() const {
 Rect PhotoGridView::frameOfItemAtIndex(std::size_t index) const {
     const std::size_t columns = columnCount();
     // The columns share what is left over, so the grid fills its width.
-    const double spare = std::max(0.0, bounds().width() - columns * kCellWidth) / static_cast<double>(columns);
+    const double spare =
+        std::max(0.0, bounds().width() - columns * kCellWidth) / static_cast<double>(columns);
     const double width = kCellWidth + spare;
-    return Rect(static_cast<double>(index % columns) * width, static_cast<double>(index / columns) * kCellHeight,
-                width, kCellHeight);
+    return Rect(static_cast<double>(index % columns) * width,
+                static_cast<double>(index / columns) * kCellHeight, width, kCellHeight);
 }
 
 Rect PhotoGridView::thumbnailFrameOfItemAtIndex(std::size_t index) const {
     const Rect cell = frameOfItemAtIndex(index);
-    return Rect(cell.midX() - kThumbnailSide / 2, cell.minY() + kThumbnailTop, kThumbnailSide, kThumbnailSide);
+    return Rect(cell.midX() - kThumbnailSide / 2, cell.minY() + kThumbnailTop, kThumbnailSide,
+                kThumbnailSide);
 }
 
 std::optional<std::size_t> PhotoGridView::indexOfItemAtPoint(Point point) const {
@@ -173,7 +177,8 @@ void PhotoGridView::mouseDown(const Event& event) {
     }
     if ((event.modifierFlags & ShiftKeyMask) && anchor_) {
         std::set<std::size_t> range;
-        for (std::size_t i = std::min(*anchor_, *index); i <= std::max(*anchor_, *index); ++i) range.insert(i);
+        for (std::size_t i = std::min(*anchor_, *index); i <= std::max(*anchor_, *index); ++i)
+            range.insert(i);
         setSelectionIndexes(range);
     } else if (event.modifierFlags & (CommandKeyMask | ControlKeyMask)) {
         std::set<std::size_t> toggled = selection_;
@@ -217,8 +222,8 @@ void PhotoGridView::mouseUp(const Event& event) {
     auto source = dataSource_.lock();
     if (!source || !source->photoGridCanMoveItems(*this)) return;
     const std::set<std::size_t> moved = selection_;
-    const std::size_t before =
-        static_cast<std::size_t>(std::count_if(moved.begin(), moved.end(), [&](std::size_t i) { return i < dropIndex_; }));
+    const std::size_t before = static_cast<std::size_t>(
+        std::count_if(moved.begin(), moved.end(), [&](std::size_t i) { return i < dropIndex_; }));
     if (!source->photoGridMoveItemsAtIndexes(*this, moved, dropIndex_)) return;
     reloadData();
     // The moved items stand together where they were dropped; they stay selected.
@@ -251,8 +256,7 @@ void PhotoGridView::resizeWithOldSuperviewSize(Size oldSuperviewSize) {
 
 void PhotoGridView::fitToSuperview() {
     const double width = superview() ? superview()->bounds().width() : frame().width();
-    const std::size_t columns =
-        std::max<std::size_t>(1, static_cast<std::size_t>(width / kCellWidth));
+    const std::size_t columns = std::max<std::size_t>(1, static_cast<std::size_t>(width / kCellWidth));
     const std::size_t rows = (items_.size() + columns - 1) / columns;
     const double visible = superview() ? superview()->bounds().height() : frame().height();
     const Size size{width, std::max(visible, static_cast<double>(rows) * kCellHeight)};

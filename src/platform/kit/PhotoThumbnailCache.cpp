@@ -46,8 +46,10 @@ void PhotoThumbnailCache::request(const std::string& path, std::function<void()>
         if (made_.count(path)) return;
         auto& waiting = waiting_[path];
         const bool underWay = !waiting.empty();
-        if (ready) waiting.push_back(std::move(ready));
-        else if (!underWay) waiting.push_back([] {});
+        if (ready)
+            waiting.push_back(std::move(ready));
+        else if (!underWay)
+            waiting.push_back([] {});
         if (underWay) return;
     }
     queue_->addOperation([this, path] {

@@ -38,14 +38,18 @@ struct RecordingSource : platform::PhotoGridViewDataSource, platform::PhotoGridV
     platform::PhotoGridItem photoGridItemAtIndex(PhotoGridView&, std::size_t index) override {
         return {paths[index], "item " + std::to_string(index)};
     }
-    void photoGridRemoveItemsAtIndexes(PhotoGridView&, const Indexes& indexes) override { removed.push_back(indexes); }
+    void photoGridRemoveItemsAtIndexes(PhotoGridView&, const Indexes& indexes) override {
+        removed.push_back(indexes);
+    }
     bool photoGridCanMoveItems(PhotoGridView&) override { return movable; }
     bool photoGridMoveItemsAtIndexes(PhotoGridView&, const Indexes& indexes, std::size_t to) override {
         moves.emplace_back(indexes, to);
         return true;
     }
     void photoGridSelectionDidChange(PhotoGridView&) override { ++selectionChanges; }
-    void photoGridCellWasDoubleClicked(PhotoGridView&, std::size_t index) override { doubleClicked.push_back(index); }
+    void photoGridCellWasDoubleClicked(PhotoGridView&, std::size_t index) override {
+        doubleClicked.push_back(index);
+    }
 };
 
 std::string writePicture(const std::string& path, int width, int height, Qt::GlobalColor color) {
@@ -141,8 +145,7 @@ TEST_F(GridFixture, ADoubleClickOnAnItemGoesToTheDelegate) {
 TEST_F(GridFixture, ThumbnailsAreMadeInTheBackgroundAndKeptAndTheBackgroundShowsBetween) {
     const std::string folder = vantrel::testing::makeTempFolder("grid");
     source->paths = {writePicture(folder + "/wide.png", 1200, 600, Qt::red),
-                     writePicture(folder + "/small.jpg", 40, 30, Qt::blue), folder + "/missing.jpg",
-                     folder};
+                     writePicture(folder + "/small.jpg", 40, 30, Qt::blue), folder + "/missing.jpg", folder};
     grid->setBackgroundColor(platform::Color::rgb(0, 1, 0));
     grid->reloadData();
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return grid->allThumbnailsShown(); }, 20));
