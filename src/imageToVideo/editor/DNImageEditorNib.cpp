@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kMargin = 20;
 constexpr double kGap = 12;
-constexpr double kLeftWidth = 470;
+constexpr double kLeftWidth = 400;
 // The transition chooser's picture is this wide; the preview column takes its width.
 constexpr double kRightWidth = 520;
 constexpr double kWidth = kMargin + kLeftWidth + kMargin + kRightWidth + kMargin;
@@ -58,11 +58,11 @@ void buildBrowserColumn(DNImageEditor& editor, platform::View& content) {
     double top = kHeight - kMargin;
 
     // Sort controls above the browser, the way back to the folders at their left.
-    editor.goRootButton = button("Back to Folders", 80);
-    editor.sortBy = std::make_shared<platform::PopUpButton>(Rect(0, 0, 130, kControlHeight));
+    editor.goRootButton = button("All Folders", 80);
+    editor.sortBy = std::make_shared<platform::PopUpButton>(Rect(0, 0, 116, kControlHeight));
     for (const char* title : {"Position", "Date Taken", "File Name"})
         editor.sortBy->addItemWithTitle(platform::localizedString(title));
-    editor.sortType = std::make_shared<platform::PopUpButton>(Rect(0, 0, 118, kControlHeight));
+    editor.sortType = std::make_shared<platform::PopUpButton>(Rect(0, 0, 108, kControlHeight));
     for (const char* title : {"Ascending", "Descending"})
         editor.sortType->addItemWithTitle(platform::localizedString(title));
     auto sortLabel = label(platform::localizedString("Sort by:"), 0);
