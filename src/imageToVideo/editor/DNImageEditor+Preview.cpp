@@ -1,7 +1,8 @@
 // The live preview and the transition chooser. The preview steps every interval + 1 seconds, the
 // photo's time and the transition's second, as the movie does; the chooser lies under the
 // preview while it is open.
-#include "Utilities/Image/UtilitiesImage.h"
+#include <algorithm>
+
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "imageToVideo/editor/SlideshowEditRules.h"
 #include "imageToVideo/views/SlideshowView.h"
@@ -9,16 +10,16 @@
 #include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/PhotoThumbnailCache.h"
 #include "shared/slideshowRender/NXEffectManager.h"
 
 namespace {
 
 constexpr std::int32_t kChooserTransitionCount = 18;
 
+// Decoded straight at the reduced size: the sheet opens and steps without reading whole photos.
 platform::Image thumbnailOf(const std::string& path, double width, double height) {
-    std::shared_ptr<DNImage> picture =
-        ThumbnailOfImage(path, static_cast<float>(width), static_cast<float>(height));
-    return picture ? platform::Image(*picture) : platform::Image();
+    return platform::PhotoThumbnailCache::makeThumbnail(path, static_cast<int>(std::max(width, height)));
 }
 
 std::vector<std::int32_t> transitionsOf(const DNGraphicsNode& node) {

@@ -1,9 +1,11 @@
 #include "platform/kit/PhotoThumbnailCache.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QImageReader>
 #include <QString>
 #include <algorithm>
-#include <thread>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsQt.h"
@@ -12,10 +14,22 @@ namespace platform {
 
 namespace {
 
-// Decoding is the slow part; two workers keep the main thread and other work responsive.
+// Decoding is the slow part: at most two workers, no more than the processors this process may
+// run on.
 int workerCount() {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<int>(std::min(2u, processors));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    return std::clamp(processors, 1, 2);
+}
+
+// A worker yields to the main thread when they share a processor: the interface stays smooth
+// while thumbnails are made.
+void lowerThisThreadsPriority() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 }
 
 }  // namespace
@@ -53,6 +67,7 @@ void PhotoThumbnailCache::request(const std::string& path, std::function<void()>
         if (underWay) return;
     }
     queue_->addOperation([this, path] {
+        lowerThisThreadsPriority();
         Image picture = makeThumbnail(path, kThumbnailPixels);
         std::vector<std::function<void()>> callbacks;
         {
