@@ -22,8 +22,9 @@ namespace platform {
 
 class PhotoThumbnailCache {
 public:
-    // Thumbnails fit in a square of this many pixels.
-    static constexpr int kThumbnailPixels = 256;
+    // Thumbnails fit in a square of this many pixels: twice a grid cell's picture, for screens
+    // of two pixels per point. 500 photos then keep about 55 MB.
+    static constexpr int kThumbnailPixels = 192;
 
     PhotoThumbnailCache();
     ~PhotoThumbnailCache();
