@@ -1,6 +1,7 @@
 #include "tableView/NXCoverFlowView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/graphics/Gradient.h"
@@ -104,7 +105,8 @@ void NXCoverFlowView::buildLayerTree() {
 }
 
 void NXCoverFlowView::placeContainer() {
-    const Rect strip = NXCoverFlowLayout::stripFrame(bounds().size, itemSize().height);
+    const double accessoryTop = accessoryView_ ? accessoryView_->frame().maxY() : 0;
+    const Rect strip = NXCoverFlowLayout::stripFrame(bounds().size, itemSize().height, accessoryTop);
     containerLayer_->setFrame(strip);
     // In the container; its bounds origin, the scroll offset, stays.
     scrollLayer_->setFrame(Rect({0, 0}, strip.size));
@@ -193,6 +195,8 @@ void NXCoverFlowView::setContent(std::vector<Item> content) {
     scrollLayer_->setNeedsLayout();
     selectionIndex_ = NXCoverFlowLayout::selectionAfterContentChange(selectionIndex_, count);
     setSelectionIndex(selectionIndex_);
+    // Emptied, no item is left to select: the accessory hears of it here.
+    if (count == 0) tellAccessorySelection();
 }
 
 // --- selection
@@ -220,6 +224,26 @@ void NXCoverFlowView::setSelectionIndex(std::int32_t index) {
         scrollLayer_->scrollToPoint(Point(currentLayout().offsetOfSelection(), 0));
     });
     scroller_->setIntegerValue(index);
+    tellAccessorySelection();
+}
+
+void NXCoverFlowView::setAccessoryController(std::shared_ptr<NXCoverFlowAccessoryController> controller) {
+    if (controller == accessoryController_) return;
+    if (accessoryView_) accessoryView_->removeFromSuperview();
+    accessoryView_.reset();
+    accessoryController_ = std::move(controller);
+    if (accessoryController_) {
+        accessoryView_ = accessoryController_->view();
+        if (accessoryView_) addSubview(accessoryView_);
+    }
+    // Placing the items sets the selection again, which tells the new controller; with no items
+    // it is told here.
+    resizeSubviewsWithOldSize(bounds().size);
+    if (content_.empty()) tellAccessorySelection();
+}
+
+void NXCoverFlowView::tellAccessorySelection() {
+    if (accessoryController_) accessoryController_->setRepresentedObject(selectedObject());
 }
 
 const NXCoverFlowView::Item* NXCoverFlowView::selectedObject() const {
@@ -269,6 +293,7 @@ Size NXCoverFlowView::itemSize() const {
     if (!autoresizesItems_) return storedItemSize_;
     NXCoverFlowLayout::BelowItems below;
     if (showsScrollbar_) below.shownScrollerHeight = scroller_->frame().height();
+    if (accessoryView_) below.accessoryHeight = accessoryView_->frame().height();
     return NXCoverFlowLayout::autoresizedItemSize(bounds().size, storedItemSize_, below);
 }
 
@@ -301,9 +326,17 @@ void NXCoverFlowView::setPlaceholderIcon(const Image& icon) {
 }
 
 void NXCoverFlowView::resizeSubviewsWithOldSize(Size) {
+    const Rect b = bounds();
+    // The accessory stands 16 points above the scroller, or above the bottom without one.
+    double accessoryBottom = 16;
     if (showsScrollbar_) {
-        const Rect b = bounds();
         scroller_->setFrame(Rect(80, 0, b.width() - 160, scroller_->frame().height()));
+        accessoryBottom += scroller_->frame().maxY();
+    }
+    if (accessoryView_) {
+        const Size size = accessoryView_->frame().size;
+        accessoryView_->setFrame(
+            Rect(std::floor((b.width() - size.width) / 2), accessoryBottom, size.width, size.height));
     }
     placeContainer();
     setSelectionIndex(selectionIndex_);

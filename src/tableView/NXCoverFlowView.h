@@ -27,6 +27,7 @@ namespace platform {
 class ScrollLayer;
 }
 class NXCoverFlowScroller;
+class NXCoverFlowAccessoryController;
 
 class NXCoverFlowView : public platform::LayerView {
 public:
@@ -69,6 +70,15 @@ public:
     // Sent on Return and on a double click; without one these go on to the next responder.
     void setAction(std::function<void(NXCoverFlowView&)> action);
     bool hasAction() const { return static_cast<bool>(action_); }
+
+    // --- the accessory: a controller's view shown centred below the items, which is told the
+    // selected entry at once and whenever the selection is set (null while the content is
+    // empty). Items make room for it. Setting the current controller again changes nothing; a controller
+    // that is replaced has its view taken away.
+    const std::shared_ptr<NXCoverFlowAccessoryController>& accessoryController() const {
+        return accessoryController_;
+    }
+    void setAccessoryController(std::shared_ptr<NXCoverFlowAccessoryController> controller);
 
     // --- sizing
     // With autoresizing on (the default) items take two thirds of the view's height less the
@@ -118,6 +128,7 @@ private:
     void scrollerChanged();
     double durationForCurrentEvent() const;
     std::optional<std::size_t> indexOfIdentity(const std::string& identity) const;
+    void tellAccessorySelection();
 
     std::int32_t selectionIndex_ = 0;
     std::vector<Item> content_;
@@ -133,4 +144,16 @@ private:
     platform::Size placeholderItemSize_;
     std::function<void(std::int32_t)> selectionDidChange_;
     std::function<void(NXCoverFlowView&)> action_;
+    std::shared_ptr<NXCoverFlowAccessoryController> accessoryController_;
+    std::shared_ptr<platform::View> accessoryView_;
+};
+
+// What shows below a cover flow's items and follows its selection.
+class NXCoverFlowAccessoryController {
+public:
+    virtual ~NXCoverFlowAccessoryController() = default;
+    // The view to show; asked once, when the controller is set.
+    virtual std::shared_ptr<platform::View> view() = 0;
+    // The selected entry, or null; valid only during the call.
+    virtual void setRepresentedObject(const NXCoverFlowView::Item* item) = 0;
 };

@@ -315,3 +315,37 @@ TEST(CoverFlowView, SelectionMovesForSevenTenthsOrWithShiftOrCapsLockTwoAndATent
 }
 
 }  // namespace
+
+TEST(CoverFlowView, TheAccessoryShowsCentredBelowTheItemsAndFollowsTheSelection) {
+    struct Accessory : NXCoverFlowAccessoryController {
+        std::shared_ptr<platform::View> shown = std::make_shared<platform::View>(Rect(0, 0, 100, 20));
+        std::vector<std::string> told;  // identities; "" for none
+        std::shared_ptr<platform::View> view() override { return shown; }
+        void setRepresentedObject(const NXCoverFlowView::Item* item) override {
+            told.push_back(item ? item->identity : "");
+        }
+    };
+    ShownCoverFlow shown(3);
+    NXCoverFlowView& view = *shown.view;
+    const Size without = view.itemSize();
+    auto accessory = std::make_shared<Accessory>();
+
+    view.setAccessoryController(accessory);
+    view.setAccessoryController(accessory);  // the same again: nothing new
+    EXPECT_EQ(accessory->told, std::vector<std::string>{"a"});
+    EXPECT_EQ(accessory->shown->superview(), &view);
+    EXPECT_EQ(accessory->shown->frame(), Rect(87, 16, 100, 20));
+    // Two thirds of 77 less the accessory's 20: 31 high; the strip reaches 0.75 of that below it.
+    EXPECT_EQ(view.itemSize(), Size(std::floor(without.width * 31.0 / without.height), 31));
+    expectRectNear(view.layer()->sublayers().at(0)->frame(),
+                   Rect(10, 36 - 0.75 * 31, 255, 67 - (36 - 0.75 * 31)));
+
+    view.setSelectionIndex(2);
+    EXPECT_EQ(accessory->told.back(), "c");
+    view.setContent({});
+    EXPECT_EQ(accessory->told.back(), "");
+
+    view.setAccessoryController(nullptr);
+    EXPECT_EQ(accessory->shown->superview(), nullptr);
+    EXPECT_EQ(view.itemSize(), without);
+}
