@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/AnimationContext.h"
@@ -267,7 +268,9 @@ void NXCoverFlowView::userSelect(std::int64_t index) {
     const std::int32_t clamped = NXCoverFlowLayout::clampedSelection(index, content_.size());
     if (clamped < 0) return;
     const std::int32_t before = selectionIndex_;
-    setSelectionIndex(clamped);
+    // A bound selection goes to the model, whose change moves the view back here.
+    if (!selectionBinding_ || !selectionBinding_->targetValueChanged(platform::Value(std::int64_t{clamped})))
+        setSelectionIndex(clamped);
     if (selectionIndex_ != before && selectionDidChange_) selectionDidChange_(selectionIndex_);
 }
 
@@ -448,4 +451,55 @@ void NXCoverFlowView::mouseDown(const platform::Event& event) {
     const std::size_t index = indexOfItemAtPoint(convertPoint(event.locationInWindow, nullptr));
     if (index == NotFound) return;
     if (content_.size() >= 2) userSelect(static_cast<std::int64_t>(index));
+}
+
+// --- bindings
+
+std::vector<NXCoverFlowView::Item> NXCoverFlowView::itemsFromValue(const platform::Value& content,
+                                                                   const std::string& imageKeyPath) {
+    std::vector<Item> items;
+    if (!content.isArray()) return items;
+    const auto& entries = content.arrayValue();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const platform::Value* value = &entries[i];
+        std::size_t start = 0;
+        while (!imageKeyPath.empty() && start <= imageKeyPath.size()) {
+            const std::size_t dot = std::min(imageKeyPath.find('.', start), imageKeyPath.size());
+            value = value->isDictionary()
+                        ? &(*value)[std::string_view(imageKeyPath).substr(start, dot - start)]
+                        : nullptr;
+            if (!value) break;
+            start = dot + 1;
+        }
+        Item item{std::to_string(i), {}, {}};
+        if (value && value->isData()) item.imageData = value->data();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void NXCoverFlowView::bindContent(platform::ObservableObject& object, const std::string& key) {
+    contentBinding_ = std::make_unique<platform::Binding>(object, key, [this](const platform::Value& value) {
+        setContent(itemsFromValue(value, imageKeyPath_));
+    });
+}
+
+void NXCoverFlowView::bindSelectionIndex(platform::ObservableObject& object, const std::string& key) {
+    selectionBinding_ =
+        std::make_unique<platform::Binding>(object, key, [this](const platform::Value& value) {
+            setSelectionIndex(static_cast<std::int32_t>(value.toInteger(selectionIndex_)));
+        });
+}
+
+void NXCoverFlowView::unbindContent() {
+    contentBinding_.reset();
+}
+
+void NXCoverFlowView::unbindSelectionIndex() {
+    selectionBinding_.reset();
+}
+
+void NXCoverFlowView::setImageKeyPath(std::string keyPath) {
+    imageKeyPath_ = std::move(keyPath);
+    if (contentBinding_) contentBinding_->refresh();
 }

@@ -24,8 +24,11 @@
 #include "tableView/NXCoverFlowLayout.h"
 
 namespace platform {
+class Binding;
+class ObservableObject;
 class ScrollLayer;
-}
+class Value;
+}  // namespace platform
 class NXCoverFlowScroller;
 class NXCoverFlowAccessoryController;
 
@@ -79,6 +82,22 @@ public:
         return accessoryController_;
     }
     void setAccessoryController(std::shared_ptr<NXCoverFlowAccessoryController> controller);
+
+    // --- bindings: the content and the selection index may follow keys of a model object, which
+    // must outlive the binding or unbind it. The bound content is an array; the value at the image
+    // key path of each entry (dotted keys through dictionaries; the entry itself without a key
+    // path) is a picture's encoded data, and the entry's place in the array is its identity. While
+    // the selection index is bound, the user's clicks, keys and scroller write the chosen index to
+    // the model, and the model's value moves the view.
+    void bindContent(platform::ObservableObject& object, const std::string& key);
+    void bindSelectionIndex(platform::ObservableObject& object, const std::string& key);
+    void unbindContent();
+    void unbindSelectionIndex();
+    const std::string& imageKeyPath() const { return imageKeyPath_; }
+    // Reads the bound content again with the new key path.
+    void setImageKeyPath(std::string keyPath);
+    // The entries an array of the bound content's kind makes.
+    static std::vector<Item> itemsFromValue(const platform::Value& content, const std::string& imageKeyPath);
 
     // --- sizing
     // With autoresizing on (the default) items take two thirds of the view's height less the
@@ -146,6 +165,9 @@ private:
     std::function<void(NXCoverFlowView&)> action_;
     std::shared_ptr<NXCoverFlowAccessoryController> accessoryController_;
     std::shared_ptr<platform::View> accessoryView_;
+    std::string imageKeyPath_;
+    std::unique_ptr<platform::Binding> contentBinding_;
+    std::unique_ptr<platform::Binding> selectionBinding_;
 };
 
 // What shows below a cover flow's items and follows its selection.
