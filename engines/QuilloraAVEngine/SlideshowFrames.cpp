@@ -20,10 +20,9 @@ SlideshowFrames::SlideshowFrames(const SlideshowJob& job, int width, int height)
     : job_(job),
       width_(width),
       height_(height),
-      frameCount_(std::max<std::int64_t>(
-          1, std::llround(static_cast<double>(job.photos.size()) * job.showDuration * job.framesPerSecond))),
-      transitionSeconds_(job.effects.empty() ? 0.0
-                                             : std::min(kMaximumTransitionSeconds, job.showDuration / 2)) {}
+      frameCount_(std::max<std::int64_t>(1, std::llround(static_cast<double>(job.photos.size()) *
+                                                         job.secondsPerPhoto() * job.framesPerSecond))),
+      transitionSeconds_(job.effects.empty() ? 0.0 : SlideshowJob::kTransitionSeconds) {}
 
 double SlideshowFrames::seconds() const {
     return static_cast<double>(frameCount_) / job_.framesPerSecond;
@@ -70,10 +69,11 @@ std::int32_t SlideshowFrames::transitionAfter(std::size_t index) {
 std::vector<std::uint8_t> SlideshowFrames::frame(std::int64_t index, std::string& photo) {
     const double time = static_cast<double>(index) / job_.framesPerSecond;
     const std::size_t count = job_.photos.size();
+    const double slotSeconds = job_.secondsPerPhoto();
     const std::size_t slot =
-        std::min(count - 1, static_cast<std::size_t>(std::max(0.0, std::floor(time / job_.showDuration))));
-    const double offset = time - static_cast<double>(slot) * job_.showDuration;
-    const double transitionStart = job_.showDuration - transitionSeconds_;
+        std::min(count - 1, static_cast<std::size_t>(std::max(0.0, std::floor(time / slotSeconds))));
+    const double offset = time - static_cast<double>(slot) * slotSeconds;
+    const double transitionStart = job_.showDuration;
     photo = job_.photos[slot];
     if (transitionSeconds_ <= 0 || slot + 1 >= count || offset < transitionStart)
         return bytesOf(picture(slot));

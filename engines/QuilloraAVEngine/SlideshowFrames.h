@@ -1,6 +1,7 @@
 // The frames of a slideshow: each photo fitted into the frame with black bars and shown for the
-// job's duration, and between two photos a transition of up to one second, its code taken in turn
-// from the job's list (19 picks one at random; no codes give plain cuts).
+// job's duration, then a one-second transition to the next photo, its code taken in turn from the
+// job's list (19 picks one at random; no codes give a cut after that second). The last photo
+// stays for its second, so the movie lasts (duration + 1) x photos, as the editor's preview plays.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,6 @@ public:
     double seconds() const;
     // The frame's pixels, RGBA, top row first; `photo` is the path of the photo it shows.
     std::vector<std::uint8_t> frame(std::int64_t index, std::string& photo);
-
-    // The longest transition, and the share of a photo's time it may take at most.
-    static constexpr double kMaximumTransitionSeconds = 1.0;
 
 private:
     // The fitted picture of the photo; a photo that cannot be read shows the one before it.

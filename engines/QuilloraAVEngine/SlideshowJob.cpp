@@ -91,10 +91,10 @@ std::optional<SlideshowJob> readSlideshowJob(const std::string& path, std::strin
     for (const platform::Value& code : job["effectList"].arrayValue())
         if (code.isNumber()) result.effects.push_back(static_cast<std::int32_t>(code.toInteger()));
     if (const double seconds = job["showDuration"].toReal(); seconds > 0) result.showDuration = seconds;
-    const double movieSeconds = result.showDuration * static_cast<double>(result.photos.size());
+    const double movieSeconds = result.secondsPerPhoto() * static_cast<double>(result.photos.size());
     if (!(movieSeconds <= kMaxMovieSeconds)) {
         error = fmt::format("the job's {:g} s for each of {} photos make a movie longer than {:g} hours",
-                            result.showDuration, result.photos.size(), kMaxMovieSeconds / 3600);
+                            result.secondsPerPhoto(), result.photos.size(), kMaxMovieSeconds / 3600);
         return std::nullopt;
     }
     if (const double rate = job["videoFPS"].toReal(); rate > 0 && rate <= kMaxFramesPerSecond)

@@ -16,11 +16,16 @@ struct SlideshowJob {
     std::vector<std::string> audio;
     // Transition codes to take in turn; none for plain cuts.
     std::vector<std::int32_t> effects;
+    // How long each photo stands still; a one-second transition to the next photo follows it
+    // (the last photo stays for that second), so each photo takes secondsPerPhoto().
     double showDuration = 3;
     double framesPerSecond = 24;
     int width = 720;
     int height = 480;
     std::string targetPath;
+
+    static constexpr double kTransitionSeconds = 1.0;
+    double secondsPerPhoto() const { return showDuration + kTransitionSeconds; }
 };
 
 // DCI 4K: every output profile's frame fits, and one frame of raw pixels is then 64 MiB. Beyond

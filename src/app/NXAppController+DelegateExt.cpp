@@ -106,9 +106,9 @@ void NXAppController::movieViewCellRequestLoadSubtitle(const std::shared_ptr<NXM
     editSelected();
 }
 
-void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMediaPath>&, int) {
-    // The editors come with their own issue; until then there is nothing to open.
+void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMediaPath>& path, int) {
     stopPlayingMovieAnyway();
+    openSlideshowEditor(topLevelNodeAtPath(path));
 }
 
 // Dropped sources of the other kind than the listed ones ask first, as the Add buttons do; the

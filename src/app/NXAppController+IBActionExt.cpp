@@ -19,9 +19,11 @@
 #include "controls/NXOnOffSwitchControl.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
+#include "imageToVideo/editor/DNImageEditor.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
+#include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -272,6 +274,15 @@ void NXAppController::editSelected() {
     if (!platform::Nib::isRegistered("VideoEditor") && !platform::Nib::isRegistered("DNImageEditor")) return;
     if (!tableView || tableView->viewSelectedCell().size() != 1) return;
     stopPlayingMovieAnyway();
+    openSlideshowEditor(tableView->viewSelectedCell().front()->data());
+}
+
+void NXAppController::openSlideshowEditor(const NodePtr& node) {
+    // Only slideshows have an editor in this program so far.
+    auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node);
+    if (!show || show->mediaType() != 1 || !loadImageEditor()) return;
+    imageEditor->setGraphicsNode(show);
+    imageEditor->displayOnWindow(mainWindow);
 }
 
 void NXAppController::infoOfSelected() {
@@ -427,7 +438,7 @@ void NXAppController::validateActions() {
         {"dvdLoad_Path", discs},
         {"dvdLoad_ISO", discs},
         {"mergerSelected", groups},
-        {"editSelected", Nib::isRegistered("VideoEditor")},
+        {"editSelected", Nib::isRegistered("VideoEditor") || Nib::isRegistered("DNImageEditor")},
         {"infoOfSelected", Nib::isRegistered("FloatInfo")},
         {"setting", Nib::isRegistered("MainSetting")},
         {"checkNewVersion", Nib::isRegistered("TYTBUpdateForm")},

@@ -188,6 +188,7 @@ void NXAppController::selectionDidChangeNotification(bool stopsPreview) {
     std::shared_ptr<DNImage> thumbnail;
     if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) thumbnail = file->thumbnail();
     if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) thumbnail = dvd->thumbnail();
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node)) thumbnail = show->thumbnail();
     if (thumbnail && thumbnail->isValid()) {
         subWindowTrackView->setImage(*thumbnail);
     } else {

@@ -19,6 +19,7 @@
 #include "controls/NXSlider.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
+#include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Alert.h"
@@ -56,6 +57,14 @@ struct NXAppController::NodeTagEditorOwner : DNNodeTagEditorOwner {
     NXAppController& controller;
 };
 
+struct NXAppController::ImageEditorOwner : DNImageEditorOwner {
+    explicit ImageEditorOwner(NXAppController& c) : controller(c) {}
+    void setImageEditor(std::shared_ptr<DNImageEditor> editor) override {
+        controller.imageEditor = std::move(editor);
+    }
+    NXAppController& controller;
+};
+
 struct NXAppController::DVDScanerOwner : NXDVDScanerOwner {
     explicit DVDScanerOwner(NXAppController& c) : controller(c) {}
     void setDVDScanerPanel(std::shared_ptr<NXDVDScanerPanel> panel) override {
@@ -70,6 +79,7 @@ NXAppController::NXAppController()
       progressOwner_(std::make_unique<ProgressPanelOwner>(*this)),
       fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)),
       nodeTagEditorOwner_(std::make_unique<NodeTagEditorOwner>(*this)),
+      imageEditorOwner_(std::make_unique<ImageEditorOwner>(*this)),
       dvdScanerOwner_(std::make_unique<DVDScanerOwner>(*this)) {}
 
 NXAppController::~NXAppController() {
@@ -105,6 +115,11 @@ bool NXAppController::loadProgressController() {
 bool NXAppController::loadNodeTagEditor() {
     if (nodeTagEditor) return true;
     return platform::Nib::loadNibNamed("NodeTagEditor", *nodeTagEditorOwner_) && nodeTagEditor;
+}
+
+bool NXAppController::loadImageEditor() {
+    if (imageEditor) return true;
+    return platform::Nib::loadNibNamed("DNImageEditor", *imageEditorOwner_) && imageEditor;
 }
 
 bool NXAppController::loadDVDScanerPanel() {

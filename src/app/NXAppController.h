@@ -39,6 +39,7 @@ class DNMenuButton;
 class DNProfile;
 class NXAction;
 class NXBatchConverter;
+class DNImageEditor;
 class DNNodeTagEditor;
 class NXDVDScanerPanel;
 class NXMediaTableView;
@@ -256,6 +257,7 @@ public:
     std::shared_ptr<NXProfileController> profileController;
     std::shared_ptr<NXProgressController> progressController;
     std::shared_ptr<DNNodeTagEditor> nodeTagEditor;
+    std::shared_ptr<DNImageEditor> imageEditor;
     std::shared_ptr<NXDVDScanerPanel> dvdScanerPanel;
     std::shared_ptr<NXMainSettingController> mainSettingController;
     std::shared_ptr<DNYTBUpdateController> u2bUpdateController;
@@ -272,6 +274,7 @@ private:
     struct ProgressPanelOwner;
     struct FileLoaderOwner;
     struct NodeTagEditorOwner;
+    struct ImageEditorOwner;
     struct DVDScanerOwner;
 
     // NXAppController.cpp
@@ -279,6 +282,7 @@ private:
     bool loadProfileController();
     bool loadProgressController();
     bool loadNodeTagEditor();
+    bool loadImageEditor();
     bool loadDVDScanerPanel();
     bool loadMainSettingController();
     bool loadUpdateController();
@@ -301,6 +305,8 @@ private:
     std::shared_ptr<NXAction> replacingStep(std::function<void(NXAppController&)> step);
 
     // NXAppController+IBActionExt.cpp
+    // A slideshow opens in its editor sheet; other nodes open nothing.
+    void openSlideshowEditor(const NodePtr& node);
     void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
 
     std::shared_ptr<std::vector<NodePtr>> mediaFiles_;
@@ -309,6 +315,7 @@ private:
     std::unique_ptr<ProgressPanelOwner> progressOwner_;
     std::unique_ptr<FileLoaderOwner> fileLoaderOwner_;
     std::unique_ptr<NodeTagEditorOwner> nodeTagEditorOwner_;
+    std::unique_ptr<ImageEditorOwner> imageEditorOwner_;
     std::unique_ptr<DVDScanerOwner> dvdScanerOwner_;
     platform::TimerId time_recoder_ = 0;
     Flags private_flag;

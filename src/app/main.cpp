@@ -23,6 +23,7 @@
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
+#include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -36,6 +37,7 @@ void registerInterfaceFiles() {
     NXRegisterProfilePanelNib();
     DNRegisterFileLoaderNib();
     DNRegisterNodeTagEditorNib();
+    DNRegisterImageEditorNib();
     NXRegisterDVDScanerNib();
     NXRegisterMainSettingNib();
     DNRegisterUpdateFormNib();

@@ -14,6 +14,9 @@ public:
 
     // A track for the file, its length read from the file (0 when that cannot be read).
     static std::shared_ptr<DNGraphicsAudio> graphicsAudio(const std::string& path);
+    // The same for a file that holds sound of a known length; null for any other file, which the
+    // renderer could not use.
+    static std::shared_ptr<DNGraphicsAudio> readableGraphicsAudio(const std::string& path);
 
     const std::string& audioPath() const { return audioPath_; }
     void setAudioPath(std::string path) { audioPath_ = std::move(path); }

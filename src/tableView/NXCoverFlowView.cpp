@@ -1,8 +1,10 @@
 #include "tableView/NXCoverFlowView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/AnimationContext.h"
@@ -104,7 +106,8 @@ void NXCoverFlowView::buildLayerTree() {
 }
 
 void NXCoverFlowView::placeContainer() {
-    const Rect strip = NXCoverFlowLayout::stripFrame(bounds().size, itemSize().height);
+    const double accessoryTop = accessoryView_ ? accessoryView_->frame().maxY() : 0;
+    const Rect strip = NXCoverFlowLayout::stripFrame(bounds().size, itemSize().height, accessoryTop);
     containerLayer_->setFrame(strip);
     // In the container; its bounds origin, the scroll offset, stays.
     scrollLayer_->setFrame(Rect({0, 0}, strip.size));
@@ -193,6 +196,8 @@ void NXCoverFlowView::setContent(std::vector<Item> content) {
     scrollLayer_->setNeedsLayout();
     selectionIndex_ = NXCoverFlowLayout::selectionAfterContentChange(selectionIndex_, count);
     setSelectionIndex(selectionIndex_);
+    // Emptied, no item is left to select: the accessory hears of it here.
+    if (count == 0) tellAccessorySelection();
 }
 
 // --- selection
@@ -220,6 +225,26 @@ void NXCoverFlowView::setSelectionIndex(std::int32_t index) {
         scrollLayer_->scrollToPoint(Point(currentLayout().offsetOfSelection(), 0));
     });
     scroller_->setIntegerValue(index);
+    tellAccessorySelection();
+}
+
+void NXCoverFlowView::setAccessoryController(std::shared_ptr<NXCoverFlowAccessoryController> controller) {
+    if (controller == accessoryController_) return;
+    if (accessoryView_) accessoryView_->removeFromSuperview();
+    accessoryView_.reset();
+    accessoryController_ = std::move(controller);
+    if (accessoryController_) {
+        accessoryView_ = accessoryController_->view();
+        if (accessoryView_) addSubview(accessoryView_);
+    }
+    // Placing the items sets the selection again, which tells the new controller; with no items
+    // it is told here.
+    resizeSubviewsWithOldSize(bounds().size);
+    if (content_.empty()) tellAccessorySelection();
+}
+
+void NXCoverFlowView::tellAccessorySelection() {
+    if (accessoryController_) accessoryController_->setRepresentedObject(selectedObject());
 }
 
 const NXCoverFlowView::Item* NXCoverFlowView::selectedObject() const {
@@ -243,7 +268,9 @@ void NXCoverFlowView::userSelect(std::int64_t index) {
     const std::int32_t clamped = NXCoverFlowLayout::clampedSelection(index, content_.size());
     if (clamped < 0) return;
     const std::int32_t before = selectionIndex_;
-    setSelectionIndex(clamped);
+    // A bound selection goes to the model, whose change moves the view back here.
+    if (!selectionBinding_ || !selectionBinding_->targetValueChanged(platform::Value(std::int64_t{clamped})))
+        setSelectionIndex(clamped);
     if (selectionIndex_ != before && selectionDidChange_) selectionDidChange_(selectionIndex_);
 }
 
@@ -269,6 +296,7 @@ Size NXCoverFlowView::itemSize() const {
     if (!autoresizesItems_) return storedItemSize_;
     NXCoverFlowLayout::BelowItems below;
     if (showsScrollbar_) below.shownScrollerHeight = scroller_->frame().height();
+    if (accessoryView_) below.accessoryHeight = accessoryView_->frame().height();
     return NXCoverFlowLayout::autoresizedItemSize(bounds().size, storedItemSize_, below);
 }
 
@@ -301,9 +329,17 @@ void NXCoverFlowView::setPlaceholderIcon(const Image& icon) {
 }
 
 void NXCoverFlowView::resizeSubviewsWithOldSize(Size) {
+    const Rect b = bounds();
+    // The accessory stands 16 points above the scroller, or above the bottom without one.
+    double accessoryBottom = 16;
     if (showsScrollbar_) {
-        const Rect b = bounds();
         scroller_->setFrame(Rect(80, 0, b.width() - 160, scroller_->frame().height()));
+        accessoryBottom += scroller_->frame().maxY();
+    }
+    if (accessoryView_) {
+        const Size size = accessoryView_->frame().size;
+        accessoryView_->setFrame(
+            Rect(std::floor((b.width() - size.width) / 2), accessoryBottom, size.width, size.height));
     }
     placeContainer();
     setSelectionIndex(selectionIndex_);
@@ -415,4 +451,55 @@ void NXCoverFlowView::mouseDown(const platform::Event& event) {
     const std::size_t index = indexOfItemAtPoint(convertPoint(event.locationInWindow, nullptr));
     if (index == NotFound) return;
     if (content_.size() >= 2) userSelect(static_cast<std::int64_t>(index));
+}
+
+// --- bindings
+
+std::vector<NXCoverFlowView::Item> NXCoverFlowView::itemsFromValue(const platform::Value& content,
+                                                                   const std::string& imageKeyPath) {
+    std::vector<Item> items;
+    if (!content.isArray()) return items;
+    const auto& entries = content.arrayValue();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const platform::Value* value = &entries[i];
+        std::size_t start = 0;
+        while (!imageKeyPath.empty() && start <= imageKeyPath.size()) {
+            const std::size_t dot = std::min(imageKeyPath.find('.', start), imageKeyPath.size());
+            value = value->isDictionary()
+                        ? &(*value)[std::string_view(imageKeyPath).substr(start, dot - start)]
+                        : nullptr;
+            if (!value) break;
+            start = dot + 1;
+        }
+        Item item{std::to_string(i), {}, {}};
+        if (value && value->isData()) item.imageData = value->data();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void NXCoverFlowView::bindContent(platform::ObservableObject& object, const std::string& key) {
+    contentBinding_ = std::make_unique<platform::Binding>(object, key, [this](const platform::Value& value) {
+        setContent(itemsFromValue(value, imageKeyPath_));
+    });
+}
+
+void NXCoverFlowView::bindSelectionIndex(platform::ObservableObject& object, const std::string& key) {
+    selectionBinding_ =
+        std::make_unique<platform::Binding>(object, key, [this](const platform::Value& value) {
+            setSelectionIndex(static_cast<std::int32_t>(value.toInteger(selectionIndex_)));
+        });
+}
+
+void NXCoverFlowView::unbindContent() {
+    contentBinding_.reset();
+}
+
+void NXCoverFlowView::unbindSelectionIndex() {
+    selectionBinding_.reset();
+}
+
+void NXCoverFlowView::setImageKeyPath(std::string keyPath) {
+    imageKeyPath_ = std::move(keyPath);
+    if (contentBinding_) contentBinding_->refresh();
 }

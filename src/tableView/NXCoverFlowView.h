@@ -24,9 +24,13 @@
 #include "tableView/NXCoverFlowLayout.h"
 
 namespace platform {
+class Binding;
+class ObservableObject;
 class ScrollLayer;
-}
+class Value;
+}  // namespace platform
 class NXCoverFlowScroller;
+class NXCoverFlowAccessoryController;
 
 class NXCoverFlowView : public platform::LayerView {
 public:
@@ -69,6 +73,31 @@ public:
     // Sent on Return and on a double click; without one these go on to the next responder.
     void setAction(std::function<void(NXCoverFlowView&)> action);
     bool hasAction() const { return static_cast<bool>(action_); }
+
+    // --- the accessory: a controller's view shown centred below the items, which is told the
+    // selected entry at once and whenever the selection is set (null while the content is
+    // empty). Items make room for it. Setting the current controller again changes nothing; a controller
+    // that is replaced has its view taken away.
+    const std::shared_ptr<NXCoverFlowAccessoryController>& accessoryController() const {
+        return accessoryController_;
+    }
+    void setAccessoryController(std::shared_ptr<NXCoverFlowAccessoryController> controller);
+
+    // --- bindings: the content and the selection index may follow keys of a model object, which
+    // must outlive the binding or unbind it. The bound content is an array; the value at the image
+    // key path of each entry (dotted keys through dictionaries; the entry itself without a key
+    // path) is a picture's encoded data, and the entry's place in the array is its identity. While
+    // the selection index is bound, the user's clicks, keys and scroller write the chosen index to
+    // the model, and the model's value moves the view.
+    void bindContent(platform::ObservableObject& object, const std::string& key);
+    void bindSelectionIndex(platform::ObservableObject& object, const std::string& key);
+    void unbindContent();
+    void unbindSelectionIndex();
+    const std::string& imageKeyPath() const { return imageKeyPath_; }
+    // Reads the bound content again with the new key path.
+    void setImageKeyPath(std::string keyPath);
+    // The entries an array of the bound content's kind makes.
+    static std::vector<Item> itemsFromValue(const platform::Value& content, const std::string& imageKeyPath);
 
     // --- sizing
     // With autoresizing on (the default) items take two thirds of the view's height less the
@@ -118,6 +147,7 @@ private:
     void scrollerChanged();
     double durationForCurrentEvent() const;
     std::optional<std::size_t> indexOfIdentity(const std::string& identity) const;
+    void tellAccessorySelection();
 
     std::int32_t selectionIndex_ = 0;
     std::vector<Item> content_;
@@ -133,4 +163,19 @@ private:
     platform::Size placeholderItemSize_;
     std::function<void(std::int32_t)> selectionDidChange_;
     std::function<void(NXCoverFlowView&)> action_;
+    std::shared_ptr<NXCoverFlowAccessoryController> accessoryController_;
+    std::shared_ptr<platform::View> accessoryView_;
+    std::string imageKeyPath_;
+    std::unique_ptr<platform::Binding> contentBinding_;
+    std::unique_ptr<platform::Binding> selectionBinding_;
+};
+
+// What shows below a cover flow's items and follows its selection.
+class NXCoverFlowAccessoryController {
+public:
+    virtual ~NXCoverFlowAccessoryController() = default;
+    // The view to show; asked once, when the controller is set.
+    virtual std::shared_ptr<platform::View> view() = 0;
+    // The selected entry, or null; valid only during the call.
+    virtual void setRepresentedObject(const NXCoverFlowView::Item* item) = 0;
 };

@@ -112,6 +112,11 @@ TEST(DNGraphicsAudio, ReadsTheLengthInWholeSeconds) {
                   ->audioDuration(),
               0);
     EXPECT_EQ(DNGraphicsAudio::graphicsAudio(folder + "/missing.mp3")->audioDuration(), 0);
+
+    // The editor's reading refuses what holds no sound instead of counting it as 0 s.
+    EXPECT_EQ(DNGraphicsAudio::readableGraphicsAudio(folder + "/song.wav")->audioDuration(), 215);
+    EXPECT_EQ(DNGraphicsAudio::readableGraphicsAudio(folder + "/x.mp3"), nullptr);
+    EXPECT_EQ(DNGraphicsAudio::readableGraphicsAudio(folder + "/missing.mp3"), nullptr);
 }
 
 TEST(DNGraphicsSetting, DefaultsAndACopyThatSharesTheTransitions) {

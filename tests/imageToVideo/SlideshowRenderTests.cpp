@@ -15,8 +15,8 @@
 #include "PhotoTestSupport.h"
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNSetting.h"
-#include "convertAndProfile/profiles/DNProfile.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "imageToVideo/NXImageEngine.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNGraphicsNode.h"
@@ -285,13 +285,14 @@ TEST(SlideshowRun, ThreePhotosWithMusicBecomeAPlayableMovieAndTheJobFileIsRemove
     ASSERT_TRUE(movie);
     EXPECT_EQ(FileManager::deletingLastPathComponent(*movie), output);
     EXPECT_EQ(entriesOf(output), std::vector<std::string>{FileManager::lastPathComponent(*movie)});
-    EXPECT_EQ(engine.totalFrames(), 30u);
-    EXPECT_EQ(engine.currentFrame(), 30u);
+    // Each photo stands for its second, then a one-second transition: (1 + 1) x 3 s at 10 frames.
+    EXPECT_EQ(engine.totalFrames(), 60u);
+    EXPECT_EQ(engine.currentFrame(), 60u);
     EXPECT_EQ(engine.currentImagePath(), Value(photos.back()));
     EXPECT_EQ(entriesOf(platform::StandardFolders::userTemporaryFolder()), jobsBefore);
 
     auto facts = probe(*movie);
-    EXPECT_NEAR(std::stod(facts["format.duration"]), 3.0, 0.15);
+    EXPECT_NEAR(std::stod(facts["format.duration"]), 6.0, 0.15);
     EXPECT_EQ(facts["video.codec"], "h264");
     EXPECT_EQ(facts["audio.codec"], "aac");
     EXPECT_EQ(facts["video.width"], "160");
@@ -362,10 +363,10 @@ TEST(SlideshowRenderer, AnExistingFileIsNeverReplaced) {
     EXPECT_EQ(vantrel::testing::readFile(target), "the user's own file");
     EXPECT_EQ(vantrel::testing::readFile(folder + "/Show 2.mov"), "another one");
     EXPECT_TRUE(decodes(folder + "/Show 3.mov"));
-    // Every line is a whole message.
+    // Every line is a whole message; three photos of (1 + 1) s at 10 frames make 60 frames.
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_TRUE(line.rfind("progress:30:", 0) == 0 || line.rfind("result:", 0) == 0) << line;
+        EXPECT_TRUE(line.rfind("progress:60:", 0) == 0 || line.rfind("result:", 0) == 0) << line;
 }
 
 TEST(SlideshowRenderer, AJobWithoutPhotosFailsWithAResult) {
@@ -519,7 +520,7 @@ TEST(SlideshowBatch, RendersTheSlideshowConvertsItsMovieAndRemovesTheMovie) {
     EXPECT_EQ(batch->convertedOutputs(), std::vector<std::string>{output + "/Holiday.mp4"});
     EXPECT_EQ(entriesOf(output), std::vector<std::string>{"Holiday.mp4"});
     auto facts = probe(output + "/Holiday.mp4");
-    EXPECT_NEAR(std::stod(facts["format.duration"]), 3.0, 0.3);
+    EXPECT_NEAR(std::stod(facts["format.duration"]), 6.0, 0.3);
     EXPECT_EQ(facts["video.width"], "160");
     EXPECT_EQ(facts["audio.codec"], "aac");
     EXPECT_TRUE(decodes(output + "/Holiday.mp4"));
@@ -553,7 +554,7 @@ TEST(SlideshowBatch, SlideshowsInAGroupAreRenderedAndJoinedIntoTheGroupsOutput) 
 
     EXPECT_EQ(sheet->results, std::vector<bool>{false});
     EXPECT_EQ(entriesOf(output), std::vector<std::string>{"Both.mp4"});
-    EXPECT_NEAR(std::stod(probe(output + "/Both.mp4")["format.duration"]), 6.0, 0.4);
+    EXPECT_NEAR(std::stod(probe(output + "/Both.mp4")["format.duration"]), 12.0, 0.4);
     EXPECT_TRUE(decodes(output + "/Both.mp4"));
 }
 

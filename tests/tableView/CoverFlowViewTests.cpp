@@ -14,7 +14,9 @@
 #include "ControlsTestSupport.h"
 #include "CoverFlowViewTestSupport.h"
 #include "KitTestSupport.h"
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/KeyCodes.h"
 #include "platform/kit/ScrollLayer.h"
 #include "tableView/NXCoverFlowScroller.h"
@@ -315,3 +317,117 @@ TEST(CoverFlowView, SelectionMovesForSevenTenthsOrWithShiftOrCapsLockTwoAndATent
 }
 
 }  // namespace
+
+TEST(CoverFlowView, TheAccessoryShowsCentredBelowTheItemsAndFollowsTheSelection) {
+    struct Accessory : NXCoverFlowAccessoryController {
+        std::shared_ptr<platform::View> shown = std::make_shared<platform::View>(Rect(0, 0, 100, 20));
+        std::vector<std::string> told;  // identities; "" for none
+        std::shared_ptr<platform::View> view() override { return shown; }
+        void setRepresentedObject(const NXCoverFlowView::Item* item) override {
+            told.push_back(item ? item->identity : "");
+        }
+    };
+    ShownCoverFlow shown(3);
+    NXCoverFlowView& view = *shown.view;
+    const Size without = view.itemSize();
+    auto accessory = std::make_shared<Accessory>();
+
+    view.setAccessoryController(accessory);
+    view.setAccessoryController(accessory);  // the same again: nothing new
+    EXPECT_EQ(accessory->told, std::vector<std::string>{"a"});
+    EXPECT_EQ(accessory->shown->superview(), &view);
+    EXPECT_EQ(accessory->shown->frame(), Rect(87, 16, 100, 20));
+    // Two thirds of 77 less the accessory's 20: 31 high; the strip reaches 0.75 of that below it.
+    EXPECT_EQ(view.itemSize(), Size(std::floor(without.width * 31.0 / without.height), 31));
+    expectRectNear(view.layer()->sublayers().at(0)->frame(),
+                   Rect(10, 36 - 0.75 * 31, 255, 67 - (36 - 0.75 * 31)));
+
+    view.setSelectionIndex(2);
+    EXPECT_EQ(accessory->told.back(), "c");
+    view.setContent({});
+    EXPECT_EQ(accessory->told.back(), "");
+
+    view.setAccessoryController(nullptr);
+    EXPECT_EQ(accessory->shown->superview(), nullptr);
+    EXPECT_EQ(view.itemSize(), without);
+}
+
+namespace {
+
+// A model with a list of pictures and a chosen index, as a controller would bind them.
+struct StripModel : platform::ObservableObject {
+    platform::Value pictures = platform::Value::array();
+    std::int64_t chosen = 0;
+    platform::Value valueForKey(const std::string& key) const override {
+        if (key == "pictures") return pictures;
+        if (key == "chosen") return platform::Value(chosen);
+        return {};
+    }
+    void setValueForKey(const platform::Value& value, const std::string& key) override {
+        if (key != "chosen") return;
+        willChangeValueForKey(key);
+        chosen = value.toInteger();
+        didChangeValueForKey(key);
+    }
+    void setPictures(platform::Value value) {
+        willChangeValueForKey("pictures");
+        pictures = std::move(value);
+        didChangeValueForKey("pictures");
+    }
+};
+
+platform::Data pictureData(platform::Color colour) {
+    return platform::Image::drawn({8, 6},
+                                  [&](platform::GraphicsContext& g) { g.fillRect(Rect(0, 0, 8, 6), colour); })
+        .pngData();
+}
+
+platform::Value entry(const char* key, platform::Value value) {
+    platform::Value made = platform::Value::dictionary();
+    made.set(key, std::move(value));
+    return made;
+}
+
+}  // namespace
+
+TEST(CoverFlowView, BoundContentIsReadThroughTheImageKeyPathAndTheBoundSelectionGoesBothWays) {
+    ShownCoverFlow shown(0);
+    NXCoverFlowView& view = *shown.view;
+    StripModel model;
+    const platform::Data red = pictureData(platform::Color::redColor());
+    const platform::Data blue = pictureData(platform::Color::blueColor());
+    platform::Value list = platform::Value::array();
+    list.append(entry("image", red));
+    list.append(entry("thumb", entry("image", blue)));
+    list.append(entry("name", platform::Value("no picture")));
+    model.setPictures(list);
+
+    view.setImageKeyPath("image");
+    view.bindContent(model, "pictures");
+    ASSERT_EQ(view.content().size(), 3u);
+    EXPECT_EQ(view.content()[0].imageData, red);
+    EXPECT_TRUE(view.content()[1].imageData.empty());  // not at that key path: the placeholder
+    view.setImageKeyPath("thumb.image");
+    EXPECT_TRUE(view.content()[0].imageData.empty());
+    EXPECT_EQ(view.content()[1].imageData, blue);
+    // Without a key path the entries are the pictures.
+    EXPECT_EQ(NXCoverFlowView::itemsFromValue(platform::Value(platform::Array{platform::Value(red)}), "")
+                  .at(0)
+                  .imageData,
+              red);
+
+    view.bindSelectionIndex(model, "chosen");
+    model.setValueForKey(platform::Value(std::int64_t{2}), "chosen");
+    EXPECT_EQ(view.selectionIndex(), 2);
+    kittest::keyClick(*shown.window, Qt::Key_Left);
+    EXPECT_EQ(model.chosen, 1);
+    EXPECT_EQ(view.selectionIndex(), 1);
+
+    // Once unbound, the model's changes no longer reach the view.
+    view.unbindSelectionIndex();
+    view.unbindContent();
+    model.setValueForKey(platform::Value(std::int64_t{0}), "chosen");
+    model.setPictures(platform::Value::array());
+    EXPECT_EQ(view.selectionIndex(), 1);
+    EXPECT_EQ(view.content().size(), 3u);
+}

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "ControllerTestSupport.h"
+#include "Utilities/Image/DNImage.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
+#include "imageToVideo/editor/DNImageEditor.h"
 #include "model/DNFileNode.h"
+#include "model/DNGraphicsNode.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/View.h"
@@ -175,4 +179,32 @@ TEST_F(PreviewTest, TheTimerLeavesTheWindowAloneDuringFullScreenPlayback) {
     player->mode = 0;
     clock->advance(1);
     EXPECT_EQ(played(), "00:00:30");
+}
+
+TEST_F(PreviewTest, ASelectedSlideshowShowsItsThumbnailAndOpensInItsEditorSheet) {
+    DNRegisterImageEditorNib();
+    auto show = std::make_shared<DNGraphicsNode>();
+    show->setMediaType(NXMediaTypeGraphics);
+    const platform::Image picture = platform::Image::drawn({40, 30}, [](platform::GraphicsContext& context) {
+        context.fillRect(platform::Rect(0, 0, 40, 30), platform::Color::rgb(0, 0.5, 1));
+    });
+    show->setThumbnail(std::make_shared<DNImage>(picture, platform::Size{40, 30}));
+    auto file = plainFileNode("a.avi");
+    addThroughList(file);
+    addThroughList(show);
+
+    selectRow(show);
+    EXPECT_TRUE(controller->subWindowTrackView->image().isSameImage(*show->thumbnail()));
+    controller->editSelected();
+    ASSERT_NE(controller->imageEditor, nullptr);
+    EXPECT_TRUE(controller->imageEditor->isShown());
+    EXPECT_EQ(controller->imageEditor->graphicsNode(), show);
+    controller->imageEditor->onDone(nullptr);
+    EXPECT_FALSE(controller->imageEditor->isShown());
+
+    // A file has no editor here: nothing opens, and the preview shows the company picture again.
+    selectRow(file);
+    EXPECT_EQ(preview(), "our_company.png");
+    controller->editSelected();
+    EXPECT_FALSE(controller->imageEditor->isShown());
 }

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The slideshow editor sheet in the running program: a photo folder added with File > Add Photo
+Folders, its row opened with Edit (Ctrl+E), a second folder added through the sheet's own panel,
+the thumbnails, a folder opened by a double click, the transition chooser under the preview, and
+the preview playing from one photo to the next, all by real X events. Screenshots of the sheet
+are kept for a look.
+Usage: slideshow_editor_e2e.py slideshow_editor"""
+
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import SLOW, Image, save_shot, wait_until  # noqa: E402
+from vantrel_e2e import LIST_ORIGIN, LIST_SIZE, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
+
+# Places in the editor sheet, from its top left corner: the browser's first two items, the Add
+# Folder button, the middle of the preview, the chooser, the preview's play button, and Done from
+# the bottom right corner.
+FIRST_ITEM = (87, 108)
+SECOND_ITEM = (220, 108)
+ADD_FOLDER = (73, 376)
+PREVIEW_MIDDLE = (700, 170)
+CHOOSER = (440, 320, 520, 100)
+PLAY_BUTTON = (844, 443)
+DONE_FROM_BOTTOM_RIGHT = (69, 32)
+# A place in the first row of the list that is none of its controls.
+ROW_BLANK = (300, 10)
+HOLIDAY = [(230, 40, 30), (30, 110, 230), (240, 215, 50)]
+GARDEN = [(40, 170, 70), (150, 80, 200)]
+
+
+def photo_folder(root, name, colours):
+    folder = root / name
+    for i, colour in enumerate(colours):
+        Image(320, 240, bytes(colour) * (320 * 240)).save_png(folder / f"photo{i}.png")
+    return folder
+
+
+def near(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+class SlideshowEditor(E2ETest):
+    def test_a_slideshow_opens_in_its_editor_sheet(self):
+        session = self.session("slideshow-editor")
+        session.seed_defaults()
+        holiday = photo_folder(session.sources, "Holiday", HOLIDAY)
+        garden = photo_folder(session.sources, "Garden", GARDEN)
+        app = Vantrel(session)
+        empty = self.list_picture(app)
+        self.add_photo_folder(app, app.main, holiday, lambda: app.main.focus() or app.display.key("ctrl+shift+o"))
+        app.choose_mp4_profile()
+        wait_until(lambda: self.list_picture(app).rgb != empty.rgb, 30, "the slideshow row")
+
+        # The row, then Edit by its shortcut. The chooser's tiles play on, so the sheet is taken
+        # as drawn once its thumbnail shows.
+        app.main.focus()
+        app.main.click(LIST_ORIGIN[0] + ROW_BLANK[0], LIST_ORIGIN[1] + ROW_BLANK[1])
+        before = app.window_ids()
+        app.display.key("ctrl+e")
+        sheet = wait_until(lambda: next((w for w in app.others() if w.id not in before and w.geometry()[2] >= 900),
+                                        None), 30, "the slideshow editor sheet")
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[0], "the folder's thumbnail")
+        self.assertTrue(near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[0]), "the preview shows the first photo")
+
+        # A second folder through the sheet's own button and panel.
+        self.add_photo_folder(app, sheet, garden, lambda: sheet.click(*ADD_FOLDER))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, SECOND_ITEM, GARDEN[0], "the second folder's thumbnail")
+        save_shot(sheet.shot(), "slideshow-editor-top-level")
+
+        # Into the first folder: its photos in order.
+        sheet.click(*FIRST_ITEM)
+        app.display.xdo("click", "--repeat", 2, "--delay", 80, 1)
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, SECOND_ITEM, HOLIDAY[1], "the folder's photos")
+        save_shot(sheet.shot(), "slideshow-editor-inside-folder")
+
+        # The chooser's tiles play their transitions between the first two photos, over and over.
+        looks = []
+        for _ in range(16):
+            looks.append(sheet.shot().crop(*CHOOSER))
+            time.sleep(0.2)
+        busiest = max(looks, key=lambda look: look.distinct_colours())
+        first_tile = [(x, y) for x in range(15, 100, 20) for y in range(15, 70, 15)]
+        self.assertTrue(any(near(look.pixel(*p), HOLIDAY[1], 60) for look in looks for p in first_tile),
+                        "the first tile plays towards the second photo")
+        save_shot(busiest, "slideshow-editor-chooser")
+
+        # Played, the preview turns to the second photo after 2 + 1 s, through a one-second
+        # transition: looks are taken until a while after the middle shows the second photo.
+        sheet.click(*PLAY_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        started = time.monotonic()
+        shots = []
+        while time.monotonic() - started < 12 * SLOW and not near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[1], 20):
+            shots.append(sheet.shot())
+        shots += [sheet.shot() for _ in range(6)]
+        self.assertTrue(near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[1]), "the preview moved on")
+        between = [s for s in shots if self.shows_both(s, HOLIDAY[0], HOLIDAY[1])]
+        if between:
+            save_shot(between[len(between) // 2], "slideshow-editor-preview-transition")
+
+        _, _, w, h = sheet.geometry()
+        sheet.click(w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1])
+        app.gone(sheet, "the sheet to close after Done")
+        self.expect_clean_exit(app, app.quit())
+
+    @staticmethod
+    def list_picture(app):
+        app.display.move(*POINTER_PARKING)
+        return app.settled(app.main).shot().crop(*LIST_ORIGIN, *LIST_SIZE)
+
+    @staticmethod
+    def shows_both(picture, first, second):
+        """Whether the preview's photo shows neither photo alone: a look during the transition."""
+        x0, y0 = PREVIEW_MIDDLE
+        points = [(x0 + dx, y0 + dy) for dx in range(-150, 151, 30) for dy in range(-110, 111, 44)]
+        colours = [picture.pixel(*p) for p in points]
+        return not all(near(c, first, 20) for c in colours) and not all(near(c, second, 20) for c in colours)
+
+    @staticmethod
+    def wait_for_colour(window, point, colour, what):
+        wait_until(lambda: near(window.shot().pixel(*point), colour), 20, what)
+
+    @staticmethod
+    def add_photo_folder(app, owner, folder, open_panel):
+        """Opens a folder panel and types the folder into it."""
+        before = app.window_ids()
+        open_panel()
+        panel = wait_until(lambda: next((w for w in app.others() if w.id not in before and w.id != owner.id), None),
+                           30, "the photo folder panel")
+        time.sleep(1)
+        panel.focus()
+        app.display.type(str(folder))
+        app.display.key("Return")
+        app.gone(panel, "the panel to close")
+
+
+if __name__ == "__main__":
+    cases = {"slideshow_editor": SlideshowEditor}
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
