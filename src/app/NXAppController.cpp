@@ -28,6 +28,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "playerModel/NXQVPlayerProcessControl.h"
 #include "tableView/NXMediaTableView.h"
 
 using platform::Value;
@@ -66,7 +67,7 @@ struct NXAppController::DVDScanerOwner : NXDVDScanerOwner {
 
 NXAppController::NXAppController()
     : mediaFiles_(std::make_shared<std::vector<NodePtr>>()),
-      qvplayerControl(std::make_shared<NXQVPlayerControl>()),
+      qvplayerControl(std::make_shared<NXQVPlayerProcessControl>()),
       progressOwner_(std::make_unique<ProgressPanelOwner>(*this)),
       fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)),
       nodeTagEditorOwner_(std::make_unique<NodeTagEditorOwner>(*this)),
