@@ -58,7 +58,7 @@ NXQVPlayerProcessControl::~NXQVPlayerProcessControl() {
     if (render_) render_->terminateConnection();
 }
 
-std::string NXQVPlayerProcessControl::playerPath() { return platform::Bundle::main().frameworksPath() + "/QVPlayer"; }
+std::string NXQVPlayerProcessControl::playerPath() const { return platform::Bundle::main().frameworksPath() + "/QVPlayer"; }
 
 bool NXQVPlayerProcessControl::canPlay() const { return ::access(playerPath().c_str(), X_OK) == 0; }
 

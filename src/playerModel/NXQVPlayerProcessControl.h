@@ -28,8 +28,8 @@ public:
     NXQVPlayerProcessControl();
     ~NXQVPlayerProcessControl() override;
 
-    // The player program; it must be there for canPlay().
-    static std::string playerPath();
+    // The player program (the bundle's Contents/fws/QVPlayer); it must be there for canPlay().
+    virtual std::string playerPath() const;
 
     bool canPlay() const override;
     bool isPlayerBegin() const override { return isBegined_; }
