@@ -92,9 +92,14 @@ void NXQVPlayerProcessControl::appendPlaybackItem(const std::shared_ptr<NXBasicM
 
 void NXQVPlayerProcessControl::startPlaybackWithParams(const std::vector<std::string>& parameters) {
     if (myTask_ && myTask_->isRunning()) {
-        // Its end starts what is queued.
-        myTask_->terminate();
-        return;
+        if (!runEnded_) {
+            // Its end starts what is queued.
+            myTask_->terminate();
+            return;
+        }
+        // A player whose run has ended is only closing down: it must not swallow this start.
+        terminatePlayers();
+        myTask_.reset();
     }
     isBegined_ = true;
     isPaused_ = false;

@@ -90,7 +90,19 @@ TEST(NXQVPlayerProcessControl, PlaysAFileNodeAndTellsEachStepOnceInOrder) {
     EXPECT_FALSE(node->isPlaying());
     EXPECT_FALSE(driver->isPlayerBegin());
     EXPECT_EQ(driver->lastErrorMessage(), "");
-    EXPECT_TRUE(processGone(pid));
+    // The receiver may hear the player's stop before the process has exited.
+    EXPECT_TRUE(runUntil([&] { return processGone(pid); }, 5));
+}
+
+TEST(NXQVPlayerProcessControl, StartRightAfterAnEndIsNotLost) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    driver->startPlaybackWithParams({media("red.mp4"), "-identify", "-slave", "-nosound"});
+    // At the end of the run, as the window does when the user presses play again at once.
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    driver->startPlaybackWithParams({media("red.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return notifications.count("did-start") > 1; }));
+    driver->terminatePlayers();
 }
 
 TEST(NXQVPlayerProcessControl, PictureIsFittedIntoTheViewKeepingItsProportions) {
