@@ -208,8 +208,7 @@ bool Player::readMore() {
     const int status = av_read_frame(format_, packet);
     if (status < 0) {
         av_packet_free(&packet);
-        if (status != AVERROR_EOF && !avio_feof(format_->pb)) readFailed_ = true;
-        if (status != AVERROR_EOF && format_->pb && format_->pb->error) readFailed_ = true;
+        if (status != AVERROR_EOF) readFailed_ = true;
         endOfInput_ = true;
         // Drain what the decoders and filters hold.
         if (video_) decodeVideo(nullptr);
@@ -447,7 +446,10 @@ int Player::run(const std::atomic<bool>& stopRequested) {
         }
         if (finished()) {
             if (readFailed_) {
-                std::fprintf(stderr, "QVPlayer: %s could not be read to its end.\n", options_.input.c_str());
+                // On standard output too: the drivers tell the user what went wrong.
+                const std::string message = options_.input + " could not be read to its end.";
+                say("QVPlayer: " + message);
+                std::fprintf(stderr, "QVPlayer: %s\n", message.c_str());
                 break;
             }
             if (loopsLeft_ == 1) break;
