@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Preview playback in the running program: a file from the command line played from the preview's
 button, paused, sought with the slider, a snapshot taken into the snapshot folder, stopped and played
-again from the row's play icon; a file that was deleted after it was added refused with a message.
+again from the row's play icon; a DVD's title played from the DVD row's icon; a file that was deleted after
+it was added refused with a message.
 Each time only the player processes the program started run, and none is left once playback ends.
 Screenshots of the playing preview are kept for a look.
 Usage: preview_e2e.py preview"""
@@ -14,12 +15,13 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import save_shot, wait_until  # noqa: E402
-from vantrel_e2e import LIST_ORIGIN, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
+from e2e_support import make_dvd, save_shot, wait_until  # noqa: E402
+from vantrel_e2e import LIST_ORIGIN, POINTER_PARKING, DvdRows, E2ETest, Vantrel  # noqa: E402
 
 # Places in the main window, from its top left.
 FIRST_ROW_BLANK = (LIST_ORIGIN[0] + 420, LIST_ORIGIN[1] + 95)
 ROW_PLAY_ICON = (52, 151)
+DVD_ROW_PLAY_ICON = (102, 151)
 PREVIEW_AREA = (644, 119, 320, 180)
 PLAY_BUTTON = (656, 365)
 PAUSE_BUTTON = (686, 365)
@@ -42,6 +44,11 @@ def png_size(path):
 class Preview(E2ETest):
     def preview(self, app):
         return app.main.shot().crop(*PREVIEW_AREA)
+
+    def shows_test_picture(self, app):
+        """Whether the preview shows the test picture's yellow bar (a DVD's still has none)."""
+        rgb = self.preview(app).rgb
+        return any(rgb[i] > 200 and rgb[i + 1] > 200 and rgb[i + 2] < 60 for i in range(0, len(rgb), 3))
 
     def moving(self, app):
         first = self.preview(app).rgb
@@ -96,6 +103,26 @@ class Preview(E2ETest):
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start from the row's icon")
         wait_until(lambda: self.moving(app), 30, "the preview to play from the row's icon")
+        self.expect_clean_exit(app, app.quit())
+
+    def test_a_dvd_title_plays_from_the_dvd_rows_icon(self):
+        session = self.session("preview-dvd")
+        session.seed_defaults()
+        dvd = make_dvd(session.sources)
+        app = Vantrel(session)
+        app.load_dvd_folder(dvd)
+        DvdRows.choose_full_title_profile(self, app)
+        session.wait_for_log("DVD has 3 titles")
+        mx, my, _, _ = app.main.geometry()
+        app.display.move(mx + DVD_ROW_PLAY_ICON[0], my + DVD_ROW_PLAY_ICON[1])
+        time.sleep(0.5)
+        app.main.click(*DVD_ROW_PLAY_ICON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start on the DVD")
+        wait_until(lambda: self.shows_test_picture(app), 30, "the title's first frame in the preview", interval=0.05)
+        save_shot(app.main.shot(), "preview-dvd-playing")
+        # The 3 s title plays to its end and its player ends with it.
+        wait_until(lambda: not players_of(app.pid), 30, "the player to end with the title")
         self.expect_clean_exit(app, app.quit())
 
     def test_a_file_deleted_after_it_was_added_is_refused_with_a_message(self):
