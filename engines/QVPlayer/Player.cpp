@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdio>
 
 #include "DvdTitleInput.h"
+#include "ReadAheadCache.h"
 #include "Screenshot.h"
 #include "shared/frameHandover/FrameHandover.h"
 
@@ -93,9 +94,11 @@ bool Player::openInput(std::string& error) {
         format_->pb = dvd_->io();
         format_->flags |= AVFMT_FLAG_CUSTOM_IO;
         url = "dvd-title";
-    } else {
-        av_dict_set(&settings, "reconnect", "1", 0);
-        if (options_.cacheKB > 0) av_dict_set_int(&settings, "buffer_size", std::int64_t(options_.cacheKB) * 1024, 0);
+    } else if (options_.cacheKB > 0 && options_.input.find("://") != std::string::npos) {
+        cache_ = ReadAheadCache::open(options_.input, options_.cacheKB, error);
+        if (!cache_) return false;
+        format_->pb = cache_->io();
+        format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
     const AVInputFormat* forced = options_.dvdTitle > 0 ? av_find_input_format("mpeg") : nullptr;
     const int status = avformat_open_input(&format_, url.c_str(), forced, &settings);
@@ -403,7 +406,7 @@ void Player::readCommands(int waitMilliseconds) {
 void Player::printStatus() {
     const double position = sound_.position();
     const double picture = video_ ? shownSeconds_ : position;
-    const int cache = 100;
+    const int cache = cache_ ? cache_->fillPercent() : 100;
     say(formatted("A:%7.1f V:%7.1f A-V:%7.3f ct:%7.3f %4d/%4d %2d%% %2d%% %4.1f%% %d %d %d%%", position, picture,
                   position - picture, 0.0, shownPictures_, decodedPictures_, 0, 0, 0.0, 0, 0, cache));
 }

@@ -25,6 +25,7 @@ struct SwrContext;
 namespace qvplayer {
 
 class DvdTitleInput;
+class ReadAheadCache;
 
 class Player {
 public:
@@ -60,6 +61,7 @@ private:
 
     PlayerOptions options_;
     std::unique_ptr<DvdTitleInput> dvd_;
+    std::unique_ptr<ReadAheadCache> cache_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "Player.h"
 #include "PlayerOptions.h"
 
@@ -36,6 +40,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    avformat_network_init();
     qvplayer::Player player(std::move(options));
     return player.run(stopRequested);
 }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "PlayerTestSupport.h"
@@ -233,6 +236,69 @@ TEST(PlayerRun, KilledPlayersMemoryIsRemovedByTheReceiver) {
     EXPECT_EQ(run.ends(), 0);
     EXPECT_EQ(run.brokenEnds(), 1);
     EXPECT_FALSE(memoryExists(run.name()));
+}
+
+// A server on 127.0.0.1 for the clips' folder; its port.
+class LoopbackServer {
+public:
+    LoopbackServer() {
+        task_.setLaunchPath("python3");
+        task_.setSearchesPath(true);
+        task_.setArguments({"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", PLAYER_FIXTURE_DIR, "0"});
+        task_.setOutputLineHandler([this](const std::string& line, bool) {
+            std::lock_guard lock(mutex_);
+            if (const auto at = line.find(" port "); at != std::string::npos && port_ == 0)
+                port_ = std::atoi(line.c_str() + at + 6);
+            ready_.notify_all();
+        });
+        if (!task_.launch()) throw std::runtime_error(task_.launchError());
+        std::unique_lock lock(mutex_);
+        ready_.wait_for(lock, std::chrono::seconds(10), [&] { return port_ != 0; });
+    }
+    ~LoopbackServer() {
+        task_.terminate();
+        task_.waitUntilExit();
+    }
+    std::string address(const std::string& name) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/" + name;
+    }
+
+private:
+    platform::Task task_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    int port_ = 0;
+};
+
+TEST(PlayerRun, AddressPlaysThroughItsCacheAndTellsItsFill) {
+    media("numbered-web.mp4");
+    LoopbackServer server;
+    for (const bool cached : {true, false}) {
+        std::vector<std::string> arguments{"-identify", "-slave", "-nosound", server.address("numbered-web.mp4")};
+        if (cached) arguments.insert(arguments.end(), {"-cache", "64"});
+        PlayerRun run(arguments);
+        ASSERT_TRUE(run.waitForFrames(50)) << (cached ? "cached" : "uncached");
+        run.send("quit\n");
+        EXPECT_EQ(run.waitForExit(), 0);
+        EXPECT_NEAR(std::atof(identity(run, "ID_LENGTH").c_str()), 10, 0.1);
+        std::set<int> fills;
+        for (const OutputLine& line : run.lines()) {
+            double position = 0;
+            int fill = 0;
+            if (readStatusLine(line.text, position, fill)) fills.insert(fill);
+        }
+        ASSERT_FALSE(fills.empty());
+        // A 64 KB buffer over an 80 KB clip: partly full while it fills, 100 once all is read.
+        if (cached) {
+            EXPECT_GE(*fills.rbegin(), 2);
+            EXPECT_LE(*fills.rbegin(), 100);
+        } else {
+            EXPECT_EQ(fills, std::set<int>{100});
+        }
+        // Every frame, in order.
+        const std::vector<ReceivedFrame> frames = run.frames();
+        for (std::size_t i = 0; i < 50; ++i) ASSERT_EQ(frameNumber(frames[i]), int(i));
+    }
 }
 
 struct BadInputCase {
