@@ -80,13 +80,12 @@ TEST(NXQVPlayerProcessControl, PlaysAFileNodeAndTellsEachStepOnceInOrder) {
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
     platform::RunLoop::main().runFor(0.3);
-    // 64x48 fitted into 320x120: 160 wide, centred.
-    EXPECT_EQ(notifications.seen.front(), "will-start");
-    EXPECT_EQ(notifications.count("will-start"), 1);
-    EXPECT_EQ(notifications.count("did-start"), 1);
+    // The length comes 0.1 s after its line, which may be before or after the first frame.
+    std::vector<std::string> run;
+    for (const std::string& name : notifications.seen)
+        if (name != "duration") run.push_back(name);
+    EXPECT_EQ(run, (std::vector<std::string>{"will-start", "did-start", "end"}));
     EXPECT_EQ(notifications.count("duration"), 1);
-    EXPECT_EQ(notifications.count("end"), 1);
-    EXPECT_EQ(notifications.seen.back(), "end");
     EXPECT_FALSE(node->isPlaying());
     EXPECT_FALSE(driver->isPlayerBegin());
     EXPECT_EQ(driver->lastErrorMessage(), "");
