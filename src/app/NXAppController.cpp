@@ -185,6 +185,7 @@ void NXAppController::onApplicationDidFinishLaunching() {
         durationSlider->setTarget(shared_from_this(), &NXAppController::durationValueChanged);
         rightAreaBox->addSubview(durationSlider);
         volumeSlider = std::make_shared<NXSlider>(platform::Rect(252, 20, 76, 10));
+        volumeSlider->setValue(qvplayerControl->currentQVPlayerVolume());
         volumeSlider->setTarget(shared_from_this(), &NXAppController::volumeValueChanged);
         rightAreaBox->addSubview(volumeSlider);
     }
