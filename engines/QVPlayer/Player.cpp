@@ -246,7 +246,9 @@ void Player::takePicture(AVFrame* decoded) {
         std::string error;
         if (!pipeline_.configure(*format_->streams[videoStream_], *decoded, options_.scaleWidth,
                                  options_.scaleHeight, options_.deinterlace, error)) {
-            std::fprintf(stderr, "QVPlayer: %s\n", error.c_str());
+            // Said once; the sound plays on.
+            if (!pictureFailed_) std::fprintf(stderr, "QVPlayer: %s\n", error.c_str());
+            pictureFailed_ = true;
             return;
         }
         pipelineReady_ = true;
@@ -285,8 +287,10 @@ void Player::decodeAudio(const AVPacket* packet) {
     AVFrame* decoded = av_frame_alloc();
     std::vector<std::int16_t> samples;
     while (avcodec_receive_frame(audio_, decoded) >= 0) {
-        if (!soundOn_ || !resampler_) continue;
         const double seconds = secondsOf(decoded->best_effort_timestamp, audioStream_);
+        if (decoded->sample_rate > 0)
+            soundEnd_ = std::max(soundEnd_, seconds + double(decoded->nb_samples) / decoded->sample_rate);
+        if (!soundOn_ || !resampler_) continue;
         const int most = swr_get_out_samples(resampler_, decoded->nb_samples);
         if (most <= 0) continue;
         samples.resize(std::size_t(most) * AudioOutput::kChannels);
@@ -338,6 +342,7 @@ void Player::seek(double target) {
     dropBefore_ = target;
     shownSeconds_ = target;
     sound_.reset(target);
+    soundEnd_ = target;
     // A seek resumes a paused player.
     setPaused(false);
 }
@@ -415,11 +420,15 @@ bool Player::wantsMore() const {
     if (endOfInput_) return false;
     if (pictures_.size() >= kPicturesMost) return false;
     if (video_ && pictures_.size() < kPicturesAhead) return true;
+    // Sound alone without a device is kept on the clock by reading only as far as it.
+    if (!video_ && !soundOn_) return soundEnd_ < sound_.position() + kSoundAhead;
     return soundOn_ && sound_.queuedSeconds() < kSoundAhead;
 }
 
 bool Player::finished() const {
-    return endOfInput_ && pictures_.empty() && (!soundOn_ || sound_.queuedSeconds() < 0.02);
+    if (!endOfInput_ || !pictures_.empty()) return false;
+    if (soundOn_) return sound_.queuedSeconds() < 0.02;
+    return video_ || sound_.position() >= soundEnd_;
 }
 
 int Player::run(const std::atomic<bool>& stopRequested) {
@@ -434,9 +443,14 @@ int Player::run(const std::atomic<bool>& stopRequested) {
     sound_.reset(0);
     if (options_.startSeconds > 0) seek(options_.startSeconds);
     // Some picture and sound first, so that both begin together.
-    while (!stopRequested && (pictures_.empty() || wantsMore()) && readMore()) {
+    while (!stopRequested && ((video_ && pictures_.empty()) || wantsMore()) && readMore()) {
     }
     sound_.setPaused(false);
+    if (!video_) {
+        // Sound alone starts with its first sample.
+        started_ = true;
+        say("Starting playback...");
+    }
     double lastStatus = 0;
     while (!quit_ && !stopRequested && !outputGone_) {
         readCommands(0);

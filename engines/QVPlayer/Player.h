@@ -74,6 +74,7 @@ private:
 
     VideoPipeline pipeline_;
     bool pipelineReady_ = false;
+    bool pictureFailed_ = false;
     HandoverClient handover_;
     bool handoverTried_ = false;
     AudioOutput sound_;
@@ -82,6 +83,7 @@ private:
     std::deque<AVFrame*> pictures_;  // filtered, in presentation order
     AVFrame* shown_ = nullptr;       // the last picture presented, for screenshots
     double shownSeconds_ = 0;
+    double soundEnd_ = 0;            // where the sound decoded so far ends
     double dropBefore_ = -1;         // after a seek: pictures before this are skipped
     bool endOfInput_ = false;
     bool readFailed_ = false;

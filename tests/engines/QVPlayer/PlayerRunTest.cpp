@@ -238,6 +238,25 @@ TEST(PlayerRun, KilledPlayersMemoryIsRemovedByTheReceiver) {
     EXPECT_FALSE(memoryExists(run.name()));
 }
 
+TEST(PlayerRun, SoundAloneWithoutADevicePlaysOnTheClock) {
+    PlayerRun::Settings settings;
+    settings.environment = {{"SDL_AUDIODRIVER", "none-here"}};
+    PlayerRun run({media("tone.m4a"), "-identify", "-slave"}, settings);
+    EXPECT_EQ(run.waitForExit(), 0);
+    EXPECT_EQ(run.starts(), 0);  // no picture, no hand-over
+    std::vector<std::pair<Clock::time_point, double>> positions;
+    for (const OutputLine& line : run.lines()) {
+        double position = 0;
+        int fill = 0;
+        if (readStatusLine(line.text, position, fill)) positions.emplace_back(line.time, position);
+    }
+    ASSERT_GE(positions.size(), 5u);
+    // The position runs with the clock to the end of the sound.
+    const double played = positions.back().second - positions.front().second;
+    EXPECT_NEAR(std::chrono::duration<double>(positions.back().first - positions.front().first).count(), played, 0.15);
+    EXPECT_NEAR(positions.back().second, 1.0, 0.15);
+}
+
 // A server on 127.0.0.1 for the clips' folder; its port.
 class LoopbackServer {
 public:
