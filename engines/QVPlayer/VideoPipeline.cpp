@@ -25,11 +25,18 @@ int uprightRotation(const AVStream& stream) {
     return (quarter + 4) % 4 * 90;
 }
 
-VideoPipeline::~VideoPipeline() { avfilter_graph_free(&graph_); }
+VideoPipeline::VideoPipeline() : held_(av_frame_alloc()) {}
+
+VideoPipeline::~VideoPipeline() {
+    avfilter_graph_free(&graph_);
+    av_frame_free(&held_);
+}
 
 bool VideoPipeline::configure(const AVStream& stream, const AVFrame& first, int scaleWidth, int scaleHeight,
                               bool deinterlace, std::string& error) {
     avfilter_graph_free(&graph_);
+    av_frame_unref(held_);
+    passThrough_ = false;
     graph_ = avfilter_graph_alloc();
     if (!graph_) {
         error = "Out of memory.";
@@ -53,6 +60,14 @@ bool VideoPipeline::configure(const AVStream& stream, const AVFrame& first, int 
     shape_.width = width;
     shape_.height = height;
     shape_.aspectTimes100 = int(std::lround(100.0 * width / height));
+
+    // Pictures that need no filter at all are packed as they come: most files are 8-bit 4:2:0
+    // in limited range with square pixels, and converting them costs more than decoding.
+    const auto format = AVPixelFormat(first.format);
+    passThrough_ = !deinterlace && rotation == 0 && width == first.width && height == first.height &&
+                   (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUV422P) &&
+                   first.color_range != AVCOL_RANGE_JPEG;
+    if (passThrough_) return true;
 
     char arguments[256];
     snprintf(arguments, sizeof(arguments), "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
@@ -94,21 +109,35 @@ bool VideoPipeline::configure(const AVStream& stream, const AVFrame& first, int 
 }
 
 bool VideoPipeline::push(AVFrame* decoded) {
+    if (passThrough_) {
+        if (!decoded) return true;
+        if (decoded->width != shape_.width || decoded->height != shape_.height) return false;
+        av_frame_unref(held_);
+        return av_frame_ref(held_, decoded) >= 0;
+    }
     if (!graph_) return false;
     return av_buffersrc_add_frame_flags(source_, decoded, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
 }
 
 bool VideoPipeline::pull(AVFrame* out) {
+    if (passThrough_) {
+        if (!held_->buf[0]) return false;
+        av_frame_move_ref(out, held_);
+        return true;
+    }
     if (!graph_) return false;
     return av_buffersink_get_frame(sink_, out) >= 0;
 }
 
 void VideoPipeline::pack(const AVFrame& picture, std::uint8_t* target, bool cbFirst) {
     const int pairs = picture.width / 2;
+    // 4:2:0 shares each chroma row between two picture rows.
+    const int chromaShift = picture.format == AV_PIX_FMT_YUV420P ? 1 : 0;
     for (int row = 0; row < picture.height; ++row) {
+        const int chromaRow = row >> chromaShift;
         const std::uint8_t* y = picture.data[0] + std::ptrdiff_t(row) * picture.linesize[0];
-        const std::uint8_t* cb = picture.data[1] + std::ptrdiff_t(row) * picture.linesize[1];
-        const std::uint8_t* cr = picture.data[2] + std::ptrdiff_t(row) * picture.linesize[2];
+        const std::uint8_t* cb = picture.data[1] + std::ptrdiff_t(chromaRow) * picture.linesize[1];
+        const std::uint8_t* cr = picture.data[2] + std::ptrdiff_t(chromaRow) * picture.linesize[2];
         std::uint8_t* out = target + std::ptrdiff_t(row) * picture.width * 2;
         if (cbFirst) {
             for (int i = 0; i < pairs; ++i, out += 4) {

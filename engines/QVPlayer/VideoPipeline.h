@@ -23,7 +23,7 @@ struct PictureShape {
 
 class VideoPipeline {
 public:
-    VideoPipeline() = default;
+    VideoPipeline();
     ~VideoPipeline();
     VideoPipeline(const VideoPipeline&) = delete;
     VideoPipeline& operator=(const VideoPipeline&) = delete;
@@ -35,11 +35,12 @@ public:
 
     // Feeds a decoded picture (null at the end, to drain the filters).
     bool push(AVFrame* decoded);
-    // The next filtered picture into `out` (planar 4:2:2); false when none is ready.
+    // The next filtered picture into `out` (planar 4:2:2, or 4:2:0 as decoded when it needs no
+    // filter); false when none is ready.
     bool pull(AVFrame* out);
 
-    // Writes a planar 4:2:2 picture into `target` packed: Y0 Cb Y1 Cr, or Cb Y0 Cr Y1 when
-    // `cbFirst`.
+    // Writes a planar 4:2:2 or 4:2:0 picture into `target` packed 4:2:2: Y0 Cb Y1 Cr, or
+    // Cb Y0 Cr Y1 when `cbFirst`.
     static void pack(const AVFrame& picture, std::uint8_t* target, bool cbFirst);
 
 private:
@@ -47,6 +48,8 @@ private:
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     PictureShape shape_;
+    bool passThrough_ = false;
+    AVFrame* held_ = nullptr;  // the picture waiting to be pulled when nothing is filtered
 };
 
 // The rotation in degrees (0, 90, 180, 270, clockwise) that shows the stream upright.
