@@ -138,15 +138,16 @@ void VideoPipeline::pack(const AVFrame& picture, std::uint8_t* target, bool cbFi
         const std::uint8_t* y = picture.data[0] + std::ptrdiff_t(row) * picture.linesize[0];
         const std::uint8_t* cb = picture.data[1] + std::ptrdiff_t(chromaRow) * picture.linesize[1];
         const std::uint8_t* cr = picture.data[2] + std::ptrdiff_t(chromaRow) * picture.linesize[2];
-        std::uint8_t* out = target + std::ptrdiff_t(row) * picture.width * 2;
+        auto* out = reinterpret_cast<std::uint32_t*>(target + std::ptrdiff_t(row) * picture.width * 2);
+        // One 32-bit store a pixel pair (the frame is little-endian in memory).
         if (cbFirst) {
-            for (int i = 0; i < pairs; ++i, out += 4) {
-                out[0] = cb[i]; out[1] = y[2 * i]; out[2] = cr[i]; out[3] = y[2 * i + 1];
-            }
+            for (int i = 0; i < pairs; ++i)
+                out[i] = std::uint32_t(cb[i]) | std::uint32_t(y[2 * i]) << 8 | std::uint32_t(cr[i]) << 16 |
+                         std::uint32_t(y[2 * i + 1]) << 24;
         } else {
-            for (int i = 0; i < pairs; ++i, out += 4) {
-                out[0] = y[2 * i]; out[1] = cb[i]; out[2] = y[2 * i + 1]; out[3] = cr[i];
-            }
+            for (int i = 0; i < pairs; ++i)
+                out[i] = std::uint32_t(y[2 * i]) | std::uint32_t(cb[i]) << 8 | std::uint32_t(y[2 * i + 1]) << 16 |
+                         std::uint32_t(cr[i]) << 24;
         }
     }
 }
