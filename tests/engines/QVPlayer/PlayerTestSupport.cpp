@@ -6,10 +6,10 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
+#include "playerModel/QVPlayerOutputLine.h"
 #include "shared/frameHandover/FrameHandover.h"
 
 namespace qvplayer::testing {
@@ -183,13 +183,10 @@ int frameNumber(const ReceivedFrame& frame) {
 }
 
 bool readStatusLine(const std::string& line, double& position, int& cacheFill) {
-    if (line.empty() || (line[0] != 'A' && line[0] != 'V')) return false;
-    static const std::regex pattern(
-        R"(^(?:A:\s*([0-9.-]+)(?:\s*\([0-9.-]+\) of [0-9.-]+ \([ 0-9.-:]+\))?\s*)?(?:V:\s*([0-9.-]+)\s*)?(?:A-V:\s*([0-9.-]+)\s*)?(?:ct:\s*[0-9.-]+\s*)?(?:\d+\/\s*\d+\s*)?(?:([0-9.-?]+)%(?:\s*([0-9.-?]+)%)?(?:\s*([0-9.-?,]+)?%)?\s*)?(?:(\d+)\s*\d+\s*)?(?:(\d+)%\s*)?(?:[0-9.-]+x\s*)?)");
-    std::smatch match;
-    if (!std::regex_search(line, match, pattern) || match[0].length() == 0) return false;
-    position = match[2].matched ? std::atof(match[2].str().c_str()) : 0;
-    cacheFill = match[8].matched ? std::atoi(match[8].str().c_str()) : 0;
+    const QVPlayerOutputLine read = QVPlayerReadOutputLine(line);
+    if (read.kind != QVPlayerOutputLine::Kind::Status) return false;
+    position = read.position;
+    cacheFill = read.cacheFill;
     return true;
 }
 

@@ -103,8 +103,8 @@ Pixel pixelAt(const ReceivedFrame& frame, int x, int y);
 // The frame number that numbered.mp4 shows in its eight columns.
 int frameNumber(const ReceivedFrame& frame);
 
-// The drivers' status-line pattern: the position (capture 2) and the cache fill (the last capture)
-// of a line, or false when the line is not a status line.
+// A status line read as the preview driver reads it: the position and the cache fill, or false
+// when the line is not a status line.
 bool readStatusLine(const std::string& line, double& position, int& cacheFill);
 
 }  // namespace qvplayer::testing
