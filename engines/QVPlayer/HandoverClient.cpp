@@ -11,7 +11,8 @@
 
 namespace qvplayer {
 
-bool HandoverClient::start(const std::string& name, int width, int height, int aspectTimes100, std::string& error) {
+bool HandoverClient::start(const std::string& name, int width, int height, int aspectTimes100, bool bt709,
+                           std::string& error) {
     stop();
     bytes_ = handover::frameBytes(width, height, 2);
     if (bytes_ == 0) {
@@ -44,7 +45,9 @@ bool HandoverClient::start(const std::string& name, int width, int height, int a
     }
     width_ = width;
     height_ = height;
-    const std::int32_t arguments[4] = {width, height, 2, aspectTimes100};
+    const std::int32_t arguments[handover::kCallArguments] = {
+        width, height, 2, aspectTimes100,
+        std::int32_t(bt709 ? handover::ColourMatrix::BT709 : handover::ColourMatrix::BT601)};
     std::int32_t result = 0;
     if (!call(std::uint32_t(handover::Call::Start), arguments, result) || result != 1) {
         error = "the frame receiver did not take the frames";
@@ -57,21 +60,21 @@ bool HandoverClient::start(const std::string& name, int width, int height, int a
 
 void HandoverClient::render() {
     if (socket_ < 0) return;
-    const std::int32_t none[4] = {};
+    const std::int32_t none[handover::kCallArguments] = {};
     std::int32_t result = 0;
     if (!call(std::uint32_t(handover::Call::Render), none, result)) release();
 }
 
 void HandoverClient::stop() {
     if (socket_ >= 0) {
-        const std::int32_t none[4] = {};
+        const std::int32_t none[handover::kCallArguments] = {};
         std::int32_t result = 0;
         call(std::uint32_t(handover::Call::Stop), none, result);
     }
     release();
 }
 
-bool HandoverClient::call(std::uint32_t which, const std::int32_t arguments[4], std::int32_t& result) {
+bool HandoverClient::call(std::uint32_t which, const std::int32_t* arguments, std::int32_t& result) {
     handover::CallMessage message;
     message.call = which;
     std::memcpy(message.arguments, arguments, sizeof(message.arguments));

@@ -19,7 +19,7 @@ public:
 
     // Creates the memory, connects and sends the start call. False, with the reason in `error`,
     // when frames cannot be handed over.
-    bool start(const std::string& name, int width, int height, int aspectTimes100, std::string& error);
+    bool start(const std::string& name, int width, int height, int aspectTimes100, bool bt709, std::string& error);
     bool isStarted() const { return socket_ >= 0; }
     // The order the receiver asked for at the start.
     std::uint32_t pixelFormat() const { return pixelFormat_; }
@@ -33,7 +33,7 @@ public:
     void stop();
 
 private:
-    bool call(std::uint32_t which, const std::int32_t arguments[4], std::int32_t& result);
+    bool call(std::uint32_t which, const std::int32_t* arguments, std::int32_t& result);
     void release();
 
     std::string memoryName_;

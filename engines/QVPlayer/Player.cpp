@@ -275,7 +275,7 @@ bool Player::startHandover() {
     if (options_.handoverName.empty()) return false;
     std::string error;
     const PictureShape& shape = pipeline_.shape();
-    if (!handover_.start(options_.handoverName, shape.width, shape.height, shape.aspectTimes100, error)) {
+    if (!handover_.start(options_.handoverName, shape.width, shape.height, shape.aspectTimes100, shape.bt709, error)) {
         std::fprintf(stderr, "QVPlayer: no pictures are handed over: %s\n", error.c_str());
         return false;
     }

@@ -60,6 +60,7 @@ bool VideoPipeline::configure(const AVStream& stream, const AVFrame& first, int 
     shape_.width = width;
     shape_.height = height;
     shape_.aspectTimes100 = int(std::lround(100.0 * width / height));
+    shape_.bt709 = first.colorspace == AVCOL_SPC_BT709 || (first.colorspace == AVCOL_SPC_UNSPECIFIED && first.height > 576);
 
     // Pictures that need no filter at all are packed as they come: most files are 8-bit 4:2:0
     // in limited range with square pixels, and converting them costs more than decoding.
@@ -78,8 +79,10 @@ bool VideoPipeline::configure(const AVStream& stream, const AVFrame& first, int 
     if (rotation == 180) chain += "hflip,vflip,";
     if (rotation == 270) chain += "transpose=cclock,";
     // Rotation turns the pixel aspect too; the size above already counts it.
+    // The values keep the source's matrix, which the receiver is told; only the range is made
+    // limited.
     chain += "scale=" + std::to_string(width) + ":" + std::to_string(height) +
-             ":flags=bicubic:out_color_matrix=bt601:out_range=tv,setsar=1,format=yuv422p";
+             ":flags=bicubic:out_range=tv,setsar=1,format=yuv422p";
 
     int status = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", arguments, nullptr, graph_);
     if (status >= 0)

@@ -1,7 +1,8 @@
 // Turns decoded pictures into the frames that are handed over: deinterlaced when asked, turned
 // upright by the stream's display matrix, scaled to square pixels (or to the asked size, its
-// width made even), in BT.601 limited-range 4:2:2, and packed in the order the receiver asked
-// for. Main thread only.
+// width made even), in limited-range 4:2:2 of the source's colour matrix (BT.709 for HD pictures
+// that say so or say nothing, else BT.601), and packed in the order the receiver asked for.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct PictureShape {
     int width = 0;   // the frames' size after the pipeline
     int height = 0;
     int aspectTimes100 = 0;  // their display aspect
+    bool bt709 = false;      // their values are in the BT.709 matrix, else BT.601
 };
 
 class VideoPipeline {

@@ -111,7 +111,9 @@ void QVPlayerVideoRenderer::showLatestFrame(std::uint64_t run) {
     if (!receiver_->copyLastFrame(bytes, facts) || facts.run != run) return;
     const auto order = facts.pixelFormat == handover::kPixelFormat2VUY ? platform::VideoView::ByteOrder::ChromaFirst
                                                                        : platform::VideoView::ByteOrder::LumaFirst;
-    view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order);
+    const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
+                                                                            : platform::VideoView::Matrix::BT601;
+    view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order, matrix);
     if (!isStarting_) {
         isStarting_ = true;
         if (target_) target_->qvplayerDidStart(this);

@@ -1,5 +1,5 @@
 // platform::VideoView: a black view that shows video frames as they arrive. Frames are packed
-// 8-bit 4:2:2 Y'CbCr (BT.601, limited range) in either byte order; each is converted to RGB once
+// 8-bit 4:2:2 Y'CbCr (BT.601 or BT.709, limited range) in either byte order; each is converted to RGB once
 // and drawn, scaled, into the picture rectangle. The picture rectangle is in the viewport's
 // coordinates with the origin at the viewport's top left; the viewport is a rectangle of the
 // view's bounds (lower-left origin). Until a picture rectangle is set, a frame is drawn at its
@@ -18,12 +18,15 @@ class VideoView : public View {
 public:
     // Y0 Cb Y1 Cr, or Cb Y0 Cr Y1.
     enum class ByteOrder { LumaFirst, ChromaFirst };
+    // The matrix the Y'CbCr values were made with.
+    enum class Matrix { BT601, BT709 };
 
     explicit VideoView(const Rect& frame = {});
 
     // Converts and shows a frame of `width` x `height` pixels (width even) from `size` bytes;
     // false, showing nothing new, when the bytes do not hold such a frame.
-    bool showFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order);
+    bool showFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
+                   Matrix matrix = Matrix::BT601);
     // Shows black only.
     void clearFrame();
     bool hasFrame() const { return picture_.isValid(); }

@@ -25,11 +25,16 @@ constexpr std::uint32_t kPixelFormat2VUY = fourCharCode("2vuy");
 
 enum class Call : std::uint32_t { Start = 1, Render = 2, Stop = 3, ToggleFullscreen = 4, OnTop = 5 };
 
-// A call: for Start the arguments are width, height, bytes per pixel and the display aspect
-// times 100; the other calls carry none.
+// The Y'CbCr matrix of the frames' values.
+enum class ColourMatrix : std::int32_t { BT601 = 0, BT709 = 1 };
+
+constexpr int kCallArguments = 5;
+
+// A call: for Start the arguments are width, height, bytes per pixel, the display aspect times
+// 100 and the ColourMatrix; the other calls carry none.
 struct CallMessage {
     std::uint32_t call = 0;
-    std::int32_t arguments[4] = {0, 0, 0, 0};
+    std::int32_t arguments[kCallArguments] = {0, 0, 0, 0, 0};
 };
 
 struct AnswerMessage {

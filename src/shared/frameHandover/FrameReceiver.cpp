@@ -137,7 +137,7 @@ void FrameReceiver::serveClient(int client) {
     if (running) endRun(facts, RunEnd::PlayerGone);
 }
 
-std::int32_t FrameReceiver::start(const std::int32_t arguments[4], RunFacts& facts) {
+std::int32_t FrameReceiver::start(const std::int32_t* arguments, RunFacts& facts) {
     facts = RunFacts{};
     const std::size_t bytes = frameBytes(arguments[0], arguments[1], arguments[2]);
     if (bytes == 0) return 0;
@@ -158,6 +158,7 @@ std::int32_t FrameReceiver::start(const std::int32_t arguments[4], RunFacts& fac
     facts.height = arguments[1];
     facts.bytesPerPixel = arguments[2];
     facts.aspect = float(arguments[3]) / 100.0f;
+    facts.colourMatrix = arguments[4] == std::int32_t(ColourMatrix::BT709) ? ColourMatrix::BT709 : ColourMatrix::BT601;
     facts.pixelFormat = pixelFormat_;
     facts.run = ++runs_;
     {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "shared/frameHandover/FrameHandover.h"
+
 namespace handover {
 
 struct RunFacts {
@@ -23,6 +25,7 @@ struct RunFacts {
     int bytesPerPixel = 0;
     float aspect = 0;              // display aspect as the player gave it, divided by 100
     std::uint32_t pixelFormat = 0; // the order the frames come in
+    ColourMatrix colourMatrix = ColourMatrix::BT601;
     std::uint64_t run = 0;         // counts the receiver's runs from 1
 };
 
@@ -66,7 +69,7 @@ public:
 private:
     void serve();
     void serveClient(int client);
-    std::int32_t start(const std::int32_t arguments[4], RunFacts& facts);
+    std::int32_t start(const std::int32_t* arguments, RunFacts& facts);
     bool render(const RunFacts& facts);
     void endRun(RunFacts& facts, RunEnd how);
 

@@ -25,7 +25,7 @@ public:
     handover::FrameReceiver* receiver = nullptr;
     void receiverWillStart(const handover::RunFacts& facts) override {
         add("start " + std::to_string(facts.width) + "x" + std::to_string(facts.height) + " run " +
-            std::to_string(facts.run));
+            std::to_string(facts.run) + (facts.colourMatrix == handover::ColourMatrix::BT709 ? " bt709" : ""));
     }
     void receiverDidRender(const handover::RunFacts&, bool first) override {
         std::vector<std::uint8_t> bytes;
@@ -71,7 +71,7 @@ TEST_F(ReceiverFixture, RunsReportStartFirstFrameOnceAndEndInOrder) {
     std::string error;
     for (int run = 1; run <= 2; ++run) {
         HandoverClient client;
-        ASSERT_TRUE(client.start(name, 4, 2, 200, error)) << error << " run " << run;
+        ASSERT_TRUE(client.start(name, 4, 2, 200, run == 2, error)) << error << " run " << run;
         EXPECT_EQ(client.pixelFormat(), handover::kPixelFormatYUVS);
         for (std::uint8_t value : {7, 8}) {
             std::memset(client.frame(), value, 16);
@@ -81,8 +81,8 @@ TEST_F(ReceiverFixture, RunsReportStartFirstFrameOnceAndEndInOrder) {
         EXPECT_FALSE(memoryExists(name));
     }
     ASSERT_TRUE(journal.waitFor(8));
-    EXPECT_EQ(journal.entries(), (V{"start 4x2 run 1", "first 7", "frame 8", "end", "start 4x2 run 2", "first 7",
-                                    "frame 8", "end"}));
+    EXPECT_EQ(journal.entries(), (V{"start 4x2 run 1", "first 7", "frame 8", "end", "start 4x2 run 2 bt709",
+                                    "first 7", "frame 8", "end"}));
     std::vector<std::uint8_t> bytes;
     handover::RunFacts facts;
     EXPECT_FALSE(receiver.copyLastFrame(bytes, facts));  // nothing after the stop
@@ -92,7 +92,7 @@ TEST_F(ReceiverFixture, StartAnswerCarriesTheAskedOrder) {
     receiver.setPixFormat(handover::kPixelFormat2VUY);
     HandoverClient client;
     std::string error;
-    ASSERT_TRUE(client.start(name, 2, 2, 100, error)) << error;
+    ASSERT_TRUE(client.start(name, 2, 2, 100, false, error)) << error;
     EXPECT_EQ(client.pixelFormat(), handover::kPixelFormat2VUY);
 }
 
@@ -149,8 +149,8 @@ TEST_F(ReceiverFixture, KilledPlayerEndsTheRunOnceAndItsMemoryIsRemoved) {
 TEST_F(ReceiverFixture, SecondPlayerIsTurnedAwayWhileOnePlays) {
     HandoverClient first, second;
     std::string error;
-    ASSERT_TRUE(first.start(name, 2, 2, 100, error)) << error;
-    EXPECT_FALSE(second.start(name, 2, 2, 100, error));
+    ASSERT_TRUE(first.start(name, 2, 2, 100, false, error)) << error;
+    EXPECT_FALSE(second.start(name, 2, 2, 100, false, error));
     first.render();
     first.stop();
     ASSERT_TRUE(journal.waitFor(3));
@@ -160,7 +160,7 @@ TEST_F(ReceiverFixture, SecondPlayerIsTurnedAwayWhileOnePlays) {
 TEST_F(ReceiverFixture, TerminateEndsAtOnceAndTellsNothingMore) {
     HandoverClient client;
     std::string error;
-    ASSERT_TRUE(client.start(name, 2, 2, 100, error)) << error;
+    ASSERT_TRUE(client.start(name, 2, 2, 100, false, error)) << error;
     client.render();
     ASSERT_TRUE(journal.waitFor(2));
     const auto before = Clock::now();

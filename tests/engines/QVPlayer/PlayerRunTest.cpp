@@ -62,9 +62,10 @@ struct PictureCase {
     std::vector<std::string> extra;
     std::uint32_t receiverFormat;
     int width, height;
-    // The pixel looked at and its Y'CbCr (BT.601, limited range), each within 6.
+    // The pixel looked at and its Y'CbCr (limited range), each within 6, in BT.709 or BT.601.
     int x, y;
     Pixel expected;
+    bool bt709 = false;
 };
 
 // Red in BT.601 limited range.
@@ -87,6 +88,7 @@ TEST_P(PlayerPictures, FramesReachTheReceiverUprightInSquarePixelsAndTrueColours
     EXPECT_EQ(frame.facts.height, c.height);
     EXPECT_EQ(frame.facts.bytesPerPixel, 2);
     EXPECT_EQ(frame.facts.pixelFormat, c.receiverFormat ? c.receiverFormat : handover::kPixelFormatYUVS);
+    EXPECT_EQ(frame.facts.colourMatrix == handover::ColourMatrix::BT709, c.bt709);
     const Pixel pixel = pixelAt(frame, c.x, c.y);
     EXPECT_NEAR(pixel.y, c.expected.y, 6);
     EXPECT_NEAR(pixel.cb, c.expected.cb, 6);
@@ -104,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The receiver asks for the other byte order in its answer to the start call.
         PictureCase{"RedAsked2vuy", "red.mp4", {}, handover::kPixelFormat2VUY, 64, 48, 11, 10, kRed},
         PictureCase{"Red10Bit422", "red-10bit-422.mov", {}, 0, 64, 48, 10, 10, kRed},
+        // HD video's own matrix, which the receiver is told of.
+        PictureCase{"RedBT709", "red-709.mp4", {}, 0, 64, 48, 10, 10, Pixel{63, 102, 240}, true},
         PictureCase{"Red2vuySource", "red-2vuy.mov", {}, handover::kPixelFormat2VUY, 64, 48, 10, 10, kRed},
         // A phone clip stored on its side plays upright: its white band at the top.
         PictureCase{"UprightTop", "upright.mp4", {}, 0, 48, 64, 24, 2, Pixel{235, 128, 128}},

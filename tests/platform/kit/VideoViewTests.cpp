@@ -25,20 +25,25 @@ std::vector<std::uint8_t> plainFrame(int width, int height, int y, int cb, int c
 }
 
 struct ColourCase {
+    VideoView::Matrix matrix;
     int y, cb, cr;
     int r, g, b;
 };
 
-TEST(KitVideoView, BT601ColoursInBothByteOrders) {
+TEST(KitVideoView, ColoursOfBothMatricesInBothByteOrders) {
+    constexpr auto SD = VideoView::Matrix::BT601;
+    constexpr auto HD = VideoView::Matrix::BT709;
     const ColourCase cases[] = {
-        {16, 128, 128, 0, 0, 0},       {235, 128, 128, 255, 255, 255}, {81, 90, 240, 255, 0, 0},
-        {145, 54, 34, 0, 255, 0},      {41, 240, 110, 0, 0, 255},      {126, 128, 128, 128, 128, 128},
+        {SD, 16, 128, 128, 0, 0, 0},   {SD, 235, 128, 128, 255, 255, 255}, {SD, 81, 90, 240, 255, 0, 0},
+        {SD, 145, 54, 34, 0, 255, 0},  {SD, 41, 240, 110, 0, 0, 255},      {SD, 126, 128, 128, 128, 128, 128},
+        {HD, 63, 102, 240, 255, 0, 0}, {HD, 173, 42, 26, 0, 255, 0},       {HD, 32, 240, 118, 0, 0, 255},
+        {HD, 235, 128, 128, 255, 255, 255},
     };
     for (auto order : {VideoView::ByteOrder::LumaFirst, VideoView::ByteOrder::ChromaFirst}) {
         for (const ColourCase& c : cases) {
             VideoView view(Rect(0, 0, 8, 4));
             const auto bytes = plainFrame(8, 4, c.y, c.cb, c.cr, order);
-            ASSERT_TRUE(view.showFrame(bytes.data(), bytes.size(), 8, 4, order));
+            ASSERT_TRUE(view.showFrame(bytes.data(), bytes.size(), 8, 4, order, c.matrix));
             const Color colour = view.currentPicture().colorAtPoint({3, 2});
             EXPECT_TRUE(colour.isClose(Color::rgb255(c.r, c.g, c.b), 0.02))
                 << c.y << " " << c.cb << " " << c.cr << (order == VideoView::ByteOrder::LumaFirst ? " yuvs" : " 2vuy");
