@@ -127,6 +127,8 @@ void NXAppController::qvplayerEndedNotification() {
     if (leftDuration) leftDuration->setStringValue("00:00:00");
     if (playedDuration) playedDuration->setStringValue("00:00:00");
     announceVideoLoading({});
+    const std::string failure = qvplayerControl->lastErrorMessage();
+    if (!failure.empty()) showAlertSheet("The source cannot be played.", failure, false);
 }
 
 void NXAppController::qvplayerDurationAvailableNotification() {

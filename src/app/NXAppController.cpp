@@ -29,6 +29,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "playerModel/NXQVPlayerProcessControl.h"
 #include "tableView/NXMediaTableView.h"
 
 using platform::Value;
@@ -75,7 +76,7 @@ struct NXAppController::DVDScanerOwner : NXDVDScanerOwner {
 
 NXAppController::NXAppController()
     : mediaFiles_(std::make_shared<std::vector<NodePtr>>()),
-      qvplayerControl(std::make_shared<NXQVPlayerControl>()),
+      qvplayerControl(std::make_shared<NXQVPlayerProcessControl>()),
       progressOwner_(std::make_unique<ProgressPanelOwner>(*this)),
       fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)),
       nodeTagEditorOwner_(std::make_unique<NodeTagEditorOwner>(*this)),
@@ -199,6 +200,7 @@ void NXAppController::onApplicationDidFinishLaunching() {
         durationSlider->setTarget(shared_from_this(), &NXAppController::durationValueChanged);
         rightAreaBox->addSubview(durationSlider);
         volumeSlider = std::make_shared<NXSlider>(platform::Rect(252, 20, 76, 10));
+        volumeSlider->setValue(qvplayerControl->currentQVPlayerVolume());
         volumeSlider->setTarget(shared_from_this(), &NXAppController::volumeValueChanged);
         rightAreaBox->addSubview(volumeSlider);
     }

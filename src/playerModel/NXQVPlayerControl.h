@@ -3,7 +3,8 @@
 // the main thread) and places its view over the preview area.
 //
 // This class is the driver without a player: it never begins a playback and says so through
-// canPlay(), so the window keeps its play controls disabled. The player program subclasses it.
+// canPlay(), so the window keeps its play controls disabled. NXQVPlayerProcessControl plays with
+// the player program.
 // Main thread only.
 #pragma once
 
@@ -69,6 +70,9 @@ public:
     virtual void exitFullScreenMode() {}
     // Ends every player process this driver started, waiting for them.
     virtual void terminatePlayers() {}
+    // Why the last playback failed (the player missing, the source unreadable); empty when it
+    // did not.
+    virtual std::string lastErrorMessage() const { return {}; }
 
 protected:
     std::shared_ptr<platform::View> playbackView_;

@@ -1,0 +1,128 @@
+#include "playerModel/QVPlayerVideoRenderer.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/VideoView.h"
+#include "shared/frameHandover/FrameHandover.h"
+#include "shared/frameHandover/FrameReceiver.h"
+
+// Carries what the receiver thread sees to the main thread, in order. Frames are not queued one
+// by one: while one showing is on its way, later frames only replace the copy it will show.
+class QVPlayerVideoRenderer::Relay : public handover::FrameReceiver::Target {
+public:
+    explicit Relay(std::weak_ptr<QVPlayerVideoRenderer> renderer) : renderer_(std::move(renderer)) {}
+
+    void receiverWillStart(const handover::RunFacts& facts) override {
+        post([facts](QVPlayerVideoRenderer& renderer) {
+            renderer.run_ = facts.run;
+            renderer.imageWidth_ = std::uint32_t(facts.width);
+            renderer.imageHeight_ = std::uint32_t(facts.height);
+            renderer.imageAspect_ = facts.aspect;
+            renderer.isRendering_ = true;
+            renderer.isStarting_ = false;
+            renderer.view_->setPictureRect(platform::Rect(0, 0, facts.width, facts.height), renderer.view_->bounds());
+            if (renderer.target_) renderer.target_->qvplayerWillStart(&renderer);
+        });
+    }
+
+    void receiverDidRender(const handover::RunFacts& facts, bool first) override {
+        if (!first && framePosted_.exchange(true)) return;
+        if (first) framePosted_ = true;
+        const std::uint64_t run = facts.run;
+        post([this, run](QVPlayerVideoRenderer& renderer) {
+            framePosted_ = false;
+            renderer.showLatestFrame(run);
+        });
+    }
+
+    void receiverDidEnd(const handover::RunFacts& facts, handover::RunEnd) override {
+        const std::uint64_t run = facts.run;
+        post([run](QVPlayerVideoRenderer& renderer) {
+            if (run != renderer.run_ || !renderer.isRendering_) return;
+            renderer.isRendering_ = false;
+            renderer.view_->clearFrame();
+            if (renderer.target_) renderer.target_->qvplayerDidEnded(&renderer);
+        });
+    }
+
+private:
+    template <typename Work>
+    void post(Work work) {
+        platform::RunLoop::main().perform([renderer = renderer_, work = std::move(work)] {
+            if (auto alive = renderer.lock(); alive && !alive->terminated_) work(*alive);
+        });
+    }
+
+    std::weak_ptr<QVPlayerVideoRenderer> renderer_;
+    std::atomic<bool> framePosted_{false};
+};
+
+std::string QVPlayerVideoRenderer::uniqueConnectionName(const std::string& base) {
+    static std::atomic<unsigned> starts{0};
+    return base + "-" + std::to_string(::getpid()) + "-" + std::to_string(++starts);
+}
+
+std::shared_ptr<QVPlayerVideoRenderer> QVPlayerVideoRenderer::initWithView(std::shared_ptr<platform::VideoView> view,
+                                                                           const std::string& connectionName,
+                                                                           QVPlayerVideoRendererTarget* target) {
+    std::shared_ptr<QVPlayerVideoRenderer> renderer(new QVPlayerVideoRenderer);
+    renderer->view_ = std::move(view);
+    renderer->connectionName_ = connectionName;
+    renderer->target_ = target;
+    renderer->relay_ = std::make_shared<Relay>(renderer);
+    renderer->receiver_ = std::make_unique<handover::FrameReceiver>(connectionName, renderer->relay_.get());
+    return renderer;
+}
+
+QVPlayerVideoRenderer::~QVPlayerVideoRenderer() { terminateConnection(); }
+
+bool QVPlayerVideoRenderer::isListening() const { return receiver_ && receiver_->isListening(); }
+
+std::string QVPlayerVideoRenderer::error() const { return receiver_ ? receiver_->error() : std::string(); }
+
+void QVPlayerVideoRenderer::setPixFormat(std::uint32_t format) {
+    if (receiver_) receiver_->setPixFormat(format);
+}
+
+void QVPlayerVideoRenderer::boundsDidChangeTo(const platform::Rect& textureFrame, const platform::Rect& displayFrame) {
+    view_->setPictureRect(textureFrame, displayFrame);
+}
+
+platform::Rect QVPlayerVideoRenderer::curTextureFrame() const { return view_->pictureRect(); }
+
+platform::Rect QVPlayerVideoRenderer::curDisplayFrame() const { return view_->viewport(); }
+
+void QVPlayerVideoRenderer::redraw() {
+    if (!isRendering_) view_->clearFrame();
+    view_->setNeedsDisplay(true);
+}
+
+void QVPlayerVideoRenderer::clearOpenGLContenxt() { view_->clearFrame(); }
+
+void QVPlayerVideoRenderer::showLatestFrame(std::uint64_t run) {
+    // A frame of a run that ended, or one that arrives after the memory was let go, shows nothing.
+    if (run != run_ || !isRendering_ || !receiver_) return;
+    std::vector<std::uint8_t> bytes;
+    handover::RunFacts facts;
+    if (!receiver_->copyLastFrame(bytes, facts) || facts.run != run) return;
+    const auto order = facts.pixelFormat == handover::kPixelFormat2VUY ? platform::VideoView::ByteOrder::ChromaFirst
+                                                                       : platform::VideoView::ByteOrder::LumaFirst;
+    const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
+                                                                            : platform::VideoView::Matrix::BT601;
+    view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order, matrix);
+    if (!isStarting_) {
+        isStarting_ = true;
+        if (target_) target_->qvplayerDidStart(this);
+    }
+}
+
+void QVPlayerVideoRenderer::terminateConnection() {
+    if (terminated_) return;
+    terminated_ = true;
+    isRendering_ = false;
+    if (receiver_) receiver_->terminateConnection();
+}

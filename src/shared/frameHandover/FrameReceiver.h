@@ -1,0 +1,99 @@
+// FrameReceiver: the receiving end of the frame hand-over (FrameHandover.h). It listens on the
+// socket of its hand-over name from a thread of its own, serves one player at a time, maps the
+// player's shared memory at the start call, copies every frame on render and tells its target.
+// A run is one start to its end: the player's stop, the player's socket closing (a killed player;
+// the receiver then removes the memory the player left), a new start, or terminateConnection().
+// Each run ends exactly once.
+// The target's operations run on the receiver thread, in the order of the calls; after
+// terminateConnection() returns none runs any more. Other operations may be called from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shared/frameHandover/FrameHandover.h"
+
+namespace handover {
+
+struct RunFacts {
+    int width = 0;
+    int height = 0;
+    int bytesPerPixel = 0;
+    float aspect = 0;              // display aspect as the player gave it, divided by 100
+    std::uint32_t pixelFormat = 0; // the order the frames come in
+    ColourMatrix colourMatrix = ColourMatrix::BT601;
+    std::uint64_t run = 0;         // counts the receiver's runs from 1
+};
+
+// How a run ended.
+enum class RunEnd { Stopped, PlayerGone, Restarted };
+
+class FrameReceiver {
+public:
+    class Target {
+    public:
+        virtual ~Target() = default;
+        // A start call mapped the frame memory; frames follow.
+        virtual void receiverWillStart(const RunFacts&) {}
+        // A frame was copied; `first` for the first frame of the run.
+        virtual void receiverDidRender(const RunFacts&, bool /*first*/) {}
+        // The run ended: the player's stop, the player gone without one, or a new start.
+        virtual void receiverDidEnd(const RunFacts&, RunEnd) {}
+    };
+
+    // Listens at once; isListening() says whether it could.
+    FrameReceiver(std::string name, Target* target);
+    ~FrameReceiver();
+    FrameReceiver(const FrameReceiver&) = delete;
+    FrameReceiver& operator=(const FrameReceiver&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool isListening() const { return listenFd_ >= 0; }
+    // Why the receiver does not listen.
+    const std::string& error() const { return error_; }
+
+    // kPixelFormatYUVS (the default) or kPixelFormat2VUY; the order asked at the next start.
+    void setPixFormat(std::uint32_t format) { pixelFormat_ = format; }
+    bool isRendering() const { return rendering_; }
+
+    // The last frame copied in this run, with its facts; false when none.
+    bool copyLastFrame(std::vector<std::uint8_t>& into, RunFacts& facts) const;
+
+    // Ends the thread at once and unmaps; no target operation runs after it returns.
+    void terminateConnection();
+
+private:
+    void serve();
+    void serveClient(int client);
+    std::int32_t start(const std::int32_t* arguments, RunFacts& facts);
+    bool render(const RunFacts& facts);
+    void endRun(RunFacts& facts, RunEnd how);
+
+    std::string name_;
+    Target* target_;
+    std::string error_;
+    int listenFd_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    std::string socketPath_;
+    std::atomic<std::uint32_t> pixelFormat_;
+    std::atomic<bool> rendering_{false};
+    std::atomic<bool> terminated_{false};
+    std::uint64_t runs_ = 0;
+
+    // The mapped memory of the current run (receiver thread only).
+    const std::uint8_t* mapped_ = nullptr;
+    std::size_t mappedBytes_ = 0;
+
+    mutable std::mutex frameMutex_;
+    std::vector<std::uint8_t> frame_;
+    RunFacts frameFacts_;
+    bool hasFrame_ = false;
+
+    std::thread thread_;
+};
+
+}  // namespace handover

@@ -1,0 +1,251 @@
+// The preview driver on the real player program: notifications in order and once each, the
+// queue, the picture fitted into the view, volume rules, and failures told with a reason and no
+// player left behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+
+#include "model/DNFileNode.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/VideoView.h"
+#include "playerModel/NXQVPlayerProcessControl.h"
+
+namespace {
+
+std::string media(const std::string& name) {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        const std::string command = std::string("'") + PLAYER_FIXTURE_SCRIPT + "' '" + PLAYER_FIXTURE_DIR + "'";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
+    });
+    return std::string(PLAYER_FIXTURE_DIR) + "/" + name;
+}
+
+std::shared_ptr<DNFileNode> fileNode(const std::string& path) {
+    auto node = std::make_shared<DNFileNode>();
+    node->setPath(path);
+    return node;
+}
+
+// The short names of the driver's notifications, in the order posted.
+class Notifications {
+public:
+    explicit Notifications(const void* sender) {
+        const std::pair<const char*, const char*> names[] = {
+            {NXQVPlayerControlPlaybackWillStart, "will-start"},
+            {NXQVPlayerControlPlaybackDidStart, "did-start"},
+            {NXQVPlayerControlPlaybackStatusChanged, "status"},
+            {NXQVPlayerControlPlaybackDurationAvailable, "duration"},
+            {NXQVPlayerControlDidVolumeChanged, "volume"},
+            {NXQVPlayerControlPlaybackDidEnd, "end"},
+        };
+        for (const auto& [name, shortName] : names) {
+            std::string brief = shortName;
+            tokens_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
+                name, sender, [this, brief](const platform::Notification&) { seen.push_back(brief); }));
+        }
+    }
+    ~Notifications() {
+        for (auto token : tokens_) platform::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    int count(const std::string& name) const { return int(std::count(seen.begin(), seen.end(), name)); }
+    std::vector<std::string> seen;
+
+private:
+    std::vector<platform::ObserverToken> tokens_;
+};
+
+bool runUntil(const std::function<bool()>& done, double seconds = 20) {
+    return platform::RunLoop::main().runUntil(done, seconds);
+}
+
+bool processGone(int pid) { return pid > 0 && ::kill(pid, 0) != 0; }
+
+TEST(NXQVPlayerProcessControl, PlaysAFileNodeAndTellsEachStepOnceInOrder) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    ASSERT_TRUE(driver->canPlay());
+    driver->adjust(platform::Rect(0, 0, 320, 120));
+    Notifications notifications(driver.get());
+    auto node = fileNode(media("red.mp4"));
+    driver->startPlaybackWithNode(node);
+    EXPECT_TRUE(node->isPlaying());
+    EXPECT_TRUE(driver->isPlayerBegin());
+    const int pid = driver->playerProcessIdentifier();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    platform::RunLoop::main().runFor(0.3);
+    // The length comes 0.1 s after its line, which may be before or after the first frame.
+    std::vector<std::string> run;
+    for (const std::string& name : notifications.seen)
+        if (name != "duration") run.push_back(name);
+    EXPECT_EQ(run, (std::vector<std::string>{"will-start", "did-start", "end"}));
+    EXPECT_EQ(notifications.count("duration"), 1);
+    EXPECT_FALSE(node->isPlaying());
+    EXPECT_FALSE(driver->isPlayerBegin());
+    EXPECT_EQ(driver->lastErrorMessage(), "");
+    // The receiver may hear the player's stop before the process has exited.
+    EXPECT_TRUE(runUntil([&] { return processGone(pid); }, 5));
+}
+
+TEST(NXQVPlayerProcessControl, StartRightAfterAnEndIsNotLost) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    driver->startPlaybackWithParams({media("red.mp4"), "-identify", "-slave", "-nosound"});
+    // At the end of the run, as the window does when the user presses play again at once.
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    driver->startPlaybackWithParams({media("red.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return notifications.count("did-start") > 1; }));
+    driver->terminatePlayers();
+}
+
+TEST(NXQVPlayerProcessControl, PictureIsFittedIntoTheViewKeepingItsProportions) {
+    struct Case {
+        const char* clip;
+        platform::Rect view;
+        platform::Rect picture;
+    };
+    const Case cases[] = {
+        {"red.mp4", platform::Rect(0, 0, 320, 120), platform::Rect(80, 0, 160, 120)},
+        {"red.mp4", platform::Rect(0, 0, 128, 480), platform::Rect(0, 192, 128, 96)},
+        // Turned upright: 48x64.
+        {"upright.mp4", platform::Rect(0, 0, 300, 200), platform::Rect(75, 0, 150, 200)},
+    };
+    for (const Case& c : cases) {
+        auto driver = std::make_shared<NXQVPlayerProcessControl>();
+        driver->adjust(c.view);
+        Notifications notifications(driver.get());
+        driver->startPlaybackWithParams({media(c.clip), "-identify", "-slave", "-nosound"});
+        ASSERT_TRUE(runUntil([&] { return notifications.count("did-start") > 0; }));
+        EXPECT_EQ(driver->renderer()->curTextureFrame(), c.picture) << c.clip;
+        EXPECT_EQ(driver->renderer()->curDisplayFrame(), platform::Rect(0, 0, c.view.size.width, c.view.size.height));
+        driver->stopPlay();
+        ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    }
+}
+
+TEST(NXQVPlayerProcessControl, DvdTitleAspectDecidesThePictureWidth) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    driver->adjust(platform::Rect(0, 0, 1024, 576));
+    Notifications notifications(driver.get());
+    // A 64x48 picture shown as 16:9: 85.3 wide for 48 high, so it fills the 16:9 view.
+    driver->setVideoAspect(16, 9);
+    driver->startPlaybackWithParams({media("red.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return notifications.count("will-start") > 0; }));
+    const platform::Rect picture = driver->renderer()->curTextureFrame();
+    EXPECT_NEAR(picture.size.width, 1024, 0.5);
+    EXPECT_NEAR(picture.size.height, 576, 0.5);
+    driver->terminatePlayers();
+}
+
+TEST(NXQVPlayerProcessControl, QueuedNodePlaysWhenTheRunningOneStops) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    auto first = fileNode(media("numbered.mp4"));
+    auto second = fileNode(media("red.mp4"));
+    driver->startPlaybackWithNode(first);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("did-start") > 0; }));
+    const int firstPid = driver->playerProcessIdentifier();
+    driver->appendPlaybackItem(second);
+    driver->stopPlay();
+    ASSERT_TRUE(runUntil([&] { return notifications.count("did-start") > 1; }));
+    EXPECT_TRUE(processGone(firstPid));
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_TRUE(second->isPlaying());
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 1; }));
+    EXPECT_EQ(notifications.count("end"), 2);
+    EXPECT_FALSE(second->isPlaying());
+}
+
+TEST(NXQVPlayerProcessControl, PauseAndSeekFollowThePlayer) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    driver->startPlaybackWithParams({media("numbered.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return driver->isPlayerStartedPlaying() && driver->currentPlaybackTime() > 0.2; }));
+    driver->pauseOrContinue();
+    ASSERT_TRUE(runUntil([&] { return driver->isPlayerPuased(); }));
+    EXPECT_EQ(driver->status(), 2u);
+    driver->seekToDuration(6);  // resumes
+    ASSERT_TRUE(runUntil([&] { return !driver->isPlayerPuased() && driver->currentPlaybackTime() >= 6; }));
+    EXPECT_EQ(notifications.count("status"), 2);
+    EXPECT_NEAR(driver->videoDuration(), 10, 0.05);
+    driver->terminatePlayers();
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    EXPECT_EQ(driver->status(), 0u);
+}
+
+TEST(NXQVPlayerProcessControl, LengthTheOwnerKnowsIsKept) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    driver->setVideoDuration(42);
+    driver->startPlaybackWithParams({media("numbered.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return notifications.count("duration") > 0; }));
+    EXPECT_DOUBLE_EQ(driver->videoDuration(), 42);
+    driver->terminatePlayers();
+}
+
+TEST(NXQVPlayerProcessControl, VolumeRules) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    const std::pair<std::function<void()>, double> steps[] = {
+        {[&] { driver->setVideoVolume(-3); }, 0},   {[&] { driver->setVideoVolume(150); }, 150},
+        {[&] { driver->setVideoVolume(98); }, 98},  {[&] { driver->louderSpeaker(); }, 100},
+        {[&] { driver->lowerSpeaker(); }, 95},      {[&] { driver->setVideoVolume(3); }, 3},
+        {[&] { driver->lowerSpeaker(); }, 0},
+    };
+    for (const auto& [step, expected] : steps) {
+        step();
+        EXPECT_DOUBLE_EQ(driver->currentQVPlayerVolume(), expected);
+    }
+    driver->setMute(true);
+    EXPECT_TRUE(driver->isMute());
+    // Posted with no player running too.
+    EXPECT_EQ(notifications.count("volume"), 8);
+}
+
+TEST(NXQVPlayerProcessControl, UnplayableSourcesAreToldWithTheirReasonAndLeaveNoPlayer) {
+    const std::string gone = std::string(std::getenv("TMPDIR")) + "/gone.mp4";
+    const std::string garbage = std::string(std::getenv("TMPDIR")) + "/garbage.mp4";
+    std::ofstream(garbage) << std::string(5000, 'x');
+    const std::pair<std::string, std::string> cases[] = {
+        {gone, "Cannot open " + gone + ": No such file or directory."},
+        {garbage, "Cannot open " + garbage + ": Invalid data found when processing input."},
+    };
+    for (const auto& [path, reason] : cases) {
+        auto driver = std::make_shared<NXQVPlayerProcessControl>();
+        Notifications notifications(driver.get());
+        auto node = fileNode(path);
+        driver->startPlaybackWithNode(node);
+        const int pid = driver->playerProcessIdentifier();
+        ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+        platform::RunLoop::main().runFor(0.2);
+        EXPECT_EQ(driver->lastErrorMessage(), reason);
+        EXPECT_EQ(notifications.seen, (std::vector<std::string>{"end"}));
+        EXPECT_FALSE(node->isPlaying());
+        EXPECT_TRUE(pid == 0 || processGone(pid));
+    }
+}
+
+class MissingPlayer : public NXQVPlayerProcessControl {
+public:
+    std::string playerPath() const override { return std::string(std::getenv("TMPDIR")) + "/no/QVPlayer"; }
+};
+
+TEST(NXQVPlayerProcessControl, MissingPlayerIsToldAndNothingPlays) {
+    auto driver = std::make_shared<MissingPlayer>();
+    EXPECT_FALSE(driver->canPlay());
+    Notifications notifications(driver.get());
+    auto node = fileNode(media("red.mp4"));
+    driver->startPlaybackWithNode(node);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    EXPECT_EQ(driver->lastErrorMessage(), "The player program is missing or cannot be started.");
+    EXPECT_FALSE(driver->isPlayerBegin());
+    EXPECT_FALSE(node->isPlaying());
+}
+
+}  // namespace
