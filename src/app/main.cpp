@@ -24,6 +24,7 @@
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "panels/NXProfileController.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
@@ -41,6 +42,7 @@ void registerInterfaceFiles() {
     DNRegisterUpdateFormNib();
     NXRegisterAboutPanelNib();
     NXRegisterFloatInfoNib();
+    DNRegisterScreenRecorderNib();
 }
 
 }  // namespace

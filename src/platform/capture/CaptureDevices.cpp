@@ -45,7 +45,9 @@ constexpr const char* kCameraPrefix = "v4l2:";
 constexpr const char* kPulsePrefix = "pulse:";
 constexpr const char* kAlsaPrefix = "alsa:";
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 // The sources that one libavdevice input lists; empty when it lists none (no sound server).
 std::vector<CaptureDevice> listedSources(const char* format, const std::string& prefix) {
@@ -95,7 +97,8 @@ std::vector<CaptureDevice> videoNodesIn(const std::string& folder) {
         const bool answered = ::ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0;
         ::close(fd);
         if (!answered) continue;
-        const unsigned own = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+        const unsigned own =
+            (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
         if (!(own & V4L2_CAP_VIDEO_CAPTURE)) continue;
         std::string name(reinterpret_cast<const char*>(caps.card),
                          strnlen(reinterpret_cast<const char*>(caps.card), sizeof caps.card));

@@ -1,5 +1,7 @@
 #include "platform/capture/CaptureInput.h"
 
+#include <chrono>
+
 #include "platform/capture/MovieWriter.h"
 
 extern "C" {
@@ -12,7 +14,9 @@ namespace platform::capture {
 
 namespace {
 
-int interruptWhenStopping(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+int interruptWhenStopping(void* flag) {
+    return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
 
 }  // namespace
 
@@ -74,14 +78,34 @@ void CaptureInput::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-int CaptureInput::width() const { return decoder_ ? decoder_->width : 0; }
-int CaptureInput::height() const { return decoder_ ? decoder_->height : 0; }
-int CaptureInput::sampleRate() const { return decoder_ ? decoder_->sample_rate : 0; }
+int CaptureInput::width() const {
+    return decoder_ ? decoder_->width : 0;
+}
+int CaptureInput::height() const {
+    return decoder_ ? decoder_->height : 0;
+}
+int CaptureInput::sampleRate() const {
+    return decoder_ ? decoder_->sample_rate : 0;
+}
 
 double CaptureInput::frameRate() const {
     if (!format_ || stream_ < 0) return 0;
     const AVRational rate = format_->streams[stream_]->avg_frame_rate;
     return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+}
+
+double CaptureInput::capturedAt(const AVFrame* frame) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const long long stamp = frame->best_effort_timestamp;
+    if (stamp == AV_NOPTS_VALUE) return now;
+    const double seconds = stamp * av_q2d(format_->streams[stream_]->time_base);
+    // A source whose clock jumps (or runs ahead of ours) is taken up again from now.
+    if (!hasClockOffset_ || seconds + clockOffset_ > now || now - (seconds + clockOffset_) > 2.0) {
+        clockOffset_ = now - seconds;
+        hasClockOffset_ = true;
+    }
+    return seconds + clockOffset_;
 }
 
 void CaptureInput::run() {
@@ -95,12 +119,13 @@ void CaptureInput::run() {
             continue;
         }
         if (result < 0) {
-            if (!stopping_) failure = result == AVERROR_EOF ? "The device stopped sending." : libavErrorText(result);
+            if (!stopping_)
+                failure = result == AVERROR_EOF ? "The device stopped sending." : libavErrorText(result);
             break;
         }
         if (packet->stream_index == stream_ && avcodec_send_packet(decoder_, packet) >= 0) {
             while (avcodec_receive_frame(decoder_, frame) >= 0) {
-                onFrame_(frame);
+                onFrame_(frame, capturedAt(frame));
                 av_frame_unref(frame);
             }
         }

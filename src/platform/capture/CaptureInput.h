@@ -23,7 +23,9 @@ namespace platform::capture {
 class CaptureInput {
 public:
     enum class Media { Picture, Sound };
-    using FrameHandler = std::function<void(AVFrame* frame)>;
+    // `captured`: when the device took the frame, in seconds of the steady clock, read from the
+    // frame's own timestamp so that a late reader does not move it.
+    using FrameHandler = std::function<void(AVFrame* frame, double captured)>;
     using FailureHandler = std::function<void(const std::string& reason)>;
 
     explicit CaptureInput(Media media);
@@ -46,11 +48,14 @@ public:
 
 private:
     void run();
+    double capturedAt(const AVFrame* frame);
 
     Media media_;
     AVFormatContext* format_ = nullptr;
     AVCodecContext* decoder_ = nullptr;
     int stream_ = -1;
+    double clockOffset_ = 0;  // steady seconds minus the source's timestamp seconds
+    bool hasClockOffset_ = false;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     FrameHandler onFrame_;

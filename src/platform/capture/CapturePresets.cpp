@@ -8,15 +8,9 @@ namespace platform::capture {
 namespace {
 
 const CapturePreset kPresets[] = {
-    {"Low", true, {192, 144}},
-    {"Medium", true, {480, 360}},
-    {"High", true, {0, 0}},
-    {"320x240", true, {320, 240}},
-    {"352x288", false, {352, 288}},
-    {"640x480", false, {640, 480}},
-    {"960x540", false, {960, 540}},
-    {"1280x720", false, {1280, 720}},
-    {"Photo", true, {0, 0}},
+    {"Low", true, {192, 144}},      {"Medium", true, {480, 360}},     {"High", true, {0, 0}},
+    {"320x240", true, {320, 240}},  {"352x288", false, {352, 288}},   {"640x480", false, {640, 480}},
+    {"960x540", false, {960, 540}}, {"1280x720", false, {1280, 720}}, {"Photo", true, {0, 0}},
 };
 constexpr std::size_t kHighIndex = 2;
 
@@ -27,9 +21,13 @@ int evenAtLeastTwo(double value) {
 
 }  // namespace
 
-const CapturePreset* capturePresets() { return kPresets; }
+const CapturePreset* capturePresets() {
+    return kPresets;
+}
 
-std::size_t capturePresetCount() { return std::size(kPresets); }
+std::size_t capturePresetCount() {
+    return std::size(kPresets);
+}
 
 const CapturePreset& capturePresetAt(std::size_t index) {
     return index < std::size(kPresets) ? kPresets[index] : kPresets[kHighIndex];

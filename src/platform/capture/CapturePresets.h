@@ -18,7 +18,7 @@ struct PixelSize {
 struct CapturePreset {
     const char* title;  // what a settings sheet lists
     bool localizedTitle;
-    PixelSize box;      // 0 × 0: the source's own size
+    PixelSize box;  // 0 × 0: the source's own size
 };
 
 // The nine presets in their fixed order: Low, Medium, High, 320x240, 352x288, 640x480, 960x540,

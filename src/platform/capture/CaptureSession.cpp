@@ -123,7 +123,8 @@ bool CaptureSession::setScreenInput(const ScreenInput& input, std::string& error
     area.width = std::clamp(area.width, 2, screen.width - area.x);
     area.height = std::clamp(area.height, 2, screen.height - area.y);
     const int rate = frameRateLimit(input.frameRateLimit);
-    DeviceSource source{"x11grab", screenDisplayName(),
+    DeviceSource source{"x11grab",
+                        screenDisplayName(),
                         {{"video_size", std::to_string(area.width) + "x" + std::to_string(area.height)},
                          {"grab_x", std::to_string(area.x)},
                          {"grab_y", std::to_string(area.y)},
@@ -141,8 +142,9 @@ bool CaptureSession::setScreenInput(const ScreenInput& input, std::string& error
     pictureRate_ = rate;
     pictureConversion_ = std::make_unique<PictureConversion>();
     picture_ = std::move(opened);
-    picture_->start([this](AVFrame* frame) { pictureArrived(frame); },
-                    [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
+    picture_->start(
+        [this](AVFrame* frame, double captured) { pictureArrived(frame, captured); },
+        [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
     return true;
 }
 
@@ -164,8 +166,9 @@ bool CaptureSession::setCameraInput(const std::string& uniqueId, std::string& er
     pictureRate_ = opened->frameRate() >= 1 ? opened->frameRate() : 30;
     pictureConversion_ = std::make_unique<PictureConversion>();
     picture_ = std::move(opened);
-    picture_->start([this](AVFrame* frame) { pictureArrived(frame); },
-                    [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
+    picture_->start(
+        [this](AVFrame* frame, double captured) { pictureArrived(frame, captured); },
+        [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
     return true;
 }
 
@@ -195,7 +198,7 @@ bool CaptureSession::setSoundInput(const std::string& uniqueId, std::string& err
     soundConversion_ = std::make_unique<SoundConversion>();
     if (playbackVolume_ > 0 && !playback_) playback_ = std::make_unique<SoundPlayback>(kSoundRate);
     sound_ = std::move(opened);
-    sound_->start([this](AVFrame* frame) { soundArrived(frame); },
+    sound_->start([this](AVFrame* frame, double) { soundArrived(frame); },
                   [this, input = sound_.get()](const std::string& reason) { inputFailed(input, reason); });
     return true;
 }
@@ -220,7 +223,9 @@ void CaptureSession::setPlaybackVolume(float volume) {
     if (playback_) playback_->setVolume(playbackVolume_);
 }
 
-bool CaptureSession::playsBackSound() const { return playback_ && !playback_->isSilent() && playbackVolume_ > 0; }
+bool CaptureSession::playsBackSound() const {
+    return playback_ && !playback_->isSilent() && playbackVolume_ > 0;
+}
 
 PixelSize CaptureSession::recordingSize() const {
     if (!picture_) return {};
@@ -253,6 +258,7 @@ bool CaptureSession::startRecording(const std::string& path, std::string& error)
     writer_ = std::move(writer);
     recordingPath_ = path;
     recordingStart_ = std::chrono::steady_clock::now();
+    recordingStartSeconds_ = std::chrono::duration<double>(recordingStart_.time_since_epoch()).count();
     writeFailurePosted_ = false;
     recording_ = true;
     return true;
@@ -298,7 +304,8 @@ void CaptureSession::inputFailed(const CaptureInput* input, const std::string& r
         // A failure of an input replaced since then is old news.
         const bool picture = input == session.picture_.get();
         if (!picture && input != session.sound_.get()) return;
-        const std::string what = picture ? (session.screenPicture_ ? "The screen" : "The camera") : "The sound input";
+        const std::string what =
+            picture ? (session.screenPicture_ ? "The screen" : "The camera") : "The sound input";
         if (picture) {
             session.stopRecording();
             session.removePictureInput();
@@ -309,7 +316,7 @@ void CaptureSession::inputFailed(const CaptureInput* input, const std::string& r
     });
 }
 
-void CaptureSession::pictureArrived(AVFrame* frame) {
+void CaptureSession::pictureArrived(AVFrame* frame, double captured) {
     PictureConversion& conversion = *pictureConversion_;
     if (screenPicture_ && screen_.clickMarks && frame->format == AV_PIX_FMT_BGR0) {
         PointerProbe::State pointer;
@@ -320,10 +327,12 @@ void CaptureSession::pictureArrived(AVFrame* frame) {
     }
     {
         std::lock_guard lock(recordingMutex_);
-        if (writer_ && !writeFailurePosted_) {
-            const double seconds = secondsSinceStart();
-            AVFrame* picture = conversion.recording.convert(frame, writer_->settings().size, AV_PIX_FMT_YUV420P);
-            const long long pts = std::llround(seconds * writer_->settings().frameRate);
+        const long long pts =
+            std::llround((captured - recordingStartSeconds_) * (writer_ ? writer_->settings().frameRate : 0));
+        // Frames taken before the start belong to no recording.
+        if (writer_ && !writeFailurePosted_ && captured >= recordingStartSeconds_ - 0.02) {
+            AVFrame* picture =
+                conversion.recording.convert(frame, writer_->settings().size, AV_PIX_FMT_YUV420P);
             if (!picture || !writer_->writePicture(picture, pts)) writeFailed();
         }
     }
@@ -361,7 +370,8 @@ void CaptureSession::soundArrived(AVFrame* frame) {
         AVChannelLayout stereo{};
         av_channel_layout_default(&stereo, 2);
         if (swr_alloc_set_opts2(&c.resampler, &stereo, AV_SAMPLE_FMT_FLTP, kSoundRate, &frame->ch_layout,
-                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0,
+                                nullptr) < 0 ||
             swr_init(c.resampler) < 0) {
             swr_free(&c.resampler);
             return;
@@ -377,8 +387,8 @@ void CaptureSession::soundArrived(AVFrame* frame) {
     c.right.resize(room);
     std::uint8_t* planes[2] = {reinterpret_cast<std::uint8_t*>(c.left.data()),
                                reinterpret_cast<std::uint8_t*>(c.right.data())};
-    const int count = swr_convert(c.resampler, planes, room, const_cast<const std::uint8_t**>(frame->extended_data),
-                                  frame->nb_samples);
+    const int count = swr_convert(c.resampler, planes, room,
+                                  const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
     if (count <= 0) return;
     for (int i = 0; i < count; ++i) c.peak = std::max({c.peak, std::fabs(c.left[i]), std::fabs(c.right[i])});
     if (playback_) playback_->play(c.left.data(), c.right.data(), count);

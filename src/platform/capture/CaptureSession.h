@@ -39,7 +39,7 @@ struct ScreenInput {
     ScreenArea area;
     double frameRateLimit = 24;  // below 1 counts as 1
     bool cursor = true;
-    bool clickMarks = false;     // a ring at the pointer while a mouse button is down
+    bool clickMarks = false;  // a ring at the pointer while a mouse button is down
 };
 
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
@@ -99,7 +99,7 @@ public:
 
 private:
     CaptureSession();
-    void pictureArrived(AVFrame* frame);
+    void pictureArrived(AVFrame* frame, double captured);
     void soundArrived(AVFrame* frame);
     void inputFailed(const CaptureInput* input, const std::string& reason);
     void writeFailed();
@@ -132,6 +132,7 @@ private:
     std::unique_ptr<MovieWriter> writer_;
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordingStart_;
+    double recordingStartSeconds_ = 0;  // the same on the steady clock's seconds
     std::atomic<bool> recording_{false};
     std::atomic<bool> writeFailurePosted_{false};
 };

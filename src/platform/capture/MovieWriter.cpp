@@ -64,7 +64,8 @@ struct MovieWriter::Impl {
             packet->stream_index = stream->index;
             result = av_interleaved_write_frame(format, packet);
             if (result < 0) return fail("The movie could not be written", result);
-            if (format->pb && format->pb->error < 0) return fail("The movie could not be written", format->pb->error);
+            if (format->pb && format->pb->error < 0)
+                return fail("The movie could not be written", format->pb->error);
         }
     }
 
@@ -77,7 +78,8 @@ struct MovieWriter::Impl {
             soundFrame->format = audio->sample_fmt;
             soundFrame->sample_rate = audio->sample_rate;
             av_channel_layout_copy(&soundFrame->ch_layout, &audio->ch_layout);
-            if (int result = av_frame_get_buffer(soundFrame, 0); result < 0) return fail("No memory for sound", result);
+            if (int result = av_frame_get_buffer(soundFrame, 0); result < 0)
+                return fail("No memory for sound", result);
             av_audio_fifo_read(fifo, reinterpret_cast<void**>(soundFrame->data), count);
             soundFrame->pts = samples;
             samples += count;
@@ -87,7 +89,8 @@ struct MovieWriter::Impl {
     }
 };
 
-MovieWriter::MovieWriter(Settings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {}
+MovieWriter::MovieWriter(Settings settings)
+    : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {}
 
 MovieWriter::~MovieWriter() = default;
 
@@ -114,7 +117,8 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(m.video->priv_data, "preset", "veryfast", 0);
     av_opt_set(m.video->priv_data, "crf", "23", 0);
-    if ((result = avcodec_open2(m.video, h264, nullptr)) < 0) return failed("The H.264 encoder refused the picture", result);
+    if ((result = avcodec_open2(m.video, h264, nullptr)) < 0)
+        return failed("The H.264 encoder refused the picture", result);
     m.videoStream = avformat_new_stream(m.format, nullptr);
     avcodec_parameters_from_context(m.videoStream->codecpar, m.video);
     m.videoStream->time_base = m.video->time_base;
@@ -129,7 +133,8 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
         m.audio->bit_rate = 128000;
         m.audio->time_base = AVRational{1, settings.sampleRate};
         if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if ((result = avcodec_open2(m.audio, aac, nullptr)) < 0) return failed("The AAC encoder refused the sound", result);
+        if ((result = avcodec_open2(m.audio, aac, nullptr)) < 0)
+            return failed("The AAC encoder refused the sound", result);
         m.audioStream = avformat_new_stream(m.format, nullptr);
         avcodec_parameters_from_context(m.audioStream->codecpar, m.audio);
         m.audioStream->time_base = m.audio->time_base;
@@ -146,7 +151,8 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
     av_dict_free(&options);
     if (result < 0) return failed("The movie \"" + settings.path + "\" cannot be written", result);
     avio_flush(m.format->pb);
-    if (m.format->pb->error < 0) return failed("The movie \"" + settings.path + "\" cannot be written", m.format->pb->error);
+    if (m.format->pb->error < 0)
+        return failed("The movie \"" + settings.path + "\" cannot be written", m.format->pb->error);
     m.headerWritten = true;
     return writer;
 }

@@ -19,8 +19,8 @@ class MovieWriter {
 public:
     struct Settings {
         std::string path;
-        PixelSize size;          // of the picture, even sides
-        int frameRate = 10;      // time scale of the picture's timestamps
+        PixelSize size;      // of the picture, even sides
+        int frameRate = 10;  // time scale of the picture's timestamps
         bool sound = false;
         int sampleRate = 48000;  // sound is given as planar floats, two channels
     };

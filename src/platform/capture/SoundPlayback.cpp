@@ -29,7 +29,9 @@ SoundPlayback::~SoundPlayback() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SoundPlayback::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+void SoundPlayback::setVolume(float volume) {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+}
 
 void SoundPlayback::play(const float* left, const float* right, int count) {
     if (device_ == 0 || count <= 0) return;
@@ -41,7 +43,8 @@ void SoundPlayback::play(const float* left, const float* right, int count) {
         interleaved[2 * i] = left[i] * gain;
         interleaved[2 * i + 1] = right[i] * gain;
     }
-    SDL_QueueAudio(device_, interleaved.data(), static_cast<std::uint32_t>(interleaved.size() * sizeof(float)));
+    SDL_QueueAudio(device_, interleaved.data(),
+                   static_cast<std::uint32_t>(interleaved.size() * sizeof(float)));
 }
 
 }  // namespace platform::capture

@@ -19,17 +19,22 @@ constexpr int kMarkWidth = 4;
 
 }  // namespace
 
-std::string screenDisplayName() { return environment("DISPLAY"); }
+std::string screenDisplayName() {
+    return environment("DISPLAY");
+}
 
 std::string screenCaptureProblem() {
     const std::string display = screenDisplayName();
-    const bool wayland = environment("XDG_SESSION_TYPE") == "wayland" || !environment("WAYLAND_DISPLAY").empty();
+    const bool wayland =
+        environment("XDG_SESSION_TYPE") == "wayland" || !environment("WAYLAND_DISPLAY").empty();
     if (display.empty()) {
-        return wayland ? "The screen cannot be recorded in a Wayland session: screen recording needs an X11 session."
+        return wayland ? "The screen cannot be recorded in a Wayland session: screen recording needs an X11 "
+                         "session."
                        : "The screen cannot be recorded: there is no X display (DISPLAY is not set).";
     }
     Display* connection = XOpenDisplay(display.c_str());
-    if (!connection) return "The screen cannot be recorded: the X display \"" + display + "\" does not answer.";
+    if (!connection)
+        return "The screen cannot be recorded: the X display \"" + display + "\" does not answer.";
     XCloseDisplay(connection);
     if (wayland) {
         return "The screen cannot be recorded in a Wayland session: only the windows of X11 programs "
@@ -82,9 +87,9 @@ void drawClickMark(unsigned char* pixels, int lineSize, int width, int height, i
             const int d2 = dx * dx + dy * dy;
             if (d2 > outer * outer || d2 < inner * inner) continue;
             unsigned char* p = pixels + py * lineSize + px * 4;
-            p[0] = 0;     // blue
-            p[1] = 220;   // green
-            p[2] = 255;   // red: a yellow ring
+            p[0] = 0;    // blue
+            p[1] = 220;  // green
+            p[2] = 255;  // red: a yellow ring
         }
     }
 }

@@ -70,7 +70,8 @@ protected:
         // Left half blue, right half red: a mirrored picture shows red on the left.
         registerTestSource(DeviceKind::Camera, kCamera, "Test Pattern",
                            "color=c=red:s=320x240:r=15,drawbox=x=0:y=0:w=160:h=240:c=blue:t=fill");
-        registerTestSource(DeviceKind::SoundInput, kTone, "Test Tone", "sine=frequency=440:sample_rate=44100");
+        registerTestSource(DeviceKind::SoundInput, kTone, "Test Tone",
+                           "sine=frequency=440:sample_rate=44100");
         folder_ = std::filesystem::path(std::getenv("TMPDIR")) / "recordings";
         std::filesystem::create_directories(folder_);
         session_ = CaptureSession::create();
@@ -102,9 +103,9 @@ TEST(CapturePresetTable, SizesOfEachPresetForAScreenAndAnOddRegion) {
         std::size_t index;
         PixelSize screen, odd;
     } cases[] = {
-        {0, {192, 120}, {192, 114}},    {1, {480, 300}, {334, 200}},   {2, {1280, 800}, {334, 200}},
-        {3, {320, 200}, {320, 192}},    {4, {352, 220}, {334, 200}},   {5, {640, 400}, {334, 200}},
-        {6, {864, 540}, {334, 200}},    {7, {1152, 720}, {334, 200}},  {8, {1280, 800}, {334, 200}},
+        {0, {192, 120}, {192, 114}},   {1, {480, 300}, {334, 200}},  {2, {1280, 800}, {334, 200}},
+        {3, {320, 200}, {320, 192}},   {4, {352, 220}, {334, 200}},  {5, {640, 400}, {334, 200}},
+        {6, {864, 540}, {334, 200}},   {7, {1152, 720}, {334, 200}}, {8, {1280, 800}, {334, 200}},
         {42, {1280, 800}, {334, 200}},
     };
     for (const auto& c : cases) {
@@ -118,7 +119,8 @@ TEST(CapturePresetTable, SizesOfEachPresetForAScreenAndAnOddRegion) {
 }
 
 TEST(CapturePresetTable, FrameRateLimitsAreWholeAndAtLeastOne) {
-    const std::pair<double, int> cases[] = {{10, 10}, {12.7, 12}, {1, 1}, {0.5, 1}, {0, 1}, {-4, 1}, {NAN, 1}, {60, 60}};
+    const std::pair<double, int> cases[] = {{10, 10}, {12.7, 12}, {1, 1},   {0.5, 1},
+                                            {0, 1},   {-4, 1},    {NAN, 1}, {60, 60}};
     for (const auto& [asked, limit] : cases) EXPECT_EQ(frameRateLimit(asked), limit) << asked;
 }
 
@@ -142,7 +144,8 @@ TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPr
     session_->setPreviewHandler([&](const platform::PixelImage& frame) { preview = frame; });
     session_->setLevelHandler([&](float peak) { levels.push_back(peak); });
     ASSERT_TRUE(waitFor([&] { return !preview.isEmpty() && levels.size() >= 4; }, 10));
-    const auto left = preview.pixel(10, preview.height() / 2), right = preview.pixel(preview.width() - 10, 10);
+    const auto left = preview.pixel(10, preview.height() / 2),
+               right = preview.pixel(preview.width() - 10, 10);
     EXPECT_GT(left.red, 0.8);  // mirrored: the red half is on the left
     EXPECT_LT(left.blue, 0.2);
     EXPECT_GT(right.blue, 0.8);
@@ -221,7 +224,8 @@ TEST_F(CaptureSessionTest, AMovieThatCannotBeMadeIsRefusedWithTheReason) {
 }
 
 TEST_F(CaptureSessionTest, AWriteFailingMidRecordingEndsItWithTheReasonAndKeepsWhatWasWritten) {
-    registerTestSource(DeviceKind::Camera, kCamera, "Noise", "cellauto=s=640x480:r=15:rule=110:random_fill_ratio=0.5");
+    registerTestSource(DeviceKind::Camera, kCamera, "Noise",
+                       "cellauto=s=640x480:r=15:rule=110:random_fill_ratio=0.5");
     std::string error;
     ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
     // Files of this process may grow to 96 KiB: the noise fills that within a few seconds.
@@ -242,4 +246,22 @@ TEST_F(CaptureSessionTest, AWriteFailingMidRecordingEndsItWithTheReasonAndKeepsW
     EXPECT_NE(finishedError_.find("could not be written"), std::string::npos) << finishedError_;
     EXPECT_NE(finishedError_.find("stays in the movie"), std::string::npos) << finishedError_;
     EXPECT_GT(readMovie(path).frames, 0);
+}
+
+TEST_F(CaptureSessionTest, RemovingTheSoundInputLeavesTheNextRecordingSilent) {
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput("", error)) << error;
+    EXPECT_FALSE(session_->hasSoundInput());
+    const std::string path = (folder_ / "silent.mov").string();
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(0.5);
+    session_->stopRecording();
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedError_, "");
+    const MovieFacts movie = readMovie(path);
+    EXPECT_EQ(movie.video, "h264");
+    EXPECT_EQ(movie.audio, "");
 }
