@@ -2,13 +2,15 @@
 
 #include <limits>
 
+#include "platform/capture/X11Screen.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/kit/Screen.h"
 
 using platform::Rect;
 
-DNFrameViewExt::DNFrameViewExt(const Rect& frame) : View(frame) {}
+DNFrameViewExt::DNFrameViewExt(const Rect& frame, bool outlineOnly)
+    : View(frame), outlineOnly_(outlineOnly) {}
 
 void DNFrameViewExt::setClearFrame(const Rect& frame) {
     clearFrame_ = frame;
@@ -24,20 +26,26 @@ void DNFrameViewExt::drawRect(platform::GraphicsContext& context, const Rect& di
     platform::BezierPath path = platform::BezierPath::rect(bounds());
     path.appendPath(platform::BezierPath::rect(clearFrame_));
     path.setWindingRule(platform::WindingRule::EvenOdd);
-    context.setFillColor(platform::Color::rgb(0.1, 0.1, 0.1, 0.3));
+    context.setFillColor(outlineOnly_ ? platform::Color::rgb(0.9, 0.1, 0.1, 1)
+                                      : platform::Color::rgb(0.1, 0.1, 0.1, 0.3));
     context.fillPath(path);
 }
 
 DNRecordFrame::DNRecordFrame(const Rect& region)
-    : Window(platform::Screen::mainScreen().frame(), platform::BorderlessWindowMask) {
-    const Rect screen = platform::Screen::mainScreen().frame();
+    : DNRecordFrame(region, platform::capture::screenHasCompositingManager()) {}
+
+DNRecordFrame::DNRecordFrame(const Rect& region, bool darkensScreen)
+    : Window(darkensScreen ? platform::Screen::mainScreen().frame()
+                           : region.inset(-kOutlineWidth, -kOutlineWidth),
+             platform::BorderlessWindowMask) {
+    const Rect area = frame();
     setOpaque(false);
     setHasShadow(false);
     setIgnoresMouseEvents(true);
     setBackgroundColor(platform::Color::clear());
     setLevel(std::numeric_limits<int>::max());
-    auto view = std::make_shared<DNFrameViewExt>(Rect(0, 0, screen.width(), screen.height()));
-    const Rect clear(region.minX() - screen.minX(), region.minY() - screen.minY(), region.width(),
+    auto view = std::make_shared<DNFrameViewExt>(Rect(0, 0, area.width(), area.height()), !darkensScreen);
+    const Rect clear(region.minX() - area.minX(), region.minY() - area.minY(), region.width(),
                      region.height());
     view->setClearFrame(clear);
     setContentView(view);

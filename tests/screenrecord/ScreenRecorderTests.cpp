@@ -29,6 +29,7 @@
 #include "screenrecord/DNRecordFrame.h"
 #include "screenrecord/DNSRWindowController.h"
 
+using platform::Point;
 using platform::Rect;
 using platform::capture::CaptureDevice;
 using platform::capture::DeviceKind;
@@ -91,21 +92,38 @@ TEST(CountDown, ShowsEachNumberForASecondAndTellsItsTargetAfterTheLast) {
     }
 }
 
-TEST(RegionFrame, DarkensAllButTheRegionAndTakesNoClicks) {
+TEST(RegionFrame, DarkensAllButTheRegionOrOutlinesItWithoutACompositorAndTakesNoClicks) {
     const Rect screen = platform::Screen::mainScreen().frame();
     const Rect region(100, 80, 320, 240);
-    DNRecordFrame frame(region);
-    EXPECT_TRUE(frame.ignoresMouseEvents());
-    EXPECT_EQ(frame.frame(), screen);
-    DNFrameViewExt* view = frame.frameView();
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->clearFrame(), region);
-    platform::BitmapContext bitmap(screen.size);
-    view->drawRect(bitmap.context(), view->bounds());
-    const platform::PixelImage picture = platform::PixelImage::fromImage(bitmap.image());
-    EXPECT_EQ(picture.pixel(200, 200).alpha, 0);
-    EXPECT_NEAR(picture.pixel(20, 20).alpha, 0.3, 0.01);
-    EXPECT_NEAR(picture.pixel(99, 200).alpha, 0.3, 0.01);
+    struct Case {
+        bool darkens;
+        Rect window;
+        Point inside, outside;
+        double outsideAlpha;
+    } cases[] = {
+        {true, screen, {200, 200}, {20, 20}, 0.3},
+        {false,
+         region.inset(-DNRecordFrame::kOutlineWidth, -DNRecordFrame::kOutlineWidth),
+         {100, 100},
+         {1, 1},
+         1.0},
+    };
+    for (const auto& c : cases) {
+        DNRecordFrame frame(region, c.darkens);
+        EXPECT_TRUE(frame.ignoresMouseEvents());
+        EXPECT_EQ(frame.frame(), c.window);
+        DNFrameViewExt* view = frame.frameView();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->clearFrame().size, region.size);
+        platform::BitmapContext bitmap(c.window.size);
+        view->drawRect(bitmap.context(), view->bounds());
+        const platform::PixelImage picture = platform::PixelImage::fromImage(bitmap.image());
+        EXPECT_EQ(picture.pixel(static_cast<int>(c.inside.x), static_cast<int>(c.inside.y)).alpha, 0)
+            << c.darkens;
+        EXPECT_NEAR(picture.pixel(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)).alpha,
+                    c.outsideAlpha, 0.01)
+            << c.darkens;
+    }
 }
 
 TEST(RecordingNames, DatedInTheTwelveHourClockAndMadeUniqueInTheFolder) {

@@ -54,6 +54,17 @@ PixelSize screenPixelSize() {
     return size;
 }
 
+bool screenHasCompositingManager() {
+    const std::string display = screenDisplayName();
+    if (display.empty()) return false;
+    Display* connection = XOpenDisplay(display.c_str());
+    if (!connection) return false;
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(connection));
+    const bool owned = XGetSelectionOwner(connection, XInternAtom(connection, name.c_str(), False)) != 0;
+    XCloseDisplay(connection);
+    return owned;
+}
+
 PointerProbe::PointerProbe() {
     const std::string display = screenDisplayName();
     if (!display.empty()) display_ = XOpenDisplay(display.c_str());

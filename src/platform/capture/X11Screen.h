@@ -17,6 +17,9 @@ std::string screenCaptureProblem();
 std::string screenDisplayName();
 // The default screen's size in pixels; zero when there is no display.
 PixelSize screenPixelSize();
+// Whether a compositing manager blends translucent windows on the default screen; without one a
+// translucent window shows as its colour over black.
+bool screenHasCompositingManager();
 
 class PointerProbe {
 public:

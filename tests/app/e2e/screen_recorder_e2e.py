@@ -137,8 +137,13 @@ class ScreenRecorder(E2ETest):
         app.main.click(*RECORD_SCREEN)
         # The live picture never settles: the window is ready once it shows the screen.
         recorder = self.recorder_window(app)
+        # The flip ends with the recorder as the program's only window.
+        wait_until(lambda: app.window_ids() == {recorder.id}, 20, "the flip over to the recorder")
         rx, ry, _, _ = recorder.geometry()
-        wait_until(lambda: recorder.shot().distinct_colours() > 40, 20, "the live picture in the recorder")
+        def shows_the_red_quarter():
+            shot = recorder.shot()
+            return any(near(shot.pixel(px, py), (255, 0, 0), 40) for px in range(20, 460, 4) for py in range(20, 240, 4))
+        wait_until(shows_the_red_quarter, 20, "the live picture in the recorder")
         save_shot(recorder.shot(), "screen-recorder")
 
         # The settings sheet, looked at and closed.
@@ -185,12 +190,15 @@ class ScreenRecorder(E2ETest):
         self.assertEqual(len(self.movies(folder)), 1)
         self.assertIn(recorder.id, app.window_ids(), "the recorder closed while counting down")
 
-        # The frame darkens everything but the region.
+        # The region is framed: the private X server blends no translucent windows, so the frame
+        # is an outline around the region that hides nothing else.
         time.sleep(0.4)
         framed = display.shot()
         save_shot(framed, "screen-recorder-region-frame")
         background_framed = framed.pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
-        self.assertLess(sum(background_framed), sum(background_idle) - 60, "no frame darkens the screen")
+        self.assertTrue(near(background_framed, background_idle, 12), "the frame hides the recorder window")
+        for edge in ((x - 2, y + h // 2), (x + w + 1, y + h // 2), (x + w // 2, y - 2), (x + w // 2, y + h + 1)):
+            self.assertTrue(near(framed.pixel(*edge), (230, 25, 25), 40), f"no frame at {edge}: {framed.pixel(*edge)}")
         self.assertTrue(near(framed.pixel(x + w // 4, y + h // 4), (255, 0, 0), 20), "the frame covers the region")
 
         # A click during the recording leaves its mark in the bottom-left quarter.
@@ -249,6 +257,7 @@ class ScreenRecorder(E2ETest):
         unframed = display.shot()
         background_unframed = unframed.pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
         self.assertTrue(near(background_unframed, background_idle, 12), "a full-screen recording shows a frame")
+        self.assertFalse(near(unframed.pixel(x - 2, y + h // 2), (230, 25, 25), 40), "the region's frame is still shown")
         self.refuse_close(app, recorder, "recording")
         recorder.click(*RECORDER["start"])
         self.assertTrue(second_movie.name.endswith(" (2).mov"), second_movie.name)
