@@ -18,6 +18,7 @@
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "controls/NXSlider.h"
+#include "controls/NXWindowTransition.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "model/DNDVDNode.h"
@@ -32,6 +33,7 @@
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/TextField.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -150,6 +152,36 @@ void NXAppController::cameraRecord(Control*) {
 void NXAppController::screenRecord(Control*) {
     if (!platform::Nib::isRegistered("ScreenRecorder")) return;
     stopPlayingMovieAnyway();
+    showScreenRecordInterface();
+}
+
+void NXAppController::showScreenRecordInterface() {
+    if (screenRecorderController_ || !mainWindow) return;
+    screenRecorderController_ = DNSRWindowController::create();
+    if (!screenRecorderController_) return;
+    std::weak_ptr<DNSRWindowController> recorder = screenRecorderController_;
+    auto ready = std::make_shared<NXAppControllerStep>([recorder] {
+        if (auto controller = recorder.lock()) controller->createCaptureRecorder();
+    });
+    NXWindowTransition::transition()->flipWindow(mainWindow, screenRecorderController_->window(), true,
+                                                 NXAction::actionWithTarget(ready, &NXAppControllerStep::run));
+}
+
+void NXAppController::onDNScreenRecorderWillDisappear() {
+    auto recorder = std::move(screenRecorderController_);
+    if (!recorder || !mainWindow) return;
+    const platform::Rect from = recorder->window()->frame(), main = mainWindow->frame();
+    mainWindow->setFrameOrigin({from.midX() - main.width() / 2, from.midY() - main.height() / 2});
+    std::shared_ptr<NXAction> addFiles;
+    const auto files = recorder->fileListNeedToConvert();
+    if (!files.empty() && canAddMediaWithType(MediaKindFiles)) {
+        std::weak_ptr<NXAppController> weak = weak_from_this();
+        auto add = std::make_shared<NXAppControllerStep>([weak, files] {
+            if (auto controller = weak.lock()) controller->addFilesFromContentOfFilesWithDelay(files);
+        });
+        addFiles = NXAction::actionWithTarget(add, &NXAppControllerStep::run);
+    }
+    NXWindowTransition::transition()->flipWindow(recorder->window(), mainWindow, false, addFiles);
 }
 
 void NXAppController::onAbout(Control*) {

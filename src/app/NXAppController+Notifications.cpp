@@ -8,6 +8,7 @@
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -67,7 +68,7 @@ void NXAppController::setupAppNotifications() {
     observe(NXMediaTableViewDidClearViewNotification, &NXAppController::onCellWasClear);
     // The menus that a running batch disabled come back.
     observe(NXProgressDidEndNotification, &NXAppController::validateActions);
-    // The tool windows' close notifications are observed once the tools exist.
+    observe(DNScreenRecorderWillDisappear, &NXAppController::onDNScreenRecorderWillDisappear);
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);

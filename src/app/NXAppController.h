@@ -34,6 +34,7 @@ class View;
 class Window;
 }  // namespace platform
 class DNButton;
+class DNSRWindowController;
 class NXAboutInfoController;
 class DNMenuButton;
 class DNProfile;
@@ -140,6 +141,10 @@ public:
     void youtubeDownloader(platform::Control* sender);
     void cameraRecord(platform::Control* sender);
     void screenRecord(platform::Control* sender);
+    // Flips over to the screen recorder unless one is open; flips back when it disappears and
+    // lists its last recording when it asks for that.
+    void showScreenRecordInterface();
+    void onDNScreenRecorderWillDisappear();
     // Panels.
     void onAbout(platform::Control* sender);
     void setting(platform::Control* sender);
@@ -320,4 +325,5 @@ private:
     platform::TimerId time_recoder_ = 0;
     Flags private_flag;
     std::vector<platform::ObserverToken> observers_;
+    std::shared_ptr<DNSRWindowController> screenRecorderController_;
 };

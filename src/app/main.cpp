@@ -25,6 +25,7 @@
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
@@ -43,6 +44,7 @@ void registerInterfaceFiles() {
     DNRegisterUpdateFormNib();
     NXRegisterAboutPanelNib();
     NXRegisterFloatInfoNib();
+    DNRegisterScreenRecorderNib();
 }
 
 }  // namespace

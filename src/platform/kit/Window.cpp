@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -263,6 +264,19 @@ void Window::setIgnoresMouseEvents(bool ignores) {
     applyFlags();
 }
 
+void Window::setExcludedArea(const Rect& rect) {
+    auto* root = impl_->root.data();
+    if (!root) return;
+    if (rect.isEmpty()) {
+        root->clearMask();
+        return;
+    }
+    const double top = contentSize_.height - rect.maxY() + menuBarHeight();
+    const QRect hole(static_cast<int>(std::lround(rect.minX())), static_cast<int>(std::lround(top)),
+                     static_cast<int>(std::lround(rect.width())), static_cast<int>(std::lround(rect.height())));
+    root->setMask(QRegion(root->rect()).subtracted(QRegion(hole)));
+}
+
 void Window::applyFlags() {
     auto* root = impl_->root.data();
     if (!root) return;
@@ -318,6 +332,22 @@ void Window::orderFront() {
 
 void Window::orderOut() {
     if (auto* root = impl_->root.data()) root->hide();
+}
+
+void Window::miniaturize() {
+    if (auto* root = impl_->root.data()) root->showMinimized();
+}
+
+void Window::deminiaturize() {
+    if (auto* root = impl_->root.data()) {
+        root->setWindowState(root->windowState() & ~Qt::WindowMinimized);
+        root->show();
+        if (QGuiApplication::platformName() != "offscreen") root->raise();
+    }
+}
+
+bool Window::isMiniaturized() const {
+    return impl_->root && impl_->root->isMinimized();
 }
 
 void Window::makeKeyWindow() {

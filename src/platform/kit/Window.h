@@ -114,6 +114,10 @@ public:
     void setHasShadow(bool shadow) { hasShadow_ = shadow; }
     bool ignoresMouseEvents() const { return ignoresMouseEvents_; }
     void setIgnoresMouseEvents(bool ignores);
+    // Leaves `rect` (base coordinates) out of the window, so that what lies below shows there even
+    // where no compositing manager blends translucent windows; an empty rectangle gives the whole
+    // window back.
+    void setExcludedArea(const Rect& rect);
     // Shows the application's main menu (Application::mainMenu) at the top of this window.
     void setShowsMainMenu(bool shows);
     bool showsMainMenu() const { return showsMainMenu_; }
@@ -123,6 +127,10 @@ public:
     void orderFront();
     void orderOut();
     void makeKeyWindow();
+    // Puts the window into the desktop's task bar or dock; deminiaturize brings it back in front.
+    void miniaturize();
+    void deminiaturize();
+    bool isMiniaturized() const;
     bool isVisible() const;
     bool isKeyWindow() const;
     // Hides the window after telling the delegate and the notification center; no question asked.

@@ -1,0 +1,212 @@
+#include "platform/capture/MovieWriter.h"
+
+#include <cerrno>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+}
+
+namespace platform::capture {
+
+std::string libavErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+struct MovieWriter::Impl {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    AVFrame* soundFrame = nullptr;
+    AVPacket* packet = nullptr;
+    long long lastPts = -1;
+    long long pictures = 0;
+    long long samples = 0;
+    bool headerWritten = false;
+    bool finished = false;
+    std::string error;
+
+    ~Impl() {
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        if (fifo) av_audio_fifo_free(fifo);
+        av_frame_free(&soundFrame);
+        av_packet_free(&packet);
+        if (format) {
+            if (format->pb) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+
+    bool fail(const std::string& what, int code) {
+        if (error.empty()) error = what + ": " + libavErrorText(code);
+        return false;
+    }
+
+    // Sends one frame (null flushes) and writes every packet the encoder gives back.
+    bool encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        if (!error.empty()) return false;
+        int result = avcodec_send_frame(codec, frame);
+        if (result < 0) return fail("The encoder refused a frame", result);
+        while (true) {
+            result = avcodec_receive_packet(codec, packet);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+            if (result < 0) return fail("The encoder failed", result);
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            result = av_interleaved_write_frame(format, packet);
+            if (result < 0) return fail("The movie could not be written", result);
+            if (format->pb && format->pb->error < 0)
+                return fail("The movie could not be written", format->pb->error);
+        }
+    }
+
+    bool drainSound(bool all) {
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 1024;
+        while (av_audio_fifo_size(fifo) >= frameSize || (all && av_audio_fifo_size(fifo) > 0)) {
+            const int count = std::min(frameSize, av_audio_fifo_size(fifo));
+            av_frame_unref(soundFrame);
+            soundFrame->nb_samples = count;
+            soundFrame->format = audio->sample_fmt;
+            soundFrame->sample_rate = audio->sample_rate;
+            av_channel_layout_copy(&soundFrame->ch_layout, &audio->ch_layout);
+            if (int result = av_frame_get_buffer(soundFrame, 0); result < 0)
+                return fail("No memory for sound", result);
+            av_audio_fifo_read(fifo, reinterpret_cast<void**>(soundFrame->data), count);
+            soundFrame->pts = samples;
+            samples += count;
+            if (!encode(audio, audioStream, soundFrame)) return false;
+        }
+        return true;
+    }
+};
+
+MovieWriter::MovieWriter(Settings settings)
+    : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {}
+
+MovieWriter::~MovieWriter() = default;
+
+std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::string& error) {
+    std::unique_ptr<MovieWriter> writer(new MovieWriter(settings));
+    Impl& m = *writer->impl_;
+    auto failed = [&](const std::string& what, int code) {
+        error = code ? what + ": " + libavErrorText(code) : what;
+        return nullptr;
+    };
+    if (settings.size.width < 2 || settings.size.height < 2) return failed("The picture has no size", 0);
+    int result = avformat_alloc_output_context2(&m.format, nullptr, "mov", settings.path.c_str());
+    if (result < 0 || !m.format) return failed("The movie format is not available", result);
+
+    const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+    if (!h264) return failed("The H.264 encoder is not available", 0);
+    m.video = avcodec_alloc_context3(h264);
+    m.video->width = settings.size.width;
+    m.video->height = settings.size.height;
+    m.video->pix_fmt = AV_PIX_FMT_YUV420P;
+    m.video->time_base = AVRational{1, settings.frameRate};
+    m.video->framerate = AVRational{settings.frameRate, 1};
+    m.video->gop_size = settings.frameRate;
+    if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(m.video->priv_data, "preset", "veryfast", 0);
+    av_opt_set(m.video->priv_data, "crf", "23", 0);
+    if ((result = avcodec_open2(m.video, h264, nullptr)) < 0)
+        return failed("The H.264 encoder refused the picture", result);
+    m.videoStream = avformat_new_stream(m.format, nullptr);
+    avcodec_parameters_from_context(m.videoStream->codecpar, m.video);
+    m.videoStream->time_base = m.video->time_base;
+
+    if (settings.sound) {
+        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!aac) return failed("The AAC encoder is not available", 0);
+        m.audio = avcodec_alloc_context3(aac);
+        m.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        m.audio->sample_rate = settings.sampleRate;
+        av_channel_layout_default(&m.audio->ch_layout, 2);
+        m.audio->bit_rate = 128000;
+        m.audio->time_base = AVRational{1, settings.sampleRate};
+        if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if ((result = avcodec_open2(m.audio, aac, nullptr)) < 0)
+            return failed("The AAC encoder refused the sound", result);
+        m.audioStream = avformat_new_stream(m.format, nullptr);
+        avcodec_parameters_from_context(m.audioStream->codecpar, m.audio);
+        m.audioStream->time_base = m.audio->time_base;
+        m.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, settings.sampleRate);
+        m.soundFrame = av_frame_alloc();
+    }
+    m.packet = av_packet_alloc();
+
+    if ((result = avio_open(&m.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return failed("The movie \"" + settings.path + "\" cannot be created", result);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    result = avformat_write_header(m.format, &options);
+    av_dict_free(&options);
+    if (result < 0) return failed("The movie \"" + settings.path + "\" cannot be written", result);
+    avio_flush(m.format->pb);
+    if (m.format->pb->error < 0)
+        return failed("The movie \"" + settings.path + "\" cannot be written", m.format->pb->error);
+    m.headerWritten = true;
+    return writer;
+}
+
+bool MovieWriter::writePicture(AVFrame* picture, long long pts) {
+    std::lock_guard lock(mutex_);
+    Impl& m = *impl_;
+    if (m.finished || !m.error.empty()) return false;
+    if (pts <= m.lastPts) return true;
+    m.lastPts = pts;
+    picture->pts = pts;
+    if (!m.encode(m.video, m.videoStream, picture)) return false;
+    ++m.pictures;
+    return true;
+}
+
+bool MovieWriter::writeSound(const float* left, const float* right, int count) {
+    std::lock_guard lock(mutex_);
+    Impl& m = *impl_;
+    if (m.finished || !m.error.empty() || !m.audio) return false;
+    const void* planes[2] = {left, right};
+    if (av_audio_fifo_write(m.fifo, const_cast<void**>(planes), count) < count)
+        return m.fail("No memory for sound", AVERROR(ENOMEM));
+    return m.drainSound(false);
+}
+
+std::string MovieWriter::finish() {
+    std::lock_guard lock(mutex_);
+    Impl& m = *impl_;
+    if (m.finished) return m.error;
+    m.finished = true;
+    if (m.error.empty()) m.encode(m.video, m.videoStream, nullptr);
+    if (m.audio && m.error.empty() && m.drainSound(true)) m.encode(m.audio, m.audioStream, nullptr);
+    if (m.headerWritten) {
+        const int result = av_write_trailer(m.format);
+        if (result < 0) m.fail("The movie could not be finished", result);
+    }
+    if (m.format && m.format->pb) {
+        avio_flush(m.format->pb);
+        if (m.format->pb->error < 0) m.fail("The movie could not be written", m.format->pb->error);
+        const int result = avio_closep(&m.format->pb);
+        if (result < 0) m.fail("The movie could not be closed", result);
+    }
+    return m.error;
+}
+
+std::string MovieWriter::error() const {
+    std::lock_guard lock(mutex_);
+    return impl_->error;
+}
+
+long long MovieWriter::picturesWritten() const {
+    std::lock_guard lock(mutex_);
+    return impl_->pictures;
+}
+
+}  // namespace platform::capture

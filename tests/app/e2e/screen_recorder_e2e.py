@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""The screen recorder as a user drives it, on a private X server: a window of known coloured
+quarters is recorded as a region at 10 frames a second through the recorder window, with its
+count-down and the frame around the region; a click during the recording leaves its mark; a
+second, full-screen recording shows no frame and takes the next free name; closing is refused
+while recording; a recordings folder that cannot be written says so and lists nothing.
+Usage: screen_recorder_e2e.py"""
+
+import datetime
+import os
+import plistlib
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import Window, program_asan_options, save_shot, wait_until  # noqa: E402
+from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
+
+HELPER = Path(os.environ.get("VANTREL_E2E_SCREEN_HELPER", ""))
+SCREEN = (1280, 900)
+# The toolbar's Record Screen button, from the main window's top left.
+RECORD_SCREEN = (448, 50)
+# The recorder window's controls, from its top left.
+RECORDER = {"crop": (264, 322), "start": (324, 322), "settings": (444, 322), "fullscreen": (292, 265),
+            "background": (200, 300)}
+# The known window: its place and size on the screen (x, y from the top left).
+REGION = (40, 60, 320, 240)
+# The settings sheet's OK button from the sheet's top left.
+SHEET_OK = (392, 320)
+
+
+def helper(display, *args):
+    return subprocess.Popen([str(HELPER), *map(str, args)], env={**os.environ, **display.env, "ASAN_OPTIONS": program_asan_options()})
+
+
+def frames_of(path, width, height):
+    """Every frame of a movie as RGB bytes."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "rawvideo", "-pix_fmt",
+                          "rgb24", "-"], capture_output=True, check=True, timeout=120).stdout
+    size = width * height * 3
+    return [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+
+
+def pixel(frame, width, x, y):
+    i = (y * width + x) * 3
+    return tuple(frame[i:i + 3])
+
+
+def movie_facts(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                          "stream=codec_name,width,height,nb_read_frames:format=format_name,duration",
+                          "-of", "default=noprint_wrappers=1", str(path)],
+                         capture_output=True, text=True, check=True, timeout=120).stdout
+    return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+
+def near(colour, expected, tolerance=60):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def recording_names(moment):
+    """The names a recording started at that moment gets: plain and with " (1)"."""
+    hour = moment.hour % 12
+    stamp = f"{moment:%Y-%m-%d} at {'AM' if moment.hour < 12 else 'PM'} {hour:02d}.{moment:%M.%S}"
+    return [f"Kelo Screen Recorder {stamp}.mov", f"Kelo Screen Recorder {stamp} (1).mov"]
+
+
+class ScreenRecorder(E2ETest):
+    def seed(self, session, folder):
+        session.seed_defaults()
+        defaults = session.read_defaults()
+        archive = plistlib.loads(defaults["kApplicationSetting002"])
+        archive["$root"]["fields"]["screenRecordSetting"] = {
+            "$class": "DNScreenRecorderSetting",
+            "fields": {"sessionPresetIndex": 2, "maxFramerate": 10, "countDown": 3, "targetFolder": str(folder),
+                       "captureMouse": True, "openRecordMovie": False, "addToConvertList": True},
+        }
+        defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
+        session.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
+
+    def recorder_window(self, app):
+        def find():
+            app.alive()
+            found = [w for w in app.others() if "Screen Recorder" in w.name]
+            return found[0] if found else None
+        return wait_until(find, 30, "the screen recorder window")
+
+    def window_of_size(self, app, size, present=True):
+        def look():
+            found = [w for w in app.others() if w.geometry()[2:] == size]
+            return (found[0] if found else None) if present else not found
+        return wait_until(look, 20, f"a window of {size} {'to show' if present else 'to go'}", interval=0.05)
+
+    def refuse_close(self, app, recorder, state):
+        """Asks the recorder to close as a window manager would: a message must say no."""
+        before = app.window_ids()
+        helper(self.display, "close", recorder.id).wait(10)
+        alert = wait_until(lambda: [w for w in app.others() if w.id not in before and w.geometry()[2:] != (300, 200)],
+                           20, f"the refusal to close while {state}")[0]
+        app.settled(alert)
+        save_shot(alert.shot(), f"screen-recorder-close-refused-{state}")
+        alert.focus()
+        self.display.key("Return")
+        wait_until(lambda: alert.id not in app.window_ids(), 20, "the refusal to close")
+        self.assertIn(recorder.id, app.window_ids(), f"the recorder closed while {state}")
+
+    def start_count_down(self, app, recorder):
+        """Clicks Start and answers the count-down window as soon as it shows (one window search a
+        look, so the moment is close to the real one)."""
+        before = app.window_ids()
+        recorder.click(*RECORDER["start"])
+
+        def look():
+            for wid in app.window_ids() - before:
+                window = Window(self.display, wid)
+                if window.geometry()[2:] == (300, 200):
+                    return window
+            return None
+        return wait_until(look, 20, "the count-down", interval=0.02)
+
+    def movies(self, folder):
+        return sorted(folder.glob("*.mov"))
+
+    def test_screen_recorder(self):
+        session = self.session("screen-recorder")
+        folder = session.home / "Videos" / "recordings"
+        folder.mkdir(parents=True)
+        self.seed(session, folder)
+        quadrants = helper(self.display, "quadrants", *REGION)
+        self.addCleanup(quadrants.kill)
+        app = Vantrel(session)
+        display = self.display
+
+        app.main.click(*RECORD_SCREEN)
+        # The live picture never settles: the window is ready once it shows the screen.
+        recorder = self.recorder_window(app)
+        # The flip ends with the recorder as the program's only window.
+        wait_until(lambda: app.window_ids() == {recorder.id}, 20, "the flip over to the recorder")
+        rx, ry, _, _ = recorder.geometry()
+        def shows_the_red_quarter():
+            shot = recorder.shot()
+            return any(near(shot.pixel(px, py), (255, 0, 0), 40) for px in range(20, 460, 4) for py in range(20, 240, 4))
+        wait_until(shows_the_red_quarter, 20, "the live picture in the recorder")
+        save_shot(recorder.shot(), "screen-recorder")
+
+        # The settings sheet, looked at and closed.
+        before = app.window_ids()
+        recorder.click(*RECORDER["settings"])
+        sheet = wait_until(lambda: [w for w in app.others() if w.id not in before], 20, "the settings sheet")[0]
+        app.settled(sheet)
+        save_shot(sheet.shot(), "screen-recorder-settings")
+        sheet.click(*SHEET_OK)
+        wait_until(lambda: sheet.id not in app.window_ids(), 20, "the settings sheet to close")
+
+        # The region: drawn over the known window in the region selector, then confirmed.
+        recorder.click(*RECORDER["crop"])
+        self.window_of_size(app, SCREEN)
+        time.sleep(0.5)
+        x, y, w, h = REGION
+        display.drag((x, y), (x + w, y + h))
+        time.sleep(0.3)
+        display.click(x + w // 2, y + h // 2)
+        self.window_of_size(app, SCREEN, present=False)
+        background_idle = display.shot().pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
+
+        # Count-down: three different numbers a second apart, then the recording 1.5 s later.
+        countdown = self.start_count_down(app, recorder)
+        shown_at = time.monotonic()
+        cx, cy, cw, ch = countdown.geometry()
+        digits = []
+        for offset in (0.5, 1.5, 2.5):
+            time.sleep(max(0, shown_at + offset - time.monotonic()))
+            shot = display.shot().crop(cx, cy, cw, ch)
+            if offset == 0.5:
+                save_shot(shot, "screen-recorder-countdown")
+            digits.append({(i % cw, i // cw) for i in range(cw * ch)
+                           if near(shot.pixel(i % cw, i // cw), (255, 0, 0), 90)})
+        self.assertTrue(all(digits), "a number of the count-down was not shown")
+        self.assertEqual(len({frozenset(d) for d in digits}), 3, "the count-down did not change its number")
+        self.assertLess(len(digits[2]), len(digits[0]), "the last number is not the narrow 1")
+        wait_until(lambda: countdown.id not in app.window_ids(), 10, "the count-down to end", interval=0.02)
+        hidden_at = time.monotonic()
+        self.assertAlmostEqual(hidden_at - shown_at, 3.0, delta=0.6)
+        wait_until(lambda: self.movies(folder), 10, "the recording to start", interval=0.02)
+        started_at = time.monotonic()
+        self.assertAlmostEqual(started_at - hidden_at, 1.5, delta=0.5)
+        self.assertEqual(len(self.movies(folder)), 1)
+        self.assertIn(recorder.id, app.window_ids(), "the recorder closed while counting down")
+
+        # The region is framed: the private X server blends no translucent windows, so the frame
+        # is an outline around the region that hides nothing else.
+        time.sleep(0.4)
+        framed = display.shot()
+        save_shot(framed, "screen-recorder-region-frame")
+        background_framed = framed.pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
+        self.assertTrue(near(background_framed, background_idle, 12), "the frame hides the recorder window")
+        for edge in ((x - 2, y + h // 2), (x + w + 1, y + h // 2), (x + w // 2, y - 2), (x + w // 2, y + h + 1)):
+            self.assertTrue(near(framed.pixel(*edge), (230, 25, 25), 40), f"no frame at {edge}: {framed.pixel(*edge)}")
+        self.assertTrue(near(framed.pixel(x + w // 4, y + h // 4), (255, 0, 0), 20), "the frame covers the region")
+
+        # A click during the recording leaves its mark in the bottom-left quarter.
+        click = (x + w // 4, y + 3 * h // 4)
+        display.move(*click)
+        display.xdo("mousedown", 1)
+        time.sleep(0.6)
+        display.xdo("mouseup", 1)
+        # The pointer waits on the stop button, so the click lands 3 s after the start: xdotool
+        # itself takes about a tenth of a second to start and send it.
+        display.move(rx + RECORDER["start"][0], ry + RECORDER["start"][1])
+        time.sleep(max(0, started_at + 2.9 - time.monotonic()))
+        display.xdo("click", 1)
+        stopped = time.monotonic() - started_at
+        movie = self.movies(folder)[0]
+        wait_until(lambda: "Kelo Screen Recorder" in movie.name and movie_facts(movie).get("nb_read_frames"), 20,
+                   "a readable movie")
+        self.assertIn(recorder.id, app.window_ids(), "the recorder closed while recording")
+
+        facts = movie_facts(movie)
+        self.assertEqual((facts["codec_name"], int(facts["width"]), int(facts["height"])), ("h264", w, h))
+        self.assertIn("mov", facts["format_name"])
+        self.assertAlmostEqual(int(facts["nb_read_frames"]), 30, delta=2, msg=f"stopped after {stopped:.2f} s")
+        self.assertAlmostEqual(float(facts["duration"]), 3.0, delta=0.2, msg=f"stopped after {stopped:.2f} s")
+        frames = frames_of(movie, w, h)
+        middle = frames[len(frames) // 2]
+        quarters = {"top left": ((w // 4, h // 4), (255, 0, 0)), "top right": ((3 * w // 4, h // 4), (0, 200, 0)),
+                    "bottom left": ((w // 4, h - 20), (0, 0, 255)),
+                    "bottom right": ((3 * w // 4, 3 * h // 4), (255, 255, 255))}
+        for name, ((px, py), colour) in quarters.items():
+            self.assertTrue(near(pixel(middle, w, px, py), colour), f"{name}: {pixel(middle, w, px, py)}")
+        counter = [b"".join(bytes(pixel(f, w, px, 16)) for px in range(w // 2 - 40, w // 2 + 40))
+                   for f in (frames[0], frames[-1])]
+        self.assertNotEqual(counter[0], counter[1], "the frame counter did not move in the recording")
+        mx, my = click[0] - x, click[1] - y
+        # Left of and above the pointer: the arrow itself hangs below and to the right of it.
+        ring = [(mx + dx, my + dy) for dx, dy in ((-12, 0), (0, -12))]
+        marked = [f for f in frames if all(near(pixel(f, w, px, py), (255, 220, 0), 70) for px, py in ring)]
+        self.assertTrue(marked, "no frame shows the click")
+        self.assertLess(len(marked), len(frames), "the mark stayed after the button was released")
+
+        # Full screen: no frame, and the next free name. Every name the recording could get in
+        # the next seconds is taken twice over, so it ends in " (2)".
+        recorder.click(*RECORDER["fullscreen"])
+        now = datetime.datetime.now()
+        for second in range(0, 12):
+            for name in recording_names(now + datetime.timedelta(seconds=second)):
+                (folder / name).write_bytes(b"")
+        taken = set(self.movies(folder))
+        countdown = self.start_count_down(app, recorder)
+        self.refuse_close(app, recorder, "counting-down")
+        wait_until(lambda: countdown.id not in app.window_ids(), 10, "the count-down to end")
+        wait_until(lambda: set(self.movies(folder)) - taken, 10, "the full-screen recording to start")
+        second_movie = (set(self.movies(folder)) - taken).pop()
+        time.sleep(0.5)
+        unframed = display.shot()
+        background_unframed = unframed.pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
+        self.assertTrue(near(background_unframed, background_idle, 12), "a full-screen recording shows a frame")
+        self.assertFalse(near(unframed.pixel(x - 2, y + h // 2), (230, 25, 25), 40), "the region's frame is still shown")
+        self.refuse_close(app, recorder, "recording")
+        recorder.click(*RECORDER["start"])
+        self.assertTrue(second_movie.name.endswith(" (2).mov"), second_movie.name)
+        wait_until(lambda: movie_facts(second_movie).get("nb_read_frames"), 20, "the full-screen movie")
+        facts = movie_facts(second_movie)
+        self.assertEqual((int(facts["width"]), int(facts["height"])), SCREEN)
+
+        # A recordings folder that cannot be written: a clear message, nothing new listed.
+        folder.rename(folder.with_name("recordings-kept"))
+        folder.write_text("not a folder")
+        before = app.window_ids()
+        recorder.click(*RECORDER["start"])
+        alert = wait_until(lambda: [w for w in app.others() if w.id not in before and w.geometry()[2] != 300],
+                           20, "the message about the folder")[0]
+        app.settled(alert)
+        save_shot(alert.shot(), "screen-recorder-unwritable-folder")
+        session.wait_for_log("Not a directory")
+        self.assertEqual(sorted(p.name for p in folder.with_name("recordings-kept").glob("*.mov") if p.stat().st_size),
+                         sorted([movie.name, second_movie.name]))
+        display.key("Return")
+        wait_until(lambda: alert.id not in app.window_ids(), 20, "the message to close")
+
+        # Leaving the recorder hands its last recording to the list.
+        folder.unlink()
+        folder.with_name("recordings-kept").rename(folder)
+        helper(self.display, "close", recorder.id).wait(10)
+        session.wait_for_log(f"create video node ok {second_movie}")
+        app.alive()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,267 @@
+// The capture layer for real: generated sources registered as a camera and a sound input run
+// through the whole session (preview, levels, the movie writer), and the movies are read back.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/capture/CaptureDevices.h"
+#include "platform/capture/CapturePresets.h"
+#include "platform/capture/CaptureSession.h"
+#include "platform/foundation/RunLoop.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+using namespace platform::capture;
+
+namespace {
+
+struct MovieFacts {
+    std::string video, audio;
+    int width = 0, height = 0, frames = 0;
+    double seconds = 0;
+};
+
+// What a movie holds, read back by counting its packets.
+MovieFacts readMovie(const std::string& path) {
+    MovieFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return facts;
+    avformat_find_stream_info(format, nullptr);
+    int videoIndex = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* p = format->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+            videoIndex = static_cast<int>(i);
+            facts.video = avcodec_get_name(p->codec_id);
+            facts.width = p->width;
+            facts.height = p->height;
+        } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            facts.audio = avcodec_get_name(p->codec_id);
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    int64_t lastEnd = 0;
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == videoIndex) {
+            ++facts.frames;
+            lastEnd = std::max(lastEnd, packet->pts + packet->duration);
+        }
+        av_packet_unref(packet);
+    }
+    if (videoIndex >= 0) facts.seconds = lastEnd * av_q2d(format->streams[videoIndex]->time_base);
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return facts;
+}
+
+const char* kCamera = "test:camera";
+const char* kTone = "test:tone";
+
+class CaptureSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Left half blue, right half red: a mirrored picture shows red on the left.
+        registerTestSource(DeviceKind::Camera, kCamera, "Test Pattern",
+                           "color=c=red:s=320x240:r=15,drawbox=x=0:y=0:w=160:h=240:c=blue:t=fill");
+        registerTestSource(DeviceKind::SoundInput, kTone, "Test Tone",
+                           "sine=frequency=440:sample_rate=44100");
+        folder_ = std::filesystem::path(std::getenv("TMPDIR")) / "recordings";
+        std::filesystem::create_directories(folder_);
+        session_ = CaptureSession::create();
+        session_->setFinishedHandler([this](const std::string& path, const std::string& error) {
+            finishedPath_ = path;
+            finishedError_ = error;
+            finished_ = true;
+        });
+    }
+    void TearDown() override {
+        session_.reset();
+        unregisterTestSource(kCamera);
+        unregisterTestSource(kTone);
+    }
+    bool waitFor(const std::function<bool()>& done, double seconds) {
+        return platform::RunLoop::main().runUntil(done, seconds);
+    }
+
+    std::filesystem::path folder_;
+    std::shared_ptr<CaptureSession> session_;
+    bool finished_ = false;
+    std::string finishedPath_, finishedError_;
+};
+
+}  // namespace
+
+TEST(CapturePresetTable, SizesOfEachPresetForAScreenAndAnOddRegion) {
+    struct Case {
+        std::size_t index;
+        PixelSize screen, odd;
+    } cases[] = {
+        {0, {192, 120}, {192, 114}},   {1, {480, 300}, {334, 200}},  {2, {1280, 800}, {334, 200}},
+        {3, {320, 200}, {320, 192}},   {4, {352, 220}, {334, 200}},  {5, {640, 400}, {334, 200}},
+        {6, {864, 540}, {334, 200}},   {7, {1152, 720}, {334, 200}}, {8, {1280, 800}, {334, 200}},
+        {42, {1280, 800}, {334, 200}},
+    };
+    for (const auto& c : cases) {
+        const CapturePreset& preset = capturePresetAt(c.index);
+        EXPECT_EQ(recordedSize(preset, {1280, 800}), c.screen) << preset.title;
+        EXPECT_EQ(recordedSize(preset, {335, 201}), c.odd) << preset.title;
+    }
+    ASSERT_EQ(capturePresetCount(), 9u);
+    EXPECT_STREQ(capturePresetAt(2).title, "High");
+    EXPECT_STREQ(capturePresetAt(8).title, "Photo");
+}
+
+TEST(CapturePresetTable, FrameRateLimitsAreWholeAndAtLeastOne) {
+    const std::pair<double, int> cases[] = {{10, 10}, {12.7, 12}, {1, 1},   {0.5, 1},
+                                            {0, 1},   {-4, 1},    {NAN, 1}, {60, 60}};
+    for (const auto& [asked, limit] : cases) EXPECT_EQ(frameRateLimit(asked), limit) << asked;
+}
+
+TEST_F(CaptureSessionTest, TestSourcesAreListedAsDevices) {
+    const auto cameraList = cameras();
+    ASSERT_FALSE(cameraList.empty());
+    EXPECT_EQ(cameraList.front(), (CaptureDevice{kCamera, "Test Pattern", DeviceKind::Camera}));
+    const auto sound = soundInputs();
+    ASSERT_FALSE(sound.empty());
+    EXPECT_EQ(sound.front().uniqueId, kTone);
+    for (const auto& device : cameraList) EXPECT_NE(device.uniqueId, kTone);
+}
+
+TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPreviewAndLevels) {
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
+    session_->setPreviewMirrored(true);
+    platform::PixelImage preview;
+    std::vector<float> levels;
+    session_->setPreviewHandler([&](const platform::PixelImage& frame) { preview = frame; });
+    session_->setLevelHandler([&](float peak) { levels.push_back(peak); });
+    ASSERT_TRUE(waitFor([&] { return !preview.isEmpty() && levels.size() >= 4; }, 10));
+    const auto left = preview.pixel(10, preview.height() / 2),
+               right = preview.pixel(preview.width() - 10, 10);
+    EXPECT_GT(left.red, 0.8);  // mirrored: the red half is on the left
+    EXPECT_LT(left.blue, 0.2);
+    EXPECT_GT(right.blue, 0.8);
+    // The generated sine peaks at 1/8, and one channel spread over two is 3 dB lower in each.
+    EXPECT_NEAR(levels.back(), 0.125 * std::sqrt(0.5), 0.01);
+
+    const std::string path = (folder_ / "camera.mov").string();
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(2.0);
+    EXPECT_NEAR(session_->recordedSeconds(), 2.0, 0.3);
+    session_->stopRecording();
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedPath_, path);
+    EXPECT_EQ(finishedError_, "");
+    const MovieFacts movie = readMovie(path);
+    EXPECT_EQ(movie.video, "h264");
+    EXPECT_EQ(movie.audio, "aac");
+    EXPECT_EQ(movie.width, 320);
+    EXPECT_EQ(movie.height, 240);
+    EXPECT_NEAR(movie.seconds, 2.0, 0.3);
+    EXPECT_NEAR(movie.frames, 30, 5);
+}
+
+TEST_F(CaptureSessionTest, PresetAndMaximumSizeShrinkTheRecording) {
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    EXPECT_EQ(session_->recordingSize(), (PixelSize{320, 240}));
+    session_->setPresetIndex(0);
+    EXPECT_EQ(session_->recordingSize(), (PixelSize{192, 144}));
+    session_->setPresetIndex(2);
+    session_->setMaximumSize({160, 160});
+    EXPECT_EQ(session_->recordingSize(), (PixelSize{160, 120}));
+}
+
+TEST_F(CaptureSessionTest, InputsThatCannotStartSayWhy) {
+    std::string error;
+    EXPECT_FALSE(session_->setCameraInput("v4l2:/dev/video-none", error));
+    EXPECT_EQ(error, "The camera is not connected.");
+    EXPECT_FALSE(session_->setSoundInput("pulse:nowhere", error));
+    EXPECT_FALSE(session_->hasSoundInput());
+    EXPECT_FALSE(session_->startRecording((folder_ / "x.mov").string(), error));
+    EXPECT_EQ(error, "There is nothing to record: no screen or camera is chosen.");
+
+    struct Case {
+        const char *display, *wayland, *expected;
+    } cases[] = {
+        {nullptr, nullptr, "there is no X display"},
+        {nullptr, "wayland-0", "Wayland session"},
+        {":4711", nullptr, "does not answer"},
+    };
+    const char* savedDisplay = std::getenv("DISPLAY");
+    const std::string kept = savedDisplay ? savedDisplay : "";
+    for (const auto& c : cases) {
+        c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.wayland ? setenv("WAYLAND_DISPLAY", c.wayland, 1) : unsetenv("WAYLAND_DISPLAY");
+        error.clear();
+        EXPECT_FALSE(session_->setScreenInput({}, error));
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_FALSE(session_->hasPictureInput());
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    savedDisplay ? setenv("DISPLAY", kept.c_str(), 1) : unsetenv("DISPLAY");
+}
+
+TEST_F(CaptureSessionTest, AMovieThatCannotBeMadeIsRefusedWithTheReason) {
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    std::ofstream(folder_ / "plain-file") << "x";
+    const std::string path = (folder_ / "plain-file" / "movie.mov").string();
+    EXPECT_FALSE(session_->startRecording(path, error));
+    EXPECT_NE(error.find("cannot be created"), std::string::npos) << error;
+    EXPECT_NE(error.find("Not a directory"), std::string::npos) << error;
+    EXPECT_FALSE(session_->isRecording());
+}
+
+TEST_F(CaptureSessionTest, AWriteFailingMidRecordingEndsItWithTheReasonAndKeepsWhatWasWritten) {
+    registerTestSource(DeviceKind::Camera, kCamera, "Noise",
+                       "cellauto=s=640x480:r=15:rule=110:random_fill_ratio=0.5");
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    // Files of this process may grow to 96 KiB: the noise fills that within a few seconds.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 96 * 1024;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string path = (folder_ / "cut.mov").string();
+    const bool started = session_->startRecording(path, error);
+    const bool ended = started && waitFor([&] { return finished_; }, 20);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    ASSERT_TRUE(started) << error;
+    ASSERT_TRUE(ended) << "the failed write never ended the recording";
+    EXPECT_FALSE(session_->isRecording());
+    EXPECT_NE(finishedError_.find("could not be written"), std::string::npos) << finishedError_;
+    EXPECT_NE(finishedError_.find("stays in the movie"), std::string::npos) << finishedError_;
+    EXPECT_GT(readMovie(path).frames, 0);
+}
+
+TEST_F(CaptureSessionTest, RemovingTheSoundInputLeavesTheNextRecordingSilent) {
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput("", error)) << error;
+    EXPECT_FALSE(session_->hasSoundInput());
+    const std::string path = (folder_ / "silent.mov").string();
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(0.5);
+    session_->stopRecording();
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedError_, "");
+    const MovieFacts movie = readMovie(path);
+    EXPECT_EQ(movie.video, "h264");
+    EXPECT_EQ(movie.audio, "");
+}
