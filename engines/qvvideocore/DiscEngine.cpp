@@ -32,6 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using engine_process::ConverterProcess;
+using engine_process::OutputFile;
 using engine_process::ProcessOutcome;
 
 // Longer than any disc's information files take to read, short enough that a hung drive fails.
