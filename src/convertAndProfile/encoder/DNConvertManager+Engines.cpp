@@ -1,6 +1,7 @@
 // The engines a job runs on. An engine joins by a class here and a case in makeEngine.
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/encoder/DNISOBackUpCore.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 
 namespace convert_manager {
@@ -93,6 +94,42 @@ public:
     std::int32_t videoLength() override { return DNQVEncoderVideoLength(); }
 };
 
+// The disc image tool, through its adapter. It reads no frames: the rate shown is 0.
+class ISOBackupEngine final : public ConvertEngine {
+public:
+    bool load(void* relayData, const DNEncoderConfig&) override {
+        DNISOBackupSetCallback(DNConvertEventRelay, relayData);
+        return true;
+    }
+    std::int32_t run(DNArgvRecord& record) override {
+        return DNISOBackupStart(record.argc, record.argv, record.runLength);
+    }
+    void unload() override { DNISOBackupClearCallback(); }
+    void stop() override { DNISOBackupStop(); }
+
+    EngineReading read(const ProgressParts& parts) override {
+        EngineReading reading;
+        reading.figures.convertedTime = DNISOBackupTime();
+        reading.percent = itemPercent(parts, static_cast<float>(DNISOBackupProgress()));
+        return reading;
+    }
+
+    EngineOutcome outcomeOf(std::int32_t result) const override {
+        switch (result) {
+            case QVISOBackupStopped:
+            case DNBackupToolStopped:
+                return EngineOutcome::Stopped;
+            case DNBackupToolCannotStart:
+                return EngineOutcome::CannotStart;
+            case DNBackupToolKilled:
+                return EngineOutcome::Killed;
+            default:
+                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+        }
+    }
+    std::string failureText() const override { return DNISOBackUpCore::shareBackupCore().lastError(); }
+};
+
 }  // namespace
 
 std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
@@ -101,9 +138,10 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
             return std::make_unique<GeneralConverterEngine>();
         case DNEngineDiscCore:
             return std::make_unique<DiscCoreEngine>();
+        case DNEngineISOBackup:
+            return std::make_unique<ISOBackupEngine>();
         // The backup engines come with the backups.
         case DNEngineStreamDump:
-        case DNEngineISOBackup:
         case DNEngineDVD2MKV:
             break;
     }
