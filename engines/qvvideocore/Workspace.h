@@ -1,5 +1,6 @@
 // A private folder in the temporary folder for one run: the pipe that carries the title's packs
-// to ffmpeg, or the list of files to join. Removed with everything in it when the run ends.
+// to ffmpeg, the list of files to join, or another file ffmpeg reads. Removed with everything in it when the
+// run ends.
 #pragma once
 
 #include <string>
@@ -19,6 +20,8 @@ public:
     std::string makePipe(std::string& error);
     // A concat list of the files for ffmpeg; its path, or "" with the reason in `error`.
     std::string writeJoinList(const std::vector<std::string>& files, std::string& error);
+    // A file of the text in the folder; its path, or "" with the reason in `error`.
+    std::string writeText(const std::string& name, const std::string& text, std::string& error);
 
 private:
     std::string folder_;
