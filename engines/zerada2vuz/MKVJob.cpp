@@ -125,13 +125,24 @@ std::string chapterMetadata(const iforead::TitlePlayback& title, const MKVJob& j
 std::optional<std::vector<std::string>> buildMKVCommand(const MKVJob& job,
                                                         const iforead::TitlePlayback& title,
                                                         const MKVRun& run, std::string& error) {
+    // A track the title set lists but this title does not play has nothing to copy.
+    std::vector<const iforead::TitleSubpicture*> subpictures;
+    for (const int track : job.subtitles) {
+        const auto position = static_cast<std::size_t>(track - 1);
+        if (position >= title.subpictures.size()) {
+            error = fmt::format("The title has no subtitle track {} (it has {}).", track,
+                                title.subpictures.size());
+            return std::nullopt;
+        }
+        if (title.subpictures[position].streamID != 0) subpictures.push_back(&title.subpictures[position]);
+    }
     std::vector<std::string> out = {"-hide_banner", "-nostats",  "-y",    "-abort_on",
                                     "empty_output", "-progress", "pipe:3"};
     // Streams of a DVD may first show up some way into the title.
     add(out, "-analyzeduration", "60000000");
     add(out, "-probesize", "67108864");
     const std::string palette = qvvideocore::paletteText(title);
-    if (!job.subtitles.empty()) {
+    if (!subpictures.empty()) {
         // The subpictures are drawn anew in the title's colours on a frame of its picture's size.
         add(out, "-palette:s", palette);
         add(out, "-canvas_size", fmt::format("{}x{}", title.width, title.height));
@@ -146,14 +157,15 @@ std::optional<std::vector<std::string>> buildMKVCommand(const MKVJob& job,
     add(out, "-map", "0:v:0");
     add(out, "-c:v", "mpeg4");
     add(out, "-b:v", fmt::format("{}k", job.videoKbps));
-    for (std::size_t k = 0; k < job.audio.size(); ++k) {
-        const auto position = static_cast<std::size_t>(job.audio[k] - 1);
-        if (position >= title.audio.size() || title.audio[position].streamID == 0) {
-            error =
-                fmt::format("The title has no audio track {} (it has {}).", job.audio[k], title.audio.size());
+    std::size_t k = 0;
+    for (const int track : job.audio) {
+        const auto position = static_cast<std::size_t>(track - 1);
+        if (position >= title.audio.size()) {
+            error = fmt::format("The title has no audio track {} (it has {}).", track, title.audio.size());
             return std::nullopt;
         }
         const iforead::TitleAudio& audio = title.audio[position];
+        if (audio.streamID == 0) continue;
         add(out, "-map", fmt::format("0:i:{:#x}", qvvideocore::demuxerAudioID(audio.streamID)));
         // Matroska holds every sound of a DVD as it is, but its linear PCM.
         if (audio.format == kLPCM) {
@@ -162,21 +174,16 @@ std::optional<std::vector<std::string>> buildMKVCommand(const MKVJob& job,
         } else {
             add(out, fmt::format("-c:a:{}", k), "copy");
         }
-        add(out, fmt::format("-metadata:s:a:{}", k), languageTag(audio.language));
+        add(out, fmt::format("-metadata:s:a:{}", k++), languageTag(audio.language));
     }
-    for (std::size_t k = 0; k < job.subtitles.size(); ++k) {
-        const auto position = static_cast<std::size_t>(job.subtitles[k] - 1);
-        if (position >= title.subpictures.size() || title.subpictures[position].streamID == 0) {
-            error = fmt::format("The title has no subtitle track {} (it has {}).", job.subtitles[k],
-                                title.subpictures.size());
-            return std::nullopt;
-        }
-        const iforead::TitleSubpicture& subpicture = title.subpictures[position];
-        add(out, "-map", fmt::format("0:i:{:#x}", subpicture.streamID));
+    k = 0;
+    for (const iforead::TitleSubpicture* subpicture : subpictures) {
+        // A title may declare a stream it never shows a picture of.
+        add(out, "-map", fmt::format("0:i:{:#x}?", subpicture->streamID));
         add(out, fmt::format("-c:s:{}", k), "dvdsub");
-        add(out, fmt::format("-metadata:s:s:{}", k), languageTag(subpicture.language));
+        add(out, fmt::format("-metadata:s:s:{}", k++), languageTag(subpicture->language));
     }
-    if (!job.subtitles.empty()) add(out, "-palette:s", palette);
+    if (!subpictures.empty()) add(out, "-palette:s", palette);
     add(out, "-map_chapters", run.chapterFile.empty() ? "-1" : "1");
     add(out, "-map_metadata", "-1");
     if (run.seconds > 0) add(out, "-t", fmt::format("{:.3f}", run.seconds));

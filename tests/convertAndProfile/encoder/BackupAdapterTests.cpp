@@ -1,6 +1,6 @@
-// The backup tool adapters: the tool's output read line by line however it is cut into chunks,
-// the started event sent once, and the seconds done reckoned from the percent; and the disc image
-// tool of the bundle run through the conversion manager on the test DVD from each kind of source.
+// The backup adapters: the disc image tool's output read line by line however it is cut into
+// chunks, the DVD to MKV engine's reports, the started event sent once and the seconds done; and
+// both run from the bundle through the conversion manager on the test DVD.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +9,10 @@
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNDVD2MKVAdapter.h"
 #include "convertAndProfile/encoder/DNISOBackUpCore.h"
+#include "model/DNDVDTAudio.h"
+#include "model/DNDVDTSubtitle.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "support/TestEnvironment.h"
@@ -127,4 +130,151 @@ TEST(ISOBackupAdapter, BadDiscsFailWithTheToolsReasonAndLeaveNothing) {
     EXPECT_NE(DNVideoZadodededStart(dvd, 0, EventCounter::callback, nullptr), 0);
     EXPECT_EQ(DNVideoZadodededLastFailure(), (DNConvertFailure{DNFailureEngineMissing, ""}));
     DNISOBackUpCore::setToolPath({});
+}
+
+namespace {
+
+struct MKVReport {
+    float progress, rate;
+    int hours, minutes, seconds;
+};
+
+struct MKVCase {
+    const char* what;
+    int lengthLimit;
+    std::vector<MKVReport> reports;
+    int started;
+    bool stopped;
+    int percent, rate, elapsed;
+};
+
+// Stores the length limit as a run does: the vector is refused at once, nothing runs.
+void limitTheRunTo(int seconds) {
+    char program[] = "encoder";
+    char* argv[] = {program};
+    EXPECT_NE(DNDVD2MKVRun(1, argv, seconds), 0);
+}
+
+}  // namespace
+
+TEST(DVD2MKVAdapter, ReportsGiveTheFiguresTheStartOnceAndTheStopAtTheLength) {
+    const MKVCase cases[] = {
+        {"nothing done yet", 0, {{0, 0, 1, 30, 0}}, 0, false, 0, 0, 0},
+        {"the first progress",
+         0,
+         {{0, 0, 1, 30, 0}, {0.001f, 25, 1, 30, 0}, {0.002f, 25, 1, 30, 0}},
+         1,
+         false,
+         0,
+         25,
+         10},
+        {"half way", 0, {{0.5f, 24.9f, 1, 30, 0}}, 1, false, 50, 24, 2700},
+        {"the length limit, reached on the report before",
+         600,
+         {{0.05f, 25, 1, 30, 0}, {0.1111f, 25, 1, 30, 0}, {0.1112f, 25, 1, 30, 0}},
+         1,
+         false,
+         11,
+         25,
+         600},
+        {"the length limit, passed on",
+         600,
+         {{0.05f, 25, 1, 30, 0}, {0.1111f, 25, 1, 30, 0}, {0.1112f, 25, 1, 30, 0}, {0.12f, 25, 1, 30, 0}},
+         1,
+         true,
+         12,
+         25,
+         648},
+        {"no limit",
+         0,
+         {{0.5f, 25, 1, 30, 0}, {1, 25, 1, 30, 0}, {1, 25, 1, 30, 0}},
+         1,
+         false,
+         100,
+         25,
+         5400},
+        {"a limit of the whole length",
+         5400,
+         {{0.5f, 25, 1, 30, 0}, {1, 25, 1, 30, 0}, {1, 25, 1, 30, 0}},
+         1,
+         false,
+         100,
+         25,
+         5400},
+        {"the length from the first report that brings it",
+         0,
+         {{0, 0, 0, 0, 0}, {0.5f, 25, 0, 0, 40}, {0.5f, 25, 0, 1, 0}},
+         1,
+         false,
+         50,
+         25,
+         20},
+    };
+    for (const MKVCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        EventCounter events;
+        ASSERT_EQ(DNDVD2MKVInit(EventCounter::callback, &events), 0);
+        limitTheRunTo(test.lengthLimit);
+        for (const MKVReport& report : test.reports)
+            DNDVD2MKVInfoCallback(report.progress, report.rate, report.hours, report.minutes, report.seconds);
+        EXPECT_EQ(events.started, test.started);
+        EXPECT_EQ(DNDVD2MKVStoppedAtLength(), test.stopped);
+        EXPECT_EQ(DNDVD2MKVPercent(), test.percent);
+        EXPECT_EQ(DNDVD2MKVRate(), test.rate);
+        EXPECT_EQ(DNDVD2MKVElapsed(), test.elapsed);
+        EXPECT_EQ(DNDVD2MKVUnload(), 0);
+        // A report that comes late reaches nothing.
+        DNDVD2MKVInfoCallback(0.9f, 25, 1, 30, 0);
+        EXPECT_EQ(events.started, test.started);
+        EXPECT_EQ(DNDVD2MKVPercent(), 0);
+    }
+    EXPECT_EQ(DNDVD2MKVUnload(), -1);
+    DNDVD2MKVSetLibraryPath("/nonexistent/zerada2vuz.so");
+    EXPECT_EQ(DNDVD2MKVInit(EventCounter::callback, nullptr), -1);
+    EXPECT_EQ(DNDVD2MKVStop(), -1);
+    DNDVD2MKVUnload();
+    DNDVD2MKVSetLibraryPath({});
+}
+
+// The MKV backup of the test DVD's first title through the manager: whole, and its trimmed middle
+// second, which begins one second into the title.
+TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrack) {
+    const std::string folder = dvdFixtureFolder();
+    for (bool trimmed : {false, true}) {
+        SCOPED_TRACE(trimmed ? "trimmed" : "whole");
+        const std::string outputFolder = useNewOutputFolder();
+        auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile("DVD_MKV_Backup_profile"), "TINYDVD", folder);
+        dvd->sourceInfo()->setSourceType(NXDVDSourceTypeFolder);
+        auto title = dvd->titleAtIndex(0);
+        // Both sound tracks of the disc's first title set and its subtitle track.
+        auto german = std::make_shared<DNDVDTAudio>();
+        german->setIndex(1);
+        title->audioTracks().push_back(german);
+        auto french = std::make_shared<DNDVDTSubtitle>();
+        french->setIndex(0);
+        title->subtitleTracks().push_back(french);
+        if (trimmed) {
+            title->setting()->setTrimEnable(true);
+            title->setting()->setTrimStartPercent(1.0f / 3);
+            title->setting()->setTrimEndPercent(2.0f / 3);
+        }
+        EventCounter events;
+        LogWatch log;
+        ASSERT_EQ(DNVideoZadodededStart(dvd, 0, EventCounter::callback, &events), 0)
+            << DNVideoZadodededLastFailure().detail << log.added();
+        EXPECT_EQ(events.started, 1);
+        DNEncodeProgress progress;
+        DNVideoZadodededProgress(&progress);
+        EXPECT_EQ(progress.percent, 100);
+
+        const std::string output = title->outputName();
+        EXPECT_EQ(entriesOf(outputFolder),
+                  std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
+        const auto probed = probe(output);
+        ASSERT_TRUE(probed.readable);
+        EXPECT_NEAR(probed.duration, trimmed ? 1.0 : 3.0, 0.25);
+        std::vector<std::string> streams;
+        for (const auto& stream : probed.streams) streams.push_back(stream["codec_name"]);
+        EXPECT_EQ(streams, (std::vector<std::string>{"mpeg4", "ac3", "mp2", "dvd_subtitle"}));
+    }
 }

@@ -42,11 +42,10 @@ struct OtherEngine {
 };
 const OtherEngine kOnOtherEngines[] = {
     {"DVD_Full_Backup_profile", "the title's stream dump runs on the player (engine 1)"},
-    {"DVD_MKV_Backup_profile", "the MKV backup runs on the DVD to MKV tool (engine 3)"},
 };
 
 // The backups on tools of their own that are run here, with tests of their own below.
-const char* const kBackupsOnTools[] = {"DVD_ISO_Backup_profile"};
+const char* const kBackupsOnTools[] = {"DVD_ISO_Backup_profile", "DVD_MKV_Backup_profile"};
 
 bool onOtherEngine(const std::string& name) {
     return std::any_of(std::begin(kOnOtherEngines), std::end(kOnOtherEngines),
@@ -243,4 +242,23 @@ TEST(DiscCatalogueConversionCopy, TheDiscImageHoldsTheDiscsTitlesAsTheyAre) {
         EXPECT_EQ(titles[i]->videoTracks().front()->videoResolution().width,
                   original.videoTracks().front()->videoResolution().width);
     }
+}
+
+// The MKV backup of the one-second title as the Load DVD sheet reads it: MPEG-4 video near the
+// profile's bitrate, both sound tracks copied with their languages, and the title's length.
+TEST(DiscCatalogueConversionCopy, TheMKVBackupKeepsEveryTrackOfTheTitle) {
+    auto profile = DNProfile::parserFromContentOfFile(dvdProfileFolder() + "/DVD_MKV_Backup_profile.plist");
+    ASSERT_NE(profile, nullptr);
+    auto dvd = fixtureDisc();
+    ASSERT_NE(dvd, nullptr);
+    const std::string output = convertedTitle(dvd, profile, 0);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(fs::path(output).extension(), ".mkv");
+    const auto probed = dazuruziv::testing::probe(output);
+    ASSERT_TRUE(probed.readable);
+    EXPECT_NEAR(probed.duration, 1.0, 0.2);
+    std::vector<std::string> streams;
+    for (const auto& stream : probed.streams)
+        streams.push_back(stream["codec_name"] + " " + stream["tag:language"]);
+    EXPECT_EQ(streams, (std::vector<std::string>{"mpeg4 ", "ac3 eng", "mp2 ger"}));
 }
