@@ -352,6 +352,25 @@ TEST(BatchConverter, StopEndsADiscImageWithinASecondAndLeavesNothing) {
     EXPECT_TRUE(progressShown);
 }
 
+// The stop comes once the engine reports its own rate, as the sheet shows it.
+TEST(BatchConverter, StopEndsAnMKVBackupWithinASecondAndLeavesNothing) {
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({60}, catalogueDVDProfile("DVD_MKV_Backup_profile"), "LONG", longTitleDVDFolder());
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({dvd}, sheet);
+
+    BatchRun run = runBatch(batch, [&] {
+        const platform::Value info = batch->updaterConvert();
+        return !info.isNull() && info["currentFPS"].toInteger() > 0 && info["convertedTime"].toInteger() > 0;
+    });
+
+    ASSERT_GE(run.stopSeconds, 0) << "the backup never showed its rate";
+    EXPECT_LT(run.stopSeconds, 1.0);
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_TRUE(batch->failedItems().empty());
+}
+
 TEST(BatchConverter, StopOutsideABatchDoesNotReachTheNextOne) {
     const std::string folder = useNewOutputFolder();
     auto sheet = std::make_shared<RecordingSheet>();
