@@ -11,6 +11,7 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNDVD2MKVAdapter.h"
 #include "convertAndProfile/encoder/DNISOBackUpCore.h"
+#include "convertAndProfile/encoder/DNQVPlayerDump.h"
 #include "model/DNDVDTAudio.h"
 #include "model/DNDVDTSubtitle.h"
 #include "model/NXDVDSourceInfo.h"
@@ -59,6 +60,49 @@ TEST(ISOBackupAdapter, EveryLineOfTheToolIsReadAndTheStartIsSentOnce) {
     core.onQVPlayerOutputChanged("<37% 1200 3400>\n");
     core.setDvdDuration(5400);
     EXPECT_EQ(core.backupTime(), 1998);
+}
+
+TEST(StreamDumpAdapter, EveryLineOfThePlayerIsReadAndTheStartIsSentOnce) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        long long bytes;
+        float percent;
+        int started;
+    };
+    const Case cases[] = {
+        {"one line", {"dump: 1048576 bytes written (~12.5%)\n"}, 1048576, 12.5f, 1},
+        {"nothing written yet", {"dump: 0 bytes written (~0.0%)\n"}, 0, 0, 0},
+        {"the first bytes after none",
+         {"dump: 0 bytes written (~0.0%)\n", "dump: 2048 bytes written (~0.1%)\n",
+          "dump: 4096 bytes written (~0.2%)\n"},
+         4096,
+         0.2f,
+         1},
+        {"a chunk of several lines",
+         {"dump: 2048 bytes written (~0.1%)\ndump: 4096 bytes written (~0.2%)\ndump: 8192 bytes written "
+          "(~0.4%)\n"},
+         8192,
+         0.4f,
+         1},
+        {"a line cut between chunks", {"dump: 2048 bytes wri", "tten (~0.1%)\n"}, 2048, 0.1f, 1},
+        {"other lines", {"dump: 2048 bytes written (~0.1%)\n", "Playing dvd://3.\n"}, 2048, 0.1f, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        DNQVPlayer player;
+        EventCounter events;
+        player.setCallback(EventCounter::callback, &events);
+        for (const std::string& chunk : test.chunks) player.onQVPlayerOutputChanged(chunk);
+        EXPECT_EQ(player.dumpbytes(), test.bytes);
+        EXPECT_FLOAT_EQ(player.progress(), test.percent);
+        EXPECT_EQ(events.started, test.started);
+    }
+    DNQVPlayer player;
+    player.onQVPlayerOutputChanged("dump: 1048576 bytes written (~12.5%)\n");
+    player.setDumpEndPos(3600);
+    EXPECT_EQ(player.dumpTime(), 450);
+    EXPECT_EQ(static_cast<int>(player.progress()), 12);
 }
 
 // The image of the disc, from an image, from the disc in a drive (the image given as its device)
