@@ -109,11 +109,21 @@ std::unique_ptr<TitleReader> TitleReader::open(const std::string& path, int titl
     const std::vector<pgc_t*> chains = titleProgramChains(*disc.titleSet, entry.vts_ttn);
     for (const pgc_t* chain : chains) {
         if (!chain->cell_playback) continue;
+        // A chapter is a program of the chain; the map gives each program's first cell, from 1.
+        std::vector<bool> chapterStarts(static_cast<std::size_t>(chain->nr_of_cells) + 1, false);
+        for (int program = 0; chain->program_map && program < chain->nr_of_programs; ++program) {
+            const int first = chain->program_map[program];
+            if (first >= 1 && first <= chain->nr_of_cells)
+                chapterStarts[static_cast<std::size_t>(first)] = true;
+        }
+        bool chapterPending = false;
         for (int i = 0; i < chain->nr_of_cells; ++i) {
             const cell_playback_t& cell = chain->cell_playback[i];
+            chapterPending = chapterPending || chapterStarts[static_cast<std::size_t>(i) + 1] || i == 0;
             if (!isFirstAngle(cell) || cell.last_sector < cell.first_sector) continue;
             const double seconds = secondsOf(cell.playback_time);
-            playback.cells.push_back({cell.first_sector, cell.last_sector, seconds});
+            playback.cells.push_back({cell.first_sector, cell.last_sector, seconds, chapterPending});
+            chapterPending = false;
             playback.seconds += seconds;
         }
     }

@@ -19,6 +19,7 @@ struct TitleCell {
     std::uint32_t firstSector = 0;  // inside the title set's VOBs
     std::uint32_t lastSector = 0;
     double seconds = 0;
+    bool startsChapter = false;  // the first cell of one of the title's chapters
 };
 
 struct TitleAudio {

@@ -4,18 +4,13 @@
 // those facts, and then runs the reader child (writing the title's packs into a named pipe) and
 // ffmpeg (reading the pipe) side by side. The DVD libraries never enter this process, so a
 // damaged disc cannot take the program down; ffmpeg runs as a child for the same reason.
-#include <dlfcn.h>
-#include <libgen.h>
-
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "ConverterProcess.h"
 #include "DiscArguments.h"
 #include "FfmpegCommand.h"
 #include "FfmpegOutput.h"
@@ -24,6 +19,7 @@
 #include "ReaderChild.h"
 #include "ReaderProtocol.h"
 #include "TitleDescription.h"
+#include "TitleFeed.h"
 #include "Workspace.h"
 #include "qvvideocore.h"
 
@@ -31,11 +27,8 @@ namespace qvvideocore {
 namespace {
 
 using namespace std::chrono_literals;
-using engine_process::ConverterProcess;
-using engine_process::ProcessOutcome;
+using engine_process::OutputFile;
 
-// Longer than any disc's information files take to read, short enough that a hung drive fails.
-constexpr auto kDescribeLimit = 60s;
 // After ffmpeg has ended, the reader has this long to end by itself and say why. It ends at once
 // in every ordinary case; the time is for a loaded machine, where a reader that found a scrambled
 // pack may still be on its way out when ffmpeg has already failed for want of input.
@@ -74,81 +67,15 @@ void resetProgress() {
     gPercent = 0;
 }
 
-// What a stop must reach while a run lasts: the reader child and ffmpeg.
-class RunControl {
-public:
-    void stop() {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-        if (reader_) reader_->kill();
-        if (converter_) converter_->requestStop();
-    }
-    bool stopped() {
-        std::lock_guard lock(mutex_);
-        return stopped_;
-    }
-    void attach(ReaderChild* reader, ConverterProcess* converter) {
-        std::lock_guard lock(mutex_);
-        reader_ = reader;
-        converter_ = converter;
-        if (stopped_ && reader_) reader_->kill();
-        if (stopped_ && converter_) converter_->requestStop();
-    }
-
-private:
-    std::mutex mutex_;
-    bool stopped_ = false;
-    ReaderChild* reader_ = nullptr;
-    ConverterProcess* converter_ = nullptr;
-};
-
 std::mutex gControlMutex;
 RunControl* gControl = nullptr;
 
+int failWith(const FeedFailure& failure) {
+    return failWith(failure.result, failure.reason);
+}
+
 std::string readerProgram() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&QV_Encoder_Entry), &info) == 0 || !info.dli_fname)
-        return kReaderProgram;
-    std::string library = info.dli_fname;
-    return std::string(dirname(library.data())) + "/" + kReaderProgram;
-}
-
-// Fails the run with the reader's own reason; a reader that broke down (the DVD library can
-// crash on damaged information files) has none worth showing.
-int readerFailure(const ReaderChild& reader) {
-    const int status = reader.status();
-    const bool worded =
-        status == kReaderUnreadable || status == kReaderEncrypted || status == kReaderReadFailed;
-    const std::string reason = reader.lastError();
-    if (!worded || reason.empty())
-        return failWith(QVEncoderSourceUnreadable,
-                        "The disc could not be read: its information files may be damaged.");
-    return failWith(status == kReaderEncrypted    ? QVEncoderEncrypted
-                    : status == kReaderReadFailed ? QVEncoderReadFailed
-                                                  : QVEncoderSourceUnreadable,
-                    reason);
-}
-
-// Reads the title's facts through the reader child; a result other than 0 on failure.
-int describeTitle(const DiscJob& job, RunControl& control, iforead::TitlePlayback& title) {
-    ReaderChild reader;
-    if (!reader.start(readerProgram(), {"describe", job.device, std::to_string(job.titleNumber)}))
-        return failWith(QVEncoderCannotStart, reader.lastError());
-    control.attach(&reader, nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + kDescribeLimit;
-    while (!reader.waitFor(100ms)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            control.attach(nullptr, nullptr);
-            return failWith(QVEncoderReadFailed, "The disc took too long to answer.");
-        }
-    }
-    control.attach(nullptr, nullptr);
-    if (control.stopped()) return failWith(QVEncoderStopped, "The conversion was stopped.");
-    if (reader.status() != kReaderDone) return readerFailure(reader);
-    auto decoded = decodeTitle(reader.output());
-    if (!decoded) return failWith(QVEncoderSourceUnreadable, "The disc reader's answer cannot be read.");
-    title = std::move(*decoded);
-    return QVEncoderSucceeded;
+    return readerProgramBeside(reinterpret_cast<const void*>(&QV_Encoder_Entry));
 }
 
 // Whole cells before the start need not be read at all; the rest of the start is ffmpeg's.
@@ -160,12 +87,6 @@ std::size_t firstCellFor(const DiscJob& job, const iforead::TitlePlayback& title
         skipped += title.cells[cell++].seconds;
     return cell;
 }
-
-struct ConverterReport {
-    ProcessOutcome outcome;
-    bool outputUnfinished = false;
-    std::string lastLine;
-};
 
 void applyProgress(std::string_view line, double videoLength) {
     const auto field = engine_process::progressField(line);
@@ -186,45 +107,13 @@ void applyProgress(std::string_view line, double videoLength) {
     }
 }
 
-// Runs ffmpeg while the reader child (if any) feeds the pipe.
-ConverterReport runConverter(const Command& command, RunControl& control, ReaderChild* reader,
-                             const std::string& pipe) {
-    ConverterReport report;
-    ConverterProcess converter(
-        [&report](std::string_view line) {
-            if (engine_process::reportsUnfinishedOutput(line)) report.outputUnfinished = true;
-            report.lastLine = line;
-            logLine(std::string(line));
-        },
-        [&report, &command](std::string_view line) { applyProgress(line, command.videoLength); });
-    control.attach(reader, &converter);
-
-    // Once the reader has ended, ffmpeg may still wait to open the pipe (the reader failed before
-    // opening it) or hold it open: releasing it lets ffmpeg see the end of the title.
-    std::atomic<bool> converterEnded{false};
-    std::thread releaser;
-    if (reader) {
-        releaser = std::thread([&] {
-            while (!converterEnded.load()) {
-                if (reader->waitFor(50ms)) {
-                    releasePipeReader(pipe);
-                    std::this_thread::sleep_for(50ms);
-                }
-            }
-        });
-    }
-    report.outcome = converter.run(engine_process::ffmpegProgram(), command.arguments);
-    converterEnded = true;
-    if (releaser.joinable()) releaser.join();
-    control.attach(reader, nullptr);
-    return report;
-}
-
 int convert(const DiscJob& job, int runLength, RunControl& control) {
     iforead::TitlePlayback title;
     const bool fromDisc = job.titleNumber > 0;
     if (fromDisc) {
-        if (int result = describeTitle(job, control, title); result != QVEncoderSucceeded) return result;
+        const FeedFailure described =
+            describeTitle(readerProgram(), job.device, job.titleNumber, control, title);
+        if (described.result != QVEncoderSucceeded) return failWith(described);
     }
     Workspace workspace;
     std::string error;
@@ -266,31 +155,16 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     // The pass has begun once the reader and ffmpeg start: ffmpeg reports no time before it has
     // probed the stream, and until this event the progress sheet offers no Stop.
     sendEvent(QV_ENCODER_EVENT_STARTED);
-    const ConverterReport report = runConverter(*command, control, fromDisc ? &reader : nullptr, input.path);
+    const ConverterReport report = runConverter(
+        command->arguments, control, fromDisc ? &reader : nullptr, input.path,
+        [](std::string_view line) { logLine(std::string(line)); },
+        [&command](std::string_view line) { applyProgress(line, command->videoLength); });
     if (fromDisc && !reader.waitFor(kReaderGrace)) reader.end();
     control.attach(nullptr, nullptr);
 
-    if (control.stopped() || report.outcome.stopped)
-        return failWith(QVEncoderStopped, "The conversion was stopped.");
-    const int readerStatus = fromDisc ? reader.status() : kReaderDone;
-    // A reader killed after ffmpeg had ended (status -1) had nothing more to give.
-    if (fromDisc && readerStatus != kReaderDone && readerStatus != kReaderOutputClosed && readerStatus != -1)
-        return readerFailure(reader);
-    switch (report.outcome.kind) {
-        case ProcessOutcome::Kind::CannotStart:
-            return failWith(QVEncoderCannotStart, "ffmpeg cannot be started.");
-        case ProcessOutcome::Kind::Signaled:
-            return failWith(QVEncoderKilled,
-                            "ffmpeg was ended by signal " + std::to_string(report.outcome.code) + ".");
-        case ProcessOutcome::Kind::Exited:
-            break;
-    }
-    if (report.outcome.code != 0)
-        return failWith(report.outcome.code, "ffmpeg failed with status " +
-                                                 std::to_string(report.outcome.code) +
-                                                 (report.lastLine.empty() ? "." : ": " + report.lastLine));
-    if (report.outputUnfinished)
-        return failWith(QVEncoderOutputFailed, "The output file could not be completed.");
+    if (const FeedFailure failure = runFailure(control, fromDisc ? &reader : nullptr, report);
+        failure.result != 0)
+        return failWith(failure);
     if (!output.commit(error)) return failWith(QVEncoderOutputFailed, error);
     gPercent = 100;
     return QVEncoderSucceeded;

@@ -34,21 +34,6 @@ std::string filterValue(const std::string& text) {
     return graph;
 }
 
-std::string paletteText(const iforead::TitlePlayback& title) {
-    std::string text;
-    for (std::uint32_t colour : title.palette) {
-        const double y = (colour >> 16) & 0xff, cr = ((colour >> 8) & 0xff) - 128.0,
-                     cb = (colour & 0xff) - 128.0;
-        auto channel = [](double value) {
-            return static_cast<int>(std::clamp(std::lround(value), 0L, 255L));
-        };
-        const int r = channel(y + 1.402 * cr), g = channel(y - 0.344136 * cb - 0.714136 * cr),
-                  b = channel(y + 1.772 * cb);
-        text += fmt::format("{}{:02x}{:02x}{:02x}", text.empty() ? "" : ",", r, g, b);
-    }
-    return text;
-}
-
 std::optional<std::string> audioFilters(const DiscJob& job, const std::string& extra, std::string& error) {
     std::string chain;
     auto append = [&chain](const std::string& filter) { chain += (chain.empty() ? "" : ",") + filter; };
@@ -98,6 +83,21 @@ const iforead::TitleAudio* chosenAudio(const DiscJob& job, const iforead::TitleP
 }
 
 }  // namespace
+
+std::string paletteText(const iforead::TitlePlayback& title) {
+    std::string text;
+    for (std::uint32_t colour : title.palette) {
+        const double y = (colour >> 16) & 0xff, cr = ((colour >> 8) & 0xff) - 128.0,
+                     cb = (colour & 0xff) - 128.0;
+        auto channel = [](double value) {
+            return static_cast<int>(std::clamp(std::lround(value), 0L, 255L));
+        };
+        const int r = channel(y + 1.402 * cr), g = channel(y - 0.344136 * cb - 0.714136 * cr),
+                  b = channel(y + 1.772 * cb);
+        text += fmt::format("{}{:02x}{:02x}{:02x}", text.empty() ? "" : ",", r, g, b);
+    }
+    return text;
+}
 
 int demuxerAudioID(int dvdStreamID) {
     // MPEG audio travels in its own PES stream ids (0x1C0 on); the rest in private stream 1.

@@ -30,6 +30,10 @@ struct Command {
 
 std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& input, std::string& error);
 
+// The title's subpicture palette in the spelling of ffmpeg's DVD subtitle decoder and encoder:
+// sixteen RGB colours in hex, comma-separated.
+std::string paletteText(const iforead::TitlePlayback& title);
+
 // The title's audio stream at `position` as ffmpeg's program-stream demuxer numbers it.
 int demuxerAudioID(int dvdStreamID);
 // Two-letter language codes as the three-letter ones that MP4 and Matroska want.

@@ -23,7 +23,8 @@ std::string encodeTitle(const iforead::TitlePlayback& title) {
     std::string text = fmt::format("picture {} {} {:.6f} {:.6f} {}\n", title.width, title.height,
                                    title.displayAspect, title.frameRate, title.titleSet);
     for (const iforead::TitleCell& cell : title.cells)
-        text += fmt::format("cell {} {} {:.3f}\n", cell.firstSector, cell.lastSector, cell.seconds);
+        text += fmt::format("cell {} {} {:.3f} {}\n", cell.firstSector, cell.lastSector, cell.seconds,
+                            cell.startsChapter ? 1 : 0);
     for (const iforead::TitleAudio& audio : title.audio)
         text += fmt::format("audio {} {} {} {}\n", audio.streamID, audio.format, languageWord(audio.language),
                             audio.channels);
@@ -49,7 +50,9 @@ std::optional<iforead::TitlePlayback> decodeTitle(const std::string& text) {
             pictured = true;
         } else if (kind == "cell") {
             iforead::TitleCell cell;
-            words >> cell.firstSector >> cell.lastSector >> cell.seconds;
+            int chapter = 0;
+            words >> cell.firstSector >> cell.lastSector >> cell.seconds >> chapter;
+            cell.startsChapter = chapter != 0;
             title.cells.push_back(cell);
             title.seconds += cell.seconds;
         } else if (kind == "audio") {

@@ -69,6 +69,18 @@ std::string Workspace::writeJoinList(const std::vector<JoinMember>& members, Joi
     return path;
 }
 
+std::string Workspace::writeText(const std::string& name, const std::string& text, std::string& error) {
+    const std::string path = folder_ + "/" + name;
+    std::ofstream file(path);
+    file << text;
+    file.close();
+    if (!file) {
+        error = "The file " + name + " cannot be written to the temporary folder.";
+        return "";
+    }
+    return path;
+}
+
 void releasePipeReader(const std::string& pipe) {
     const int descriptor = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor >= 0) ::close(descriptor);

@@ -1,5 +1,6 @@
 // A private folder in the temporary folder for one run: the pipe that carries the title's packs
-// to ffmpeg, or the lists of files to join. Removed with everything in it when the run ends.
+// to ffmpeg, the lists of files to join, or another file ffmpeg reads. Removed with everything in it
+// when the run ends.
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ public:
     // the next file's.
     enum class JoinList { Pictures, Sound };
     std::string writeJoinList(const std::vector<JoinMember>& members, JoinList kind, std::string& error);
+    // A file of the text in the folder; its path, or "" with the reason in `error`.
+    std::string writeText(const std::string& name, const std::string& text, std::string& error);
 
 private:
     std::string folder_;

@@ -94,6 +94,10 @@ bool DNProfileConvertsTitlesOneByOne(const DNProfile& profile) {
            kSingleTitleBuilders.end();
 }
 
+bool DNProfileBacksUpWholeDisc(const DNProfile& profile) {
+    return profile.GlobalID() == kISOBackupProfile;
+}
+
 namespace convert_manager {
 
 bool ConvertJob::workOutTitle(const std::shared_ptr<DNDVDNode>& dvd) {

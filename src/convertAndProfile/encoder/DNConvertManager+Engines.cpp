@@ -1,6 +1,8 @@
 // The engines a job runs on. An engine joins by a class here and a case in makeEngine.
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
+#include "convertAndProfile/encoder/DNDVD2MKVAdapter.h"
+#include "convertAndProfile/encoder/DNISOBackUpCore.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 
 namespace convert_manager {
@@ -93,6 +95,79 @@ public:
     std::int32_t videoLength() override { return DNQVEncoderVideoLength(); }
 };
 
+// The disc image tool, through its adapter. It reads no frames: the rate shown is 0.
+class ISOBackupEngine final : public ConvertEngine {
+public:
+    bool load(void* relayData, const DNEncoderConfig&) override {
+        DNISOBackupSetCallback(DNConvertEventRelay, relayData);
+        return true;
+    }
+    std::int32_t run(DNArgvRecord& record) override {
+        return DNISOBackupStart(record.argc, record.argv, record.runLength);
+    }
+    void unload() override { DNISOBackupClearCallback(); }
+    void stop() override { DNISOBackupStop(); }
+
+    EngineReading read(const ProgressParts& parts) override {
+        EngineReading reading;
+        reading.figures.convertedTime = DNISOBackupTime();
+        reading.percent = itemPercent(parts, static_cast<float>(DNISOBackupProgress()));
+        return reading;
+    }
+
+    EngineOutcome outcomeOf(std::int32_t result) const override {
+        switch (result) {
+            case QVISOBackupStopped:
+            case DNBackupToolStopped:
+                return EngineOutcome::Stopped;
+            case DNBackupToolCannotStart:
+                return EngineOutcome::CannotStart;
+            case DNBackupToolKilled:
+                return EngineOutcome::Killed;
+            default:
+                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+        }
+    }
+    std::string failureText() const override { return DNISOBackUpCore::shareBackupCore().lastError(); }
+};
+
+// The DVD to MKV engine library, through its adapter.
+class DVDToMKVEngine final : public ConvertEngine {
+public:
+    bool load(void* relayData, const DNEncoderConfig&) override {
+        return DNDVD2MKVInit(DNConvertEventRelay, relayData) == 0;
+    }
+    std::int32_t run(DNArgvRecord& record) override {
+        return DNDVD2MKVRun(record.argc, record.argv, record.runLength);
+    }
+    void unload() override { DNDVD2MKVUnload(); }
+    void stop() override { DNDVD2MKVStop(); }
+
+    EngineReading read(const ProgressParts& parts) override {
+        EngineReading reading;
+        reading.figures.convertedTime = DNDVD2MKVElapsed();
+        reading.figures.fps = DNDVD2MKVRate();
+        reading.percent = itemPercent(parts, static_cast<float>(DNDVD2MKVPercent()));
+        return reading;
+    }
+
+    EngineOutcome outcomeOf(std::int32_t result) const override {
+        switch (result) {
+            case QVEncoderStopped:
+                return EngineOutcome::Stopped;
+            case QVEncoderCannotStart:
+                return EngineOutcome::CannotStart;
+            case QVEncoderKilled:
+                return EngineOutcome::Killed;
+            case QVEncoderOutputFailed:
+                return EngineOutcome::OutputIncomplete;
+            default:
+                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+        }
+    }
+    std::string failureText() const override { return DNDVD2MKVLastError(); }
+};
+
 }  // namespace
 
 std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
@@ -101,10 +176,12 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
             return std::make_unique<GeneralConverterEngine>();
         case DNEngineDiscCore:
             return std::make_unique<DiscCoreEngine>();
-        // The backup engines come with the backups.
-        case DNEngineStreamDump:
         case DNEngineISOBackup:
+            return std::make_unique<ISOBackupEngine>();
         case DNEngineDVD2MKV:
+            return std::make_unique<DVDToMKVEngine>();
+        // The stream dump comes with the player.
+        case DNEngineStreamDump:
             break;
     }
     return nullptr;

@@ -72,6 +72,9 @@ std::int32_t DNVideoZadodededVideoLength();
 // Whether the DVD profile's output holds one title only (sound extraction, the backups): merged
 // titles under it are converted one by one, not joined.
 bool DNProfileConvertsTitlesOneByOne(const DNProfile& profile);
+// Whether the DVD profile's output is an image of the whole disc: however many titles are ticked,
+// the disc is backed up once.
+bool DNProfileBacksUpWholeDisc(const DNProfile& profile);
 // Fills the record for the running item. Between items it holds the last item's values: 100
 // percent once it was converted. The percent never falls back during one item.
 void DNVideoZadodededProgress(DNEncodeProgress* record);

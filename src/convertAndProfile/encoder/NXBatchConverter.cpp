@@ -41,12 +41,18 @@ bool mergesTitles(const DNDVDNode& dvd) {
     return dvd.mergeIntoOne() && !(dvd.profile() && DNProfileConvertsTitlesOneByOne(*dvd.profile()));
 }
 
+// An image of the whole disc is made once, through its first ticked title.
+bool backsUpWholeDisc(const DNDVDNode& dvd) {
+    return dvd.profile() && DNProfileBacksUpWholeDisc(*dvd.profile());
+}
+
 std::int32_t itemCountOf(const NXBatchConverter::NodePtr& node) {
     const auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node);
     if (!dvd || mergesTitles(*dvd)) return 1;
     const auto titles = dvd->titles();
-    return static_cast<std::int32_t>(
+    const auto ticked = static_cast<std::int32_t>(
         std::count_if(titles.begin(), titles.end(), [](const auto& title) { return title->isSelected(); }));
+    return backsUpWholeDisc(*dvd) ? std::min(ticked, 1) : ticked;
 }
 
 // Where the item's output went: a file's, a title's, or the merged titles' (the one title's, when
@@ -213,6 +219,10 @@ void NXBatchConverter::convertDVD(const std::shared_ptr<DNDVDNode>& dvd) {
         if (!titles[i]->isSelected()) continue;
         // A title that fails is reported, and the next one goes on.
         DNConvertFailure failure = convertNode(dvd, static_cast<std::int32_t>(i));
+        if (backsUpWholeDisc(*dvd)) {
+            if (!failure.empty()) noteFailedItem(NXDisplayNameOf(dvd), std::move(failure));
+            return;
+        }
         if (!failure.empty()) noteFailedItem(NXDisplayNameOfTitle(dvd, titles[i]), std::move(failure));
     }
 }

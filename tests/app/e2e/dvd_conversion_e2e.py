@@ -2,7 +2,8 @@
 """A user converts DVD titles: the disc loaded through the Load DVD sheet as a folder and as an ISO
 image, titles ticked in their rows, the French sound chosen in each title's audio pop-up, an iPhone
 profile chosen in the DVD chooser, the batch run through the progress sheet, and the outputs
-checked with ffprobe.
+checked with ffprobe. And the backups: the image of the whole disc, and a title as an MKV file with
+every sound track.
 Usage: dvd_conversion_e2e.py"""
 
 import json
@@ -35,6 +36,12 @@ DVD_IMAGE_BROWSE = (455, 125)
 APPLE_CATEGORY = (95, 161)
 IPHONE_CATEGORY = (95, 65)
 FIRST_PROFILE = (450, 90)
+# The DVD chooser's category list ends with the backups: scrolled down, they are its last row; in
+# it, the cells of "DVD to ISO Image" (the first) and "DVD to MKV Backup" (the fourth).
+DVD_CATEGORY_LIST = (95, 250)
+DVD_BACKUP_CATEGORY = (95, 413)
+ISO_IMAGE_PROFILE = (450, 90)
+MKV_BACKUP_PROFILE = (450, 318)
 # The toolbar's Clear All button.
 CLEAR_ALL_BUTTON = (691, 50)
 IPHONE_PROFILE_TITLE = "iPhone 3GS (H.264)"
@@ -111,7 +118,63 @@ class DvdConversion(E2ETest):
             self.assertEqual((session.output / name).read_bytes(), data, f"{name} was written again")
         self.expect_clean_exit(app, app.quit())
 
+    def test_the_disc_as_one_image_and_a_title_as_an_mkv_backup(self):
+        session = self.session("dvd-backups")
+        session.seed_defaults()
+        folder, image = make_bilingual_dvd(session.sources)
+
+        app = Vantrel(session)
+        app.display.move(*POINTER_PARKING)
+        empty_list = self.list_picture(app)
+        app.load_dvd(image, DVD_IMAGE_TAB, DVD_IMAGE_BROWSE)
+        self.choose_backup_profile(app, ISO_IMAGE_PROFILE, "DVD to ISO Image")
+        session.wait_for_log("DVD has 3 titles")
+        # The row stands for the whole disc: no titles to tick.
+        app.picture(app.main, "main-window-dvd-iso-backup")
+        self.assertEqual(self.convert(app, "progress-sheet-dvd-iso"), ["BILINGUAL.iso"])
+        self.assertEqual((session.output / "BILINGUAL.iso").read_bytes(), image.read_bytes())
+
+        app.main.click(*CLEAR_ALL_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.list_picture(app).rgb == empty_list.rgb, 15, "the list to be cleared")
+        app.load_dvd_folder(folder)
+        self.choose_backup_profile(app, MKV_BACKUP_PROFILE, "DVD to MKV Backup", load=2)
+        app.picture(app.main, "main-window-dvd-mkv-backup")
+        self.assertEqual(self.convert(app, "progress-sheet-dvd-mkv"), ["BILINGUAL_T1.mkv"])
+        found = streams(session.output / "BILINGUAL_T1.mkv")
+        self.assertIn("matroska", found["format"]["format_name"])
+        self.assertAlmostEqual(float(found["format"]["duration"]), 1.0, delta=0.25)
+        self.assertEqual([(s["codec_name"], s.get("tags", {}).get("language")) for s in found["streams"]],
+                         [("mpeg4", None), ("ac3", "eng"), ("mp2", "fre")])
+        self.expect_clean_exit(app, app.quit())
+
     # --- steps
+
+    def choose_backup_profile(self, app, cell, title, load=1):
+        """In the chooser that follows the load-th load: the DVD Backup category at the end of the
+        list, the profile's cell, then Done."""
+        chosen = len(app.log_lines("-->profile:"))
+        app.session.wait_for_log("Need to show profile list", count=load, timeout=60)
+        chooser = app.new_window(set(), "the DVD chooser", min_width=600)
+        # A later chooser opens on the category of the profile chosen last.
+        picture = chooser.shot()
+        for _ in range(15):
+            chooser.click(*DVD_CATEGORY_LIST, button=5)
+        if load == 1:
+            picture = app.changed(chooser, picture, "the category list scrolled to its end").shot()
+        chooser.click(*DVD_BACKUP_CATEGORY)
+        if load == 1:
+            app.changed(chooser, picture, "the DVD Backup profiles")
+        picture = app.settled(chooser).shot()
+        chooser.click(*cell)
+        app.changed(chooser, picture, "the profile's selection")
+        app.picture(chooser, f"dvd-chooser-{title.lower().replace(' ', '-')}")
+        width = chooser.geometry()[2]
+        chooser.click(width - DONE_FROM_TOP_RIGHT[0], DONE_FROM_TOP_RIGHT[1])
+        app.gone(chooser, "the chooser to close after Done")
+        app.session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
+        self.assertIn(title, app.log_lines("-->profile:")[-1])
+
 
     def choose_iphone_profile(self, app, load=1, points=((APPLE_CATEGORY, "Apple's devices"),
                                                  (IPHONE_CATEGORY, "the iPhone profiles"),

@@ -213,13 +213,15 @@ TEST(DVDBackups, VectorsOfTheFourEngines) {
           "-E",      "copy:aac", "-t",           "3",  "-a",
           "1,2,3",   "-s",       "1,2",          "-o", "/Movies/MOVIE_T3.mkv"},
          0},
-        {"MKV trimmed: no trim argument, the run length ends it",
+        {"MKV trimmed: the trim's start, and the run length ends it",
          DVD_To_DVD_MainBackup_MKV,
          "mkv",
          trimQuarterToThreeQuartersOfAnHour,
          0,
-         {"encoder", "-i", "/media/MOVIE", "-m", "-f", "mkv", "-e", "ffmpeg4", "-b", "1500", "-E", "copy:aac",
-          "-t", "1", "-a", "129", "-o", "/Movies/MOVIE_T1.mkv"},
+         {"encoder", "-i",       "/media/MOVIE", "-m", "-f",
+          "mkv",     "-e",       "ffmpeg4",      "-b", "1500",
+          "-E",      "copy:aac", "-t",           "1",  "--start",
+          "900",     "-a",       "129",          "-o", "/Movies/MOVIE_T1.mkv"},
          1800},
     };
     for (const GoldenCase& c : cases) expectGolden(c);

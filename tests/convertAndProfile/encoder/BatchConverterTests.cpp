@@ -4,6 +4,10 @@
 // and cleanly, and the media-library step.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,6 +22,7 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
+#include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
@@ -289,6 +294,81 @@ TEST(BatchConverter, StopInTheMiddleEndsTheBatchPromptlyAndLeavesNothingHalfDone
     EXPECT_EQ(log.added().find("media library"), std::string::npos);
     EXPECT_EQ(batch->category(), DNConvertCategoryIdle);
     EXPECT_FALSE(batch->isInterrupted());
+}
+
+// An image holds the whole disc: a disc with two titles ticked is backed up once, and a disc that
+// cannot be is reported by its name while the batch goes on.
+TEST(BatchConverter, DiscImageIsMadeOnceHoweverManyTitlesAreTicked) {
+    const std::string folder = useNewOutputFolder();
+    const std::string image = dvdFixtureFolder() + ".iso";
+    auto profile = catalogueDVDProfile("DVD_ISO_Backup_profile");
+    auto twoTitles = dvdNodeOf({3, 1, 2}, profile, "TINYDVD", image);
+    twoTitles->titleAtIndex(1)->setIsSelected(false);
+    auto missing = dvdNodeOf({3}, profile, "GONE", folder + "/nothing");
+    missing->nodeInfo()->setDisplayName("GONE");
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({twoTitles, missing}, sheet);
+
+    BatchRun run = runBatch(batch);
+
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 2", "show conversion view", "item", "done",
+                                                      "item", "failed"}));
+    EXPECT_EQ(sheet->started, 1);
+    ASSERT_EQ(batch->convertedOutputs(), std::vector<std::string>{folder + "/TINYDVD.iso"});
+    EXPECT_EQ(std::system(("cmp -s '" + image + "' '" + folder + "/TINYDVD.iso'").c_str()), 0);
+    EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"TINYDVD.iso"});
+    EXPECT_EQ(batch->failedItems(),
+              (std::vector<NXConvertFailedItem>{
+                  {"GONE", {DNFailureEngineError, "There is no DVD at " + folder + "/nothing."}}}));
+}
+
+// A drive that has handed over the start of the disc and then waits: the stop ends the backup at
+// once, with no image and no process left.
+TEST(BatchConverter, StopEndsADiscImageWithinASecondAndLeavesNothing) {
+    const std::string folder = useNewOutputFolder();
+    const std::string device = vantrel::testing::makeTempFolder("drive") + "/sr0";
+    ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
+    const int drive = ::open(device.c_str(), O_RDWR);
+    ASSERT_GE(drive, 0);
+    const std::string image = vantrel::testing::readFile(dvdFixtureFolder() + ".iso");
+    ASSERT_EQ(::write(drive, image.data(), 64 * 1024), 64 * 1024);
+    auto dvd = dvdNodeOf({3}, catalogueDVDProfile("DVD_ISO_Backup_profile"), "DISC", "/media/DISC");
+    dvd->sourceInfo()->setSourceType(NXDVDSourceTypeDisc);
+    dvd->sourceInfo()->setDevicePath(device);
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({dvd}, sheet);
+
+    BatchRun run = runBatch(batch, [&] { return sheet->started > 0; });
+    ::close(drive);
+
+    ASSERT_GE(run.stopSeconds, 0) << "the backup never began";
+    EXPECT_LT(run.stopSeconds, 1.0);
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_TRUE(batch->failedItems().empty());
+    bool progressShown = false;
+    for (const platform::Value& info : run.progress)
+        progressShown = progressShown || (!info.isNull() && info["EncodeCategory"].toInteger() == 2);
+    EXPECT_TRUE(progressShown);
+}
+
+// The stop comes once the engine reports its own rate, as the sheet shows it.
+TEST(BatchConverter, StopEndsAnMKVBackupWithinASecondAndLeavesNothing) {
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({60}, catalogueDVDProfile("DVD_MKV_Backup_profile"), "LONG", longTitleDVDFolder());
+    auto sheet = std::make_shared<RecordingSheet>();
+    auto batch = batchOf({dvd}, sheet);
+
+    BatchRun run = runBatch(batch, [&] {
+        const platform::Value info = batch->updaterConvert();
+        return !info.isNull() && info["currentFPS"].toInteger() > 0 && info["convertedTime"].toInteger() > 0;
+    });
+
+    ASSERT_GE(run.stopSeconds, 0) << "the backup never showed its rate";
+    EXPECT_LT(run.stopSeconds, 1.0);
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(entriesOf(folder).empty());
+    EXPECT_TRUE(batch->failedItems().empty());
 }
 
 TEST(BatchConverter, StopOutsideABatchDoesNotReachTheNextOne) {

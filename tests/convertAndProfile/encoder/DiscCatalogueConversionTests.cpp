@@ -35,20 +35,23 @@ constexpr int kShards = 24;
 // English AC-3 5.1 track and a German MP2 stereo track.
 constexpr std::int32_t kOneSecondTitle = 1;
 
-// The backups that run on tools of their own rather than the disc engine.
+// The backups that run on tools of their own rather than the disc engine, and are not run here.
 struct OtherEngine {
     const char* profile;
     const char* reason;
 };
 const OtherEngine kOnOtherEngines[] = {
     {"DVD_Full_Backup_profile", "the title's stream dump runs on the player (engine 1)"},
-    {"DVD_ISO_Backup_profile", "the disc image runs on the ISO backup tool (engine 2)"},
-    {"DVD_MKV_Backup_profile", "the MKV backup runs on the DVD to MKV tool (engine 3)"},
 };
+
+// The backups on tools of their own that are run here, with tests of their own below.
+const char* const kBackupsOnTools[] = {"DVD_ISO_Backup_profile", "DVD_MKV_Backup_profile"};
 
 bool onOtherEngine(const std::string& name) {
     return std::any_of(std::begin(kOnOtherEngines), std::end(kOnOtherEngines),
-                       [&](const OtherEngine& other) { return name == other.profile; });
+                       [&](const OtherEngine& other) { return name == other.profile; }) ||
+           std::find(std::begin(kBackupsOnTools), std::end(kBackupsOnTools), name) !=
+               std::end(kBackupsOnTools);
 }
 
 std::string dvdProfileFolder() {
@@ -213,4 +216,49 @@ TEST(DiscCatalogueConversionCopy, TheMainTitleCopyKeepsTheVideoPacketsOfTheDisc)
     ASSERT_GE(disc.size(), copied.size());
     EXPECT_TRUE(std::search(disc.begin(), disc.end(), copied.begin(), copied.end()) != disc.end())
         << "the copy's packets are not the disc's";
+}
+
+// The disc image of the test DVD (read from its folder) reads as the same disc: its titles, their
+// lengths and streams.
+TEST(DiscCatalogueConversionCopy, TheDiscImageHoldsTheDiscsTitlesAsTheyAre) {
+    auto profile = DNProfile::parserFromContentOfFile(dvdProfileFolder() + "/DVD_ISO_Backup_profile.plist");
+    ASSERT_NE(profile, nullptr);
+    auto dvd = fixtureDisc();
+    ASSERT_NE(dvd, nullptr);
+    const std::string output = convertedTitle(dvd, profile, 0);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(fs::path(output).extension(), ".iso");
+
+    const auto image = NXDVDUtilities::readDVDIFO_device(output, "");
+    ASSERT_TRUE(image && image->listOfTitles) << "the image does not read as a DVD";
+    const auto& titles = *image->listOfTitles;
+    ASSERT_EQ(titles.size(), dvd->titles().size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& original = *dvd->titles()[i];
+        EXPECT_EQ(titles[i]->length(), original.length());
+        EXPECT_EQ(titles[i]->audioTracks().size(), original.audioTracks().size());
+        EXPECT_EQ(titles[i]->subtitleTracks().size(), original.subtitleTracks().size());
+        EXPECT_EQ(titles[i]->videoTracks().front()->videoResolution().width,
+                  original.videoTracks().front()->videoResolution().width);
+    }
+}
+
+// The MKV backup of the one-second title as the Load DVD sheet reads it: MPEG-4 video near the
+// profile's bitrate, both sound tracks copied with their languages, and the title's length.
+TEST(DiscCatalogueConversionCopy, TheMKVBackupKeepsEveryTrackOfTheTitle) {
+    auto profile = DNProfile::parserFromContentOfFile(dvdProfileFolder() + "/DVD_MKV_Backup_profile.plist");
+    ASSERT_NE(profile, nullptr);
+    auto dvd = fixtureDisc();
+    ASSERT_NE(dvd, nullptr);
+    const std::string output = convertedTitle(dvd, profile, 0);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(fs::path(output).extension(), ".mkv");
+    const auto probed = dazuruziv::testing::probe(output);
+    ASSERT_TRUE(probed.readable);
+    EXPECT_NEAR(probed.duration, 1.0, 0.2);
+    std::vector<std::string> streams;
+    for (const auto& stream : probed.streams)
+        streams.push_back(stream["codec_name"] + " " + stream["tag:language"]);
+    EXPECT_EQ(streams, (std::vector<std::string>{"mpeg4 ", "ac3 eng", "mp2 ger"}));
 }

@@ -95,4 +95,14 @@ std::string mixedRatesDVDFolder() {
     return std::string(DVD_FIXTURE_DIR) + "/MIXEDRATES";
 }
 
+std::string longTitleDVDFolder() {
+    static const bool made = [] {
+        const std::string command =
+            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --long-title 60";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!made) throw std::runtime_error("the DVD fixture of a long title could not be made");
+    return std::string(DVD_FIXTURE_DIR) + "/LONGDVD60";
+}
+
 }  // namespace encoder_test

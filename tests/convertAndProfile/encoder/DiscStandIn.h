@@ -44,6 +44,9 @@ private:
 std::string dvdFixtureFolder();
 // The NTSC test DVD of a video title and a film title (make-dvd-fixture.sh --mixed-rates).
 std::string mixedRatesDVDFolder();
+// The test DVD whose first title lasts a minute (make-dvd-fixture.sh --long-title 60): long enough to
+// be stopped in its middle.
+std::string longTitleDVDFolder();
 
 // A DVD profile of the shipped catalogue by file name ("DVD_PCGen_MP4_MPEG4_profile").
 std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name);

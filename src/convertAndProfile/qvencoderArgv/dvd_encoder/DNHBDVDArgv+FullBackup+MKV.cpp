@@ -44,6 +44,8 @@ DNArgvRecordPtr DVD_To_DVD_MainBackup_MKV(const std::shared_ptr<NXBasicMediaNode
             std::string bitrate = build.requiredValue(build.profile().videoQuality(), "video bitrate");
             build.append({"encoder", "-i", source, "-m", "-f", "mkv", "-e", "ffmpeg4", "-b", bitrate, "-E",
                           "copy:aac", "-t", fmt::format("{}", build.titleIndex() + 1)});
+            // The engine is told where the trim begins; the run length says how long it lasts.
+            if (build.trimmed()) build.append({"--start", fmt::format("{}", build.trimStart())});
             std::vector<std::int32_t> audio = audioIndexes(build.title());
             std::vector<std::int32_t> subtitles = discSubtitleIndexes(build.title());
             if (!audio.empty()) build.append({"-a", streamList(audio)});

@@ -159,11 +159,13 @@ void DNMEDVDArgvBuild::appendSourceAddress() {
     append({"-dvd-device", location});
 }
 
+std::int32_t DNMEDVDArgvBuild::trimStart() const {
+    if (!trimmed()) return 0;
+    return static_cast<std::int32_t>(static_cast<float>(title_->length()) * setting().trimStartPercent());
+}
+
 void DNMEDVDArgvBuild::appendStart() {
-    int start = 0;
-    if (trimmed())
-        start = static_cast<int>(static_cast<float>(title_->length()) * setting().trimStartPercent());
-    append({"-ss", std::to_string(start)});
+    append({"-ss", std::to_string(trimStart())});
 }
 
 const DNDVDTAudio* DNMEDVDArgvBuild::selectedAudioTrack() const {

@@ -138,6 +138,10 @@ public:
     void appendEnd();
     // The seconds the trim keeps; 0 without a trim.
     std::int32_t trimmedLength() const;
+    // The trim's first second; 0 without a trim.
+    std::int32_t trimStart() const;
+    // Whether the title is taken with its trim (set, and the title has a length).
+    bool trimmed() const;
     // The output path with the title part ("_T2"), or without it for a disc image, made unique and
     // stored as the title's output name.
     std::string makeOutputPath(bool withTitlePart = true);
@@ -151,7 +155,6 @@ public:
 private:
     DNMEDVDArgvBuild(std::shared_ptr<DNDVDNode> node, std::shared_ptr<DNDVDTitle> title,
                      std::int32_t titleIndex, const DNEncoderConfig& config, std::string builderName);
-    bool trimmed() const;
 
     std::shared_ptr<DNDVDNode> node_;
     std::shared_ptr<DNDVDTitle> title_;

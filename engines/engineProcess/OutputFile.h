@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qvvideocore {
+namespace engine_process {
 
 class OutputFile {
 public:
@@ -29,4 +29,4 @@ private:
     bool temporary_ = false;
 };
 
-}  // namespace qvvideocore
+}  // namespace engine_process

@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
-#include "CodecOptions.h"
-
-namespace qvvideocore {
+namespace engine_process {
 
 namespace {
 
@@ -23,6 +22,15 @@ mode_t fileModeMask() {
     while (std::getline(status, line))
         if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     return 022;
+}
+
+// The name's extension in lower case, without its dot; empty when it has none.
+std::string lowerExtension(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos) return {};
+    std::string extension = name.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 }  // namespace
@@ -66,4 +74,4 @@ bool OutputFile::commit(std::string& error) {
     return false;
 }
 
-}  // namespace qvvideocore
+}  // namespace engine_process

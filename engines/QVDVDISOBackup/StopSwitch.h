@@ -1,0 +1,30 @@
+// A stop that may come at any time from the signal thread: it is noted, and passed on to the
+// child process the tool is waiting for, if any.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "ConverterProcess.h"
+
+class StopSwitch {
+public:
+    void stop() {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+        if (child_) child_->requestStop();
+    }
+    bool stopped() const { return stopped_.load(); }
+    const std::atomic<bool>& flag() const { return stopped_; }
+    // The child to pass a stop on to; null when there is none any more.
+    void attach(engine_process::ConverterProcess* child) {
+        std::lock_guard lock(mutex_);
+        child_ = child;
+        if (child_ && stopped_) child_->requestStop();
+    }
+
+private:
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    engine_process::ConverterProcess* child_ = nullptr;
+};
