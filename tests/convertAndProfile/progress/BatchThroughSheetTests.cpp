@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,7 @@ TEST_F(BatchThroughSheetTest, AMergedGroupShowsItsLengthFramesAndARealTimeLeft) 
 
     int mostFrames = 0;
     int ticks = 0;
+    double lastPercent = 0;
     while (!ended() && ticks < 30) {
         runUntil([] { return false; }, 1.0);
         clock->advance(1);
@@ -162,10 +164,20 @@ TEST_F(BatchThroughSheetTest, AMergedGroupShowsItsLengthFramesAndARealTimeLeft) 
         const int frames = std::stoi(text(sheet->totalFrams));
         EXPECT_LE(frames, 125);  // the frames of the run going on, of the 125 in all
         mostFrames = std::max(mostFrames, frames);
-        // Five seconds of media converted at their own pace never leave minutes to go.
+        // The time left is the group's own pace carried on over what is left of it: the time since
+        // its first run began, spread over the percent done, whichever member converts now. A
+        // start taken from a later run, or a percent that falls back at each member, gives
+        // another figure. (How fast the pace is depends on the machine's load, so no fixed bound.)
         const std::string left = text(sheet->timeRemaid);
         if (left != "--:--:--") {
-            EXPECT_LE(left, "00:00:10");
+            int hours = 0, minutes = 0, seconds = 0;
+            ASSERT_EQ(std::sscanf(left.c_str(), "%d:%d:%d", &hours, &minutes, &seconds), 3) << left;
+            const double percent = std::stod(text(sheet->progress));
+            ASSERT_GT(percent, 0);
+            EXPECT_GE(percent, lastPercent) << "the group's percent fell back at a member";
+            lastPercent = percent;
+            const double atThisPace = ticks * (100 - percent) / percent;
+            EXPECT_LE(hours * 3600 + minutes * 60 + seconds, atThisPace + 2);
         }
     }
     EXPECT_GT(mostFrames, 0);
