@@ -3,9 +3,6 @@
 // "rate_vs_curl" is the client's rate divided by curl's (the goal is at least 0.95).
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "LoopbackServer.h"
 #include "http/NXHTTPRequest.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -30,60 +28,25 @@ constexpr std::size_t kBodyBytes = 200u << 20;
 // Serves the same 200 MB body to every connection, as fast as the socket takes it.
 class BodyServer {
 public:
-    BodyServer() : piece_(1u << 20) {
-        for (std::size_t i = 0; i < piece_.size(); ++i) piece_[i] = static_cast<char>(i % 251);
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        ::listen(listener_, 16);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~BodyServer() {
-        stopping_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/body"; }
+    BodyServer() : piece_(patternedPiece()), server_([this](int client, const std::string&) { answer(client); }) {}
+    std::string url() const { return server_.url("/body"); }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
-            std::thread([this, client] { answer(client); }).detach();
-        }
+    static std::vector<char> patternedPiece() {
+        std::vector<char> piece(1u << 20);
+        for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i % 251);
+        return piece;
     }
-    void answer(int client) {
-        std::string head;
-        char c;
-        while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1) head.push_back(c);
+    void answer(int client) const {
         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBodyBytes) +
                                   "\r\nConnection: close\r\n\r\n";
-        bool ok = ::write(client, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
-        for (std::size_t sent = 0; ok && sent < kBodyBytes; sent += piece_.size()) {
-            std::size_t done = 0;
-            while (ok && done < piece_.size()) {
-                const ssize_t n = ::write(client, piece_.data() + done, piece_.size() - done);
-                ok = n > 0;
-                if (ok) done += static_cast<std::size_t>(n);
-            }
-        }
-        ::close(client);
+        bool ok = bench::writeAll(client, reply.data(), reply.size());
+        for (std::size_t sent = 0; ok && sent < kBodyBytes; sent += piece_.size())
+            ok = bench::writeAll(client, piece_.data(), piece_.size());
     }
 
     std::vector<char> piece_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    bench::LoopbackServer server_;  // last: it answers from the piece above
 };
 
 class Done : public NXHTTPRequestDelegate {

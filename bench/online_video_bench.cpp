@@ -4,20 +4,17 @@
 // the program's rate divided by curl's (the goal is at least 0.95).
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <sys/sendfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "BenchSupport.h"
+#include "LoopbackServer.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,40 +28,12 @@ namespace {
 // Serves one file with byte ranges, straight from the page cache.
 class FileServer {
 public:
-    explicit FileServer(std::string path) : path_(std::move(path)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        ::listen(listener_, 16);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FileServer() {
-        stopping_ = true;
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/video/big.mov"; }
+    explicit FileServer(std::string path)
+        : path_(std::move(path)), server_([this](int client, const std::string& head) { answer(client, head); }) {}
+    std::string url() const { return server_.url("/video/big.mov"); }
 
 private:
-    void serve() {
-        while (!stopping_) {
-            const int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0) continue;
-            std::thread([this, client] { answer(client); }).detach();
-        }
-    }
-    void answer(int client) {
-        std::string head;
-        char c;
-        while (head.find("\r\n\r\n") == std::string::npos && ::read(client, &c, 1) == 1) head.push_back(c);
+    void answer(int client, const std::string& head) const {
         const int file = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat facts {};
         ::fstat(file, &facts);
@@ -83,19 +52,15 @@ private:
         }
         reply += "Content-Type: video/quicktime\r\nContent-Length: " + std::to_string(last - first + 1) +
                  "\r\nConnection: close\r\n\r\n";
-        bool ok = ::write(client, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+        bool ok = bench::writeAll(client, reply.data(), reply.size());
         off_t offset = first;
         while (ok && offset <= last)
             ok = ::sendfile(client, file, &offset, std::size_t(last - offset + 1)) > 0;
         ::close(file);
-        ::close(client);
     }
 
     std::string path_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    bench::LoopbackServer server_;  // last: it answers from the path above
 };
 
 // Analysis, queue and move of one address; the output's path, empty on failure.
