@@ -16,6 +16,22 @@ float itemPercent(const ProgressParts& parts, float percent) {
     return DNPassProgress(parts.partCount, parts.startedCount, percent);
 }
 
+// What a result of the disc engine, or of the DVD-to-MKV engine that shares its result codes, says.
+EngineOutcome discEngineOutcome(std::int32_t result) {
+    switch (result) {
+        case QVEncoderStopped:
+            return EngineOutcome::Stopped;
+        case QVEncoderCannotStart:
+            return EngineOutcome::CannotStart;
+        case QVEncoderKilled:
+            return EngineOutcome::Killed;
+        case QVEncoderOutputFailed:
+            return EngineOutcome::OutputIncomplete;
+        default:
+            return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+    }
+}
+
 // The general converter library, through its adapter.
 class GeneralConverterEngine final : public ConvertEngine {
 public:
@@ -77,20 +93,7 @@ public:
         return reading;
     }
 
-    EngineOutcome outcomeOf(std::int32_t result) const override {
-        switch (result) {
-            case QVEncoderStopped:
-                return EngineOutcome::Stopped;
-            case QVEncoderCannotStart:
-                return EngineOutcome::CannotStart;
-            case QVEncoderKilled:
-                return EngineOutcome::Killed;
-            case QVEncoderOutputFailed:
-                return EngineOutcome::OutputIncomplete;
-            default:
-                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
-        }
-    }
+    EngineOutcome outcomeOf(std::int32_t result) const override { return discEngineOutcome(result); }
     std::string failureText() const override { return DNQVEncoderLastError(); }
     std::int32_t videoLength() override { return DNQVEncoderVideoLength(); }
 };
@@ -151,20 +154,7 @@ public:
         return reading;
     }
 
-    EngineOutcome outcomeOf(std::int32_t result) const override {
-        switch (result) {
-            case QVEncoderStopped:
-                return EngineOutcome::Stopped;
-            case QVEncoderCannotStart:
-                return EngineOutcome::CannotStart;
-            case QVEncoderKilled:
-                return EngineOutcome::Killed;
-            case QVEncoderOutputFailed:
-                return EngineOutcome::OutputIncomplete;
-            default:
-                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
-        }
-    }
+    EngineOutcome outcomeOf(std::int32_t result) const override { return discEngineOutcome(result); }
     std::string failureText() const override { return DNDVD2MKVLastError(); }
 };
 

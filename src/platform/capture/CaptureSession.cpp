@@ -140,11 +140,7 @@ bool CaptureSession::setScreenInput(const ScreenInput& input, std::string& error
     screen_.frameRateLimit = rate;
     screenPicture_ = true;
     pictureRate_ = rate;
-    pictureConversion_ = std::make_unique<PictureConversion>();
-    picture_ = std::move(opened);
-    picture_->start(
-        [this](AVFrame* frame, double captured) { pictureArrived(frame, captured); },
-        [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
+    startPicture(std::move(opened));
     return true;
 }
 
@@ -164,12 +160,16 @@ bool CaptureSession::setCameraInput(const std::string& uniqueId, std::string& er
     screenPicture_ = false;
     cameraId_ = uniqueId;
     pictureRate_ = opened->frameRate() >= 1 ? opened->frameRate() : 30;
+    startPicture(std::move(opened));
+    return true;
+}
+
+void CaptureSession::startPicture(std::unique_ptr<CaptureInput> opened) {
     pictureConversion_ = std::make_unique<PictureConversion>();
     picture_ = std::move(opened);
     picture_->start(
         [this](AVFrame* frame, double captured) { pictureArrived(frame, captured); },
         [this, input = picture_.get()](const std::string& reason) { inputFailed(input, reason); });
-    return true;
 }
 
 void CaptureSession::removePictureInput() {

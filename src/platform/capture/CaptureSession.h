@@ -99,6 +99,9 @@ public:
 
 private:
     CaptureSession();
+    // The opened screen or camera becomes the picture input, its frames going to the preview and
+    // the movie.
+    void startPicture(std::unique_ptr<CaptureInput> opened);
     void pictureArrived(AVFrame* frame, double captured);
     void soundArrived(AVFrame* frame);
     void inputFailed(const CaptureInput* input, const std::string& reason);
