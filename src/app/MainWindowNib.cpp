@@ -328,6 +328,8 @@ private:
         c_.openFile =
             previewButton(112, "right_open_video_nor", "right_open_video_down",
                           "Show the pictures saved from the preview", &NXAppController::openSelectedFile);
+        c_.fullScreen = previewButton(154, "right_fullscreen", "right_fullscreen_down",
+                                      "Play the preview full screen", &NXAppController::makeFullScreen);
 
         const Font digits("monospace", 10);
         c_.playedDuration = makeLabel(Rect(2, 51, 61, 18), "00:00:00", 0, platform::TextAlignment::Right);

@@ -9,6 +9,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "playerModel/NXQVPlayerView.h"
 #include "tableView/NXMediaTableView.h"
 
 void NXAppController::doPrepertyWork() {
@@ -52,7 +53,12 @@ void NXAppController::trackWindowFrame() {
 
 void NXAppController::playbackTimer() {
     const double t = qvplayerControl->currentPlaybackTime();
-    if (qvplayerControl->playbackMode() == 1) return;  // the full-screen view shows its own position
+    if (qvplayerControl->playbackMode() == 1) {
+        // The full-screen view shows its own position.
+        if (auto* view = dynamic_cast<NXQVPlayerView*>(qvplayerControl->playbackView().get()))
+            view->playbackTimerStep(t);
+        return;
+    }
     if (playedDuration) playedDuration->setStringValue(DNTimeStringFromSeconds(static_cast<int>(t)));
     if (leftDuration) {
         leftDuration->setStringValue(

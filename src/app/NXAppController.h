@@ -244,6 +244,7 @@ public:
     std::shared_ptr<DNButton> pauseAndGoon;
     std::shared_ptr<DNButton> capureSnap;
     std::shared_ptr<DNButton> openFile;
+    std::shared_ptr<DNButton> fullScreen;
     std::shared_ptr<DNButton> right_run_btn;
     std::shared_ptr<NXOnOffSwitchControl> mergeAllButton;
     std::shared_ptr<platform::TextField> playedDuration;

@@ -19,6 +19,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kit/FullScreenMode.h"
+#include "platform/kit/Screen.h"
 #include "platform/kit/VideoView.h"
 #include "playerModel/QVPlayerPictureFit.h"
 #include "playerModel/QVPlayerProcess.h"
@@ -39,7 +41,9 @@ std::string formatted(const char* format, double value) {
 }  // namespace
 
 NXQVPlayerProcessControl::NXQVPlayerProcessControl() {
-    playbackView_->setFrameSize({0, 0});
+    auto view = std::make_shared<NXQVPlayerView>();
+    view->setDelegate(this);
+    playbackView_ = view;
     videoView_ = std::make_shared<platform::VideoView>();
     videoView_->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
     playbackView_->addSubview(videoView_);
@@ -53,6 +57,8 @@ NXQVPlayerProcessControl::NXQVPlayerProcessControl() {
 }
 
 NXQVPlayerProcessControl::~NXQVPlayerProcessControl() {
+    exitFullScreenMode();
+    qvplayerView()->setDelegate(nullptr);
     terminatePlayers();
     if (render_) render_->terminateConnection();
 }
@@ -234,6 +240,12 @@ void NXQVPlayerProcessControl::readOutputLine(const std::string& chunk) {
 }
 
 void NXQVPlayerProcessControl::adjust(const platform::Rect& rect) {
+    if (isFullScreen_) {
+        // Where the view goes back to.
+        previousPlaybackRect_ = rect;
+        lastAdjust_ = rect;
+        return;
+    }
     if (lastAdjust_ && *lastAdjust_ == rect) return;
     NXQVPlayerControl::adjust(rect);
     videoView_->setFrame(platform::Rect(0, 0, rect.size.width, rect.size.height));
@@ -242,7 +254,7 @@ void NXQVPlayerProcessControl::adjust(const platform::Rect& rect) {
 
 void NXQVPlayerProcessControl::adjustResolution(unsigned) {
     if (!render_) return;
-    const platform::Rect picture = QVPlayerFittedPicture(videoWidth_, videoHeight_, playbackView_->bounds());
+    const platform::Rect picture = QVPlayerFittedPicture(videoWidth_, videoHeight_, videoView_->bounds());
     render_->boundsDidChangeTo(picture, videoView_->bounds());
 }
 
@@ -263,6 +275,7 @@ void NXQVPlayerProcessControl::endRun() {
     // The receiver's end and the process's end both come here; the run ends once.
     if (runEnded_) return;
     runEnded_ = true;
+    exitFullScreenMode();
     currentPlaybackTime_ = 0;
     videoDuration_ = 0;
     isPaused_ = false;
@@ -289,4 +302,41 @@ void NXQVPlayerProcessControl::qvplayerTerminated(int status, bool exited) {
         queue_.pop_front();
         startPlaybackWithNode(next);
     }
+}
+
+void NXQVPlayerProcessControl::playbackVideoInFullScreenMode() {
+    if (isFullScreen_ || !isBegined_) return;
+    isFullScreen_ = true;
+    previousPlaybackRect_ = playbackView_->frame();
+    platform::FullScreenMode::enterFullScreenMode(playbackView_, platform::Screen::mainScreen());
+    videoView_->setFrame(playbackView_->bounds());
+    adjustResolution(0);
+    if (render_) render_->redraw();
+    qvplayerView()->hideCursor();
+}
+
+void NXQVPlayerProcessControl::exitFullScreenMode() {
+    if (!isFullScreen_) return;
+    isFullScreen_ = false;
+    qvplayerView()->exitFullScreenModeAndClean();
+    platform::FullScreenMode::exitFullScreenMode(*playbackView_);
+    playbackView_->setFrame(previousPlaybackRect_);
+    videoView_->setFrame(platform::Rect(0, 0, previousPlaybackRect_.size.width, previousPlaybackRect_.size.height));
+    adjustResolution(0);
+    if (render_) render_->redraw();
+    post(NXQVPlayerControlWillExitFullScreenMode);
+}
+
+void NXQVPlayerProcessControl::fullScreenModeWillShowControlBar() {
+    // Before the first frame the picture keeps the whole screen.
+    if (!isStarted_) return;
+    const platform::Rect whole = playbackView_->bounds();
+    const double bar = NXQVPlayerView::kControlBarHeight;
+    videoView_->setFrame(platform::Rect(0, bar, whole.size.width, std::max(0.0, whole.size.height - bar)));
+    adjustResolution(1);
+}
+
+void NXQVPlayerProcessControl::fullScreenModeDidHiddenControlBar() {
+    videoView_->setFrame(playbackView_->bounds());
+    adjustResolution(0);
 }

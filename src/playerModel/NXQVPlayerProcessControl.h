@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "playerModel/NXQVPlayerControl.h"
+#include "playerModel/NXQVPlayerView.h"
 #include "playerModel/QVPlayerOutputLine.h"
 #include "playerModel/QVPlayerVideoRenderer.h"
 
@@ -23,6 +24,7 @@ class QVPlayerProcess;
 
 class NXQVPlayerProcessControl : public NXQVPlayerControl,
                                  public QVPlayerVideoRendererTarget,
+                                 public NXQVPlayerViewDelegate,
                                  public std::enable_shared_from_this<NXQVPlayerProcessControl> {
 public:
     NXQVPlayerProcessControl();
@@ -61,8 +63,29 @@ public:
 
     void setVideoAspect(float width, float height) { videoAspect_ = {width, height}; }
     void adjust(const platform::Rect& rect) override;
-    // 0: fits the picture into the playback view.
+    // Fits the picture into the video view: 0 over the whole playback view, 1 above the
+    // full-screen control bar.
     void adjustResolution(unsigned mode);
+
+    // Full screen on the main screen, playback going on; left by Escape, the bar's control,
+    // exitFullScreenMode() and the end of the run.
+    int playbackMode() const override { return isFullScreen_ ? 1 : 0; }
+    void playbackVideoInFullScreenMode() override;
+    void exitFullScreenMode() override;
+    NXQVPlayerView* qvplayerView() const { return static_cast<NXQVPlayerView*>(playbackView_.get()); }
+
+    double fullScreenModeRequestVideoDuration() override { return videoDuration_; }
+    double fullScreenModeRequestVideoVolume() override { return volume_; }
+    double fullScreenModeRequestVideoCurrentPlaybackTime() override { return currentPlaybackTime_; }
+    bool fullScreenModeRequestIsPaused() override { return isPaused_; }
+    void fullScreenModeRequestPauseOrContinue(NXQVPlayerView*) override { pauseOrContinue(); }
+    void fullScreenModeRequestSeek(NXQVPlayerView*, double seconds) override { seekToDuration(seconds); }
+    void fullScreenModeRequestLouderVolume(NXQVPlayerView*) override { louderSpeaker(); }
+    void fullScreenModeRequestLowerVolume(NXQVPlayerView*) override { lowerSpeaker(); }
+    void fullScreenModeRequestSetVolume(NXQVPlayerView*, float volume) override { setVideoVolume(volume); }
+    void fullScreenModeRequestExite(NXQVPlayerView*) override { exitFullScreenMode(); }
+    void fullScreenModeWillShowControlBar() override;
+    void fullScreenModeDidHiddenControlBar() override;
 
     const std::shared_ptr<platform::VideoView>& videoView() const { return videoView_; }
     const std::shared_ptr<QVPlayerVideoRenderer>& renderer() const { return render_; }
@@ -91,6 +114,8 @@ private:
     bool isStarted_ = false;
     bool isBegined_ = false;
     bool isMute_ = false;
+    bool isFullScreen_ = false;
+    platform::Rect previousPlaybackRect_;
     bool runEnded_ = true;
     double currentPlaybackTime_ = 0;
     float videoWidth_ = -1;

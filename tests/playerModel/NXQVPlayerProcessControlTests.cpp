@@ -13,7 +13,11 @@
 #include "model/DNFileNode.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kit/Event.h"
+#include "platform/kit/KeyCodes.h"
+#include "platform/kit/Screen.h"
 #include "platform/kit/VideoView.h"
+#include "platform/kit/Window.h"
 #include "PlayerModelMedia.h"
 #include "playerModel/NXQVPlayerProcessControl.h"
 
@@ -36,6 +40,7 @@ public:
             {NXQVPlayerControlPlaybackDurationAvailable, "duration"},
             {NXQVPlayerControlDidVolumeChanged, "volume"},
             {NXQVPlayerControlPlaybackDidEnd, "end"},
+            {NXQVPlayerControlWillExitFullScreenMode, "leave"},
         };
         for (const auto& [name, shortName] : names) {
             std::string brief = shortName;
@@ -221,6 +226,51 @@ TEST(NXQVPlayerProcessControl, UnplayableSourcesAreToldWithTheirReasonAndLeaveNo
         EXPECT_FALSE(node->isPlaying());
         EXPECT_TRUE(pid == 0 || processGone(pid));
     }
+}
+
+TEST(NXQVPlayerProcessControl, FullScreenAndBackWhilePlaying) {
+    auto window = std::make_shared<platform::Window>(platform::Rect(50, 50, 400, 300));
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    window->contentView()->addSubview(driver->playbackView());
+    driver->adjust(platform::Rect(10, 10, 320, 120));
+    Notifications notifications(driver.get());
+    driver->startPlaybackWithParams({media("numbered.mp4"), "-identify", "-slave", "-nosound"});
+    ASSERT_TRUE(runUntil([&] { return driver->isPlayerStartedPlaying(); }));
+
+    driver->playbackVideoInFullScreenMode();
+    const platform::Rect screen = platform::Screen::mainScreen().frame();
+    EXPECT_EQ(driver->playbackMode(), 1);
+    ASSERT_NE(driver->playbackView()->window(), window.get());
+    EXPECT_EQ(driver->playbackView()->window()->frame(), screen);
+    const double width = screen.size.width, height = screen.size.height;
+    // 64x48 as large as the screen allows.
+    const double wide = std::min(width, height * 4 / 3);
+    EXPECT_EQ(driver->renderer()->curTextureFrame().size, platform::Size(wide, wide * 3 / 4));
+    // The bar comes with the mouse, and the picture moves up above it.
+    driver->qvplayerView()->mouseMoved(
+        platform::Event::mouseEvent(platform::EventType::MouseMoved, {5, 5}, 0, 0, nullptr, 0));
+    ASSERT_NE(driver->qvplayerView()->controlBar(), nullptr);
+    EXPECT_EQ(driver->videoView()->frame(), platform::Rect(0, 15, width, height - 15));
+    EXPECT_LE(driver->renderer()->curTextureFrame().maxY(), height - 15);
+
+    const double before = driver->currentPlaybackTime();
+    driver->qvplayerView()->keyDown(platform::Event::keyEvent(platform::EventType::KeyDown, platform::KeyCode::Escape, ""));
+    EXPECT_EQ(driver->playbackMode(), 0);
+    EXPECT_EQ(driver->qvplayerView()->controlBar(), nullptr);
+    EXPECT_EQ(driver->playbackView()->window(), window.get());
+    EXPECT_EQ(driver->playbackView()->frame(), platform::Rect(10, 10, 320, 120));
+    EXPECT_EQ(driver->renderer()->curTextureFrame(), platform::Rect(80, 0, 160, 120));
+    EXPECT_EQ(notifications.count("leave"), 1);
+    // Playing on.
+    ASSERT_TRUE(runUntil([&] { return driver->currentPlaybackTime() > before + 0.5; }));
+
+    // The end of the run leaves full screen.
+    driver->playbackVideoInFullScreenMode();
+    driver->stopPlay();
+    ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+    EXPECT_EQ(driver->playbackMode(), 0);
+    EXPECT_EQ(driver->playbackView()->window(), window.get());
+    EXPECT_EQ(notifications.count("leave"), 2);
 }
 
 class MissingPlayer : public NXQVPlayerProcessControl {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Preview playback in the running program: a file from the command line played from the preview's
-button, paused, sought with the slider, a snapshot taken into the snapshot folder, stopped and played
-again from the row's play icon; a DVD's title played from the DVD row's icon; a file that was deleted after
+button, paused, sought with the slider, a snapshot taken into the snapshot folder, played full screen
+with its control bar and brought back by the bar's control and by Escape, playing on, stopped and
+played again from the row's play icon; a DVD's title played from the DVD row's icon; a file that was deleted after
 it was added refused with a message.
 Each time only the player processes the program started run, and none is left once playback ends.
 Screenshots of the playing preview are kept for a look.
@@ -27,6 +28,10 @@ PLAY_BUTTON = (656, 365)
 PAUSE_BUTTON = (686, 365)
 SNAPSHOT_BUTTON = (727, 365)
 SLIDER_MIDDLE = (790, 330)
+FULL_SCREEN_BUTTON = (800, 365)
+# On the full-screen bar, from the screen's bottom left.
+BAR_PAUSE_BUTTON = (13, 7)
+BAR_LEAVE_BUTTON = (34, 7)
 
 
 def players_of(pid):
@@ -54,6 +59,37 @@ class Preview(E2ETest):
         first = self.preview(app).rgb
         time.sleep(1.2)
         return self.preview(app).rgb != first
+
+    def full_screen(self, app):
+        """Goes full screen from the preview's button: the window that covers the screen."""
+        before = app.window_ids()
+        app.main.click(*FULL_SCREEN_BUTTON)
+        width = app.display.size[0]
+
+        def appeared():
+            app.alive()
+            found = [w for w in app.others() if w.id not in before and w.geometry()[2] >= width]
+            return found[-1] if found else None
+
+        # Not app.new_window: a playing picture never settles.
+        full = wait_until(appeared, 30, "the full-screen window")
+        self.assertEqual(full.geometry(), (0, 0, *app.display.size))
+        first = full.shot().rgb
+        wait_until(lambda: full.shot().rgb != first, 10, "the picture to play on full screen")
+        return full
+
+    @staticmethod
+    def bar_shows(full):
+        """Whether the bar's pause button shows in the black band left of the picture."""
+        height = full.geometry()[3]
+        x, y = BAR_PAUSE_BUTTON
+        button = full.shot().crop(x - 5, height - y - 5, 10, 10)
+        return any(sum(button.pixel(i, j)) > 600 for i in range(10) for j in range(10))
+
+    def back_in_the_window(self, app, full, how):
+        app.gone(full, f"the full-screen window to close on {how}")
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.moving(app), 10, f"the preview to play on in the window after {how}")
 
     def test_a_file_plays_pauses_seeks_and_gives_a_snapshot(self):
         session = self.session("preview")
@@ -87,6 +123,23 @@ class Preview(E2ETest):
         shot = session.home / "Pictures" / "shot0001.png"
         wait_until(shot.exists, 15, "the snapshot in the snapshot folder")
         wait_until(lambda: png_size(shot) == (320, 240), 5, "the whole snapshot")
+
+        # Full screen: the bar comes with the mouse; its control and Escape bring the preview back.
+        full = self.full_screen(app)
+        self.assertFalse(self.bar_shows(full), "the bar shows before the mouse moved")
+        for step in range(4):
+            app.display.move(600 + 10 * step, 400)
+        wait_until(lambda: self.bar_shows(full), 10, "the control bar")
+        save_shot(full.shot(), "preview-full-screen")
+        height = full.geometry()[3]
+        full.click(BAR_LEAVE_BUTTON[0], height - BAR_LEAVE_BUTTON[1])
+        self.back_in_the_window(app, full, "the bar's control")
+        save_shot(app.main.shot(), "preview-back-from-full-screen")
+        full = self.full_screen(app)
+        full.focus()
+        app.display.key("Escape")
+        self.back_in_the_window(app, full, "Escape")
+        self.assertEqual(len(players_of(app.pid)), 1)
 
         # Stop: the player ends, the still comes back.
         player = players_of(app.pid)[0]
