@@ -1,8 +1,9 @@
 // The player program with the preview's receiver against a plain decode of the same file, in one
-// run: a 1080p H.264 clip played at its full rate, its frames handed over and copied by the
-// receiver in this process, against "ffmpeg -i CLIP -f null -". Reported: the ratio of processor
-// time, player and receiver together against ffmpeg (goal: at most 1.10), and the frames the
-// receiver got against the frames of the clip (goal: all).
+// run: a 1080p H.264 clip played at its full rate, its frames handed over to a receiver in this
+// process that, as the preview's does, leaves them where the player wrote them (the preview turns
+// each into its picture from there), against "ffmpeg -i CLIP -f null -". Reported: the ratio of processor
+// time, player and receiver together against ffmpeg (goal: at most 1.10; the receiver's share is
+// reported too), and the frames the receiver got against the frames of the clip (goal: all).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -42,18 +43,21 @@ void BM_PlayerAgainstPlainDecode(benchmark::State& state) {
     bench::isolate("player-bench");
     const std::string path = clip();
     const std::string player = std::string(VANTREL_BUNDLE_DIR) + "/Contents/fws/QVPlayer";
-    double playerSeconds = 0, plainSeconds = 0;
+    double playerSeconds = 0, receiverSeconds = 0, plainSeconds = 0;
     int delivered = 0, expected = 0, runs = 0;
     for (auto _ : state) {
         CountingTarget target;
         const std::string name = "player-bench-" + std::to_string(runs);
         handover::FrameReceiver receiver(name, &target);
+        receiver.setCopiesFrames(false);
         const double childrenBefore = processorSeconds(RUSAGE_CHILDREN);
         const double selfBefore = processorSeconds(RUSAGE_SELF);
         const int status = bench::runQuietly({player, path, "-nosound", "-vo",
                                               "corevideo:shared_buffer:buffer_name=\"" + name + "\""});
         receiver.terminateConnection();
-        playerSeconds += processorSeconds(RUSAGE_CHILDREN) - childrenBefore + processorSeconds(RUSAGE_SELF) - selfBefore;
+        const double receiving = processorSeconds(RUSAGE_SELF) - selfBefore;
+        receiverSeconds += receiving;
+        playerSeconds += processorSeconds(RUSAGE_CHILDREN) - childrenBefore + receiving;
         if (status != 0) state.SkipWithError("the player failed");
         delivered += target.frames;
         expected += kClipFrames;
@@ -65,6 +69,7 @@ void BM_PlayerAgainstPlainDecode(benchmark::State& state) {
         ++runs;
     }
     state.counters["player_cpu_s"] = playerSeconds / runs;
+    state.counters["receiver_cpu_s"] = receiverSeconds / runs;
     state.counters["ffmpeg_cpu_s"] = plainSeconds / runs;
     state.counters["ratio"] = playerSeconds / plainSeconds;
     state.counters["frames_delivered"] = double(delivered) / runs;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
@@ -10,11 +11,25 @@
 #include "shared/frameHandover/FrameHandover.h"
 #include "shared/frameHandover/FrameReceiver.h"
 
-// Carries what the receiver thread sees to the main thread, in order. Frames are not queued one
-// by one: while one showing is on its way, later frames only replace the copy it will show.
+// Carries what the receiver thread sees to the main thread, in order. Each frame becomes a
+// picture on the receiver thread, straight from the player's memory while the player waits, so
+// it is never copied. Pictures are not queued one by one: while one showing is on its way, later
+// pictures only replace the one it will show.
 class QVPlayerVideoRenderer::Relay : public handover::FrameReceiver::Target {
 public:
     explicit Relay(std::weak_ptr<QVPlayerVideoRenderer> renderer) : renderer_(std::move(renderer)) {}
+
+    // Set before any player can know the receiver's name.
+    void setReceiver(const handover::FrameReceiver* receiver) { receiver_ = receiver; }
+
+    // The newest picture of `run`; invalid when there is none.
+    platform::Image takePicture(std::uint64_t run) {
+        std::lock_guard lock(pictureMutex_);
+        if (pictureRun_ != run) return platform::Image();
+        platform::Image taken = picture_;
+        picture_ = platform::Image();
+        return taken;
+    }
 
     void receiverWillStart(const handover::RunFacts& facts) override {
         post([facts](QVPlayerVideoRenderer& renderer) {
@@ -30,6 +45,20 @@ public:
     }
 
     void receiverDidRender(const handover::RunFacts& facts, bool first) override {
+        const handover::FrameReceiver* receiver = receiver_;
+        if (!receiver) return;
+        const auto order = facts.pixelFormat == handover::kPixelFormat2VUY ? platform::VideoView::ByteOrder::ChromaFirst
+                                                                           : platform::VideoView::ByteOrder::LumaFirst;
+        const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
+                                                                                : platform::VideoView::Matrix::BT601;
+        platform::Image picture = platform::VideoView::pictureOfFrame(
+            receiver->renderingFrame(), std::size_t(facts.width) * std::size_t(facts.height) * 2, facts.width,
+            facts.height, order, matrix);
+        {
+            std::lock_guard lock(pictureMutex_);
+            picture_ = std::move(picture);
+            pictureRun_ = facts.run;
+        }
         if (!first && framePosted_.exchange(true)) return;
         if (first) framePosted_ = true;
         const std::uint64_t run = facts.run;
@@ -58,7 +87,11 @@ private:
     }
 
     std::weak_ptr<QVPlayerVideoRenderer> renderer_;
+    std::atomic<const handover::FrameReceiver*> receiver_{nullptr};
     std::atomic<bool> framePosted_{false};
+    std::mutex pictureMutex_;
+    platform::Image picture_;
+    std::uint64_t pictureRun_ = 0;
 };
 
 std::string QVPlayerVideoRenderer::uniqueConnectionName(const std::string& base) {
@@ -75,6 +108,8 @@ std::shared_ptr<QVPlayerVideoRenderer> QVPlayerVideoRenderer::initWithView(std::
     renderer->target_ = target;
     renderer->relay_ = std::make_shared<Relay>(renderer);
     renderer->receiver_ = std::make_unique<handover::FrameReceiver>(connectionName, renderer->relay_.get());
+    renderer->receiver_->setCopiesFrames(false);
+    renderer->relay_->setReceiver(renderer->receiver_.get());
     return renderer;
 }
 
@@ -106,14 +141,7 @@ void QVPlayerVideoRenderer::clearOpenGLContenxt() { view_->clearFrame(); }
 void QVPlayerVideoRenderer::showLatestFrame(std::uint64_t run) {
     // A frame of a run that ended, or one that arrives after the memory was let go, shows nothing.
     if (run != run_ || !isRendering_ || !receiver_) return;
-    std::vector<std::uint8_t> bytes;
-    handover::RunFacts facts;
-    if (!receiver_->copyLastFrame(bytes, facts) || facts.run != run) return;
-    const auto order = facts.pixelFormat == handover::kPixelFormat2VUY ? platform::VideoView::ByteOrder::ChromaFirst
-                                                                       : platform::VideoView::ByteOrder::LumaFirst;
-    const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
-                                                                            : platform::VideoView::Matrix::BT601;
-    view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order, matrix);
+    if (!view_->showPicture(relay_->takePicture(run))) return;
     if (!isStarting_) {
         isStarting_ = true;
         if (target_) target_->qvplayerDidStart(this);

@@ -33,12 +33,13 @@ inline std::uint32_t rgbOf(int y, int cb, int cr, const Coefficients& k) {
 
 VideoView::VideoView(const Rect& frame) : View(frame) {}
 
-bool VideoView::showFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
-                          Matrix matrix) {
+Image VideoView::pictureOfFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
+                                Matrix matrix) {
     if (!bytes || width <= 0 || height <= 0 || (width & 1) || size < std::size_t(width) * std::size_t(height) * 2)
-        return false;
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) return false;
+        return Image();
+    // Opaque, so premultiplied is the same: the format pictures keep, so none is converted again.
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return Image();
     const int y0 = order == ByteOrder::LumaFirst ? 0 : 1;
     const int cb = order == ByteOrder::LumaFirst ? 1 : 0;
     const int y1 = y0 + 2, cr = cb + 2;
@@ -51,8 +52,18 @@ bool VideoView::showFrame(const std::uint8_t* bytes, std::size_t size, int width
             out[x + 1] = rgbOf(in[y1], in[cb], in[cr], k);
         }
     }
-    picture_ = imageFromQImage(image);
-    if (!pictureRectSet_) pictureRect_ = Rect{0, 0, double(width), double(height)};
+    return imageFromQImage(image);
+}
+
+bool VideoView::showFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
+                          Matrix matrix) {
+    return showPicture(pictureOfFrame(bytes, size, width, height, order, matrix));
+}
+
+bool VideoView::showPicture(const Image& picture) {
+    if (!picture.isValid()) return false;
+    picture_ = picture;
+    if (!pictureRectSet_) pictureRect_ = Rect{0, 0, picture.size().width, picture.size().height};
     setNeedsDisplay(true);
     return true;
 }

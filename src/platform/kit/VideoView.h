@@ -27,6 +27,12 @@ public:
     // false, showing nothing new, when the bytes do not hold such a frame.
     bool showFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
                    Matrix matrix = Matrix::BT601);
+    // The RGB picture of such a frame; invalid when the bytes do not hold one. Any thread: a
+    // receiver converts frames where they arrive, without copying them first.
+    static Image pictureOfFrame(const std::uint8_t* bytes, std::size_t size, int width, int height, ByteOrder order,
+                                Matrix matrix = Matrix::BT601);
+    // Shows a picture that pictureOfFrame made; false, showing nothing new, for an invalid one.
+    bool showPicture(const Image& picture);
     // Shows black only.
     void clearFrame();
     bool hasFrame() const { return picture_.isValid(); }

@@ -66,7 +66,7 @@ void FrameReceiver::terminateConnection() {
 
 bool FrameReceiver::copyLastFrame(std::vector<std::uint8_t>& into, RunFacts& facts) const {
     std::lock_guard lock(frameMutex_);
-    if (!hasFrame_) return false;
+    if (!hasFrame_ || !copiesFrames_) return false;
     into = frame_;
     facts = frameFacts_;
     return true;
@@ -163,7 +163,7 @@ std::int32_t FrameReceiver::start(const std::int32_t* arguments, RunFacts& facts
     facts.run = ++runs_;
     {
         std::lock_guard lock(frameMutex_);
-        frame_.assign(bytes, 0);
+        frame_.assign(copiesFrames_ ? bytes : 0, 0);
         frameFacts_ = facts;
         hasFrame_ = false;
     }
@@ -177,7 +177,7 @@ bool FrameReceiver::render(const RunFacts& facts) {
     bool first = false;
     {
         std::lock_guard lock(frameMutex_);
-        std::memcpy(frame_.data(), mapped_, mappedBytes_);
+        if (copiesFrames_) std::memcpy(frame_.data(), mapped_, mappedBytes_);
         first = !hasFrame_;
         hasFrame_ = true;
     }

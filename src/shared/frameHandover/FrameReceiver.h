@@ -60,8 +60,14 @@ public:
     void setPixFormat(std::uint32_t format) { pixelFormat_ = format; }
     bool isRendering() const { return rendering_; }
 
-    // The last frame copied in this run, with its facts; false when none.
+    // Whether render copies each frame for copyLastFrame() (the default). A target that reads
+    // each frame in receiverDidRender, from renderingFrame(), needs no copy.
+    void setCopiesFrames(bool copies) { copiesFrames_ = copies; }
+    // The last frame copied in this run, with its facts; false when none (or none is copied).
     bool copyLastFrame(std::vector<std::uint8_t>& into, RunFacts& facts) const;
+    // The frame in the player's memory: only inside receiverDidRender, on the receiver thread,
+    // while the player waits for the answer and so leaves it alone; the facts give its size.
+    const std::uint8_t* renderingFrame() const { return mapped_; }
 
     // Ends the thread at once and unmaps; no target operation runs after it returns.
     void terminateConnection();
@@ -82,6 +88,7 @@ private:
     std::atomic<std::uint32_t> pixelFormat_;
     std::atomic<bool> rendering_{false};
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> copiesFrames_{true};
     std::uint64_t runs_ = 0;
 
     // The mapped memory of the current run (receiver thread only).

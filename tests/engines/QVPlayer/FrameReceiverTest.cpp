@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -30,9 +31,12 @@ public:
     void receiverDidRender(const handover::RunFacts&, bool first) override {
         std::vector<std::uint8_t> bytes;
         handover::RunFacts facts;
-        receiver->copyLastFrame(bytes, facts);
-        add(std::string(first ? "first " : "frame ") + std::to_string(bytes.at(0)));
+        copied = receiver->copyLastFrame(bytes, facts);
+        const std::uint8_t value = readsInPlace ? receiver->renderingFrame()[0] : bytes.at(0);
+        add(std::string(first ? "first " : "frame ") + std::to_string(value));
     }
+    bool readsInPlace = false;
+    std::atomic<bool> copied{false};
     void receiverDidEnd(const handover::RunFacts&, handover::RunEnd how) override {
         add(how == handover::RunEnd::Stopped ? "end" : how == handover::RunEnd::PlayerGone ? "gone" : "restarted");
     }
@@ -86,6 +90,23 @@ TEST_F(ReceiverFixture, RunsReportStartFirstFrameOnceAndEndInOrder) {
     std::vector<std::uint8_t> bytes;
     handover::RunFacts facts;
     EXPECT_FALSE(receiver.copyLastFrame(bytes, facts));  // nothing after the stop
+}
+
+TEST_F(ReceiverFixture, FramesAreReadInThePlayersMemoryWhenNotCopied) {
+    receiver.setCopiesFrames(false);
+    journal.readsInPlace = true;
+    HandoverClient client;
+    std::string error;
+    ASSERT_TRUE(client.start(name, 4, 2, 200, false, error)) << error;
+    for (std::uint8_t value : {7, 8}) {
+        std::memset(client.frame(), value, 16);
+        client.render();
+    }
+    client.stop();
+    ASSERT_TRUE(journal.waitFor(4));
+    EXPECT_EQ(journal.entries(), (V{"start 4x2 run 1", "first 7", "frame 8", "end"}));
+    // Nothing was copied, so there is nothing to give later.
+    EXPECT_FALSE(journal.copied);
 }
 
 TEST_F(ReceiverFixture, StartAnswerCarriesTheAskedOrder) {
