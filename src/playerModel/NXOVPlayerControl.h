@@ -4,8 +4,8 @@
 // ends, and when the cache runs dry or fills again. One player process and one receiver, under a
 // name of its own, per playback; it ends only the players it started, by their process id.
 // Snapshots land in the user's Pictures folder, the player's working folder.
-// Main thread only: the player's output, its end and the receiver's news reach it there, in order,
-// and so do the delegate's calls.
+// Made with std::make_shared. Main thread only: the player's output, its end and the receiver's
+// news reach it there, in order, and so do the delegate's calls.
 #pragma once
 
 #include <memory>
