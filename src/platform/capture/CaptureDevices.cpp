@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+
+#include "platform/capture/DeviceWatcher.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -152,11 +155,27 @@ void registerTestSource(DeviceKind kind, const std::string& uniqueId, const std:
     auto& sources = registry();
     std::erase_if(sources, [&](const TestSource& s) { return s.device.uniqueId == uniqueId; });
     sources.push_back({{uniqueId, name, kind}, graph});
+    testSourcesChanged();
 }
 
 void unregisterTestSource(const std::string& uniqueId) {
     std::lock_guard lock(registryMutex());
     std::erase_if(registry(), [&](const TestSource& s) { return s.device.uniqueId == uniqueId; });
+    testSourcesChanged();
+}
+
+void registerTestSourcesFromEnvironment() {
+    const struct {
+        const char* variable;
+        DeviceKind kind;
+        const char* uniqueId;
+        const char* name;
+    } sources[] = {{"VANTREL_TEST_CAMERA", DeviceKind::Camera, "test:camera", "Test Camera"},
+                   {"VANTREL_TEST_SOUND_INPUT", DeviceKind::SoundInput, "test:sound", "Test Sound Input"}};
+    for (const auto& source : sources) {
+        const char* graph = std::getenv(source.variable);
+        if (graph && *graph) registerTestSource(source.kind, source.uniqueId, source.name, graph);
+    }
 }
 
 }  // namespace platform::capture
