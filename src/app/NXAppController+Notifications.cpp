@@ -8,6 +8,7 @@
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
+#include "camera/NXCameraRecorderController.h"
 #include "screenrecord/DNSRWindowController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
@@ -69,6 +70,7 @@ void NXAppController::setupAppNotifications() {
     // The menus that a running batch disabled come back.
     observe(NXProgressDidEndNotification, &NXAppController::validateActions);
     observe(DNScreenRecorderWillDisappear, &NXAppController::onDNScreenRecorderWillDisappear);
+    observe(NXCameraRecorderWindowWillCloseNotification, &NXAppController::onCameraRecorderWindowWillClose);
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);

@@ -26,6 +26,8 @@
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "screenrecord/DNSRWindowController.h"
+#include "camera/NXCameraRecorderController.h"
+#include "platform/capture/CaptureDevices.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
@@ -45,6 +47,8 @@ void registerInterfaceFiles() {
     NXRegisterAboutPanelNib();
     NXRegisterFloatInfoNib();
     DNRegisterScreenRecorderNib();
+    NXRegisterCameraRecordNib();
+    platform::capture::registerTestSourcesFromEnvironment();
 }
 
 }  // namespace
