@@ -308,6 +308,8 @@ TEST_F(CameraRecorder, ChoosesTheLastDevicesAndFollowsCamerasComingAndGoing) {
     EXPECT_FALSE(controller->selectedVideoDevice());
     EXPECT_EQ(controller->previewMessage(), "No camera is connected.");
     EXPECT_EQ(controller->videoDevicePopUp->indexOfSelectedItem(), 0);
+    EXPECT_TRUE(controller->window()->imageOfWindow().savePNG(kittest::picturesFolder() +
+                                                              "/camera-recorder-no-camera.png"));
 
     // With two cameras listed when capture starts, the last one is chosen.
     registerCamera("test:back", "Back");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 #include "platform/capture/DeviceWatcher.h"
 
@@ -61,7 +62,8 @@ std::vector<CaptureDevice> listedSources(const char* format, const std::string& 
     if (avdevice_list_input_sources(input, nullptr, nullptr, &list) >= 0 && list) {
         for (int i = 0; i < list->nb_devices; ++i) {
             const AVDeviceInfo* info = list->devices[i];
-            if (!info->device_name) continue;
+            // ALSA's "null" device records nothing but silence: it is no input to offer.
+            if (!info->device_name || std::string_view(info->device_name) == "null") continue;
             const std::string name = info->device_description && *info->device_description
                                          ? info->device_description
                                          : info->device_name;

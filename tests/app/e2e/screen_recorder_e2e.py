@@ -301,6 +301,7 @@ class ScreenRecorder(E2ETest):
         helper(self.display, "close", recorder.id).wait(10)
         session.wait_for_log(f"create video node ok {second_movie}")
         app.alive()
+        app.choose_mp4_profile()
         quadrants.kill()
         self.camera_recorder(app, session, camera_folder)
 
@@ -335,7 +336,7 @@ class ScreenRecorder(E2ETest):
 
         camera.click(*CAMERA_RECORDER["start"])
         started = time.monotonic()
-        time.sleep(1.2)
+        time.sleep(1.7)
         save_shot(camera.shot(), "camera-recorder-recording")
         time.sleep(max(0, started + 2.0 - time.monotonic()))
         camera.click(*CAMERA_RECORDER["start"])
