@@ -16,6 +16,7 @@
 
 #include "BenchSupport.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/capture/X11Screen.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -41,7 +42,7 @@ bool startServer() {
         });
         setenv("DISPLAY", kDisplay, 1);
         for (int i = 0; i < 100; ++i) {
-            if (bench::runQuietly({"xdpyinfo", "-display", kDisplay}) == 0) return true;
+            if (platform::capture::screenCaptureProblem().empty()) return true;
             usleep(100000);
         }
         return false;
