@@ -31,7 +31,8 @@ bool startServer() {
     static const bool started = [] {
         const pid_t pid = fork();
         if (pid == 0) {
-            execlp("Xvfb", "Xvfb", kDisplay, "-screen", "0", "1600x900x24", "-nolisten", "tcp", "-noreset", nullptr);
+            execlp("Xvfb", "Xvfb", kDisplay, "-screen", "0", "1600x900x24", "-nolisten", "tcp", "-noreset",
+                   nullptr);
             _exit(127);
         }
         if (pid < 0) return false;
@@ -53,12 +54,15 @@ bool startServer() {
 double cpuSeconds(int who) {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 int framesIn(const std::string& path) {
-    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=nb_read_frames -of csv=p=0 '" + path + "'";
+    const std::string command =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
+        path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     int frames = -1;
@@ -93,11 +97,22 @@ double recordThroughSession(int rate, const std::string& path, std::string& erro
 double recordThroughFfmpeg(int rate, const std::string& path) {
     const std::string r = std::to_string(rate);
     const double before = cpuSeconds(RUSAGE_CHILDREN);
-    const int status = bench::runQuietly(
-        {"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "x11grab", "-framerate", r, "-video_size",
-         std::to_string(kWidth) + "x" + std::to_string(kHeight), "-draw_mouse", "1", "-i",
-         std::string(kDisplay) + "+0,0", "-t", std::to_string(kSeconds), "-c:v", "libx264", "-preset", "veryfast",
-         "-crf", "23", "-pix_fmt", "yuv420p", "-g", r, "-f", "mov", path});
+    const int status =
+        bench::runQuietly({"ffmpeg",      "-hide_banner",
+                           "-nostdin",    "-y",
+                           "-f",          "x11grab",
+                           "-framerate",  r,
+                           "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                           "-draw_mouse", "1",
+                           "-i",          std::string(kDisplay) + "+0,0",
+                           "-t",          std::to_string(kSeconds),
+                           "-c:v",        "libx264",
+                           "-preset",     "veryfast",
+                           "-crf",        "23",
+                           "-pix_fmt",    "yuv420p",
+                           "-g",          r,
+                           "-f",          "mov",
+                           path});
     return status == 0 ? cpuSeconds(RUSAGE_CHILDREN) - before : -1;
 }
 
@@ -137,6 +152,11 @@ void ScreenCaptureVersusFfmpeg(benchmark::State& state) {
     state.counters["session_frames"] = oursFrames;
     state.counters["ffmpeg_frames"] = plainFrames;
 }
-BENCHMARK(ScreenCaptureVersusFfmpeg)->Arg(10)->Arg(30)->UseManualTime()->Iterations(2)->Unit(benchmark::kSecond);
+BENCHMARK(ScreenCaptureVersusFfmpeg)
+    ->Arg(10)
+    ->Arg(30)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/updates/DNYTBUpdateController.h"
+#include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
 #include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
@@ -33,7 +34,6 @@
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/TextField.h"
 #include "playerModel/NXQVPlayerControl.h"
-#include "camera/NXCameraRecorderController.h"
 #include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
@@ -182,8 +182,9 @@ void NXAppController::showCameraRecordInterface() {
     auto ready = std::make_shared<NXAppControllerStep>([recorder] {
         if (auto controller = recorder.lock()) controller->getReadyToRecord();
     });
-    NXWindowTransition::transition()->flipWindow(mainWindow, cameraRecorderController_->window(), true,
-                                                 NXAction::actionWithTarget(ready, &NXAppControllerStep::run));
+    NXWindowTransition::transition()->flipWindow(
+        mainWindow, cameraRecorderController_->window(), true,
+        NXAction::actionWithTarget(ready, &NXAppControllerStep::run));
 }
 
 void NXAppController::onCameraRecorderWindowWillClose() {

@@ -149,7 +149,8 @@ public:
     void showCameraRecordInterface();
     void onCameraRecorderWindowWillClose();
     // Flips back from a recorder's window and then adds its recordings to the list.
-    void flipBackFromRecorder(const std::shared_ptr<platform::Window>& window, const std::vector<std::string>& files);
+    void flipBackFromRecorder(const std::shared_ptr<platform::Window>& window,
+                              const std::vector<std::string>& files);
     // Panels.
     void onAbout(platform::Control* sender);
     void setting(platform::Control* sender);

@@ -46,7 +46,6 @@ std::shared_ptr<DNButton> imageButton(double x) {
 }
 
 void bindResolutions(NXCameraRecorderController& c) {
-    std::weak_ptr<NXCameraRecorderController> weak = c.shared_from_this();
     auto titles = std::make_shared<std::vector<std::string>>();
     auto popUp = c.resolutionPopUp;
     // The titles as the transformer gives them; the pop-up shows them translated.
@@ -81,10 +80,12 @@ void bindResolutions(NXCameraRecorderController& c) {
 void bindVolume(NXCameraRecorderController& c) {
     auto slider = c.volumeSlider;
     c.bindings.push_back(std::make_shared<platform::Binding>(
-        c, "audioPreviewVolume", [slider](const platform::Value& value) { slider->setDoubleValue(value.toReal()); }));
+        c, "audioPreviewVolume",
+        [slider](const platform::Value& value) { slider->setDoubleValue(value.toReal()); }));
     std::weak_ptr<NXCameraRecorderController> weak = c.shared_from_this();
     slider->setAction(c.shared_from_this(), [weak](platform::Control* sender) {
-        if (auto self = weak.lock()) self->setValueForKey(platform::Value(sender->doubleValue()), "audioPreviewVolume");
+        if (auto self = weak.lock())
+            self->setValueForKey(platform::Value(sender->doubleValue()), "audioPreviewVolume");
     });
 }
 
@@ -147,7 +148,8 @@ void buildSettingSheet(NXCameraRecorderController& c) {
     browse->setFrameOrigin({kSheetWidth - 120, y - 3});
     content->addSubview(browse);
     y -= 40;
-    c.finishedOpenItBox = checkBox("Open the recording when it is finished", Rect(20, y, kSheetWidth - 40, 24));
+    c.finishedOpenItBox =
+        checkBox("Open the recording when it is finished", Rect(20, y, kSheetWidth - 40, 24));
     c.showInFinderBox = checkBox("Show the recording in its folder", Rect(20, y - 28, kSheetWidth - 40, 24));
     c.autoAddBox = checkBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
     for (const auto& box : {c.finishedOpenItBox, c.showInFinderBox, c.autoAddBox}) content->addSubview(box);

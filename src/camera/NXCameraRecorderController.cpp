@@ -84,8 +84,8 @@ void NXCameraRecorderController::setStartButtonImages(const char* colour) {
 }
 
 void NXCameraRecorderController::showAlert(const std::string& message, const std::string& informative) {
-    auto alert = platform::Alert::alertWithMessageText(localizedString(message), localizedString("OK"), "", "",
-                                                       informative.empty() ? " " : informative);
+    auto alert = platform::Alert::alertWithMessageText(localizedString(message), localizedString("OK"), "",
+                                                       "", informative.empty() ? " " : informative);
     alert->setAlertStyle(platform::AlertStyle::Critical);
     alert->beginSheetModalForWindow(window_.get(), [](platform::ModalResponse) {});
 }
@@ -144,7 +144,8 @@ void NXCameraRecorderController::refreshDevices() {
         if (isRecording()) setRecording();
         setSelectedVideoDevice({});
     }
-    if (auto sound = selectedAudioDevice(); sound && !listed(audioDevices_, *sound)) setSelectedAudioDevice({});
+    if (auto sound = selectedAudioDevice(); sound && !listed(audioDevices_, *sound))
+        setSelectedAudioDevice({});
     buildDeviceMenus();
     updateControls();
 }
@@ -209,7 +210,8 @@ void NXCameraRecorderController::updateControls() {
     previewMessageField->setStringValue(previewMessage_);
     previewMessageField->setHidden(previewMessage_.empty());
     const bool busy = isRecording() || finishing_;
-    startAndStop->setEnabled(!finishing_ && (isRecording() || (captureSession_ && captureSession_->hasPictureInput())));
+    startAndStop->setEnabled(!finishing_ &&
+                             (isRecording() || (captureSession_ && captureSession_->hasPictureInput())));
     for (const auto& control : {videoDevicePopUp, audioDevicePopUp, resolutionPopUp})
         control->setEnabled(!busy && captureSession_);
     settingRecorder->setEnabled(!busy);
@@ -283,7 +285,8 @@ void NXCameraRecorderController::recordingDidFinish(const std::string& path, con
         failure = destination;
     if (!failure.empty()) {
         // The movie stays whole where it was recorded; nothing that does not exist is handed on.
-        DNLog("Camera recorder: cannot move %s to %s: %s", path.c_str(), destination.c_str(), failure.c_str());
+        DNLog("Camera recorder: cannot move %s to %s: %s", path.c_str(), destination.c_str(),
+              failure.c_str());
         showAlert("The recording could not be moved into the recordings folder.",
                   failure + "\n" + localizedString("What was recorded is kept in:") + "\n" + path);
         return;

@@ -62,7 +62,8 @@ Value NXRArrayTransformer::reverseTransformedValue(const Value& value) const {
 void NXRegisterCameraTransformers() {
     using platform::ValueTransformer;
     if (!ValueTransformer::valueTransformerForName("NXResolutionTransformer"))
-        ValueTransformer::setValueTransformer(std::make_shared<NXResolutionTransformer>(), "NXResolutionTransformer");
+        ValueTransformer::setValueTransformer(std::make_shared<NXResolutionTransformer>(),
+                                              "NXResolutionTransformer");
     if (!ValueTransformer::valueTransformerForName("NXRArrayTransformer"))
         ValueTransformer::setValueTransformer(std::make_shared<NXRArrayTransformer>(), "NXRArrayTransformer");
 }

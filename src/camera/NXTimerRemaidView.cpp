@@ -24,7 +24,8 @@ std::string NXTimerRemaidView::digits(std::uint32_t value) {
 
 void NXTimerRemaidView::drawRect(platform::GraphicsContext& context, const platform::Rect&) {
     if (backgroundImage_.isValid()) context.drawImageAtPoint(backgroundImage_, {0, 0});
-    const platform::TextAttributes attributes(platform::Font::boldSystemFont(20), platform::Color::whiteColor());
+    const platform::TextAttributes attributes(platform::Font::boldSystemFont(20),
+                                              platform::Color::whiteColor());
     const std::pair<std::uint32_t, double> parts[] = {{HH_, 14}, {MM_, 57}, {SS_, 99}};
     for (const auto& [value, x] : parts)
         context.drawTextAtPoint(platform::AttributedString(digits(value), attributes), {x, 22});

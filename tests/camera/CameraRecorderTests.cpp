@@ -3,6 +3,7 @@
 // (read back with ffprobe) all run for real; only the device nodes themselves are left out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -50,8 +51,10 @@ bool waitFor(const std::function<bool()>& condition, double seconds = 10) {
 }
 
 std::string ffprobe(const std::string& path) {
-    const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_name:format=duration "
-                                "-of default=noprint_wrappers=1 '" + path + "' 2>&1";
+    const std::string command =
+        "ffprobe -v error -show_entries stream=codec_type,codec_name:format=duration "
+        "-of default=noprint_wrappers=1 '" +
+        path + "' 2>&1";
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -90,10 +93,11 @@ protected:
         setting->setIsShowInFinder(false);
         setting->setIsAutoAdd2ConvertList(true);
         setting->setVolume(0.5f);
-        platform::Workspace::shared().setLauncher([this](const std::vector<std::string>& argv, platform::ExitHandler) {
-            launched.push_back(argv);
-            return true;
-        });
+        platform::Workspace::shared().setLauncher(
+            [this](const std::vector<std::string>& argv, platform::ExitHandler) {
+                launched.push_back(argv);
+                return true;
+            });
         controller = NXCameraRecorderController::create();
         ASSERT_TRUE(controller);
     }
@@ -120,7 +124,8 @@ protected:
     }
     std::vector<std::string> movies() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -146,7 +151,8 @@ TEST(CameraResolutionTransformers, TurnSizesIntoTitlesAndBack) {
         {NXSizeValue({800, 600}), Value("Default")},
         {NXSizeValue({0, 0}), Value("Default")},
     };
-    for (const auto& [size, title] : forward) EXPECT_EQ(one->transformedValue(size), title) << size.description();
+    for (const auto& [size, title] : forward)
+        EXPECT_EQ(one->transformedValue(size), title) << size.description();
     const std::pair<Value, Value> reverse[] = {
         {Value(), Value()},
         {Value("HD"), NXSizeValue({1920, 1080})},
@@ -179,7 +185,8 @@ TEST(CameraResolutionTransformers, TurnSizesIntoTitlesAndBack) {
         {Value::array(), Value()},
         {threeSizes, Value()},
     };
-    for (const auto& [in, out] : reverseLists) EXPECT_EQ(list->reverseTransformedValue(in), out) << in.description();
+    for (const auto& [in, out] : reverseLists)
+        EXPECT_EQ(list->reverseTransformedValue(in), out) << in.description();
     EXPECT_EQ(titles[0], Value("Default"));
     EXPECT_EQ(titles[6], Value("HD"));
 }
@@ -189,11 +196,14 @@ TEST(CameraTimeDisplay, SplitsWholeSecondsAndDrawsWhiteDigitsInTheirSlots) {
     struct Case {
         std::uint32_t seconds, hours, minutes, secs;
         const char* shown;
-    } cases[] = {{3725, 1, 2, 5, "010205"}, {0, 0, 0, 0, "000000"}, {59, 0, 0, 59, "000059"},
+    } cases[] = {{3725, 1, 2, 5, "010205"},
+                 {0, 0, 0, 0, "000000"},
+                 {59, 0, 0, 59, "000059"},
                  {3600 * 123 + 61, 123, 1, 1, "1230101"}};
     for (const auto& c : cases) {
         view.setTimeSeconds(c.seconds);
-        EXPECT_EQ((std::array{view.hours(), view.minutes(), view.seconds()}), (std::array{c.hours, c.minutes, c.secs}));
+        EXPECT_EQ((std::array{view.hours(), view.minutes(), view.seconds()}),
+                  (std::array{c.hours, c.minutes, c.secs}));
         EXPECT_EQ(NXTimerRemaidView::digits(c.hours) + NXTimerRemaidView::digits(c.minutes) +
                       NXTimerRemaidView::digits(c.secs),
                   c.shown);
@@ -326,6 +336,7 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     controller->getReadyToRecord();
     ASSERT_EQ(controller->selectedVideoDevice(), "test:front");
     controller->setSelectedAudioDevice("test:tone");
+    const auto started = std::chrono::steady_clock::now();
     controller->setRecording();
     ASSERT_TRUE(controller->isRecording());
     EXPECT_FALSE(controller->videoDevicePopUp->isEnabled());
@@ -335,10 +346,12 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     EXPECT_EQ(controller->timeRecordView->seconds(), 1u);
     EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
     ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0].messageText, "Please stop video recording before leaving the camera recorder.");
+    EXPECT_EQ(alerts->shown[0].messageText,
+              "Please stop video recording before leaving the camera recorder.");
     EXPECT_EQ(alerts->shown[0].sheetParent, controller->window().get());
     // Asking for a recording while one runs ends it.
     controller->setValueForKey(Value(true), "recording");
+    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(waitFor([&] { return !controller->isFinishing(); }, 10));
     EXPECT_EQ(controller->timeRecordView->seconds(), 0u);
 
@@ -349,7 +362,7 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     const std::string probe = ffprobe(movie);
     EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
-    EXPECT_NEAR(probedSeconds(probe), 1.5, 0.6) << probe;
+    EXPECT_NEAR(probedSeconds(probe), recorded, 0.3) << probe;
     EXPECT_EQ(controller->fileListNeedToConvert(), std::vector<std::string>{movie});
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].back(), platform::fileURLForPath(movie));
@@ -357,7 +370,8 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     EXPECT_TRUE(controller->fileListNeedToConvert().empty());
     // Nothing of the recording is left in the temporary folder.
     for (const auto& entry : fs::directory_iterator(platform::StandardFolders::userTemporaryFolder()))
-        EXPECT_EQ(entry.path().filename().string().rfind("QTRecorder_", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind("QTRecorder_", 0), std::string::npos)
+            << entry.path();
 }
 
 TEST_F(CameraRecorder, TwoRecordingsFinishedInOneSecondAreBothKept) {
@@ -414,8 +428,10 @@ TEST_F(CameraRecorder, ARecordingThatCannotBeMovedOrIsIncompleteStaysWhereItIsAn
         EXPECT_TRUE(launched.empty()) << c.message;
         ASSERT_EQ(alerts->shown.size(), 1u) << c.message;
         EXPECT_EQ(alerts->shown[0].messageText, c.message);
-        EXPECT_NE(alerts->shown[0].informativeText.find(c.detail), std::string::npos) << alerts->shown[0].informativeText;
-        EXPECT_NE(alerts->shown[0].informativeText.find(recorded), std::string::npos) << alerts->shown[0].informativeText;
+        EXPECT_NE(alerts->shown[0].informativeText.find(c.detail), std::string::npos)
+            << alerts->shown[0].informativeText;
+        EXPECT_NE(alerts->shown[0].informativeText.find(recorded), std::string::npos)
+            << alerts->shown[0].informativeText;
         alerts->respondToSheet({});
         fs::remove(recorded);
     }
@@ -426,8 +442,8 @@ TEST_F(CameraRecorder, SizeAndVolumeControlsReachTheSessionAndTheSettings) {
     registerCamera("test:front", "Front");
     controller->getReadyToRecord();
     const auto titles = controller->resolutionPopUp->itemTitles();
-    EXPECT_EQ(titles, (std::vector<std::string>{"Default", "320x240", "352x288", "640x480", "960x540", "1280x720",
-                                                "HD"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Default", "320x240", "352x288", "640x480", "960x540",
+                                                "1280x720", "HD"}));
     EXPECT_EQ(controller->resolutionPopUp->indexOfSelectedItem(), 0);
     const std::pair<int, PixelSize> choices[] = {{6, {1920, 1080}}, {1, {320, 240}}, {0, {0, 0}}};
     for (const auto& [index, size] : choices) {
@@ -469,7 +485,8 @@ TEST_F(CameraRecorder, ClosingWhenIdleGivesUpTheDevicesAndSaysSo) {
     controller->window()->makeKeyAndOrderFront();
     int closed = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        NXCameraRecorderWindowWillCloseNotification, nullptr, [&](const platform::Notification&) { ++closed; });
+        NXCameraRecorderWindowWillCloseNotification, nullptr,
+        [&](const platform::Notification&) { ++closed; });
     EXPECT_TRUE(controller->window()->performClose());
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(controller->hasRecordingDevice());

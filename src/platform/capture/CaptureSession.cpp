@@ -339,8 +339,8 @@ void CaptureSession::pictureArrived(AVFrame* frame, double captured) {
         std::lock_guard lock(recordingMutex_);
         // Frames taken before the start belong to no recording.
         if (writer_ && !writeFailurePosted_ && captured >= recordingStartSeconds_ - 0.02) {
-            const long long pts =
-                pictureSlot(captured - recordingStartSeconds_, writer_->settings().frameRate, lastPictureSlot_);
+            const long long pts = pictureSlot(captured - recordingStartSeconds_,
+                                              writer_->settings().frameRate, lastPictureSlot_);
             if (pts >= 0) {
                 lastPictureSlot_ = pts;
                 AVFrame* picture =

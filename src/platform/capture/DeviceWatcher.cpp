@@ -73,7 +73,8 @@ DeviceWatcher::DeviceWatcher(std::function<void()> changed, const std::string& f
     }
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ >= 0 &&
-        inotify_add_watch(inotify_, folder.c_str(), IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
+        inotify_add_watch(inotify_, folder.c_str(),
+                          IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO) < 0) {
         ::close(inotify_);
         inotify_ = -1;
     }
