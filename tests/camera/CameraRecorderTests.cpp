@@ -21,6 +21,7 @@
 #include "camera/NXWaveView.h"
 #include "controls/DNButton.h"
 #include "fakes/FakeAlertPresenter.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "platform/capture/CaptureDevices.h"
 #include "platform/capture/DeviceWatcher.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -475,6 +476,19 @@ TEST_F(CameraRecorder, SettingsSheetOpensOnTheRecorderWindowAndStoresItsSwitches
     controller->onAutoAddChanged(nullptr);
     EXPECT_TRUE(setting->isShowInFinder());
     EXPECT_FALSE(setting->isAutoAdd2ConvertList());
+    // The folder is chosen in a panel on the sheet; Cancel keeps the old one.
+    platform::fakes::ScopedFilePanelPresenter panels;
+    const std::string chosen = (folder / "chosen").string();
+    fs::create_directories(chosen);
+    panels->answers = {{false, {}}, {true, {chosen}}};
+    for (const auto& expected : {folder.string(), chosen}) {
+        controller->chooseRecordTargetFolder(nullptr);
+        EXPECT_EQ(setting->defaultTargetPlace(), expected);
+        EXPECT_EQ(controller->targetFolderField->stringValue(), expected);
+    }
+    ASSERT_EQ(panels->shown.size(), 2u);
+    EXPECT_EQ(panels->shown[0].sheetParent, controller->settingPanel.get());
+    EXPECT_EQ(panels->shown[0].directory, folder.string());
     controller->endRecorderSettingSheet(nullptr);
     EXPECT_FALSE(controller->window()->attachedSheet());
 }
