@@ -13,6 +13,7 @@
 #include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/updates/DNYTBUpdateController.h"
+#include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
 #include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
@@ -147,6 +148,7 @@ void NXAppController::youtubeDownloader(Control*) {
 void NXAppController::cameraRecord(Control*) {
     if (!platform::Nib::isRegistered("NXCameraRecord")) return;
     stopPlayingMovieAnyway();
+    showCameraRecordInterface();
 }
 
 void NXAppController::screenRecord(Control*) {
@@ -169,11 +171,33 @@ void NXAppController::showScreenRecordInterface() {
 
 void NXAppController::onDNScreenRecorderWillDisappear() {
     auto recorder = std::move(screenRecorderController_);
-    if (!recorder || !mainWindow) return;
-    const platform::Rect from = recorder->window()->frame(), main = mainWindow->frame();
+    if (recorder) flipBackFromRecorder(recorder->window(), recorder->fileListNeedToConvert());
+}
+
+void NXAppController::showCameraRecordInterface() {
+    if (cameraRecorderController_ || !mainWindow) return;
+    cameraRecorderController_ = NXCameraRecorderController::create();
+    if (!cameraRecorderController_) return;
+    std::weak_ptr<NXCameraRecorderController> recorder = cameraRecorderController_;
+    auto ready = std::make_shared<NXAppControllerStep>([recorder] {
+        if (auto controller = recorder.lock()) controller->getReadyToRecord();
+    });
+    NXWindowTransition::transition()->flipWindow(
+        mainWindow, cameraRecorderController_->window(), true,
+        NXAction::actionWithTarget(ready, &NXAppControllerStep::run));
+}
+
+void NXAppController::onCameraRecorderWindowWillClose() {
+    auto recorder = std::move(cameraRecorderController_);
+    if (recorder) flipBackFromRecorder(recorder->window(), recorder->fileListNeedToConvert());
+}
+
+void NXAppController::flipBackFromRecorder(const std::shared_ptr<platform::Window>& window,
+                                           const std::vector<std::string>& files) {
+    if (!mainWindow) return;
+    const platform::Rect from = window->frame(), main = mainWindow->frame();
     mainWindow->setFrameOrigin({from.midX() - main.width() / 2, from.midY() - main.height() / 2});
     std::shared_ptr<NXAction> addFiles;
-    const auto files = recorder->fileListNeedToConvert();
     if (!files.empty() && canAddMediaWithType(MediaKindFiles)) {
         std::weak_ptr<NXAppController> weak = weak_from_this();
         auto add = std::make_shared<NXAppControllerStep>([weak, files] {
@@ -181,7 +205,7 @@ void NXAppController::onDNScreenRecorderWillDisappear() {
         });
         addFiles = NXAction::actionWithTarget(add, &NXAppControllerStep::run);
     }
-    NXWindowTransition::transition()->flipWindow(recorder->window(), mainWindow, false, addFiles);
+    NXWindowTransition::transition()->flipWindow(window, mainWindow, false, addFiles);
 }
 
 void NXAppController::onAbout(Control*) {

@@ -8,7 +8,7 @@
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
-#include "screenrecord/DNSRWindowController.h"
+#include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -26,6 +26,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -69,6 +70,7 @@ void NXAppController::setupAppNotifications() {
     // The menus that a running batch disabled come back.
     observe(NXProgressDidEndNotification, &NXAppController::validateActions);
     observe(DNScreenRecorderWillDisappear, &NXAppController::onDNScreenRecorderWillDisappear);
+    observe(NXCameraRecorderWindowWillCloseNotification, &NXAppController::onCameraRecorderWindowWillClose);
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);

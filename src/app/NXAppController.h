@@ -35,6 +35,7 @@ class Window;
 }  // namespace platform
 class DNButton;
 class DNSRWindowController;
+class NXCameraRecorderController;
 class NXAboutInfoController;
 class DNMenuButton;
 class DNProfile;
@@ -145,6 +146,11 @@ public:
     // lists its last recording when it asks for that.
     void showScreenRecordInterface();
     void onDNScreenRecorderWillDisappear();
+    void showCameraRecordInterface();
+    void onCameraRecorderWindowWillClose();
+    // Flips back from a recorder's window and then adds its recordings to the list.
+    void flipBackFromRecorder(const std::shared_ptr<platform::Window>& window,
+                              const std::vector<std::string>& files);
     // Panels.
     void onAbout(platform::Control* sender);
     void setting(platform::Control* sender);
@@ -327,4 +333,5 @@ private:
     Flags private_flag;
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<DNSRWindowController> screenRecorderController_;
+    std::shared_ptr<NXCameraRecorderController> cameraRecorderController_;
 };

@@ -20,15 +20,17 @@
 #include "app/updates/DNYTBUpdateController.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
+#include "camera/NXCameraRecorderController.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
-#include "screenrecord/DNSRWindowController.h"
+#include "platform/capture/CaptureDevices.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
+#include "screenrecord/DNSRWindowController.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ void registerInterfaceFiles() {
     NXRegisterAboutPanelNib();
     NXRegisterFloatInfoNib();
     DNRegisterScreenRecorderNib();
+    NXRegisterCameraRecordNib();
+    platform::capture::registerTestSourcesFromEnvironment();
 }
 
 }  // namespace

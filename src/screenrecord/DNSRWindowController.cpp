@@ -4,12 +4,11 @@
 #include <filesystem>
 
 #include "Utilities/DNLogger.h"
+#include "Utilities/DNRecordingName.h"
 #include "Utilities/DNScreenRecorderSetting.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "controls/DNButton.h"
-#include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Locale.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Button.h"
@@ -68,10 +67,7 @@ std::string DNSRWindowController::regionSizeText(const Rect& region) {
 
 std::string DNSRWindowController::recordingFileName(platform::Date date,
                                                     const std::string& localeIdentifier) {
-    const platform::DateFormatter formatter(
-        "yyyy-MM-dd 'at' a KK.mm.ss",
-        localeIdentifier.empty() ? platform::Locale::currentLocaleIdentifier() : localeIdentifier);
-    return "Kelo Screen Recorder " + formatter.stringFromDate(date) + ".mov";
+    return DNRecordingFileName("Kelo Screen Recorder", date, localeIdentifier);
 }
 
 void DNSRWindowController::windowDidLoad() {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the screen recorder's button pictures as SVG files into this folder: crop, record, stop,
-open folder and settings, each normal (_nor), under the mouse (_on) and pressed (_down)."""
+"""Draws the recorders' pictures as SVG files into this folder: the screen recorder's crop, record,
+stop, open folder and settings buttons and the camera recorder's record (blue when idle, red while
+recording) and settings buttons, each normal (_nor), under the mouse (_on) and pressed (_down), and
+the background of the camera recorder's time display."""
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -18,7 +20,23 @@ SYMBOLS = {
     "sr_setting": lambda ink: (
         f'<circle cx="24" cy="24" r="9" fill="none" stroke="{ink}" stroke-width="5" stroke-dasharray="4.7 2.4"/>'
         f'<circle cx="24" cy="24" r="4" fill="{ink}"/>'),
+    "CR_video_blue": lambda ink: (
+        f'<rect x="9" y="15" width="21" height="18" rx="3" fill="#3f7fe8" stroke="{ink}" stroke-width="2.5"/>'
+        f'<path d="M30 21 L39 16 V32 L30 27 Z" fill="#3f7fe8" stroke="{ink}" stroke-width="2.5" stroke-linejoin="round"/>'),
+    "CR_video_red": lambda ink: (
+        f'<rect x="9" y="15" width="21" height="18" rx="3" fill="#e04040" stroke="{ink}" stroke-width="2.5"/>'
+        f'<path d="M30 21 L39 16 V32 L30 27 Z" fill="#e04040" stroke="{ink}" stroke-width="2.5" stroke-linejoin="round"/>'),
 }
+SYMBOLS["CR_setting"] = SYMBOLS["sr_setting"]
+
+# The time display's background: three dark slots with colons between them; the digits are drawn
+# at x 14, 57 and 99 from the bottom left, 22 up.
+TIMER_BACKGROUND = (
+    '<svg xmlns="http://www.w3.org/2000/svg" width="140" height="68" viewBox="0 0 140 68">\n'
+    '  <rect x="1" y="1" width="138" height="66" rx="10" fill="#23262d" stroke="#4b5462" stroke-width="2"/>\n'
+    + "".join(f'  <rect x="{x}" y="12" width="34" height="40" rx="5" fill="#363b46"/>\n' for x in (10, 53, 95))
+    + "".join(f'  <circle cx="{x}" cy="{y}" r="2.2" fill="#aab2c0"/>\n' for x in (48.5, 91) for y in (27, 38))
+    + "</svg>\n")
 
 
 def main():
@@ -30,6 +48,7 @@ def main():
                 f"  {symbol(ink)}\n"
                 "</svg>\n")
             (HERE / f"{name}_{face}.svg").write_text(svg)
+    (HERE / "CR_timer_background.svg").write_text(TIMER_BACKGROUND)
 
 
 if __name__ == "__main__":

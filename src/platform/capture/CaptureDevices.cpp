@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
+
+#include "platform/capture/DeviceWatcher.h"
 
 extern "C" {
 #include <libavdevice/avdevice.h>
@@ -58,7 +62,8 @@ std::vector<CaptureDevice> listedSources(const char* format, const std::string& 
     if (avdevice_list_input_sources(input, nullptr, nullptr, &list) >= 0 && list) {
         for (int i = 0; i < list->nb_devices; ++i) {
             const AVDeviceInfo* info = list->devices[i];
-            if (!info->device_name) continue;
+            // ALSA's "null" device records nothing but silence: it is no input to offer.
+            if (!info->device_name || std::string_view(info->device_name) == "null") continue;
             const std::string name = info->device_description && *info->device_description
                                          ? info->device_description
                                          : info->device_name;
@@ -152,11 +157,27 @@ void registerTestSource(DeviceKind kind, const std::string& uniqueId, const std:
     auto& sources = registry();
     std::erase_if(sources, [&](const TestSource& s) { return s.device.uniqueId == uniqueId; });
     sources.push_back({{uniqueId, name, kind}, graph});
+    testSourcesChanged();
 }
 
 void unregisterTestSource(const std::string& uniqueId) {
     std::lock_guard lock(registryMutex());
     std::erase_if(registry(), [&](const TestSource& s) { return s.device.uniqueId == uniqueId; });
+    testSourcesChanged();
+}
+
+void registerTestSourcesFromEnvironment() {
+    const struct {
+        const char* variable;
+        DeviceKind kind;
+        const char* uniqueId;
+        const char* name;
+    } sources[] = {{"VANTREL_TEST_CAMERA", DeviceKind::Camera, "test:camera", "Test Camera"},
+                   {"VANTREL_TEST_SOUND_INPUT", DeviceKind::SoundInput, "test:sound", "Test Sound Input"}};
+    for (const auto& source : sources) {
+        const char* graph = std::getenv(source.variable);
+        if (graph && *graph) registerTestSource(source.kind, source.uniqueId, source.name, graph);
+    }
 }
 
 }  // namespace platform::capture

@@ -39,6 +39,10 @@ std::optional<DeviceSource> sourceForDevice(const std::string& uniqueId);
 void registerTestSource(DeviceKind kind, const std::string& uniqueId, const std::string& name,
                         const std::string& graph);
 void unregisterTestSource(const std::string& uniqueId);
+// Registers the sources the environment names, for running the whole program without devices:
+// VANTREL_TEST_CAMERA and VANTREL_TEST_SOUND_INPUT each hold a source description, listed as
+// "Test Camera" and "Test Sound Input". Nothing when they are unset or empty.
+void registerTestSourcesFromEnvironment();
 
 // The camera nodes under `folder` (normally /dev) that capture pictures, in node order; what the
 // camera list and the hot-plug watcher read.

@@ -260,8 +260,18 @@ bool CaptureSession::startRecording(const std::string& path, std::string& error)
     recordingStart_ = std::chrono::steady_clock::now();
     recordingStartSeconds_ = std::chrono::duration<double>(recordingStart_.time_since_epoch()).count();
     writeFailurePosted_ = false;
+    lastPictureSlot_ = -1;
     recording_ = true;
     return true;
+}
+
+long long pictureSlot(double seconds, int rate, long long lastSlot) {
+    // Pictures come when their slot begins or somewhat after it, never before: one taken up to
+    // nine tenths of a slot late still belongs to it.
+    constexpr double kLateness = 0.9;
+    const double exact = seconds * rate;
+    const long long slot = std::max(lastSlot + 1, static_cast<long long>(std::ceil(exact - kLateness)));
+    return slot <= exact + 1 ? slot : -1;
 }
 
 void CaptureSession::stopRecording() {
@@ -327,13 +337,16 @@ void CaptureSession::pictureArrived(AVFrame* frame, double captured) {
     }
     {
         std::lock_guard lock(recordingMutex_);
-        const long long pts =
-            std::llround((captured - recordingStartSeconds_) * (writer_ ? writer_->settings().frameRate : 0));
         // Frames taken before the start belong to no recording.
         if (writer_ && !writeFailurePosted_ && captured >= recordingStartSeconds_ - 0.02) {
-            AVFrame* picture =
-                conversion.recording.convert(frame, writer_->settings().size, AV_PIX_FMT_YUV420P);
-            if (!picture || !writer_->writePicture(picture, pts)) writeFailed();
+            const long long pts = pictureSlot(captured - recordingStartSeconds_,
+                                              writer_->settings().frameRate, lastPictureSlot_);
+            if (pts >= 0) {
+                lastPictureSlot_ = pts;
+                AVFrame* picture =
+                    conversion.recording.convert(frame, writer_->settings().size, AV_PIX_FMT_YUV420P);
+                if (!picture || !writer_->writePicture(picture, pts)) writeFailed();
+            }
         }
     }
     const double now = steadySeconds();

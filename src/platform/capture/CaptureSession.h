@@ -42,6 +42,12 @@ struct ScreenInput {
     bool clickMarks = false;  // a ring at the pointer while a mouse button is down
 };
 
+// The frame slot of a movie at `rate` frames a second that a picture taken `seconds` into the
+// recording fills, after the slot `lastSlot` (-1 before the first): the slot it was taken in,
+// even when it came late, else the next free one while that lies at most one slot ahead of its
+// time (pictures that come bunched after a stall). -1 when the picture is left out.
+long long pictureSlot(double seconds, int rate, long long lastSlot);
+
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     using PreviewHandler = std::function<void(const PixelImage& frame)>;
@@ -136,6 +142,7 @@ private:
     std::string recordingPath_;
     std::chrono::steady_clock::time_point recordingStart_;
     double recordingStartSeconds_ = 0;  // the same on the steady clock's seconds
+    long long lastPictureSlot_ = -1;
     std::atomic<bool> recording_{false};
     std::atomic<bool> writeFailurePosted_{false};
 };

@@ -3,7 +3,9 @@
 quarters is recorded as a region at 10 frames a second through the recorder window, with its
 count-down and the frame around the region; a click during the recording leaves its mark; a
 second, full-screen recording shows no frame and takes the next free name; closing is refused
-while recording; a recordings folder that cannot be written says so and lists nothing.
+while recording; a recordings folder that cannot be written says so and lists nothing. Then the
+camera recorder, opened from the main window with a generated camera and tone: its preview is
+mirrored, its meter lit, a recording of two seconds has picture and sound and reaches the list.
 Usage: screen_recorder_e2e.py"""
 
 import datetime
@@ -21,8 +23,8 @@ from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
 
 HELPER = Path(os.environ.get("VANTREL_E2E_SCREEN_HELPER", ""))
 SCREEN = (1280, 900)
-# The toolbar's Record Screen button, from the main window's top left.
-RECORD_SCREEN = (448, 50)
+# The toolbar's Camera and Record Screen buttons, from the main window's top left.
+CAMERA, RECORD_SCREEN = (368, 50), (448, 50)
 # The recorder window's controls, from its top left.
 RECORDER = {"crop": (264, 322), "start": (324, 322), "settings": (444, 322), "fullscreen": (292, 265),
             "background": (200, 300)}
@@ -30,6 +32,13 @@ RECORDER = {"crop": (264, 322), "start": (324, 322), "settings": (444, 322), "fu
 REGION = (40, 60, 320, 240)
 # The settings sheet's OK button from the sheet's top left.
 SHEET_OK = (392, 320)
+# The generated camera: blue left half, red right half, so a mirrored preview shows red on the left.
+TEST_CAMERA = "color=c=red:s=320x240:r=15,drawbox=x=0:y=0:w=160:h=240:c=blue:t=fill"
+TEST_TONE = "sine=frequency=440:sample_rate=44100"
+# The camera recorder's controls and meter, and its settings sheet's OK, from their top lefts.
+CAMERA_RECORDER = {"start": (404, 454), "settings": (524, 454), "preview left": (120, 160),
+                   "preview right": (440, 160), "meter": (50, 325)}
+CAMERA_SHEET_OK = (412, 170)
 
 
 def helper(display, *args):
@@ -69,7 +78,7 @@ def recording_names(moment):
 
 
 class ScreenRecorder(E2ETest):
-    def seed(self, session, folder):
+    def seed(self, session, folder, camera_folder):
         session.seed_defaults()
         defaults = session.read_defaults()
         archive = plistlib.loads(defaults["kApplicationSetting002"])
@@ -77,6 +86,11 @@ class ScreenRecorder(E2ETest):
             "$class": "DNScreenRecorderSetting",
             "fields": {"sessionPresetIndex": 2, "maxFramerate": 10, "countDown": 3, "targetFolder": str(folder),
                        "captureMouse": True, "openRecordMovie": False, "addToConvertList": True},
+        }
+        archive["$root"]["fields"]["cameraSetting"] = {
+            "$class": "NXCameraRecorderSetting",
+            "fields": {"NXC_volume_preview": 0.5, "NXC_auto_add_list": True, "NXC_default_target_place": str(camera_folder),
+                       "NXC_finish_and_open": False, "NXC_finish_and_show_finder": False},
         }
         defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
         session.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
@@ -128,10 +142,11 @@ class ScreenRecorder(E2ETest):
         session = self.session("screen-recorder")
         folder = session.home / "Videos" / "recordings"
         folder.mkdir(parents=True)
-        self.seed(session, folder)
+        camera_folder = session.home / "Videos" / "camera"
+        self.seed(session, folder, camera_folder)
         quadrants = helper(self.display, "quadrants", *REGION)
         self.addCleanup(quadrants.kill)
-        app = Vantrel(session)
+        app = Vantrel(session, env={"VANTREL_TEST_CAMERA": TEST_CAMERA, "VANTREL_TEST_SOUND_INPUT": TEST_TONE})
         display = self.display
 
         app.main.click(*RECORD_SCREEN)
@@ -285,6 +300,57 @@ class ScreenRecorder(E2ETest):
         folder.with_name("recordings-kept").rename(folder)
         helper(self.display, "close", recorder.id).wait(10)
         session.wait_for_log(f"create video node ok {second_movie}")
+        app.alive()
+        app.choose_mp4_profile()
+        quadrants.kill()
+        self.camera_recorder(app, session, camera_folder)
+
+    def camera_recorder(self, app, session, folder):
+        """The camera recorder from the main window: mirrored preview, lit meter, settings sheet, a
+        recording of about two seconds with picture and sound, listed once the window closes."""
+        wait_until(lambda: app.window_ids() == {app.main.id}, 20, "the flip back to the main window")
+        app.main.click(*CAMERA)
+
+        def find():
+            app.alive()
+            found = [w for w in app.others() if "Video Recorder" in w.name]
+            return found[0] if found else None
+        camera = wait_until(find, 30, "the camera recorder window")
+        wait_until(lambda: app.window_ids() == {camera.id}, 20, "the flip over to the camera recorder")
+
+        def mirrored_and_lit():
+            shot = camera.shot()
+            return (near(shot.pixel(*CAMERA_RECORDER["preview left"]), (255, 0, 0), 40)
+                    and near(shot.pixel(*CAMERA_RECORDER["preview right"]), (0, 0, 255), 40)
+                    and near(shot.pixel(*CAMERA_RECORDER["meter"]), (64, 204, 89), 40))
+        wait_until(mirrored_and_lit, 20, "the mirrored preview and the lit meter")
+        save_shot(camera.shot(), "camera-recorder")
+
+        before = app.window_ids()
+        camera.click(*CAMERA_RECORDER["settings"])
+        sheet = wait_until(lambda: [w for w in app.others() if w.id not in before], 20, "the camera settings")[0]
+        app.settled(sheet)
+        save_shot(sheet.shot(), "camera-recorder-settings")
+        sheet.click(*CAMERA_SHEET_OK)
+        wait_until(lambda: sheet.id not in app.window_ids(), 20, "the camera settings to close")
+
+        camera.click(*CAMERA_RECORDER["start"])
+        started = time.monotonic()
+        time.sleep(1.7)
+        save_shot(camera.shot(), "camera-recorder-recording")
+        time.sleep(max(0, started + 2.0 - time.monotonic()))
+        camera.click(*CAMERA_RECORDER["start"])
+        movie = wait_until(lambda: sorted(folder.glob("Kelo Camera Recorder *.mov")), 20, "the camera recording")[0]
+        out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of",
+                              "default=noprint_wrappers=1", str(movie)], capture_output=True, text=True, check=True,
+                             timeout=60).stdout
+        self.assertIn("codec_type=video", out)
+        self.assertIn("codec_type=audio", out)
+        duration = float(out.split("duration=")[1].split()[0])
+        self.assertAlmostEqual(duration, 2.0, delta=0.6)
+
+        helper(self.display, "close", camera.id).wait(10)
+        session.wait_for_log(f"create video node ok {movie}")
         app.alive()
 
 

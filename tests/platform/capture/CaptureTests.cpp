@@ -124,6 +124,32 @@ TEST(CapturePresetTable, FrameRateLimitsAreWholeAndAtLeastOne) {
     for (const auto& [asked, limit] : cases) EXPECT_EQ(frameRateLimit(asked), limit) << asked;
 }
 
+TEST(PictureSlots, LatePicturesKeepTheirSlotAndBunchedOnesTakeTheNextFreeOne) {
+    // Seconds into a recording at 10 frames a second, and the slot each picture fills.
+    struct Case {
+        const char* what;
+        std::vector<double> taken;
+        std::vector<long long> slots;
+    } cases[] = {
+        {"on time", {0.0, 0.1, 0.2, 0.3}, {0, 1, 2, 3}},
+        {"the recording starts between two pictures", {0.03, 0.13, 0.23}, {0, 1, 2}},
+        {"one picture late by most of a slot", {0.0, 0.1, 0.28, 0.3, 0.4}, {0, 1, 2, 3, 4}},
+        {"the source skipped a picture", {0.0, 0.1, 0.3, 0.4}, {0, 1, 3, 4}},
+        {"bunched after a stall", {0.0, 0.5, 0.51, 0.52, 0.6}, {0, 5, 6, -1, 7}},
+        {"the same picture time twice", {0.2, 0.2}, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<long long> slots;
+        long long last = -1;
+        for (double seconds : c.taken) {
+            const long long slot = pictureSlot(seconds, 10, last);
+            slots.push_back(slot);
+            if (slot >= 0) last = slot;
+        }
+        EXPECT_EQ(slots, c.slots) << c.what;
+    }
+}
+
 TEST_F(CaptureSessionTest, TestSourcesAreListedAsDevices) {
     const auto cameraList = cameras();
     ASSERT_FALSE(cameraList.empty());
