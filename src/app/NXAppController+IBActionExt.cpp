@@ -14,6 +14,7 @@
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/updates/DNYTBUpdateController.h"
 #include "controls/DNButton.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -142,6 +143,20 @@ void NXAppController::showDVDChoosePanel(std::int32_t kind, bool replacingFiles)
 void NXAppController::youtubeDownloader(Control*) {
     if (!platform::Nib::isRegistered("NXYoutube")) return;
     stopPlayingMovieAnyway();
+    showYoutubeInterface();
+}
+
+void NXAppController::showYoutubeInterface() {
+    if (youtubeController_ || !mainWindow) return;
+    youtubeController_ = NXYoutubeControlller::create();
+    if (!youtubeController_) return;
+    NXWindowTransition::transition()->flipWindow(mainWindow, youtubeController_->window(), true, nullptr);
+}
+
+void NXAppController::onYoutubeWindowWillClose() {
+    auto downloader = std::move(youtubeController_);
+    if (!downloader) return;
+    flipBackFromTool(downloader->window(), downloader->fileListNeedToConvert());
 }
 
 void NXAppController::cameraRecord(Control*) {
@@ -169,11 +184,16 @@ void NXAppController::showScreenRecordInterface() {
 
 void NXAppController::onDNScreenRecorderWillDisappear() {
     auto recorder = std::move(screenRecorderController_);
-    if (!recorder || !mainWindow) return;
-    const platform::Rect from = recorder->window()->frame(), main = mainWindow->frame();
+    if (!recorder) return;
+    flipBackFromTool(recorder->window(), recorder->fileListNeedToConvert());
+}
+
+void NXAppController::flipBackFromTool(const std::shared_ptr<platform::Window>& toolWindow,
+                                       const std::vector<std::string>& files) {
+    if (!toolWindow || !mainWindow) return;
+    const platform::Rect from = toolWindow->frame(), main = mainWindow->frame();
     mainWindow->setFrameOrigin({from.midX() - main.width() / 2, from.midY() - main.height() / 2});
     std::shared_ptr<NXAction> addFiles;
-    const auto files = recorder->fileListNeedToConvert();
     if (!files.empty() && canAddMediaWithType(MediaKindFiles)) {
         std::weak_ptr<NXAppController> weak = weak_from_this();
         auto add = std::make_shared<NXAppControllerStep>([weak, files] {
@@ -181,7 +201,7 @@ void NXAppController::onDNScreenRecorderWillDisappear() {
         });
         addFiles = NXAction::actionWithTarget(add, &NXAppControllerStep::run);
     }
-    NXWindowTransition::transition()->flipWindow(recorder->window(), mainWindow, false, addFiles);
+    NXWindowTransition::transition()->flipWindow(toolWindow, mainWindow, false, addFiles);
 }
 
 void NXAppController::onAbout(Control*) {

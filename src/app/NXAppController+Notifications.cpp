@@ -9,6 +9,7 @@
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "screenrecord/DNSRWindowController.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -69,6 +70,7 @@ void NXAppController::setupAppNotifications() {
     // The menus that a running batch disabled come back.
     observe(NXProgressDidEndNotification, &NXAppController::validateActions);
     observe(DNScreenRecorderWillDisappear, &NXAppController::onDNScreenRecorderWillDisappear);
+    observe(NXYoutubeWindowWillCloseNotification, &NXAppController::onYoutubeWindowWillClose);
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);

@@ -35,6 +35,7 @@ class Window;
 }  // namespace platform
 class DNButton;
 class DNSRWindowController;
+class NXYoutubeControlller;
 class NXAboutInfoController;
 class DNMenuButton;
 class DNProfile;
@@ -145,6 +146,14 @@ public:
     // lists its last recording when it asks for that.
     void showScreenRecordInterface();
     void onDNScreenRecorderWillDisappear();
+    // Flips over to the online-video downloader unless it is open; flips back when it closes and
+    // lists the downloads it collected.
+    void showYoutubeInterface();
+    void onYoutubeWindowWillClose();
+    // Flips back from a tool's window to the main window, centred where the tool was, and then
+    // adds the files the tool hands over (none when the list takes no files now).
+    void flipBackFromTool(const std::shared_ptr<platform::Window>& toolWindow,
+                          const std::vector<std::string>& files);
     // Panels.
     void onAbout(platform::Control* sender);
     void setting(platform::Control* sender);
@@ -326,4 +335,5 @@ private:
     Flags private_flag;
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<DNSRWindowController> screenRecorderController_;
+    std::shared_ptr<NXYoutubeControlller> youtubeController_;
 };

@@ -26,6 +26,7 @@
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "screenrecord/DNSRWindowController.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
@@ -45,6 +46,7 @@ void registerInterfaceFiles() {
     NXRegisterAboutPanelNib();
     NXRegisterFloatInfoNib();
     DNRegisterScreenRecorderNib();
+    DNRegisterYoutubeNib();
 }
 
 }  // namespace
