@@ -177,8 +177,8 @@ std::string DNYoutubeCell::sizeText(std::int64_t received, double total) {
 std::string DNYoutubeCell::segmentTitle(const DNYoutubeVideoSegment& segment) {
     const std::string resolution =
         segment.resolution() < 1 ? std::string("N/A") : fmt::format("{}P", segment.resolution());
-    return fmt::format(fmt::runtime(localizedString("Format: {}   Resolution: {}   Size: {:.1f} Mb")),
-                       segment.containerFormat(), resolution, segment.videoSize() * kMiB);
+    return DNFilledFormat(localizedString("Format: %@   Resolution: %@   Size: %@ Mb"),
+                          {segment.containerFormat(), resolution, fmt::format("{:.1f}", segment.videoSize() * kMiB)});
 }
 
 void DNYoutubeCell::updateCell() {

@@ -44,7 +44,9 @@ void NXVideoDownloadOption::displayPanelWithWindow(platform::Window& window) {
     formatPopUp->addItemsWithTitles(formatsList_);
     if (!formatPopUp->selectItemWithTitle(options->favFormat())) formatPopUp->selectItemAtIndex(0);
     resolutionPopUp->removeAllItems();
-    for (const auto& resolution : resolutionsList_) resolutionPopUp->addItemWithTitle(platform::localizedString(resolution));
+    for (const auto& resolution : resolutionsList_)
+        resolutionPopUp->addItemWithTitle(resolution == "Highest Definition" ? platform::localizedString("Highest Definition")
+                                                                             : resolution);
     const auto chosen = std::find(resolutionsList_.begin(), resolutionsList_.end(), options->favResolution());
     resolutionPopUp->selectItemAtIndex(chosen == resolutionsList_.end() ? 2 : int(chosen - resolutionsList_.begin()));
     targetFolderField->setStringValue(options->downloadTarget());
