@@ -353,16 +353,16 @@ std::shared_ptr<platform::Menu> DNYoutubeCell::menuForEvent(const platform::Even
     menu->setAutoenablesItems(false);
     auto self = std::static_pointer_cast<DNYoutubeCell>(shared_from_this());
     const bool finished = data_ && data_->state() == DNYoutubeJobFinished;
-    auto add = [&](const std::string& title, int tag, void (DNYoutubeCell::*action)(platform::MenuItem*),
+    auto addMenuItem = [&](const std::string& title, int tag, void (DNYoutubeCell::*action)(platform::MenuItem*),
                    bool enabled) {
         auto item = menu->addItemWithTitle(localizedString(title));
         item->setTag(tag);
         item->setEnabled(enabled);
         if (enabled) item->setTarget(self, action);
     };
-    add("Open Source URL", SkipTag, &DNYoutubeCell::onOpenYoutubeURL, data_ != nullptr);
-    add("Show in Folder", RemoveTag, &DNYoutubeCell::onShowInFinder, finished);
-    add("Open", OpenTag, &DNYoutubeCell::onOpenFile, finished);
+    addMenuItem("Open Source URL", SkipTag, &DNYoutubeCell::onOpenYoutubeURL, data_ != nullptr);
+    addMenuItem("Show in Folder", RemoveTag, &DNYoutubeCell::onShowInFinder, finished);
+    addMenuItem("Open", OpenTag, &DNYoutubeCell::onOpenFile, finished);
     return menu;
 }
 
