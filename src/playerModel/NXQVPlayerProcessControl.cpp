@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
@@ -20,9 +18,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Task.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/VideoView.h"
+#include "playerModel/QVPlayerPictureFit.h"
+#include "playerModel/QVPlayerProcess.h"
 #include "shared/frameHandover/FrameHandover.h"
 
 namespace {
@@ -63,7 +62,7 @@ std::string NXQVPlayerProcessControl::playerPath() const { return platform::Bund
 bool NXQVPlayerProcessControl::canPlay() const { return ::access(playerPath().c_str(), X_OK) == 0; }
 
 int NXQVPlayerProcessControl::playerProcessIdentifier() const {
-    return myTask_ && myTask_->isRunning() ? myTask_->processIdentifier() : 0;
+    return myTask_ ? myTask_->processIdentifier() : 0;
 }
 
 void NXQVPlayerProcessControl::post(const char* name) {
@@ -125,26 +124,15 @@ void NXQVPlayerProcessControl::startPlaybackWithParams(const std::vector<std::st
     arguments.emplace_back("-volume");
     arguments.push_back(formatted("%.2f", std::min(volume_, 100.0)));
 
-    auto task = std::make_unique<platform::Task>();
-    task->setLaunchPath(playerPath());
-    task->setArguments(arguments);
-    if (!workingFolder_.empty()) task->setCurrentDirectoryPath(workingFolder_);
     std::weak_ptr<NXQVPlayerProcessControl> weak = weak_from_this();
-    const platform::Task* identity = task.get();
-    task->setOutputLineHandler([weak, identity](const std::string& line, bool isError) {
-        if (isError) return;
-        platform::RunLoop::main().perform([weak, identity, line] {
-            auto self = weak.lock();
-            if (self && self->myTask_.get() == identity) self->readOutputLine(line);
+    myTask_ = std::make_unique<QVPlayerProcess>(
+        [weak](const std::string& line) {
+            if (auto self = weak.lock()) self->readOutputLine(line);
+        },
+        [weak](int status, bool exited) {
+            if (auto self = weak.lock()) self->qvplayerTerminated(status, exited);
         });
-    });
-    task->setTerminationHandler([weak, identity](int, platform::Task::TerminationReason) {
-        platform::RunLoop::main().perform([weak, identity] {
-            if (auto self = weak.lock()) self->qvplayerTerminated(identity);
-        });
-    });
-    myTask_ = std::move(task);
-    if (!myTask_->launch()) {
+    if (!myTask_->launch(playerPath(), arguments, workingFolder_)) {
         DNLog("-->The player cannot start: %s", myTask_->launchError().c_str());
         lastError_ = kMissingPlayer;
         myTask_.reset();
@@ -154,8 +142,7 @@ void NXQVPlayerProcessControl::startPlaybackWithParams(const std::vector<std::st
 }
 
 void NXQVPlayerProcessControl::sendToQVPlayersInput(const std::string& command) {
-    if (!myTask_ || !myTask_->isRunning()) return;
-    myTask_->writeToStandardInput(command);
+    if (myTask_) myTask_->send(command);
 }
 
 void NXQVPlayerProcessControl::stopPlay() {
@@ -206,12 +193,7 @@ std::string NXQVPlayerProcessControl::snapshotSavePath() const {
 }
 
 void NXQVPlayerProcessControl::terminatePlayers() {
-    if (!myTask_ || !myTask_->isRunning()) return;
-    myTask_->terminate();
-    // The player stops its run and removes its memory on SIGTERM; one that does not is killed.
-    for (int i = 0; i < 100 && myTask_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (myTask_->isRunning()) myTask_->kill();
-    myTask_->waitUntilExit();
+    if (myTask_) myTask_->terminateAndWait();
 }
 
 void NXQVPlayerProcessControl::readOutputLine(const std::string& chunk) {
@@ -260,18 +242,7 @@ void NXQVPlayerProcessControl::adjust(const platform::Rect& rect) {
 
 void NXQVPlayerProcessControl::adjustResolution(unsigned) {
     if (!render_) return;
-    const platform::Rect bounds = playbackView_->bounds();
-    const double viewWidth = bounds.size.width, viewHeight = bounds.size.height;
-    const double width = videoWidth_, height = videoHeight_;
-    double gx = viewWidth > 0 ? width / viewWidth : 0;
-    double gy = viewHeight > 0 ? height / viewHeight : 0;
-    if (gx == 0) gx = 1;
-    if (gy == 0) gy = 1;
-    platform::Rect picture;
-    if (gx > gy)
-        picture = platform::Rect(0, (viewHeight - height / gx) / 2, viewWidth, height / gx);
-    else
-        picture = platform::Rect((viewWidth - width / gy) / 2, 0, width / gy, viewHeight);
+    const platform::Rect picture = QVPlayerFittedPicture(videoWidth_, videoHeight_, playbackView_->bounds());
     render_->boundsDidChangeTo(picture, videoView_->bounds());
 }
 
@@ -305,10 +276,7 @@ void NXQVPlayerProcessControl::endRun() {
     currentPBNode_.reset();
 }
 
-void NXQVPlayerProcessControl::qvplayerTerminated(const platform::Task* task) {
-    if (!myTask_ || myTask_.get() != task) return;
-    const int status = myTask_->terminationStatus();
-    const bool exited = myTask_->terminationReason() == platform::Task::TerminationReason::Exit;
+void NXQVPlayerProcessControl::qvplayerTerminated(int status, bool exited) {
     if (exited && status != 0 && !runEnded_) {
         lastError_ = failure_.empty() ? "The player stopped before the end." : failure_;
         DNLog("-->The player ended with %d: %s", status, lastError_.c_str());

@@ -17,9 +17,9 @@
 #include "playerModel/QVPlayerVideoRenderer.h"
 
 namespace platform {
-class Task;
 class VideoView;
 }  // namespace platform
+class QVPlayerProcess;
 
 class NXQVPlayerProcessControl : public NXQVPlayerControl,
                                  public QVPlayerVideoRendererTarget,
@@ -75,13 +75,13 @@ public:
 
 private:
     void readOutputLine(const std::string& chunk);
-    void qvplayerTerminated(const platform::Task* task);
+    void qvplayerTerminated(int status, bool exited);
     void endRun();
     void sendVolume();
     void post(const char* name);
 
     std::shared_ptr<QVPlayerVideoRenderer> render_;
-    std::unique_ptr<platform::Task> myTask_;
+    std::unique_ptr<QVPlayerProcess> myTask_;
     std::string workingFolder_;
     std::shared_ptr<platform::VideoView> videoView_;
     std::deque<std::shared_ptr<NXBasicMediaNode>> queue_;

@@ -14,18 +14,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/VideoView.h"
+#include "PlayerModelMedia.h"
 #include "playerModel/NXQVPlayerProcessControl.h"
 
 namespace {
-
-std::string media(const std::string& name) {
-    static std::once_flag made;
-    std::call_once(made, [] {
-        const std::string command = std::string("'") + PLAYER_FIXTURE_SCRIPT + "' '" + PLAYER_FIXTURE_DIR + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
-    });
-    return std::string(PLAYER_FIXTURE_DIR) + "/" + name;
-}
 
 std::shared_ptr<DNFileNode> fileNode(const std::string& path) {
     auto node = std::make_shared<DNFileNode>();

@@ -11,18 +11,10 @@
 #include "platform/foundation/Task.h"
 #include "platform/graphics/Color.h"
 #include "platform/kit/VideoView.h"
+#include "PlayerModelMedia.h"
 #include "playerModel/QVPlayerVideoRenderer.h"
 
 namespace {
-
-std::string media(const std::string& name) {
-    static std::once_flag made;
-    std::call_once(made, [] {
-        const std::string command = std::string("'") + PLAYER_FIXTURE_SCRIPT + "' '" + PLAYER_FIXTURE_DIR + "'";
-        if (std::system(command.c_str()) != 0) throw std::runtime_error("fixture script failed");
-    });
-    return std::string(PLAYER_FIXTURE_DIR) + "/" + name;
-}
 
 class Journal : public QVPlayerVideoRendererTarget {
 public:
