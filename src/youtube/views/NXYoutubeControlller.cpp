@@ -44,6 +44,11 @@ std::shared_ptr<NXYoutubeControlller> NXYoutubeControlller::create() {
 }
 
 NXYoutubeControlller::~NXYoutubeControlller() {
+    stopRefreshTimer();
+    if (ovPlaybackControl_) {
+        ovPlaybackControl_->setDelegate(nullptr);
+        ovPlaybackControl_->terminatePlayers();
+    }
     for (auto token : observers_) platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
@@ -55,6 +60,7 @@ void NXYoutubeControlller::windowDidLoad() {
     window_->setTitle(DNAppName() + localizedString(" - Online Video Downloader"));
     downloadNowButton->setTitle(localizedString("Download Now"));
     showCompanyLogo();
+    setUpPreview();
 
     std::weak_ptr<NXYoutubeControlller> weak = weak_from_this();
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -177,6 +183,7 @@ void NXYoutubeControlller::userWantCleanFinished(platform::Control*) {
     showCompanyLogo();
     youtubeTable->removeFinishedVideo();
     youtubeTable->reloadData();
+    stopPreviewIfPlaying();
 }
 
 void NXYoutubeControlller::userWantCleanAll(platform::Control*) {
@@ -194,6 +201,7 @@ void NXYoutubeControlller::userWantCleanAll(platform::Control*) {
         self->youtubeTable->removeAllVideo();
         self->youtubeTable->reloadData();
         self->showCompanyLogo();
+        self->stopPreviewIfPlaying();
         self->setDownloadStarted(false);
     });
 }
@@ -240,6 +248,7 @@ void NXYoutubeControlller::selectYoutubeNode(const DNYoutubeNodePtr& job) {
     cell->setIsSelected(true);
     const platform::Image cover = cell->thumbnailView()->image();
     if (cover.isValid()) logoView->setImage(cover);
+    updatePlaybackControls();
 }
 
 void NXYoutubeControlller::removeYoutubeNode(const DNYoutubeNodePtr& job) {
@@ -247,6 +256,8 @@ void NXYoutubeControlller::removeYoutubeNode(const DNYoutubeNodePtr& job) {
     if (job->state() == DNYoutubeJobReady || job->state() == DNYoutubeJobWaiting)
         DNYoutubeDownloadManager::cancelYoutubeDownloadJob(job);
     showCompanyLogo();
+    if (job == playingJob_) stopPreviewIfPlaying();
+    updatePlaybackControls();
 }
 
 void NXYoutubeControlller::skippedYoutubeNode(const DNYoutubeNodePtr& job) {
@@ -291,5 +302,7 @@ void NXYoutubeControlller::alerUserDownloadNotFinished() {
 void NXYoutubeControlller::windowWillClose(platform::Window&) {
     downloadSetting()->setIsAdd2ListOrCopy2iTunes(extFuncCheckButton->state() == 1);
     DNYoutubeDownloadManager::cancelAll();
+    // The preview's player ends with the window.
+    if (ovPlaybackControl_->status() != NXOVPlayerControl::Idle) ovPlaybackControl_->terminatePlayers();
     platform::NotificationCenter::defaultCenter().post(NXYoutubeWindowWillCloseNotification, this);
 }

@@ -2,8 +2,10 @@
 // the main window flips to. It lists the download jobs (NXYoutubeView) with buttons to add an
 // address (the address sheet), start or stop all downloads, clear finished or all jobs, set the
 // options (the options sheet) and choose or open the output folder; a box says whether finished
-// downloads go to the conversion list when the window closes. The selected job's cover shows in the
-// preview area.
+// downloads go to the conversion list when the window closes. The preview plays the selected job's
+// video from the web through the online preview driver (play/stop, pause/continue, a position
+// slider that also shows how much is loaded, volume, snapshots); while nothing plays it shows the
+// selected job's cover.
 //
 // The main window makes it with create(), flips to window() and, on
 // "NXYoutubeWindowWillCloseNotification", flips back and takes fileListNeedToConvert(). Main thread
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "playerModel/NXOVPlayerControl.h"
 #include "platform/kit/Nib.h"
 #include "platform/kit/Window.h"
 #include "youtube/views/DNYoutubeParseSheet.h"
@@ -25,7 +29,10 @@ class Button;
 class ImageView;
 class TextField;
 }  // namespace platform
+class DNButton;
 class NXButton;
+class NXPreloadSlider;
+class NXSlider;
 class NXVideoDownloadOption;
 
 inline constexpr const char* NXYoutubeWindowWillCloseNotification = "NXYoutubeWindowWillCloseNotification";
@@ -33,6 +40,7 @@ inline constexpr const char* NXYoutubeWindowWillCloseNotification = "NXYoutubeWi
 class NXYoutubeControlller : public platform::NibOwner,
                              public NXYoutubeViewDelegate,
                              public DNYoutubeParseSheetDelegate,
+                             public NXOVPlayerControlDelegate,
                              public platform::WindowDelegate,
                              public std::enable_shared_from_this<NXYoutubeControlller> {
 public:
@@ -61,15 +69,35 @@ public:
     void browse2SelectDestFolder(platform::Control* sender);
     void OpenDestFolder(platform::Control* sender);
 
+    // --- the preview (NXYoutubeControlller+Preview.cpp)
+    void playAndStopYTVideo(platform::Control* sender);
+    void pauseAndGoonYTVideo(platform::Control* sender);
+    void changeVideoVolume(platform::Control* sender);
+    void changeVideoDrution(platform::Control* sender);
+    void userWantGetSnapshot(platform::Control* sender);
+    void userWantOpenSnapshotDir(platform::Control* sender);
+    void updateAndRefeshInfo();
+    // Whether a job is selected, and whether its preview was started and not stopped.
+    bool isCanPlayback() const;
+    bool isPlayBackReady() const { return isCanPlayback() && isPlayerStarted_; }
+    const std::shared_ptr<NXOVPlayerControl>& ovPlaybackControl() const { return ovPlaybackControl_; }
+    void playbackDidStarted(NXOVPlayerControl* player) override;
+    void playbackDidEnded(NXOVPlayerControl* player) override;
+    void playbackDidPaused(NXOVPlayerControl* player) override;
+    void playbackDidContinued(NXOVPlayerControl* player) override;
+
     // --- the list's rows
     void selectYoutubeNode(const DNYoutubeNodePtr& job) override;
     void removeYoutubeNode(const DNYoutubeNodePtr& job) override;
+    void playYoutubeNode(const DNYoutubeNodePtr& job) override;
     void skippedYoutubeNode(const DNYoutubeNodePtr& job) override;
+    bool canPlayYoutubeNode() const override { return true; }
     // --- the address sheet
     void userHaveChoosedWhatHeWant(const DNYoutubeParseChoice& choice) override;
     // --- the window
     bool windowShouldClose(platform::Window& window) override;
     void windowWillClose(platform::Window& window) override;
+    void windowDidResize(platform::Window& window) override;
 
     // --- outlets, set by the interface file
     std::shared_ptr<platform::Window> window_;
@@ -82,6 +110,15 @@ public:
     std::shared_ptr<platform::Button> extFuncCheckButton;
     std::shared_ptr<platform::TextField> destFolderField;
     std::shared_ptr<platform::ImageView> logoView;
+    std::shared_ptr<DNButton> ytPlayStop;
+    std::shared_ptr<DNButton> ytPauseGoon;
+    std::shared_ptr<DNButton> snapshotButton;
+    std::shared_ptr<DNButton> openSnapshotsButton;
+    std::shared_ptr<NXPreloadSlider> ytDurationControl;
+    std::shared_ptr<NXSlider> ytVolumeControl;
+    std::shared_ptr<platform::TextField> playedTimeField;
+    std::shared_ptr<platform::TextField> leftTimeField;
+    std::shared_ptr<platform::TextField> previewMessageField;
 
 private:
     NXYoutubeControlller() = default;
@@ -94,9 +131,19 @@ private:
     void onDNNotificationFinishedDownloadProcess();
     void downloadFinishedAndDoExtFunc();
     void showCompanyLogo();
+    void setUpPreview();
+    void startPreview(const DNYoutubeNodePtr& job);
+    void stopPreviewIfPlaying();
+    void updatePlaybackControls();
+    void startRefreshTimer();
+    void stopRefreshTimer();
 
     std::string destFolderPath_;
     bool isDownloadStarted_ = false;
+    bool isPlayerStarted_ = false;
+    DNYoutubeNodePtr playingJob_;
+    std::shared_ptr<NXOVPlayerControl> ovPlaybackControl_;
+    platform::TimerId refeshUpdateTimer_ = 0;
     bool closingConfirmed_ = false;
     std::vector<std::string> downloadedURLCache_;
     std::shared_ptr<DNYoutubeParseSheet> youtubeParseController_;

@@ -1,10 +1,14 @@
 // The interface file "NXYoutube": the downloader window. The buttons across the top, the job list
 // on the left with the preview area beside it, the conversion-list box under the list and the
 // output folder with its two buttons at the foot. The list and the preview grow with the window.
+#include "controls/DNButton.h"
+#include "controls/NXSlider.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/TextField.h"
+#include "playerModel/NXPreloadSlider.h"
 #include "youtube/views/DNYoutubeCell.h"
 #include "youtube/views/NXButton.h"
 #include "youtube/views/NXYoutubeControlller.h"
@@ -17,6 +21,76 @@ namespace {
 constexpr double kWidth = 840;
 constexpr double kHeight = 560;
 constexpr double kListWidth = DNYoutubeCell::kRowWidth + 20;
+constexpr double kPreviewX = kListWidth + 24;
+constexpr double kPreviewWidth = kWidth - kPreviewX - 12;
+// The preview's parts keep their distance to the window's top and right edges.
+constexpr unsigned kPreviewMask = platform::ViewMinXMargin | platform::ViewMinYMargin;
+
+std::shared_ptr<DNButton> previewButton(double x, double y, const std::string& image, const std::string& pressed,
+                                        const std::string& toolTip) {
+    auto button = std::make_shared<DNButton>(Rect(x, y, 24, 24));
+    button->setBordered(false);
+    button->setImagePosition(platform::ImagePosition::ImageOnly);
+    button->setImage(platform::Image::imageNamed(image + ".png"));
+    button->setAlternateImage(platform::Image::imageNamed(pressed + ".png"));
+    button->setToolTip(localizedString(toolTip));
+    button->setAutoresizingMask(kPreviewMask);
+    return button;
+}
+
+void buildPreview(NXYoutubeControlller& c, platform::View& content) {
+    const double top = kHeight - 58;
+    c.logoView = std::make_shared<platform::ImageView>(Rect(kPreviewX, top - 168, kPreviewWidth, 168));
+    c.logoView->setImageScaling(platform::ImageScaling::ProportionallyDown);
+    c.logoView->setImageFrameStyle(platform::ImageFrameStyle::GrayBezel);
+    c.logoView->setAutoresizingMask(kPreviewMask);
+    content.addSubview(c.logoView);
+
+    c.ytDurationControl = std::make_shared<NXPreloadSlider>(Rect(kPreviewX, top - 196, kPreviewWidth, 16));
+    c.ytDurationControl->setMinValue(0);
+    c.ytDurationControl->setMaxValue(100);
+    c.ytDurationControl->setAutoresizingMask(kPreviewMask);
+    content.addSubview(c.ytDurationControl);
+    const platform::Font digits("monospace", 10);
+    c.playedTimeField = platform::TextField::labelWithString("00:00:00");
+    c.playedTimeField->setFrame(Rect(kPreviewX, top - 218, 100, 18));
+    c.leftTimeField = platform::TextField::labelWithString("00:00:00");
+    c.leftTimeField->setFrame(Rect(kPreviewX + kPreviewWidth - 100, top - 218, 100, 18));
+    c.leftTimeField->setAlignment(platform::TextAlignment::Right);
+    for (const auto& field : {c.playedTimeField, c.leftTimeField}) {
+        field->setFont(digits);
+        field->setAutoresizingMask(kPreviewMask);
+        content.addSubview(field);
+    }
+
+    const double y = top - 252;
+    c.ytPlayStop = previewButton(kPreviewX + 2, y, "right_playback", "right_playback_down", "Play or stop the preview");
+    c.ytPauseGoon = previewButton(kPreviewX + 32, y, "right_pause", "right_pause_down", "Pause or continue the preview");
+    c.snapshotButton = previewButton(kPreviewX + 72, y, "right_snapshot_nor", "right_snapshot_down",
+                                     "Save a picture of the preview");
+    c.openSnapshotsButton = previewButton(kPreviewX + 102, y, "right_open_video_nor", "right_open_video_down",
+                                          "Show the pictures saved from the preview");
+    for (const auto& button : {c.ytPlayStop, c.ytPauseGoon, c.snapshotButton, c.openSnapshotsButton})
+        content.addSubview(button);
+    auto volumeIcon = std::make_shared<platform::ImageView>(Rect(kPreviewX + 138, y + 4, 16, 16));
+    volumeIcon->setImage(platform::Image::imageNamed("audio_icon.png"));
+    volumeIcon->setToolTip(localizedString("Volume"));
+    volumeIcon->setAutoresizingMask(kPreviewMask);
+    content.addSubview(volumeIcon);
+    c.ytVolumeControl = std::make_shared<NXSlider>(Rect(kPreviewX + 158, y + 4, kPreviewWidth - 158, 16));
+    c.ytVolumeControl->setMinValue(0);
+    c.ytVolumeControl->setMaxValue(100);
+    c.ytVolumeControl->setAutoresizingMask(kPreviewMask);
+    content.addSubview(c.ytVolumeControl);
+
+    c.previewMessageField = platform::TextField::labelWithString("");
+    c.previewMessageField->setFrame(Rect(kPreviewX, y - 80, kPreviewWidth, 70));
+    c.previewMessageField->setTextColor(platform::Color::rgb(0.8, 0.1, 0.1));
+    c.previewMessageField->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    c.previewMessageField->setAutoresizingMask(kPreviewMask);
+    c.previewMessageField->setHidden(true);
+    content.addSubview(c.previewMessageField);
+}
 
 std::shared_ptr<platform::Button> topButton(const std::string& title, double x, double width) {
     auto button = platform::Button::pushButton(localizedString(title), "", width, 32);
@@ -51,12 +125,7 @@ void build(NXYoutubeControlller& c) {
     c.youtubeTable->setBorderType(platform::BorderType::LineBorder);
     c.youtubeTable->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
     content->addSubview(c.youtubeTable);
-    c.logoView = std::make_shared<platform::ImageView>(
-        Rect(kListWidth + 24, 84, kWidth - kListWidth - 36, kHeight - 142));
-    c.logoView->setImageScaling(platform::ImageScaling::ProportionallyDown);
-    c.logoView->setImageFrameStyle(platform::ImageFrameStyle::GrayBezel);
-    c.logoView->setAutoresizingMask(platform::ViewMinXMargin | platform::ViewHeightSizable);
-    content->addSubview(c.logoView);
+    buildPreview(c, *content);
 
     c.extFuncCheckButton = std::make_shared<platform::Button>(Rect(12, 50, kWidth - 24, 24));
     c.extFuncCheckButton->setButtonType(platform::ButtonType::Switch);
@@ -88,6 +157,12 @@ void build(NXYoutubeControlller& c) {
     c.optionButton->setTarget(self, &NXYoutubeControlller::userWantOptionSetting);
     browse->setTarget(self, &NXYoutubeControlller::browse2SelectDestFolder);
     open->setTarget(self, &NXYoutubeControlller::OpenDestFolder);
+    c.ytPlayStop->setTarget(self, &NXYoutubeControlller::playAndStopYTVideo);
+    c.ytPauseGoon->setTarget(self, &NXYoutubeControlller::pauseAndGoonYTVideo);
+    c.snapshotButton->setTarget(self, &NXYoutubeControlller::userWantGetSnapshot);
+    c.openSnapshotsButton->setTarget(self, &NXYoutubeControlller::userWantOpenSnapshotDir);
+    c.ytVolumeControl->setTarget(self, &NXYoutubeControlller::changeVideoVolume);
+    c.ytDurationControl->setTarget(self, &NXYoutubeControlller::changeVideoDrution);
 }
 
 }  // namespace

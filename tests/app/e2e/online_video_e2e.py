@@ -3,8 +3,8 @@
 127.0.0.1: the main window's Download button flips over to the downloader; an address that leads
 nowhere says why in the address sheet; a video's address is analysed, its default choice taken and
 downloaded whole, and its row ends Finished; an address that stops answering after its analysis
-ends Failed with the reason on its row; closing the downloader flips back and puts the finished
-download in the conversion list.
+ends Failed with the reason on its row; the finished one plays in the preview from the web; closing
+the downloader flips back and puts the finished download in the conversion list.
 Usage: online_video_e2e.py"""
 
 import hashlib
@@ -25,7 +25,10 @@ HELPER = Path(os.environ.get("VANTREL_E2E_SCREEN_HELPER", ""))
 # The toolbar's Download button, from the main window's top left.
 DOWNLOAD_BUTTON = (287, 50)
 # The downloader's controls, from its top left.
-DOWNLOADER = {"add": (87, 30), "start": (245, 30), "collect": (20, 498)}
+DOWNLOADER = {"add": (87, 30), "start": (245, 30), "collect": (20, 498), "play": (618, 298),
+              "first_row": (105, 100)}
+# The preview's picture, from the downloader's top left.
+PREVIEW = (608, 62, 216, 160)
 # The first row of the job list, from the downloader's top left: its state text and the line
 # under the address where a failed job says why.
 FIRST_ROW_TOP = 59
@@ -98,13 +101,13 @@ class MediaServer:
 
 
 def make_clip(folder):
-    """A second of 160x120 picture with sound, made once per build tree."""
-    clip = folder / "clip.mp4"
+    """Four seconds of 160x120 picture with sound, made once per build tree."""
+    clip = folder / "clip-4s.mp4"
     if not clip.exists():
         folder.mkdir(parents=True, exist_ok=True)
         partial = folder / "clip.partial.mp4"
         subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=15",
-                        "-f", "lavfi", "-i", "sine=frequency=440", "-t", "1", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                        "-f", "lavfi", "-i", "sine=frequency=440", "-t", "4", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                         "-c:a", "aac", "-shortest", str(partial)], check=True, timeout=120)
         partial.rename(clip)
     return clip
@@ -185,7 +188,7 @@ class OnlineVideo(E2ETest):
         self.display.key("Escape")
         app.gone(sheet, "the address sheet to close")
 
-        self.add_video(app, downloader, server.url("clip.mp4"), shot="online-video-address-sheet")
+        self.add_video(app, downloader, server.url(clip.name), shot="online-video-address-sheet")
         self.add_video(app, downloader, server.url("vanishing.mp4"))
         # The second video's server stops answering before the download starts.
         server.gone.add("/media/vanishing.mp4")
@@ -207,15 +210,24 @@ class OnlineVideo(E2ETest):
                          hashlib.sha256(clip.read_bytes()).hexdigest(), "the download differs from its source")
         self.assertIn("404", session.log(), "the failure's reason is not in the log")
 
+        # The finished video plays in the preview, from the server.
+        downloader.click(*DOWNLOADER["first_row"])
+        downloader.click(*DOWNLOADER["play"])
+        yellow = (255, 255, 0)
+        wait_until(lambda: shows(downloader.shot(), PREVIEW, yellow, 50), 30, "the video in the preview")
+        save_shot(downloader.shot(), "online-video-downloader-preview")
+        self.assertTrue(any(path.startswith(f"/media/{clip.name}") for path in server.requests[-3:]) or
+                        server.requests.count(f"/media/{clip.name}") >= 2, "the preview did not read from the server")
+
         # Closed as a window manager closes it: the main window comes back with the download listed.
         subprocess.run([str(HELPER), "close", str(downloader.id)], env={**os.environ, **self.display.env,
                        "ASAN_OPTIONS": program_asan_options()}, check=True, timeout=20)
         wait_until(lambda: app.window_ids() == {app.main.id}, 30, "the flip back to the main window")
-        # The file loader's sheet comes and goes; then the list shows a row where it was empty.
-        wait_until(lambda: app.window_ids() == {app.main.id} and
-                   app.settled(app.main).shot().crop(*LIST_ORIGIN, *LIST_SIZE).rgb != empty_list.rgb and
-                   app.window_ids() == {app.main.id}, 30, "the download in the conversion list")
-        save_shot(app.main.shot(), "online-video-main-window-with-download")
+        self.assertFalse(shows(empty_list, (0, 0, 120, 120), yellow, 50), "the list showed a picture before")
+        # The list's first row shows the downloaded video's picture (a profile chooser may follow).
+        wait_until(lambda: shows(app.main.shot().crop(*LIST_ORIGIN, *LIST_SIZE), (0, 0, 120, 120), yellow, 50), 30,
+                   "the download in the conversion list")
+        save_shot(self.display.shot(), "online-video-main-window-with-download")
 
 
 if __name__ == "__main__":
