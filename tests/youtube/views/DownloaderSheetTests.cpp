@@ -17,6 +17,10 @@
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/SegmentedControl.h"
+#include "platform/kit/VideoView.h"
+#include "controls/NXSlider.h"
+#include "playerModel/NXPreloadSlider.h"
+#include "youtube/views/DNYoutubeCell.h"
 #include "platform/kit/TextField.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
@@ -244,6 +248,54 @@ TEST(DownloaderWindow, CollectsFinishedFilesForTheListOnlyWithTheBoxOn) {
     // In the order they finished; a file that is not there is not handed on.
     EXPECT_EQ(controller->fileListNeedToConvert(), (std::vector<std::string>{second, first}));
     EXPECT_TRUE(controller->window()->imageOfWindow().savePNG(kittest::picturesFolder() + "/downloader.png"));
+}
+
+}  // namespace
+
+namespace {
+
+DNYoutubeNodePtr addJob(NXYoutubeControlller& controller, const std::string& address) {
+    auto segment = std::make_shared<DNYoutubeVideoSegment>();
+    segment->setContainerFormat("mp4");
+    segment->setVideoURLs({address});
+    segment->setIsSelected(true);
+    auto link = DNYoutubeLinkNode::linkNode();
+    link->setSourceURL(address);
+    link->setVideosSegments({segment});
+    controller.userHaveChoosedWhatHeWant({link, {}});
+    return controller.youtubeTable->dataSource().back();
+}
+
+TEST(DownloaderWindow, PreviewPlaysTheSelectedJobFromTheWebOrSaysWhyNot) {
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    auto& loop = platform::RunLoop::main();
+    const auto job = addJob(*controller, mediaURL("clip.mp4"));
+    controller->playAndStopYTVideo(nullptr);
+    EXPECT_FALSE(controller->ovPlaybackControl()->playerProcessIdentifier()) << "nothing is selected";
+
+    controller->youtubeTable->cellOf(job)->mouseDown(platform::Event{});
+    EXPECT_TRUE(controller->isCanPlayback());
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return controller->ytDurationControl->isEnabled(); }, 60))
+        << controller->ovPlaybackControl()->lastErrorMessage();
+    EXPECT_TRUE(job->isPlaying());
+    EXPECT_TRUE(controller->logoView->isHidden());
+    EXPECT_FALSE(controller->ovPlaybackControl()->openglView()->isHidden());
+    EXPECT_TRUE(controller->isPlayBackReady());
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return !job->isPlaying(); }, 30));
+    EXPECT_FALSE(controller->logoView->isHidden());
+    EXPECT_FALSE(controller->ytDurationControl->isEnabled());
+    EXPECT_TRUE(controller->previewMessageField->isHidden());
+
+    const auto missing = addJob(*controller, mediaURL("nothing-here.mp4"));
+    controller->youtubeTable->cellOf(missing)->mouseDown(platform::Event{});
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return !controller->previewMessageField->isHidden(); }, 60));
+    EXPECT_FALSE(controller->previewMessageField->stringValue().empty());
+    EXPECT_FALSE(missing->isPlaying());
+    EXPECT_FALSE(controller->logoView->isHidden());
 }
 
 }  // namespace
