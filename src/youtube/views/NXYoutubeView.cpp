@@ -15,6 +15,8 @@ NXYoutubeView::NXYoutubeView(const Rect& frame) : ScrollView(frame) {
     setHasVerticalScroller(true);
     setAutohidesScrollers(true);
     setVerticalLineScroll(DNYoutubeCell::kRowHeight / 4);
+    // The empty document fills the visible part, so no scroller shows for an empty list.
+    reloadData();
 }
 
 double NXYoutubeView::rowWidth() const {

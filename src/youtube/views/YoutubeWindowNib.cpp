@@ -123,6 +123,7 @@ void build(NXYoutubeControlller& c) {
 
     c.youtubeTable = std::make_shared<NXYoutubeView>(Rect(12, 84, kListWidth, kHeight - 142));
     c.youtubeTable->setBorderType(platform::BorderType::LineBorder);
+    c.youtubeTable->reloadData();  // the border narrowed the visible part
     c.youtubeTable->setAutoresizingMask(platform::ViewWidthSizable | platform::ViewHeightSizable);
     content->addSubview(c.youtubeTable);
     buildPreview(c, *content);
