@@ -10,6 +10,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "YoutubeTestSupport.h"
+#include "fakes/FakeAlertPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
@@ -296,6 +297,38 @@ TEST(DownloaderWindow, PreviewPlaysTheSelectedJobFromTheWebOrSaysWhyNot) {
     EXPECT_FALSE(controller->previewMessageField->stringValue().empty());
     EXPECT_FALSE(missing->isPlaying());
     EXPECT_FALSE(controller->logoView->isHidden());
+}
+
+TEST(DownloaderWindow, ClosingWithDownloadsRunningAsksFirst) {
+    platform::fakes::ScopedAlertPresenter alerts;
+    auto setting = DNSetting::shareSetting()->downloadSetting();
+    setting->setDonotShowQuitWarningAgain(false);
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    int closed = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        NXYoutubeWindowWillCloseNotification, nullptr, [&](const platform::Notification&) { ++closed; });
+    const auto running = addJob(*controller, mediaURL("clip.mp4"));
+    running->setState(DNYoutubeJobDownloading);
+    controller->window()->makeKeyAndOrderFront();
+
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    ASSERT_EQ(alerts->pendingSheetCount(), 1u);
+    EXPECT_TRUE(alerts->shown.back().showsSuppressionButton);
+    alerts->respondToSheet({1, false});  // Cancel: everything stays
+    platform::RunLoop::main().runFor(0.5);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(controller->youtubeTable->dataSource().size(), 1u);
+
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    alerts->respondToSheet({0, true});  // OK, and do not ask again
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return closed == 1; }, 5));
+    EXPECT_TRUE(setting->donotShowQuitWarningAgain());
+    EXPECT_TRUE(controller->youtubeTable->dataSource().empty());
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(closed, 1) << "the window tells of its closing once";
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    setting->setDonotShowQuitWarningAgain(false);
 }
 
 }  // namespace
