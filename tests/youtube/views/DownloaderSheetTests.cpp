@@ -13,6 +13,7 @@
 #include "fakes/FakeAlertPresenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/Panel.h"
@@ -127,6 +128,19 @@ TEST_F(AddressSheet, ClicksMoveTheTickAndTheCoverFollowsTheVideo) {
     analyse(mediaURL("clip.mp4"));
     platform::RunLoop::main().runFor(0.5);
     EXPECT_EQ(sheet->needDownloadNodeAndCover().cover.size(), (platform::Size{160, 120}));
+}
+
+TEST_F(AddressSheet, PastingAnAddressAnalysesItAndOtherTextChangesNothing) {
+    platform::Application::setPasteboardString("a shopping list");
+    sheet->userWantPasteURL(nullptr);
+    EXPECT_EQ(sheet->youtubeURLAddress->stringValue(), "");
+    EXPECT_FALSE(sheet->isInAnalyzingURL());
+    platform::Application::setPasteboardString(mediaURL("clip.mp4") + "\n");
+    sheet->userWantPasteURL(nullptr);
+    EXPECT_EQ(sheet->youtubeURLAddress->stringValue(), mediaURL("clip.mp4"));
+    EXPECT_TRUE(sheet->isURLAddressRight());
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sheet->isReady2ClickOK(); }, 60));
+    EXPECT_EQ(sheet->videoList->numberOfRows(), 1);
 }
 
 TEST_F(AddressSheet, ALaterAnalysisReplacesAnEarlierOne) {
