@@ -68,6 +68,8 @@ void DNYoutubeParseSheet::displayPanelWithWindow(platform::Window& window) {
     window.beginSheet(panel, [weakPanel](platform::ModalResponse) {
         if (auto p = weakPanel.lock()) p->orderOut();
     });
+    // Given up first: the field kept by an earlier showing would not take the keys again.
+    panel->makeFirstResponder(nullptr);
     panel->makeFirstResponder(youtubeURLAddress.get());
 }
 

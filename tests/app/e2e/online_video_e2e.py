@@ -36,7 +36,7 @@ ROW_HEIGHT = 85
 STATE_TEXT = (400, 62, 130, 16)
 FAILURE_TEXT = (117, 32, 380, 28)
 # The address sheet's controls, from its top left; the first choice row and the message line.
-SHEET = {"address": (200, 60), "analyse": (552, 60), "ok": (552, 370)}
+SHEET = {"analyse": (552, 60), "ok": (552, 370)}
 FIRST_CHOICE = (210, 139 + 18, 390, 18)
 SHEET_MESSAGE = (44, 76, 560, 36)
 
@@ -144,7 +144,6 @@ class OnlineVideo(E2ETest):
         before = app.window_ids()
         downloader.click(*DOWNLOADER["add"])
         sheet = app.new_window(before, "the address sheet", min_width=600)
-        sheet.click(*SHEET["address"])
         self.display.type(address)
         sheet.click(*SHEET["analyse"])
         return sheet
