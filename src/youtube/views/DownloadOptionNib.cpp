@@ -8,6 +8,7 @@
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/TextField.h"
+#include "youtube/views/FittedButton.h"
 #include "youtube/views/NXVideoDownloadOption.h"
 
 using platform::localizedString;
@@ -15,7 +16,7 @@ using platform::Rect;
 
 namespace {
 
-constexpr double kWidth = 500;
+constexpr double kWidth = 580;
 constexpr double kHeight = NXVideoDownloadOption::kHeightWithProxy;
 constexpr double kLabelWidth = 170;
 
@@ -57,7 +58,9 @@ void build(NXVideoDownloadOption& c) {
     c.targetFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
     top(c.targetFolderField);
     auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 100, 30);
-    browse->setFrame(Rect(kWidth - 114, y - 2, 100, 30));
+    const double browseWidth = widenToFit(*browse, 100);
+    browse->setFrame(Rect(kWidth - 14 - browseWidth, y - 2, browseWidth, 30));
+    c.targetFolderField->setFrameSize({browse->frame().minX() - 8 - x, 20});
     top(browse);
     y -= 30;
     c.speed = checkBox("Limit the download speed", y);
@@ -83,11 +86,11 @@ void build(NXVideoDownloadOption& c) {
     c.proxyAddress->setFrame(Rect(x, 2, 170, 24));
     c.optionalBox->addSubview(c.proxyAddress);
     auto portLabel = platform::TextField::labelWithString(localizedString("Port:"));
-    portLabel->setFrame(Rect(x + 178, 4, 50, 20));
+    portLabel->setFrame(Rect(x + 178, 4, 90, 20));
     portLabel->setAlignment(platform::TextAlignment::Right);
     c.optionalBox->addSubview(portLabel);
     c.proxyPort = platform::TextField::textFieldWithString("");
-    c.proxyPort->setFrame(Rect(x + 232, 2, kWidth - x - 252, 24));
+    c.proxyPort->setFrame(Rect(x + 272, 2, kWidth - x - 292, 24));
     c.optionalBox->addSubview(c.proxyPort);
     content->addSubview(c.optionalBox);
 

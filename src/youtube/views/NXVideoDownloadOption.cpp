@@ -50,6 +50,7 @@ void NXVideoDownloadOption::displayPanelWithWindow(platform::Window& window) {
     const auto chosen = std::find(resolutionsList_.begin(), resolutionsList_.end(), options->favResolution());
     resolutionPopUp->selectItemAtIndex(chosen == resolutionsList_.end() ? 2 : int(chosen - resolutionsList_.begin()));
     targetFolderField->setStringValue(options->downloadTarget());
+    targetFolderField->setToolTip(options->downloadTarget());
     proxyAddress->setStringValue(options->proxyAddress());
     proxyPort->setStringValue(options->proxyPort());
     speed->setState(options->isSpeedLimited() ? 1 : 0);
@@ -110,6 +111,7 @@ void NXVideoDownloadOption::brower2Selected(platform::Control*) {
         auto self = weak.lock();
         if (!self || response != platform::ModalResponseOK || panel->path().empty()) return;
         self->targetFolderField->setStringValue(panel->path());
+        self->targetFolderField->setToolTip(panel->path());
         self->setting()->setDownloadTarget(panel->path());
     });
 }

@@ -10,6 +10,7 @@
 #include "platform/kit/TextField.h"
 #include "youtube/views/DNYoutubeChoiceList.h"
 #include "youtube/views/DNYoutubeParseSheet.h"
+#include "youtube/views/FittedButton.h"
 
 using platform::localizedString;
 using platform::Rect;
@@ -27,16 +28,21 @@ void build(DNYoutubeParseSheet& c) {
     auto prompt = platform::TextField::labelWithString(localizedString("Paste or type the address of a video page:"));
     prompt->setFrame(Rect(20, kHeight - 40, kWidth - 40, 20));
     content->addSubview(prompt);
+    // Analyse and Paste from the right edge, as wide as their titles; the address takes the rest.
+    c.analyzeButton = platform::Button::pushButton(localizedString("Analyse"), "", 100, 30);
+    auto paste = platform::Button::pushButton(localizedString("Paste"), "", 100, 30);
+    double right = kWidth - 18;
+    for (const auto& button : {c.analyzeButton, paste}) {
+        const double width = widenToFit(*button, 100);
+        right -= width;
+        button->setFrame(Rect(right, kHeight - 75, width, 30));
+        right -= 4;
+        content->addSubview(button);
+    }
     c.youtubeURLAddress = platform::TextField::textFieldWithString("");
-    c.youtubeURLAddress->setFrame(Rect(20, kHeight - 72, kWidth - 250, 24));
+    c.youtubeURLAddress->setFrame(Rect(20, kHeight - 72, right - 28, 24));
     c.youtubeURLAddress->setPlaceholderString("https://");
     content->addSubview(c.youtubeURLAddress);
-    auto paste = platform::Button::pushButton(localizedString("Paste"), "", 100, 30);
-    paste->setFrame(Rect(kWidth - 222, kHeight - 75, 100, 30));
-    content->addSubview(paste);
-    c.analyzeButton = platform::Button::pushButton(localizedString("Analyse"), "", 100, 30);
-    c.analyzeButton->setFrame(Rect(kWidth - 118, kHeight - 75, 100, 30));
-    content->addSubview(c.analyzeButton);
 
     c.progressIndicator = std::make_shared<platform::ProgressIndicator>(Rect(20, kHeight - 104, 18, 18));
     c.progressIndicator->setDisplayedWhenStopped(false);

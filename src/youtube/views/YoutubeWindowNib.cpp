@@ -10,6 +10,7 @@
 #include "platform/kit/TextField.h"
 #include "playerModel/NXPreloadSlider.h"
 #include "youtube/views/DNYoutubeCell.h"
+#include "youtube/views/FittedButton.h"
 #include "youtube/views/NXButton.h"
 #include "youtube/views/NXYoutubeControlller.h"
 
@@ -106,16 +107,31 @@ void build(NXYoutubeControlller& c) {
     c.window_->setMinSize({kWidth, 420});
     const auto& content = c.window_->contentView();
 
-    c.addButton = topButton("Add Address...", 12, 150);
-    c.downloadNowButton = std::make_shared<NXButton>(Rect(170, kHeight - 46, 150, 32));
+    // Left to right, each as wide as its title needs; Options keeps to the right edge.
+    double x = 12;
+    c.addButton = topButton("Add Address...", x, 120);
+    x += widenToFit(*c.addButton, 120) + 8;
+    c.downloadNowButton = std::make_shared<NXButton>(Rect(x, kHeight - 46, 150, 32));
     c.downloadNowButton->setBordered(true);
     c.downloadNowButton->setBezelStyle(platform::BezelStyle::Rounded);
     c.downloadNowButton->setAutoresizingMask(platform::ViewMinYMargin);
     c.downloadNowButton->setFont(platform::Font::boldSystemFont(13));
     c.downloadNowButton->setColorCompanets("0.05x0.35x0.75x1.0");
-    c.cleanFinishedButton = topButton("Clear Finished", 328, 140);
-    c.cleanAllButton = topButton("Clear All", 476, 110);
-    c.optionButton = topButton("Options...", kWidth - 132, 120);
+    // Wide enough for both of its titles.
+    double startWidth = 0;
+    for (const char* title : {"Stop All", "Download Now"}) {
+        c.downloadNowButton->setTitle(localizedString(title));
+        startWidth = std::max(startWidth, widenToFit(*c.downloadNowButton, 130) + 12);
+    }
+    c.downloadNowButton->setFrameSize({startWidth, 32});
+    x += startWidth + 8;
+    c.cleanFinishedButton = topButton("Clear Finished", x, 110);
+    x += widenToFit(*c.cleanFinishedButton, 110) + 8;
+    c.cleanAllButton = topButton("Clear All", x, 90);
+    widenToFit(*c.cleanAllButton, 90);
+    c.optionButton = topButton("Options...", 0, 100);
+    const double optionWidth = widenToFit(*c.optionButton, 100);
+    c.optionButton->setFrameOrigin({kWidth - 12 - optionWidth, kHeight - 46});
     c.optionButton->setAutoresizingMask(platform::ViewMinYMargin | platform::ViewMinXMargin);
     for (const auto& button : {c.addButton, std::static_pointer_cast<platform::Button>(c.downloadNowButton),
                                c.cleanFinishedButton, c.cleanAllButton, c.optionButton})
@@ -133,22 +149,28 @@ void build(NXYoutubeControlller& c) {
     c.extFuncCheckButton->setTitle(localizedString("Add finished downloads to the conversion list"));
     content->addSubview(c.extFuncCheckButton);
 
-    auto saveTo = platform::TextField::labelWithString(localizedString("Save to:"));
-    saveTo->setFrame(Rect(12, 17, 110, 20));
-    content->addSubview(saveTo);
-    c.destFolderField = platform::TextField::labelWithString("");
-    c.destFolderField->setFrame(Rect(126, 17, kWidth - 402, 20));
-    c.destFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
-    c.destFolderField->setAutoresizingMask(platform::ViewWidthSizable);
-    content->addSubview(c.destFolderField);
-    auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 124, 30);
-    browse->setFrame(Rect(kWidth - 268, 12, 124, 30));
-    auto open = platform::Button::pushButton(localizedString("Open Folder"), "", 124, 30);
-    open->setFrame(Rect(kWidth - 136, 12, 124, 30));
-    for (const auto& button : {browse, open}) {
+    // The folder's two buttons from the right edge; the label and the path take the rest.
+    auto open = platform::Button::pushButton(localizedString("Open Folder"), "", 110, 30);
+    auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 110, 30);
+    double right = kWidth - 12;
+    for (const auto& button : {open, browse}) {
+        const double width = widenToFit(*button, 110);
+        right -= width;
+        button->setFrame(Rect(right, 12, width, 30));
+        right -= 8;
         button->setAutoresizingMask(platform::ViewMinXMargin);
         content->addSubview(button);
     }
+    auto saveTo = platform::TextField::labelWithString(localizedString("Save to:"));
+    saveTo->sizeToFit();
+    saveTo->setFrame(Rect(12, 17, saveTo->frame().width() + 4, 20));
+    content->addSubview(saveTo);
+    const double pathX = saveTo->frame().maxX() + 8;
+    c.destFolderField = platform::TextField::labelWithString("");
+    c.destFolderField->setFrame(Rect(pathX, 17, right - pathX - 8, 20));
+    c.destFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
+    c.destFolderField->setAutoresizingMask(platform::ViewWidthSizable);
+    content->addSubview(c.destFolderField);
 
     auto self = c.shared_from_this();
     c.addButton->setTarget(self, &NXYoutubeControlller::userWantAddNew);
