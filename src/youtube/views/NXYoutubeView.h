@@ -56,10 +56,6 @@ public:
     void setFrameSize(platform::Size size) override;
 
 private:
-    struct Row {
-        DNYoutubeNodePtr job;
-        std::shared_ptr<DNYoutubeCell> cell;
-    };
     double rowWidth() const;
     void unselectAll(const DNYoutubeCell* except);
 
