@@ -48,25 +48,26 @@ void build(DNYoutubeParseSheet& c) {
     c.progressIndicator->setDisplayedWhenStopped(false);
     content->addSubview(c.progressIndicator);
     c.messageField = platform::TextField::labelWithString("");
-    c.messageField->setFrame(Rect(44, kHeight - 124, kWidth - 64, 36));
+    // Room for three lines: a reason may name a long address.
+    c.messageField->setFrame(Rect(44, kHeight - 142, kWidth - 64, 54));
     c.messageField->setTextColor(platform::Color::rgb(0.8, 0.1, 0.1));
     c.messageField->setLineBreakMode(platform::LineBreakMode::WordWrap);
     content->addSubview(c.messageField);
 
-    c.imageView = std::make_shared<platform::ImageView>(Rect(20, 150, 170, 112));
+    c.imageView = std::make_shared<platform::ImageView>(Rect(20, 140, 170, 112));
     c.imageView->setImageScaling(platform::ImageScaling::ProportionallyUpOrDown);
     content->addSubview(c.imageView);
     c.titleField = platform::TextField::labelWithString("");
     c.titleField->setFont(platform::Font::boldSystemFont(12));
     c.titleField->setLineBreakMode(platform::LineBreakMode::WordWrap);
-    c.titleField->setFrame(Rect(20, 62, 170, 80));
+    c.titleField->setFrame(Rect(20, 62, 170, 72));
     content->addSubview(c.titleField);
 
-    auto scroll = std::make_shared<platform::ScrollView>(Rect(kWidth - kListWidth - 20, 62, kListWidth, 200));
+    auto scroll = std::make_shared<platform::ScrollView>(Rect(kWidth - kListWidth - 20, 62, kListWidth, 190));
     scroll->setHasVerticalScroller(true);
     scroll->setAutohidesScrollers(true);
     scroll->setBorderType(platform::BorderType::LineBorder);
-    c.videoList = std::make_shared<DNYoutubeChoiceList>(Rect(0, 0, kListWidth - 2, 198));
+    c.videoList = std::make_shared<DNYoutubeChoiceList>(Rect(0, 0, kListWidth - 2, 188));
     scroll->setDocumentView(c.videoList);
     content->addSubview(scroll);
 

@@ -37,8 +37,8 @@ STATE_TEXT = (400, 62, 130, 16)
 FAILURE_TEXT = (117, 32, 380, 28)
 # The address sheet's controls, from its top left; the first choice row and the message line.
 SHEET = {"analyse": (552, 60), "ok": (552, 370)}
-FIRST_CHOICE = (210, 139 + 18, 390, 18)
-SHEET_MESSAGE = (44, 76, 560, 36)
+FIRST_CHOICE = (210, 149 + 18, 390, 18)
+SHEET_MESSAGE = (44, 88, 560, 54)
 
 
 def near(colour, expected, tolerance=60):
