@@ -20,6 +20,7 @@
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/VideoView.h"
+#include "platform/system/Workspace.h"
 #include "controls/NXSlider.h"
 #include "playerModel/NXPreloadSlider.h"
 #include "youtube/views/DNYoutubeCell.h"
@@ -343,6 +344,26 @@ TEST(DownloaderWindow, ClosingWithDownloadsRunningAsksFirst) {
     EXPECT_EQ(closed, 1) << "the window tells of its closing once";
     platform::NotificationCenter::defaultCenter().removeObserver(token);
     setting->setDonotShowQuitWarningAgain(false);
+}
+
+TEST(DownloaderWindow, ShutsTheComputerDownAfterTheLastDownloadOnlyWithTheBoxOn) {
+    std::vector<std::vector<std::string>> asked;
+    platform::Workspace::shared().setLauncher([&](const std::vector<std::string>& argv, platform::ExitHandler) {
+        asked.push_back(argv);
+        return true;
+    });
+    auto setting = DNSetting::shareSetting()->downloadSetting();
+    setting->setIsFinishedShutdown(true);
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    controller->extFuncCheckButton->setState(0);
+    platform::NotificationCenter::defaultCenter().post(DNNotificationFinishedDownloadProcess);
+    EXPECT_TRUE(asked.empty());
+    controller->extFuncCheckButton->setState(1);
+    platform::NotificationCenter::defaultCenter().post(DNNotificationFinishedDownloadProcess);
+    EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"systemctl", "poweroff"}}));
+    setting->setIsFinishedShutdown(false);
+    platform::Workspace::shared().setLauncher(platform::launchDetached);
 }
 
 }  // namespace
