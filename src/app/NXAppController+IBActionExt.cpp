@@ -15,6 +15,7 @@
 #include "app/updates/DNYTBUpdateController.h"
 #include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -143,6 +144,20 @@ void NXAppController::showDVDChoosePanel(std::int32_t kind, bool replacingFiles)
 void NXAppController::youtubeDownloader(Control*) {
     if (!platform::Nib::isRegistered("NXYoutube")) return;
     stopPlayingMovieAnyway();
+    showYoutubeInterface();
+}
+
+void NXAppController::showYoutubeInterface() {
+    if (youtubeController_ || !mainWindow) return;
+    youtubeController_ = NXYoutubeControlller::create();
+    if (!youtubeController_) return;
+    NXWindowTransition::transition()->flipWindow(mainWindow, youtubeController_->window(), true, nullptr);
+}
+
+void NXAppController::onYoutubeWindowWillClose() {
+    auto downloader = std::move(youtubeController_);
+    if (!downloader) return;
+    flipBackFromTool(downloader->window(), downloader->fileListNeedToConvert());
 }
 
 void NXAppController::cameraRecord(Control*) {
@@ -171,7 +186,8 @@ void NXAppController::showScreenRecordInterface() {
 
 void NXAppController::onDNScreenRecorderWillDisappear() {
     auto recorder = std::move(screenRecorderController_);
-    if (recorder) flipBackFromRecorder(recorder->window(), recorder->fileListNeedToConvert());
+    if (!recorder) return;
+    flipBackFromTool(recorder->window(), recorder->fileListNeedToConvert());
 }
 
 void NXAppController::showCameraRecordInterface() {
@@ -189,13 +205,13 @@ void NXAppController::showCameraRecordInterface() {
 
 void NXAppController::onCameraRecorderWindowWillClose() {
     auto recorder = std::move(cameraRecorderController_);
-    if (recorder) flipBackFromRecorder(recorder->window(), recorder->fileListNeedToConvert());
+    if (recorder) flipBackFromTool(recorder->window(), recorder->fileListNeedToConvert());
 }
 
-void NXAppController::flipBackFromRecorder(const std::shared_ptr<platform::Window>& window,
-                                           const std::vector<std::string>& files) {
-    if (!mainWindow) return;
-    const platform::Rect from = window->frame(), main = mainWindow->frame();
+void NXAppController::flipBackFromTool(const std::shared_ptr<platform::Window>& toolWindow,
+                                       const std::vector<std::string>& files) {
+    if (!toolWindow || !mainWindow) return;
+    const platform::Rect from = toolWindow->frame(), main = mainWindow->frame();
     mainWindow->setFrameOrigin({from.midX() - main.width() / 2, from.midY() - main.height() / 2});
     std::shared_ptr<NXAction> addFiles;
     if (!files.empty() && canAddMediaWithType(MediaKindFiles)) {
@@ -205,7 +221,7 @@ void NXAppController::flipBackFromRecorder(const std::shared_ptr<platform::Windo
         });
         addFiles = NXAction::actionWithTarget(add, &NXAppControllerStep::run);
     }
-    NXWindowTransition::transition()->flipWindow(window, mainWindow, false, addFiles);
+    NXWindowTransition::transition()->flipWindow(toolWindow, mainWindow, false, addFiles);
 }
 
 void NXAppController::onAbout(Control*) {

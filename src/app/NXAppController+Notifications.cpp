@@ -9,6 +9,8 @@
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "camera/NXCameraRecorderController.h"
+#include "screenrecord/DNSRWindowController.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -26,7 +28,6 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
-#include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -71,6 +72,7 @@ void NXAppController::setupAppNotifications() {
     observe(NXProgressDidEndNotification, &NXAppController::validateActions);
     observe(DNScreenRecorderWillDisappear, &NXAppController::onDNScreenRecorderWillDisappear);
     observe(NXCameraRecorderWindowWillCloseNotification, &NXAppController::onCameraRecorderWindowWillClose);
+    observe(NXYoutubeWindowWillCloseNotification, &NXAppController::onYoutubeWindowWillClose);
     observeWith(NXMediaFileLoadFinished, &NXAppController::onLoadMediaFinishedNotification);
     observeWith(DNNotificationApplytoAllNodeInfo, &NXAppController::onDNNotificationApplytoAllNodeInfo);
     observeWith(DNNotificationApplytoAllEditSetting, &NXAppController::onDNNotificationApplytoAllEditSetting);

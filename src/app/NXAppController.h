@@ -36,6 +36,7 @@ class Window;
 class DNButton;
 class DNSRWindowController;
 class NXCameraRecorderController;
+class NXYoutubeControlller;
 class NXAboutInfoController;
 class DNMenuButton;
 class DNProfile;
@@ -148,9 +149,14 @@ public:
     void onDNScreenRecorderWillDisappear();
     void showCameraRecordInterface();
     void onCameraRecorderWindowWillClose();
-    // Flips back from a recorder's window and then adds its recordings to the list.
-    void flipBackFromRecorder(const std::shared_ptr<platform::Window>& window,
-                              const std::vector<std::string>& files);
+    // Flips over to the online-video downloader unless it is open; flips back when it closes and
+    // lists the downloads it collected.
+    void showYoutubeInterface();
+    void onYoutubeWindowWillClose();
+    // Flips back from a tool's window to the main window, centred where the tool was, and then
+    // adds the files the tool hands over (none when the list takes no files now).
+    void flipBackFromTool(const std::shared_ptr<platform::Window>& toolWindow,
+                          const std::vector<std::string>& files);
     // Panels.
     void onAbout(platform::Control* sender);
     void setting(platform::Control* sender);
@@ -334,4 +340,5 @@ private:
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<DNSRWindowController> screenRecorderController_;
     std::shared_ptr<NXCameraRecorderController> cameraRecorderController_;
+    std::shared_ptr<NXYoutubeControlller> youtubeController_;
 };

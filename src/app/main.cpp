@@ -27,10 +27,11 @@
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/capture/CaptureDevices.h"
+#include "screenrecord/DNSRWindowController.h"
+#include "youtube/views/NXYoutubeControlller.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
-#include "screenrecord/DNSRWindowController.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void registerInterfaceFiles() {
     DNRegisterScreenRecorderNib();
     NXRegisterCameraRecordNib();
     platform::capture::registerTestSourcesFromEnvironment();
+    DNRegisterYoutubeNib();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/kit/Application.h"
 
 #include <QApplication>
+#include <QClipboard>
 
 #include <cstdio>
 #include <filesystem>
@@ -189,6 +190,25 @@ Window* Application::keyWindow() const {
 
 void Application::beep() {
     QApplication::beep();
+}
+
+void Application::requestUserAttention(AttentionRequest kind) {
+    if (QApplication::activeWindow() != nullptr) return;
+    // Qt lets an informational request's hint end after a while and keeps a critical one.
+    const int duration = kind == AttentionRequest::Critical ? 0 : 3000;
+    for (Window* w : Window::windows())
+        if (w->isVisible())
+            if (auto* widget = WindowAccess::widget(*w)) QApplication::alert(widget, duration);
+}
+
+std::string Application::pasteboardString() {
+    GuiApplication::ensure();
+    return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void Application::setPasteboardString(const std::string& text) {
+    GuiApplication::ensure();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 }  // namespace platform

@@ -89,6 +89,15 @@ public:
     // The window that has the keyboard, or null.
     Window* keyWindow() const;
     static void beep();
+    // Asks the desktop to draw the user's eye to the program (the window manager's urgency hint on
+    // every visible window). A critical request lasts until the program is active; an
+    // informational one the desktop may let go by itself. Nothing happens while the program is
+    // active already.
+    enum class AttentionRequest { Critical = 0, Informational = 10 };
+    void requestUserAttention(AttentionRequest kind);
+    // The plain text on the clipboard; empty when it holds none.
+    static std::string pasteboardString();
+    static void setPasteboardString(const std::string& text);
 
 private:
     Application();

@@ -17,6 +17,7 @@
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/ScrollView.h"
+#include "platform/kit/SegmentedControl.h"
 #include "platform/kit/Scroller.h"
 #include "platform/kit/Slider.h"
 #include "platform/kit/TextField.h"
@@ -94,6 +95,37 @@ TEST(KitControls, TargetsAreWeakAndDisabledControlsStayQuiet) {
     EXPECT_FALSE(button->sendAction());
     kittest::click(*window, {50, 25});  // must not reach the destroyed target
     EXPECT_FALSE(button->hasAction());
+}
+
+TEST(KitControls, SegmentedControlKeepsOneSegmentAndTellsOfAChange) {
+    auto window = kittest::showWindow(Rect(40, 40, 220, 60));
+    auto control = std::make_shared<SegmentedControl>(Rect(10, 10, 200, 24));
+    control->setSegmentCount(2);
+    control->setLabel("On", 0);
+    control->setLabel("Off", 1);
+    control->setSelectedSegment(1);
+    window->contentView()->addSubview(control);
+    auto counter = std::make_shared<Counter>();
+    control->setTarget(counter, &Counter::clicked);
+
+    kittest::click(*window, {60, 20});
+    EXPECT_EQ(control->selectedSegment(), 0);
+    EXPECT_EQ(counter->count, 1);
+    kittest::click(*window, {60, 20});  // the selected one again: no change, no action
+    EXPECT_EQ(counter->count, 1);
+    kittest::click(*window, {160, 20});
+    EXPECT_EQ(control->intValue(), 1);
+    EXPECT_EQ(counter->count, 2);
+    control->setEnabled(false);
+    kittest::click(*window, {60, 20});
+    EXPECT_EQ(control->selectedSegment(), 1);
+
+    control->setSelectedSegment(2);
+    EXPECT_EQ(control->selectedSegment(), -1) << "no segment 2";
+    control->setSelectedSegment(1);
+    control->setSegmentCount(1);
+    EXPECT_EQ(control->selectedSegment(), -1) << "the selected segment went";
+    EXPECT_EQ(control->labelForSegment(0), "On");
 }
 
 TEST(KitControls, ValuesReadAsTheirOtherForms) {

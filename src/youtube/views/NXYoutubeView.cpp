@@ -1,0 +1,136 @@
+#include "youtube/views/NXYoutubeView.h"
+
+#include <algorithm>
+
+#include "platform/kit/ClipView.h"
+#include "platform/kit/ImageView.h"
+#include "youtube/views/DNYoutubeCell.h"
+
+using platform::Rect;
+
+NXYoutubeView::NXYoutubeView(const Rect& frame) : ScrollView(frame) {
+    auto document = std::make_shared<platform::View>(Rect(0, 0, frame.width(), frame.height()));
+    document->setFlipped(true);
+    setDocumentView(document);
+    setHasVerticalScroller(true);
+    setAutohidesScrollers(true);
+    setVerticalLineScroll(DNYoutubeCell::kRowHeight / 4);
+    // The empty document fills the visible part, so no scroller shows for an empty list.
+    reloadData();
+}
+
+double NXYoutubeView::rowWidth() const {
+    return std::max(200.0, contentView()->frame().width());
+}
+
+void NXYoutubeView::addYoutubeVideoWith(const DNYoutubeNodePtr& job, const platform::Image& cover) {
+    if (!job || std::find(datasource_.begin(), datasource_.end(), job) != datasource_.end()) return;
+    auto cell = DNYoutubeCell::youtubeCell();
+    cell->setFrame(Rect(0, -DNYoutubeCell::kRowHeight, rowWidth(), DNYoutubeCell::kRowHeight));
+    cell->thumbnailView()->setImage(cover);
+    cell->setHostTable(this);
+    cell->setData(job);
+    datasource_.push_back(job);
+    cells_.push_back(std::move(cell));
+}
+
+void NXYoutubeView::reloadData() {
+    const auto& document = documentView();
+    const double width = rowWidth();
+    const double height = std::max(double(cells_.size()) * DNYoutubeCell::kRowHeight, contentView()->frame().height());
+    document->setFrameSize({width, height});
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const auto& cell = cells_[i];
+        if (!cell->superview()) document->addSubview(cell);
+        cell->setFrame(Rect(0, double(i) * DNYoutubeCell::kRowHeight, width, DNYoutubeCell::kRowHeight));
+        cell->setIsSelected(false);
+    }
+    scroll2Index(long(cells_.size()) - 1);
+}
+
+void NXYoutubeView::setFrameSize(platform::Size size) {
+    ScrollView::setFrameSize(size);
+    if (documentView()) reloadData();
+}
+
+void NXYoutubeView::scroll2Index(long index) {
+    if (index < 0 || !documentView()) return;
+    documentView()->scrollRectToVisible(
+        Rect(0, double(index) * DNYoutubeCell::kRowHeight, rowWidth(), DNYoutubeCell::kRowHeight));
+}
+
+void NXYoutubeView::removeVideo(const DNYoutubeNodePtr& job) {
+    const auto found = std::find(datasource_.begin(), datasource_.end(), job);
+    if (found == datasource_.end()) return;
+    const auto index = std::size_t(found - datasource_.begin());
+    cells_[index]->removeFromSuperview();
+    cells_[index]->setHostTable(nullptr);
+    cells_.erase(cells_.begin() + long(index));
+    datasource_.erase(found);
+}
+
+void NXYoutubeView::removeVideoAtIndex(long index) {
+    if (index < 0 || index >= long(datasource_.size())) return;
+    removeVideo(datasource_[std::size_t(index)]);
+}
+
+void NXYoutubeView::removeVideos(const std::vector<DNYoutubeNodePtr>& jobs) {
+    for (const auto& job : jobs) removeVideo(job);
+}
+
+void NXYoutubeView::removeFinishedVideo() {
+    std::vector<DNYoutubeNodePtr> finished;
+    for (const auto& job : datasource_)
+        if (job->state() == DNYoutubeJobFinished) finished.push_back(job);
+    removeVideos(finished);
+}
+
+void NXYoutubeView::removeAllVideo() {
+    removeVideos(std::vector<DNYoutubeNodePtr>(datasource_));
+}
+
+DNYoutubeNodePtr NXYoutubeView::selelectedNode() const {
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        if (cells_[i]->isSelected()) return datasource_[i];
+    return nullptr;
+}
+
+std::shared_ptr<DNYoutubeCell> NXYoutubeView::cellOf(const DNYoutubeNodePtr& job) const {
+    const auto found = std::find(datasource_.begin(), datasource_.end(), job);
+    return found == datasource_.end() ? nullptr : cells_[std::size_t(found - datasource_.begin())];
+}
+
+void NXYoutubeView::unselectAll(const DNYoutubeCell* except) {
+    for (const auto& cell : cells_)
+        if (cell.get() != except) cell->setIsSelected(false);
+}
+
+void NXYoutubeView::youtubeCellSelected(DNYoutubeCell* cell) {
+    unselectAll(cell);
+    if (auto delegate = delegate_.lock(); delegate && cell->data()) delegate->selectYoutubeNode(cell->data());
+}
+
+void NXYoutubeView::youtubeCellPlay(DNYoutubeCell* cell) {
+    unselectAll(nullptr);
+    if (auto delegate = delegate_.lock(); delegate && cell->data()) {
+        delegate->selectYoutubeNode(cell->data());
+        delegate->playYoutubeNode(cell->data());
+    }
+}
+
+void NXYoutubeView::youtubeCellSkipped(DNYoutubeCell* cell) {
+    if (auto delegate = delegate_.lock(); delegate && cell->data()) delegate->skippedYoutubeNode(cell->data());
+}
+
+void NXYoutubeView::youtubeCellRemove(DNYoutubeCell* cell) {
+    const DNYoutubeNodePtr job = cell->data();
+    if (!job) return;
+    if (auto delegate = delegate_.lock()) delegate->removeYoutubeNode(job);
+    removeVideo(job);
+    reloadData();
+}
+
+bool NXYoutubeView::canPlay() const {
+    const auto delegate = delegate_.lock();
+    return delegate && delegate->canPlayYoutubeNode();
+}

@@ -1,0 +1,369 @@
+// The downloader's sheets and window on the offscreen platform: the address sheet analysing
+// addresses of a loopback server (its choices, its default, its reasons, a replaced analysis, the
+// cover, the hand-over on OK), the options sheet's Done and size, and the window's collection of
+// finished downloads for the conversion list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "KitTestSupport.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXVideoDownloadSetting.h"
+#include "YoutubeTestSupport.h"
+#include "fakes/FakeAlertPresenter.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Application.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/ImageView.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/PopUpButton.h"
+#include "platform/kit/SegmentedControl.h"
+#include "platform/kit/VideoView.h"
+#include "platform/system/Workspace.h"
+#include "controls/NXSlider.h"
+#include "playerModel/NXPreloadSlider.h"
+#include "youtube/views/DNYoutubeCell.h"
+#include "platform/kit/TextField.h"
+#include "support/TestEnvironment.h"
+#include "youtube/DNYoutubeDownloadManager.h"
+#include "youtube/views/DNYoutubeChoiceList.h"
+#include "youtube/views/DNYoutubeParseSheet.h"
+#include "youtube/views/NXVideoDownloadOption.h"
+#include "youtube/views/NXYoutubeControlller.h"
+
+using platform::Rect;
+using youtubetest::mediaURL;
+
+namespace {
+
+class Chooser : public DNYoutubeParseSheetDelegate {
+public:
+    void userHaveChoosedWhatHeWant(const DNYoutubeParseChoice& choice) override { choices.push_back(choice); }
+    std::vector<DNYoutubeParseChoice> choices;
+};
+
+class AddressSheet : public testing::Test {
+protected:
+    void SetUp() override {
+        auto setting = DNSetting::shareSetting()->downloadSetting();
+        setting->setFavFormat("mp4");
+        setting->setFavResolution("240P");
+        window = kittest::showWindow(Rect(100, 100, 800, 560));
+        sheet = DNYoutubeParseSheet::create();
+        ASSERT_TRUE(sheet);
+        chooser = std::make_shared<Chooser>();
+        sheet->setDelegate(chooser);
+        sheet->displayPanelWithWindow(*window);
+    }
+    void TearDown() override {
+        if (window->attachedSheet()) window->endSheet(sheet->panel.get());
+        sheet.reset();
+    }
+    void analyse(const std::string& address) {
+        sheet->youtubeURLAddress->setStringValue(address);
+        sheet->controlTextDidChange(*sheet->youtubeURLAddress);
+        sheet->userWantAnalyzeURL(nullptr);
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !sheet->isInAnalyzingURL(); }, 60));
+    }
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<DNYoutubeParseSheet> sheet;
+    std::shared_ptr<Chooser> chooser;
+};
+
+struct AddressCase {
+    const char* name;
+    std::string address;  // a path under /media/, or a text as typed
+    int choices;
+    int ticked;
+    const char* says;  // in the sheet's message; "" when it has none
+};
+
+class AddressSheetCase : public AddressSheet, public testing::WithParamInterface<AddressCase> {};
+
+TEST_P(AddressSheetCase, ListsTheChoicesOrSaysWhy) {
+    const AddressCase& c = GetParam();
+    analyse(c.address.find("://") == std::string::npos && c.address.find(' ') == std::string::npos
+                ? mediaURL(c.address)
+                : c.address);
+    EXPECT_EQ(sheet->videoList->numberOfRows(), c.choices);
+    EXPECT_EQ(sheet->videoList->indexOfSelect(), c.ticked);
+    EXPECT_EQ(sheet->isReady2ClickOK(), c.choices > 0);
+    EXPECT_EQ(sheet->okButton->isEnabled(), c.choices > 0);
+    EXPECT_NE(sheet->failureMessage().find(c.says), std::string::npos) << sheet->failureMessage();
+    EXPECT_EQ(sheet->messageField->isHidden(), std::string(c.says).empty());
+    if (c.ticked >= 0) {
+        EXPECT_EQ(sheet->videoList->objectValue("colum1", c.ticked), "1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, AddressSheetCase,
+    testing::Values(AddressCase{"direct_file", "clip.mp4", 1, 0, ""},
+                    // 120 and 240 lines: the preferred 240P is ticked.
+                    AddressCase{"open_graph_page", "pages/og.html", 2, 1, ""},
+                    AddressCase{"page_without_video", "pages/none.html", 0, -1, "could not be analysed"},
+                    AddressCase{"missing", "nothing-here.mp4", 0, -1, "404"},
+                    AddressCase{"not_an_address", "clip dot mp4", 0, -1, "not a web address"}),
+    [](const testing::TestParamInfo<AddressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AddressSheet, ClicksMoveTheTickAndTheCoverFollowsTheVideo) {
+    analyse(mediaURL("pages/og.html"));
+    ASSERT_EQ(sheet->videoList->numberOfRows(), 2);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return sheet->needDownloadNodeAndCover().cover.size() == platform::Size{64, 48}; }, 30))
+        << "the page's cover did not come";
+    auto clickRow = [&](double y) {
+        const auto base = sheet->videoList->convertPointToView({60, y}, nullptr);
+        kittest::click(*sheet->panel, base);
+    };
+    clickRow(DNYoutubeChoiceList::kRowHeight * 1.5);  // the first choice
+    EXPECT_EQ(sheet->videoList->indexOfSelect(), 0);
+    clickRow(DNYoutubeChoiceList::kRowHeight * 8.5);  // below the rows
+    EXPECT_EQ(sheet->videoList->indexOfSelect(), 0);
+    EXPECT_TRUE(sheet->currentLinkNode()->videosSegments()[0]->isSelected());
+    EXPECT_FALSE(sheet->currentLinkNode()->videosSegments()[1]->isSelected());
+    EXPECT_TRUE(sheet->panel->imageOfWindow().savePNG(kittest::picturesFolder() + "/address-sheet.png"));
+
+    // A video without a cover keeps the default one, and no late cover of the page replaces it.
+    analyse(mediaURL("clip.mp4"));
+    platform::RunLoop::main().runFor(0.5);
+    EXPECT_EQ(sheet->needDownloadNodeAndCover().cover.size(), (platform::Size{160, 120}));
+}
+
+TEST_F(AddressSheet, PastingAnAddressAnalysesItAndOtherTextChangesNothing) {
+    platform::Application::setPasteboardString("a shopping list");
+    sheet->userWantPasteURL(nullptr);
+    EXPECT_EQ(sheet->youtubeURLAddress->stringValue(), "");
+    EXPECT_FALSE(sheet->isInAnalyzingURL());
+    platform::Application::setPasteboardString(mediaURL("clip.mp4") + "\n");
+    sheet->userWantPasteURL(nullptr);
+    EXPECT_EQ(sheet->youtubeURLAddress->stringValue(), mediaURL("clip.mp4"));
+    EXPECT_TRUE(sheet->isURLAddressRight());
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sheet->isReady2ClickOK(); }, 60));
+    EXPECT_EQ(sheet->videoList->numberOfRows(), 1);
+}
+
+TEST_F(AddressSheet, ALaterAnalysisReplacesAnEarlierOne) {
+    sheet->youtubeURLAddress->setStringValue(mediaURL("pages/none.html"));
+    sheet->userWantAnalyzeURL(nullptr);
+    analyse(mediaURL("clip.mp4"));
+    platform::RunLoop::main().runFor(1.0);  // time for the first analysis to end too
+    EXPECT_EQ(sheet->videoList->numberOfRows(), 1);
+    EXPECT_EQ(sheet->failureMessage(), "");
+    EXPECT_TRUE(sheet->isReady2ClickOK());
+}
+
+TEST_F(AddressSheet, OKHandsOverWhatWasShownEvenWhenTheSheetIsOpenedAgain) {
+    analyse(mediaURL("clip.mp4"));
+    sheet->onOK(nullptr);
+    EXPECT_TRUE(chooser->choices.empty()) << "the window hears of the choice a moment after the sheet closed";
+    sheet->displayPanelWithWindow(*window);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !chooser->choices.empty(); }, 5));
+    ASSERT_TRUE(chooser->choices[0].linkNode);
+    EXPECT_EQ(chooser->choices[0].linkNode->title(), "clip");
+    EXPECT_TRUE(chooser->choices[0].cover.isValid());
+
+    // Cancel during an analysis hands nothing over, and its late result is dropped.
+    sheet->youtubeURLAddress->setStringValue(mediaURL("clip.mp4"));
+    sheet->userWantAnalyzeURL(nullptr);
+    sheet->onCancel(nullptr);
+    platform::RunLoop::main().runFor(1.5);
+    EXPECT_EQ(chooser->choices.size(), 1u);
+    EXPECT_FALSE(sheet->currentLinkNode());
+}
+
+struct DoneCase {
+    bool proxyOn;
+    const char* address;
+    const char* port;
+    bool accepted;
+};
+
+TEST(DownloadOptions, DoneStoresTheProxyOnlyWhenItCanBeUsed) {
+    auto window = kittest::showWindow(Rect(100, 100, 800, 560));
+    for (const DoneCase& c : {DoneCase{true, "proxy.local", "0", false}, DoneCase{true, "proxy.local", "1", true},
+                              DoneCase{true, "proxy.local", "65535", true}, DoneCase{true, "proxy.local", "65536", false},
+                              DoneCase{true, "proxy.local", "abc", false}, DoneCase{true, "proxy.local", "-8", false},
+                              DoneCase{true, " ", "8080", false}, DoneCase{true, "proxy.local", "3128x", true},
+                              DoneCase{false, "", "abc", true}}) {
+        const std::string where = std::string(c.address) + ":" + c.port + (c.proxyOn ? " on" : " off");
+        auto setting = std::make_shared<NXVideoDownloadSetting>();
+        auto option = NXVideoDownloadOption::create(setting);
+        ASSERT_TRUE(option);
+        option->displayPanelWithWindow(*window);
+        option->enableProxy->setSelectedSegment(c.proxyOn ? 0 : 1);
+        option->enableProxyChanged(option->enableProxy.get());
+        EXPECT_EQ(setting->isProxyEnabled(), c.proxyOn) << "the switch is stored at once: " << where;
+        EXPECT_EQ(option->optionPanel->contentView()->frame().height(),
+                  c.proxyOn ? NXVideoDownloadOption::kHeightWithProxy : NXVideoDownloadOption::kHeightWithoutProxy);
+        EXPECT_EQ(option->optionalBox->isHidden(), !c.proxyOn);
+        option->proxyAddress->setStringValue(c.address);
+        option->proxyPort->setStringValue(c.port);
+        option->doneSetting(nullptr);
+        EXPECT_EQ(option->wrongNotice->isHidden(), c.accepted) << where;
+        EXPECT_EQ(setting->proxyAddress(), c.accepted ? c.address : "") << where;
+        EXPECT_EQ(setting->proxyPort(), c.accepted ? c.port : "8080") << where;
+        if (!c.accepted) {
+            if (c.proxyOn && std::string(c.port) == "0") {
+                EXPECT_TRUE(option->optionPanel->imageOfWindow().savePNG(kittest::picturesFolder() +
+                                                                          "/options-sheet-refused.png"));
+            }
+            window->endSheet(option->optionPanel.get());
+        }
+        // Shown again, the sheet starts from what is stored, not from what was refused.
+        option->displayPanelWithWindow(*window);
+        EXPECT_EQ(option->proxyPort->stringValue(), setting->proxyPort()) << where;
+        EXPECT_TRUE(option->wrongNotice->isHidden());
+        window->endSheet(option->optionPanel.get());
+    }
+}
+
+TEST(DownloadOptions, ChoicesAreStoredAtOnce) {
+    auto window = kittest::showWindow(Rect(100, 100, 800, 560));
+    auto setting = std::make_shared<NXVideoDownloadSetting>();
+    auto option = NXVideoDownloadOption::create(setting);
+    option->displayPanelWithWindow(*window);
+    EXPECT_TRUE(option->optionPanel->imageOfWindow().savePNG(kittest::picturesFolder() + "/options-sheet.png"));
+    option->formatPopUp->selectItemAtIndex(1);
+    option->formatChanged(nullptr);
+    option->resolutionPopUp->selectItemAtIndex(5);
+    option->resolutionChanged(nullptr);
+    option->speed->setState(1);
+    option->speedLimitedChanged(option->speed.get());
+    option->shutdown->setState(1);
+    option->shutdownChanged(option->shutdown.get());
+    EXPECT_EQ(setting->favFormat(), "webm");
+    EXPECT_EQ(setting->favResolution(), "Highest Definition");
+    EXPECT_TRUE(setting->isSpeedLimited());
+    EXPECT_TRUE(setting->isFinishedShutdown());
+    window->endSheet(option->optionPanel.get());
+}
+
+TEST(DownloaderWindow, CollectsFinishedFilesForTheListOnlyWithTheBoxOn) {
+    const std::string folder = vantrel::testing::makeTempFolder("collected");
+    const std::string first = folder + "/first.mp4", second = folder + "/second.mp4", gone = folder + "/gone.mp4";
+    std::ofstream(first) << "x";
+    std::ofstream(second) << "x";
+    auto finished = [](const std::string& path) {
+        platform::NotificationCenter::defaultCenter().post(DNNotificationAYoutubeDownloadFinished, nullptr, path);
+        platform::RunLoop::main().runFor(0.05);
+    };
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    controller->userStartDownload(nullptr);
+    EXPECT_FALSE(controller->isDownloadStarted()) << "an empty list starts nothing";
+
+    controller->extFuncCheckButton->setState(0);
+    finished(first);
+    EXPECT_TRUE(controller->fileListNeedToConvert().empty());
+    controller->extFuncCheckButton->setState(1);
+    finished(second);
+    finished(gone);
+    finished(first);
+    // In the order they finished; a file that is not there is not handed on.
+    EXPECT_EQ(controller->fileListNeedToConvert(), (std::vector<std::string>{second, first}));
+    EXPECT_TRUE(controller->window()->imageOfWindow().savePNG(kittest::picturesFolder() + "/downloader.png"));
+}
+
+}  // namespace
+
+namespace {
+
+DNYoutubeNodePtr addJob(NXYoutubeControlller& controller, const std::string& address) {
+    auto segment = std::make_shared<DNYoutubeVideoSegment>();
+    segment->setContainerFormat("mp4");
+    segment->setVideoURLs({address});
+    segment->setIsSelected(true);
+    auto link = DNYoutubeLinkNode::linkNode();
+    link->setSourceURL(address);
+    link->setVideosSegments({segment});
+    controller.userHaveChoosedWhatHeWant({link, {}});
+    return controller.youtubeTable->dataSource().back();
+}
+
+TEST(DownloaderWindow, PreviewPlaysTheSelectedJobFromTheWebOrSaysWhyNot) {
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    auto& loop = platform::RunLoop::main();
+    const auto job = addJob(*controller, mediaURL("clip.mp4"));
+    controller->playAndStopYTVideo(nullptr);
+    EXPECT_FALSE(controller->ovPlaybackControl()->playerProcessIdentifier()) << "nothing is selected";
+
+    controller->youtubeTable->cellOf(job)->mouseDown(platform::Event{});
+    EXPECT_TRUE(controller->isCanPlayback());
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return controller->ytDurationControl->isEnabled(); }, 60))
+        << controller->ovPlaybackControl()->lastErrorMessage();
+    EXPECT_TRUE(job->isPlaying());
+    EXPECT_TRUE(controller->logoView->isHidden());
+    EXPECT_FALSE(controller->ovPlaybackControl()->openglView()->isHidden());
+    EXPECT_TRUE(controller->isPlayBackReady());
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return !job->isPlaying(); }, 30));
+    EXPECT_FALSE(controller->logoView->isHidden());
+    EXPECT_FALSE(controller->ytDurationControl->isEnabled());
+    EXPECT_TRUE(controller->previewMessageField->isHidden());
+
+    const auto missing = addJob(*controller, mediaURL("nothing-here.mp4"));
+    controller->youtubeTable->cellOf(missing)->mouseDown(platform::Event{});
+    controller->playAndStopYTVideo(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return !controller->previewMessageField->isHidden(); }, 60));
+    EXPECT_FALSE(controller->previewMessageField->stringValue().empty());
+    EXPECT_FALSE(missing->isPlaying());
+    EXPECT_FALSE(controller->logoView->isHidden());
+}
+
+TEST(DownloaderWindow, ClosingWithDownloadsRunningAsksFirst) {
+    platform::fakes::ScopedAlertPresenter alerts;
+    auto setting = DNSetting::shareSetting()->downloadSetting();
+    setting->setDonotShowQuitWarningAgain(false);
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    int closed = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        NXYoutubeWindowWillCloseNotification, nullptr, [&](const platform::Notification&) { ++closed; });
+    const auto running = addJob(*controller, mediaURL("clip.mp4"));
+    running->setState(DNYoutubeJobDownloading);
+    controller->window()->makeKeyAndOrderFront();
+
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    ASSERT_EQ(alerts->pendingSheetCount(), 1u);
+    EXPECT_TRUE(alerts->shown.back().showsSuppressionButton);
+    alerts->respondToSheet({1, false});  // Cancel: everything stays
+    platform::RunLoop::main().runFor(0.5);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(controller->youtubeTable->dataSource().size(), 1u);
+
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    alerts->respondToSheet({0, true});  // OK, and do not ask again
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return closed == 1; }, 5));
+    EXPECT_TRUE(setting->donotShowQuitWarningAgain());
+    EXPECT_TRUE(controller->youtubeTable->dataSource().empty());
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(closed, 1) << "the window tells of its closing once";
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    setting->setDonotShowQuitWarningAgain(false);
+}
+
+TEST(DownloaderWindow, ShutsTheComputerDownAfterTheLastDownloadOnlyWithTheBoxOn) {
+    std::vector<std::vector<std::string>> asked;
+    platform::Workspace::shared().setLauncher([&](const std::vector<std::string>& argv, platform::ExitHandler) {
+        asked.push_back(argv);
+        return true;
+    });
+    auto setting = DNSetting::shareSetting()->downloadSetting();
+    setting->setIsFinishedShutdown(true);
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    controller->extFuncCheckButton->setState(0);
+    platform::NotificationCenter::defaultCenter().post(DNNotificationFinishedDownloadProcess);
+    EXPECT_TRUE(asked.empty());
+    controller->extFuncCheckButton->setState(1);
+    platform::NotificationCenter::defaultCenter().post(DNNotificationFinishedDownloadProcess);
+    EXPECT_EQ(asked, (std::vector<std::vector<std::string>>{{"systemctl", "poweroff"}}));
+    setting->setIsFinishedShutdown(false);
+    platform::Workspace::shared().setLauncher(platform::launchDetached);
+}
+
+}  // namespace
