@@ -4,6 +4,7 @@
 
 namespace platform {
 
+class AccessibleAdjustable;
 class Alert;
 class AlertPresenter;
 class Animation;
