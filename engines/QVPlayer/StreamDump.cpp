@@ -115,22 +115,27 @@ public:
         if (!writeAll(output_, waiting_.data(), waiting_.size())) return false;
         written_ += static_cast<long long>(waiting_.size());
         waiting_.clear();
-        const double percent = span_ > 0 ? std::clamp(secondsDone / span_ * 100.0, 0.0, 100.0) : 0.0;
-        std::printf("dump: %lld bytes written (~%.1f%%)\n", written_, percent);
-        std::fflush(stdout);
+        show(span_ > 0 ? std::clamp(secondsDone / span_ * 100.0, 0.0, 100.0) : 0.0);
         return true;
     }
     long long written() const { return written_; }
+    // The last write may have ended short of the span (a title that ends early): the end is 100 %.
     void finish() {
-        std::printf("dump: %lld bytes written (~100.0%%)\n", written_);
-        std::fflush(stdout);
+        if (shown_ < 100.0) show(100.0);
     }
 
 private:
+    void show(double percent) {
+        shown_ = percent;
+        std::printf("dump: %lld bytes written (~%.1f%%)\n", written_, percent);
+        std::fflush(stdout);
+    }
+
     int output_;
     double span_;
     std::vector<std::uint8_t> waiting_;
     long long written_ = 0;
+    double shown_ = -1;
 };
 
 enum class Copy { Done, Stopped, Failed };

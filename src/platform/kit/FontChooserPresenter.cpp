@@ -27,6 +27,8 @@ public:
     void chooseFont(const Font& current, Window* parent, std::function<void(std::optional<Font>)> done) override {
         auto* dialog = new QFontDialog(dialogFont(current), parent ? WindowAccess::widget(*parent) : nullptr);
         dialog->setOption(QFontDialog::DontUseNativeDialog, true);
+        // At its own size the dialog cuts the longer style names ("Condensed Bold Oblique").
+        dialog->resize(dialog->sizeHint() + QSize(160, 0));
         runDialogAsSheetOrModal(dialog, parent, [dialog, done = std::move(done)](bool accepted) {
             if (!done) return;
             if (accepted)

@@ -18,9 +18,10 @@ using namespace platform;
 namespace {
 
 // Opens a chooser through `open` (as a sheet on a window, or modally), lets `answer` act as the
-// user on the dialog once it is up.
+// user on the dialog once it is up. A sheet is left as a picture for a person to look at.
 template <class Dialog>
-void runChooser(bool asSheet, const std::function<void(Window*)>& open, const std::function<void(Dialog*)>& answer) {
+void runChooser(bool asSheet, const char* pictureName, const std::function<void(Window*)>& open,
+                const std::function<void(Dialog*)>& answer) {
     std::shared_ptr<Window> parent = asSheet ? kittest::showWindow(Rect(100, 100, 500, 400)) : nullptr;
     if (asSheet) {
         open(parent.get());
@@ -32,6 +33,7 @@ void runChooser(bool asSheet, const std::function<void(Window*)>& open, const st
         }
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         EXPECT_EQ(dialog->parentWidget(), WindowAccess::widget(*parent)) << "the sheet is not on its window";
+        dialog->grab().save(QString::fromStdString(kittest::picturesFolder() + "/" + pictureName + ".png"));
         answer(dialog);
         kittest::pump();
     } else {
@@ -55,7 +57,7 @@ TEST_P(KitChoosers, TheFontDialogOpensOnTheCurrentFontAndAnswersThePick) {
     int calls = 0;
     std::optional<Font> chosen;
     runChooser<QFontDialog>(
-        c.asSheet,
+        c.asSheet, "font-chooser",
         [&](Window* parent) {
             FontChooserPresenter::shared().chooseFont(current, parent, [&](std::optional<Font> font) {
                 ++calls;
@@ -90,7 +92,7 @@ TEST_P(KitChoosers, TheColourDialogOpensOnTheCurrentColourAndKeepsItsAlpha) {
     int calls = 0;
     std::optional<Color> chosen;
     runChooser<QColorDialog>(
-        c.asSheet,
+        c.asSheet, "colour-chooser",
         [&](Window* parent) {
             ColorChooserPresenter::shared().chooseColor(current, parent, [&](std::optional<Color> color) {
                 ++calls;
