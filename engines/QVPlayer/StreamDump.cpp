@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "OutputFile.h"
+#include "TitleCheck.h"
 #include "TitleReader.h"
 
 namespace qvplayer {
@@ -21,7 +22,6 @@ namespace qvplayer {
 namespace {
 
 constexpr int kSectorsPerRead = 64;
-constexpr const char* kEncryptedMessage = "This disc is encrypted: encrypted discs are not supported.";
 
 std::string writeFailure() {
     return "The dump cannot be written: " + std::string(std::strerror(errno)) + ".";
@@ -165,7 +165,7 @@ CopyResult copyPacks(iforead::TitleReader& reader, double start, double length, 
         if (count == 0) break;
         for (int i = 0; i < count; ++i) {
             const std::uint8_t* pack = buffer.data() + std::ptrdiff_t(i) * iforead::kSectorSize;
-            if (iforead::isScrambledPack(pack)) return {Copy::Failed, kEncryptedMessage};
+            if (iforead::isScrambledPack(pack)) return {Copy::Failed, iforead::kEncryptedDiscMessage};
             const double unit = clock.advance(pack);
             if (unit >= 0) {
                 if (!begun && unit > start + 1e-6) begun = true;  // the waiting unit holds the start
@@ -191,8 +191,11 @@ CopyResult copyPacks(iforead::TitleReader& reader, double start, double length, 
 }  // namespace
 
 int runStreamDump(const PlayerOptions& options, const std::atomic<bool>& stop) {
-    // The disc is read before anything is written, so a disc that cannot be read leaves nothing.
+    // The disc is read before anything is written, so a disc that cannot be read leaves nothing;
+    // a damaged one is met first by a limited child, not by this process.
     std::string error;
+    if (iforead::checkTitleInChild(options.dvdDevice, options.dvdTitle, error) != iforead::TitleCheck::Readable)
+        return fail(error);
     auto reader = iforead::TitleReader::open(options.dvdDevice, options.dvdTitle, error);
     if (!reader) return fail(error);
     if (::access(options.dumpFile.c_str(), F_OK) == 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "DamagedDVD.h"
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -104,7 +105,11 @@ TEST(StreamDumpBackup, ATrimmedDumpCoversTheTrimmedSpanInWholeUnits) {
 
 TEST(StreamDumpBackup, BadInputFailsWithThePlayersReasonAndLeavesNothing) {
     const std::string folder = dvdFixtureFolder();
-    const std::string missing = vantrel::testing::makeTempFolder("discs") + "/nothing";
+    const std::string discs = vantrel::testing::makeTempFolder("discs");
+    const std::string missing = discs + "/nothing";
+    const std::string damaged =
+        dvd_damage::makeDamagedCopy(folder, discs + "/DAMAGED", dvd_damage::damages().front());
+    const std::string scrambled = dvd_damage::makeScrambledCopy(folder, discs + "/SCRAMBLED");
     struct Case {
         const char* what;
         std::string source;
@@ -115,6 +120,8 @@ TEST(StreamDumpBackup, BadInputFailsWithThePlayersReasonAndLeavesNothing) {
     const Case cases[] = {
         {"no disc there", missing, {3}, 0, "There is no DVD at " + missing + "."},
         {"a title the disc lacks", folder, {3, 1, 2, 4}, 3, "The disc has no title 4"},
+        {"damaged information files", damaged, {3}, 0, "damaged"},
+        {"an encrypted disc", scrambled, {3}, 0, "encrypted discs are not supported"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
