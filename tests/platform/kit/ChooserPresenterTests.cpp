@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "KitDialogAnswers.h"
 #include "KitTestSupport.h"
 #include "platform/kit/ColorChooserPresenter.h"
 #include "platform/kit/FontChooserPresenter.h"

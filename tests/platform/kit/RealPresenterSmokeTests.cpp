@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "KitDialogAnswers.h"
 #include "KitTestSupport.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
