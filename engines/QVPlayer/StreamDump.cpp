@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +44,8 @@ std::int64_t navigationPackStart(const std::uint8_t* pack) {
     if (pack[at] != 0 || pack[at + 1] != 0 || pack[at + 2] != 1 || pack[at + 3] != 0xBF || pack[at + 6] != 0)
         return -1;
     const std::uint8_t* start = pack + at + 7 + 12;
-    return std::int64_t(start[0]) << 24 | std::int64_t(start[1]) << 16 | std::int64_t(start[2]) << 8 | start[3];
+    return std::int64_t(start[0]) << 24 | std::int64_t(start[1]) << 16 | std::int64_t(start[2]) << 8 |
+           start[3];
 }
 
 bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
@@ -161,7 +162,8 @@ CopyResult copyPacks(iforead::TitleReader& reader, double start, double length, 
     for (;;) {
         if (stop) return {Copy::Stopped, {}};
         const int count = reader.read(buffer.data(), kSectorsPerRead);
-        if (count < 0) return {Copy::Failed, "The disc could not be read: it may be damaged or was taken out."};
+        if (count < 0)
+            return {Copy::Failed, "The disc could not be read: it may be damaged or was taken out."};
         if (count == 0) break;
         for (int i = 0; i < count; ++i) {
             const std::uint8_t* pack = buffer.data() + std::ptrdiff_t(i) * iforead::kSectorSize;
@@ -194,7 +196,8 @@ int runStreamDump(const PlayerOptions& options, const std::atomic<bool>& stop) {
     // The disc is read before anything is written, so a disc that cannot be read leaves nothing;
     // a damaged one is met first by a limited child, not by this process.
     std::string error;
-    if (iforead::checkTitleInChild(options.dvdDevice, options.dvdTitle, error) != iforead::TitleCheck::Readable)
+    if (iforead::checkTitleInChild(options.dvdDevice, options.dvdTitle, error) !=
+        iforead::TitleCheck::Readable)
         return fail(error);
     auto reader = iforead::TitleReader::open(options.dvdDevice, options.dvdTitle, error);
     if (!reader) return fail(error);
@@ -207,8 +210,7 @@ int runStreamDump(const PlayerOptions& options, const std::atomic<bool>& stop) {
         const int descriptor = ::open(output.writingPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (descriptor < 0) return fail(writeFailure());
         result = copyPacks(*reader, options.startSeconds, options.dumpSeconds, descriptor, stop);
-        if (::close(descriptor) != 0 && result.outcome == Copy::Done)
-            result = {Copy::Failed, writeFailure()};
+        if (::close(descriptor) != 0 && result.outcome == Copy::Done) result = {Copy::Failed, writeFailure()};
         if (result.outcome == Copy::Done && stop) result = {Copy::Stopped, {}};
         if (result.outcome == Copy::Done && !output.commit(error)) return fail(error);
         // Leaving the scope removes an unfinished file.

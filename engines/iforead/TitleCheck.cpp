@@ -30,9 +30,9 @@ TitleCheck checkInThisProcess(const std::string& path, int titleNumber, std::str
     std::vector<std::uint8_t> packs(static_cast<std::size_t>(kSectorsLookedAt) * kSectorSize);
     const int count = reader->read(packs.data(), kSectorsLookedAt);
     if (count < 0) {
-        error = titleNumber == 1 ? "The disc could not be read: its first title is damaged."
-                                 : "The disc could not be read: title " + std::to_string(titleNumber) +
-                                       " is damaged.";
+        error = titleNumber == 1
+                    ? "The disc could not be read: its first title is damaged."
+                    : "The disc could not be read: title " + std::to_string(titleNumber) + " is damaged.";
         return TitleCheck::ReadFailed;
     }
     for (int i = 0; i < count; ++i) {
@@ -82,7 +82,8 @@ TitleCheck checkTitleInChild(const std::string& path, int titleNumber, std::stri
     }
     // A child that broke down on the disc had no words for it.
     const int outcome = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (outcome < static_cast<int>(TitleCheck::Readable) || outcome > static_cast<int>(TitleCheck::ReadFailed) ||
+    if (outcome < static_cast<int>(TitleCheck::Readable) ||
+        outcome > static_cast<int>(TitleCheck::ReadFailed) ||
         (outcome != static_cast<int>(TitleCheck::Readable) && reason.empty())) {
         error = kDamagedMessage;
         return TitleCheck::Unreadable;

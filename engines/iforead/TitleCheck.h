@@ -9,7 +9,8 @@
 namespace iforead {
 
 // What a tool says of a disc whose packs are scrambled.
-inline constexpr const char* kEncryptedDiscMessage = "This disc is encrypted: encrypted discs are not supported.";
+inline constexpr const char* kEncryptedDiscMessage =
+    "This disc is encrypted: encrypted discs are not supported.";
 
 enum class TitleCheck {
     Readable,

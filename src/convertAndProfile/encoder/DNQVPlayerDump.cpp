@@ -22,7 +22,8 @@ DNQVPlayer& DNQVPlayer::shareQVPlayer() {
 std::string DNQVPlayer::toolPath() {
     std::lock_guard lock(gToolPathLock);
     if (!gToolPath.empty()) return gToolPath;
-    return platform::FileManager::appendingPathComponent(platform::Bundle::main().frameworksPath(), "QVPlayer");
+    return platform::FileManager::appendingPathComponent(platform::Bundle::main().frameworksPath(),
+                                                         "QVPlayer");
 }
 
 void DNQVPlayer::setToolPath(const std::string& path) {

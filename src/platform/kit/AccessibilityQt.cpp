@@ -37,7 +37,9 @@ public:
         if (name == decreaseAction()) return AccessibilityDecrementActionName;
         return {};
     }
-    QString localizedActionDescription(const QString& name) const override { return localizedActionName(name); }
+    QString localizedActionDescription(const QString& name) const override {
+        return localizedActionName(name);
+    }
     void doAction(const QString& name) override {
         AccessibleAdjustable* adjustable = target();
         if (!adjustable) return;
@@ -50,7 +52,8 @@ private:
     // Null once the view is gone, while Qt may still hold this interface.
     AccessibleAdjustable* target() const {
         auto* viewWidget = static_cast<ViewWidget*>(widget());
-        return viewWidget && viewWidget->view() ? dynamic_cast<AccessibleAdjustable*>(viewWidget->view()) : nullptr;
+        return viewWidget && viewWidget->view() ? dynamic_cast<AccessibleAdjustable*>(viewWidget->view())
+                                                : nullptr;
     }
 };
 

@@ -12,8 +12,10 @@ namespace {
 
 class QtColorChooserPresenter : public ColorChooserPresenter {
 public:
-    void chooseColor(const Color& current, Window* parent, std::function<void(std::optional<Color>)> done) override {
-        auto* dialog = new QColorDialog(toQColor(current.withAlpha(1)), parent ? WindowAccess::widget(*parent) : nullptr);
+    void chooseColor(const Color& current, Window* parent,
+                     std::function<void(std::optional<Color>)> done) override {
+        auto* dialog = new QColorDialog(toQColor(current.withAlpha(1)),
+                                        parent ? WindowAccess::widget(*parent) : nullptr);
         dialog->setOption(QColorDialog::DontUseNativeDialog, true);
         const double alpha = current.alpha;
         runDialogAsSheetOrModal(dialog, parent, [dialog, alpha, done = std::move(done)](bool accepted) {

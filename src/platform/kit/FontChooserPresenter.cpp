@@ -24,7 +24,8 @@ Font fromDialogFont(const QFont& q) {
 
 class QtFontChooserPresenter : public FontChooserPresenter {
 public:
-    void chooseFont(const Font& current, Window* parent, std::function<void(std::optional<Font>)> done) override {
+    void chooseFont(const Font& current, Window* parent,
+                    std::function<void(std::optional<Font>)> done) override {
         auto* dialog = new QFontDialog(dialogFont(current), parent ? WindowAccess::widget(*parent) : nullptr);
         dialog->setOption(QFontDialog::DontUseNativeDialog, true);
         // At its own size the dialog cuts the longer style names ("Condensed Bold Oblique").
@@ -51,7 +52,8 @@ FontChooserPresenter& FontChooserPresenter::shared() {
     return *current();
 }
 
-std::shared_ptr<FontChooserPresenter> FontChooserPresenter::setShared(std::shared_ptr<FontChooserPresenter> presenter) {
+std::shared_ptr<FontChooserPresenter> FontChooserPresenter::setShared(
+    std::shared_ptr<FontChooserPresenter> presenter) {
     auto previous = std::move(current());
     current() = presenter ? std::move(presenter) : std::make_shared<QtFontChooserPresenter>();
     return previous;

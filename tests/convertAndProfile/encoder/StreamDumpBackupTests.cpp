@@ -27,10 +27,10 @@ constexpr double kUnitSeconds = 0.6;
 
 // Where the first picture of a program stream is shown, in seconds of its clock.
 double firstPictureTime(const std::string& path) {
-    return std::atof(dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                                        "-show_entries", "stream=start_time", "-of", "csv=p=0",
-                                                        path})
-                         .c_str());
+    return std::atof(
+        dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                           "-show_entries", "stream=start_time", "-of", "csv=p=0", path})
+            .c_str());
 }
 
 std::shared_ptr<DNDVDNode> fullBackupOf(const std::vector<int>& titleLengths, const std::string& source,
@@ -47,7 +47,7 @@ TEST(StreamDumpBackup, ATitleIsDumpedUnchangedFromAFolderAndFromAnImage) {
     const std::string folder = dvdFixtureFolder();
     const std::string vob = vantrel::testing::readFile(folder + "/VIDEO_TS/VTS_02_1.VOB");
     for (const auto& [what, source, type] : {std::tuple{"folder", folder, NXDVDSourceTypeFolder},
-                                            std::tuple{"image", folder + ".iso", NXDVDSourceTypeISO}}) {
+                                             std::tuple{"image", folder + ".iso", NXDVDSourceTypeISO}}) {
         SCOPED_TRACE(what);
         const std::string outputFolder = useNewOutputFolder();
         auto dvd = fullBackupOf({3, 1, 2}, source, type);
@@ -62,7 +62,8 @@ TEST(StreamDumpBackup, ATitleIsDumpedUnchangedFromAFolderAndFromAnImage) {
         EXPECT_EQ(progress.fps, 0) << "a dump decodes no frames";
 
         const std::string output = dvd->titleAtIndex(2)->outputName();
-        EXPECT_EQ(entriesOf(outputFolder), std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
+        EXPECT_EQ(entriesOf(outputFolder),
+                  std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
         EXPECT_TRUE(vantrel::testing::readFile(output) == vob) << "the dump is not the title's packs";
         const auto probed = dazuruziv::testing::probe(output);
         EXPECT_TRUE(probed.readable);

@@ -33,7 +33,8 @@ struct ChooserScript {
 
 class FakeFontChooserPresenter : public FontChooserPresenter, public ChooserScript<Font> {
 public:
-    void chooseFont(const Font& current, Window* parent, std::function<void(std::optional<Font>)> done) override {
+    void chooseFont(const Font& current, Window* parent,
+                    std::function<void(std::optional<Font>)> done) override {
         auto chosen = answer(current, parent);
         if (done) done(chosen);
     }
@@ -41,7 +42,8 @@ public:
 
 class FakeColorChooserPresenter : public ColorChooserPresenter, public ChooserScript<Color> {
 public:
-    void chooseColor(const Color& current, Window* parent, std::function<void(std::optional<Color>)> done) override {
+    void chooseColor(const Color& current, Window* parent,
+                     std::function<void(std::optional<Color>)> done) override {
         auto chosen = answer(current, parent);
         if (done) done(chosen);
     }
