@@ -139,6 +139,8 @@ bool parsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
         {"-volume", number(options.volume, 0, 100, "volume")},
         {"-ss", number(options.startSeconds, 0, 1e9, "start position")},
         {"-loop", integer(options.loop, 0, "loop count")},
+        {"-dumpfile", [&](const std::string& value) { options.dumpFile = value; return !value.empty(); }},
+        {"-endpos", number(options.dumpSeconds, 0, 1e9, "dump length")},
         {"-cache", integer(options.cacheKB, 0, "cache size")},
         {"-aid", [&](const std::string& value) {
              int id = 0;
@@ -148,7 +150,8 @@ bool parsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
          }},
     };
     const std::map<std::string, bool*> flags = {
-        {"-identify", &options.identify}, {"-slave", &options.slave}, {"-nosound", &options.noSound}};
+        {"-identify", &options.identify}, {"-slave", &options.slave}, {"-nosound", &options.noSound},
+        {"-dumpstream", &options.dumpStream}};
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -180,6 +183,10 @@ bool parsePlayerOptions(const std::vector<std::string>& arguments, PlayerOptions
     }
     if (options.dvdTitle > 0 && options.dvdDevice.empty()) {
         error = "A DVD title needs -dvd-device.";
+        return false;
+    }
+    if (options.dumpStream && (options.dvdTitle == 0 || options.dumpFile.empty())) {
+        error = "A stream dump needs a DVD title and -dumpfile.";
         return false;
     }
     return true;

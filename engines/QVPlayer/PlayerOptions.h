@@ -13,6 +13,9 @@
 //   -aid N                the audio stream with id N, else the N-th audio stream
 //   -nosound, -nosub      no sound; no subtitles (the player shows none anyway)
 //   -osdlevel N           accepted and ignored
+//   -dumpstream           write the DVD title's packs unchanged instead of playing (StreamDump.h)
+//   -dumpfile PATH        where the dump goes
+//   -endpos SECONDS       the dump's length from the start position; none: to the title's end
 #pragma once
 
 #include <optional>
@@ -38,6 +41,9 @@ struct PlayerOptions {
     int cacheKB = 0;
     bool noSound = false;
     std::optional<int> audioId;
+    bool dumpStream = false;
+    std::string dumpFile;
+    double dumpSeconds = 0;  // 0: to the title's end
 };
 
 // Reads `arguments` (without the program's name). False, with the reason in `error`, for a

@@ -1,6 +1,7 @@
 // QVPlayer: the program's player. It plays one input (a file, an http(s) address or a DVD
 // title), hands its frames to the program's frame receiver, takes commands on standard input and
-// reports on standard output; see PlayerOptions.h and SlaveCommand.h. Exit status 0 when it
+// reports on standard output; see PlayerOptions.h and SlaveCommand.h. With -dumpstream it copies a
+// DVD title's packs to a file instead (StreamDump.h). Exit status 0 when it
 // played to the end or was told to stop (quit, SIGTERM, SIGINT), 1 when the input failed,
 // 2 for a command line it cannot follow.
 #include <csignal>
@@ -14,6 +15,7 @@ extern "C" {
 
 #include "Player.h"
 #include "PlayerOptions.h"
+#include "StreamDump.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    if (options.dumpStream) return qvplayer::runStreamDump(options, stopRequested);
     avformat_network_init();
     qvplayer::Player player(std::move(options));
     return player.run(stopRequested);

@@ -5,6 +5,7 @@
 #include "platform/graphics/AttributedString.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/kit/SystemColors.h"
 
 using platform::AttributedString;
 using platform::Color;
@@ -90,4 +91,8 @@ void NXTimeCell::drawWithFrame(platform::GraphicsContext& context, const Rect& f
     context.strokePath(border);
     context.restoreGraphicsState();
     context.restoreGraphicsState();
+}
+
+Color NXTimeCell::highlightColorWithFrame(const Rect&, platform::View*) const {
+    return platform::selectedTextBackgroundColor();
 }

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
 
 namespace platform {
 class Control;
 class GraphicsContext;
+class View;
 }  // namespace platform
 
 // The small up/down stepper drawn at the right end of the cell. Its value starts in the middle
@@ -112,6 +114,8 @@ public:
 
     // NXTimeCell+Drawing.cpp: the fields, the selection and the stepper
     void drawWithFrame(platform::GraphicsContext& context, const platform::Rect& frame) const;
+    // The desktop's selected-text background, whatever the frame and view.
+    platform::Color highlightColorWithFrame(const platform::Rect& frame, platform::View* view) const;
 
     // NXTimeCell+Coding.cpp: archiving, the total seconds under "nx_time_control"
     std::string archiveClassName() const override { return "NXTimeCell"; }

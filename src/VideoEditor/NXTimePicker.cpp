@@ -176,18 +176,24 @@ void NXTimePicker::keyDown(const Event& event) {
             checkTimeValue();
             break;
         case K::DownArrow:
-            cell_.moveDown();
-            checkTimeValue();
-            fire2SendAction();
-            break;
+            stepSelectedField(false);
+            return;
         case K::UpArrow:
-            cell_.moveUp();
-            checkTimeValue();
-            fire2SendAction();
-            break;
+            stepSelectedField(true);
+            return;
         default:
             return;
     }
+    setNeedsDisplay(true);
+}
+
+void NXTimePicker::stepSelectedField(bool up) {
+    if (up)
+        cell_.moveUp();
+    else
+        cell_.moveDown();
+    checkTimeValue();
+    fire2SendAction();
     setNeedsDisplay(true);
 }
 

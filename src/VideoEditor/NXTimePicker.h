@@ -13,9 +13,10 @@
 #include "VideoEditor/NXTimeCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/kit/AccessibleAdjustable.h"
 #include "platform/kit/Control.h"
 
-class NXTimePicker : public platform::Control {
+class NXTimePicker : public platform::Control, public platform::AccessibleAdjustable {
 public:
     explicit NXTimePicker(const platform::Rect& frame = {});
     ~NXTimePicker() override;
@@ -80,6 +81,13 @@ public:
     // Redraws the focus ring when the window's key state changes and the picker has the focus.
     void windowKeyStateDidChange();
 
+    // NXTimePicker+Accessibility.cpp: read out as a "Time Picker" with its value; Increment and
+    // Decrement step the selected field as the up and down arrows do, so the owner hears of it.
+    std::string accessibilityRoleDescription() const override;
+    std::string accessibilityValue() const override;
+    void accessibilityIncrement() override;
+    void accessibilityDecrement() override;
+
     // Whether a typed digit is waiting for its delayed send.
     bool hasPendingSend() const { return pendingSend_ != 0; }
 
@@ -87,6 +95,8 @@ private:
     // The digit d typed at time stamp t (seconds).
     void enterDigit(int digit, double timestamp);
     void cancelPendingSend();
+    // One step up or down on the selected field, kept inside the limits and sent (the arrow keys).
+    void stepSelectedField(bool up);
     void stopObservingWindow();
 
     NXTimeCell cell_;

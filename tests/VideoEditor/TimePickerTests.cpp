@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+
 #include "ControlsTestSupport.h"
+#include "KitTestSupport.h"
 #include "VideoEditor/NXTimePicker.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -44,6 +50,20 @@ struct HostedPicker {
         kittest::click(*window, {10 + field.midX(), 20 + field.midY()});
     }
 };
+
+// What a screen reader finds at `base` (window coordinates): the deepest accessible object there,
+// reached from the window down as assistive technology walks it.
+QAccessibleInterface* accessibleAt(const Window& window, Point base) {
+    QWindow* qtWindow = kittest::qtWindow(window);
+    QWidget* top = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->windowHandle() == qtWindow) top = widget;
+    if (!top) return nullptr;
+    const QPoint global = qtWindow->mapToGlobal(kittest::qtPoint(window, base));
+    QAccessibleInterface* found = QAccessible::queryAccessibleInterface(top);
+    while (QAccessibleInterface* child = found ? found->childAt(global.x(), global.y()) : nullptr) found = child;
+    return found;
+}
 
 }  // namespace
 
@@ -248,4 +268,43 @@ TEST(TimePicker, TheCellArchivesItsTotalOnly) {
         ASSERT_TRUE(decoded);
         EXPECT_EQ(decoded->intValue(), expected);
     }
+}
+
+TEST(TimePicker, AssistiveTechnologyReadsATimePickerAndStepsItLikeTheArrowKeys) {
+    HostedPicker h;
+    h.picker->setMaxTimeValue(3600 + 60);
+    h.picker->setIntValue(3600 + 59);
+    QAccessibleInterface* picker = accessibleAt(*h.window, {10 + 30, 20 + 10});
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->role(), QAccessible::SpinBox);
+    EXPECT_EQ(picker->text(QAccessible::Description), "Time Picker");
+    EXPECT_EQ(picker->text(QAccessible::Value), "1:0:59");
+
+    QAccessibleActionInterface* actions = picker->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const QString increment = QAccessibleActionInterface::increaseAction();
+    const QString decrement = QAccessibleActionInterface::decreaseAction();
+    EXPECT_EQ(actions->actionNames(), QStringList({increment, decrement}));
+    EXPECT_EQ(actions->localizedActionName(increment), "Increment");
+    EXPECT_EQ(actions->localizedActionName(decrement), "Decrement");
+
+    // With no field selected the seconds step; each step reaches the owner inside the limits.
+    actions->doAction(increment);
+    EXPECT_EQ(picker->text(QAccessible::Value), "1:1:0");
+    actions->doAction(increment);
+    EXPECT_EQ(picker->text(QAccessible::Value), "1:1:0") << "stepped past the upper limit";
+    actions->doAction(decrement);
+    EXPECT_EQ(picker->text(QAccessible::Value), "1:0:59");
+    EXPECT_EQ(h.sent, std::vector<int>({3660, 3660, 3659}));
+
+    // The selected field steps, as with the arrow keys.
+    h.clickField(1);
+    actions->doAction(decrement);
+    EXPECT_EQ(picker->text(QAccessible::Value), "0:59:59");
+    EXPECT_EQ(h.sent.back(), 3599);
+
+    h.picker->setEnabled(false);
+    actions->doAction(increment);
+    EXPECT_EQ(h.picker->intValue(), 3599) << "a disabled picker stepped";
+    EXPECT_EQ(h.sent.size(), 4u);
 }

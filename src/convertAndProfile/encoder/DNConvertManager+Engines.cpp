@@ -4,6 +4,7 @@
 #include "convertAndProfile/encoder/DNDVD2MKVAdapter.h"
 #include "convertAndProfile/encoder/DNISOBackUpCore.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+#include "convertAndProfile/encoder/DNQVPlayerDump.h"
 
 namespace convert_manager {
 namespace {
@@ -98,6 +99,20 @@ public:
     std::int32_t videoLength() override { return DNQVEncoderVideoLength(); }
 };
 
+// What a backup tool's result says: its own status, or how the runner saw it end.
+EngineOutcome backupToolOutcome(std::int32_t result) {
+    switch (result) {
+        case DNBackupToolStopped:
+            return EngineOutcome::Stopped;
+        case DNBackupToolCannotStart:
+            return EngineOutcome::CannotStart;
+        case DNBackupToolKilled:
+            return EngineOutcome::Killed;
+        default:
+            return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
+    }
+}
+
 // The disc image tool, through its adapter. It reads no frames: the rate shown is 0.
 class ISOBackupEngine final : public ConvertEngine {
 public:
@@ -119,19 +134,33 @@ public:
     }
 
     EngineOutcome outcomeOf(std::int32_t result) const override {
-        switch (result) {
-            case QVISOBackupStopped:
-            case DNBackupToolStopped:
-                return EngineOutcome::Stopped;
-            case DNBackupToolCannotStart:
-                return EngineOutcome::CannotStart;
-            case DNBackupToolKilled:
-                return EngineOutcome::Killed;
-            default:
-                return result > 0 ? EngineOutcome::ConverterStatus : EngineOutcome::Unknown;
-        }
+        return result == QVISOBackupStopped ? EngineOutcome::Stopped : backupToolOutcome(result);
     }
     std::string failureText() const override { return DNISOBackUpCore::shareBackupCore().lastError(); }
+};
+
+// The player's stream dump, through its adapter. It decodes no frames: the rate shown is 0.
+class StreamDumpEngine final : public ConvertEngine {
+public:
+    bool load(void* relayData, const DNEncoderConfig&) override {
+        DNQVPlayerSetCallback(DNConvertEventRelay, relayData);
+        return true;
+    }
+    std::int32_t run(DNArgvRecord& record) override {
+        return DNQVPlayerDumpStart(record.argc, record.argv, record.runLength);
+    }
+    void unload() override { DNQVPlayerClearCallback(); }
+    void stop() override { DNQVPlayerDumpStop(); }
+
+    EngineReading read(const ProgressParts& parts) override {
+        EngineReading reading;
+        reading.figures.convertedTime = DNQVPlayerDumpTime();
+        reading.percent = itemPercent(parts, static_cast<float>(DNQVPlayerDumpProgress()));
+        return reading;
+    }
+
+    EngineOutcome outcomeOf(std::int32_t result) const override { return backupToolOutcome(result); }
+    std::string failureText() const override { return DNQVPlayer::shareQVPlayer().lastError(); }
 };
 
 // The DVD to MKV engine library, through its adapter.
@@ -170,9 +199,8 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type) {
             return std::make_unique<ISOBackupEngine>();
         case DNEngineDVD2MKV:
             return std::make_unique<DVDToMKVEngine>();
-        // The stream dump comes with the player.
         case DNEngineStreamDump:
-            break;
+            return std::make_unique<StreamDumpEngine>();
     }
     return nullptr;
 }

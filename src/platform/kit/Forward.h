@@ -4,6 +4,7 @@
 
 namespace platform {
 
+class AccessibleAdjustable;
 class Alert;
 class AlertPresenter;
 class Animation;
@@ -12,10 +13,12 @@ class Application;
 class ApplicationDelegate;
 class Button;
 class ClipView;
+class ColorChooserPresenter;
 class ComboBox;
 class Control;
 class Cursor;
 class FilePanelPresenter;
+class FontChooserPresenter;
 class Formatter;
 class ImageView;
 class InstanceChannel;

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "platform/graphics/GraphicsContextQt.h"
+#include "platform/kit/AccessibilityQt.h"
 #include "platform/kit/DraggingInfo.h"
 #include "platform/kit/ViewQt.h"
 #include "platform/kit/WindowQt.h"
@@ -64,6 +65,7 @@ Qt::DropAction qtAction(std::uint32_t operation) {
 ViewWidget::ViewWidget(View* view, QWidget* parent) : QWidget(parent), view_(view) {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    installViewAccessibility();
 }
 
 void followFocusAsFirstResponder(QWidget* control, View* view) {

@@ -2,8 +2,8 @@
 """A user converts DVD titles: the disc loaded through the Load DVD sheet as a folder and as an ISO
 image, titles ticked in their rows, the French sound chosen in each title's audio pop-up, an iPhone
 profile chosen in the DVD chooser, the batch run through the progress sheet, and the outputs
-checked with ffprobe. And the backups: the image of the whole disc, and a title as an MKV file with
-every sound track.
+checked with ffprobe. And the backups: the image of the whole disc, a title as an MKV file with
+every sound track, and a title's packs copied unchanged.
 Usage: dvd_conversion_e2e.py"""
 
 import json
@@ -37,10 +37,12 @@ APPLE_CATEGORY = (95, 161)
 IPHONE_CATEGORY = (95, 65)
 FIRST_PROFILE = (450, 90)
 # The DVD chooser's category list ends with the backups: scrolled down, they are its last row; in
-# it, the cells of "DVD to ISO Image" (the first) and "DVD to MKV Backup" (the fourth).
+# it, the cells of "DVD to ISO Image" (the first), "Full Title Backup (MPEG)" (the second) and "DVD
+# to MKV Backup" (the fourth).
 DVD_CATEGORY_LIST = (95, 250)
 DVD_BACKUP_CATEGORY = (95, 413)
 ISO_IMAGE_PROFILE = (450, 90)
+FULL_TITLE_PROFILE = (450, 166)
 MKV_BACKUP_PROFILE = (450, 318)
 # The toolbar's Clear All button.
 CLEAR_ALL_BUTTON = (691, 50)
@@ -118,7 +120,7 @@ class DvdConversion(E2ETest):
             self.assertEqual((session.output / name).read_bytes(), data, f"{name} was written again")
         self.expect_clean_exit(app, app.quit())
 
-    def test_the_disc_as_one_image_and_a_title_as_an_mkv_backup(self):
+    def test_the_disc_as_one_image_and_a_title_as_an_mkv_backup_and_as_its_packs(self):
         session = self.session("dvd-backups")
         session.seed_defaults()
         folder, image = make_bilingual_dvd(session.sources)
@@ -146,6 +148,19 @@ class DvdConversion(E2ETest):
         self.assertAlmostEqual(float(found["format"]["duration"]), 1.0, delta=0.25)
         self.assertEqual([(s["codec_name"], s.get("tags", {}).get("language")) for s in found["streams"]],
                          [("mpeg4", None), ("ac3", "eng"), ("mp2", "fre")])
+
+        # The first title's packs as the disc holds them, its three titles sharing one title set.
+        app.main.click(*CLEAR_ALL_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.list_picture(app).rgb == empty_list.rgb, 15, "the list to be cleared")
+        app.load_dvd_folder(folder)
+        self.choose_backup_profile(app, FULL_TITLE_PROFILE, "Full Title Backup (MPEG)", load=3)
+        self.assertEqual(self.convert(app, "progress-sheet-dvd-full-title"), ["BILINGUAL_T1.mpg"])
+        dump = (session.output / "BILINGUAL_T1.mpg").read_bytes()
+        self.assertTrue(dump and dump in (folder / "VIDEO_TS" / "VTS_01_1.VOB").read_bytes(),
+                        "the dump is not the title's packs")
+        self.assertAlmostEqual(float(streams(session.output / "BILINGUAL_T1.mpg")["format"]["duration"]),
+                               1.0, delta=0.25)
         self.expect_clean_exit(app, app.quit())
 
     # --- steps

@@ -22,6 +22,7 @@
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "support/TestEnvironment.h"
 
 using namespace encoder_test;
 using catalogue_test::DiscTitleFacts;
@@ -35,23 +36,12 @@ constexpr int kShards = 24;
 // English AC-3 5.1 track and a German MP2 stereo track.
 constexpr std::int32_t kOneSecondTitle = 1;
 
-// The backups that run on tools of their own rather than the disc engine, and are not run here.
-struct OtherEngine {
-    const char* profile;
-    const char* reason;
-};
-const OtherEngine kOnOtherEngines[] = {
-    {"DVD_Full_Backup_profile", "the title's stream dump runs on the player (engine 1)"},
-};
-
-// The backups on tools of their own that are run here, with tests of their own below.
-const char* const kBackupsOnTools[] = {"DVD_ISO_Backup_profile", "DVD_MKV_Backup_profile"};
+// The backups on tools of their own, run here with tests of their own below.
+const char* const kBackupsOnTools[] = {"DVD_Full_Backup_profile", "DVD_ISO_Backup_profile",
+                                       "DVD_MKV_Backup_profile"};
 
 bool onOtherEngine(const std::string& name) {
-    return std::any_of(std::begin(kOnOtherEngines), std::end(kOnOtherEngines),
-                       [&](const OtherEngine& other) { return name == other.profile; }) ||
-           std::find(std::begin(kBackupsOnTools), std::end(kBackupsOnTools), name) !=
-               std::end(kBackupsOnTools);
+    return std::find(std::begin(kBackupsOnTools), std::end(kBackupsOnTools), name) != std::end(kBackupsOnTools);
 }
 
 std::string dvdProfileFolder() {
@@ -140,17 +130,6 @@ protected:
 
 }  // namespace
 
-// The backups on other engines are shipped, and are left out here by name with the reason.
-class DiscCatalogueOnOtherEngine : public ::testing::TestWithParam<OtherEngine> {};
-
-TEST_P(DiscCatalogueOnOtherEngine, IsShippedAndLeftToItsOwnTool) {
-    ASSERT_TRUE(fs::exists(dvdProfileFolder() + "/" + GetParam().profile + ".plist"));
-    GTEST_SKIP() << GetParam().profile << ": " << GetParam().reason;
-}
-
-INSTANTIATE_TEST_SUITE_P(Backups, DiscCatalogueOnOtherEngine, ::testing::ValuesIn(kOnOtherEngines),
-                         [](const auto& info) { return std::string(info.param.profile); });
-
 TEST(DiscCatalogueConversionList, TheShardsHoldEveryOtherShippedProfile) {
     EXPECT_GE(discEngineProfiles().size(), 290u);
 }
@@ -216,6 +195,23 @@ TEST(DiscCatalogueConversionCopy, TheMainTitleCopyKeepsTheVideoPacketsOfTheDisc)
     ASSERT_GE(disc.size(), copied.size());
     EXPECT_TRUE(std::search(disc.begin(), disc.end(), copied.begin(), copied.end()) != disc.end())
         << "the copy's packets are not the disc's";
+}
+
+// The full title backup of the one-second title as the Load DVD sheet reads it: the player's dump
+// of the title's packs as the disc holds them.
+TEST(DiscCatalogueConversionCopy, TheFullTitleBackupIsTheTitlesPacks) {
+    auto profile = DNProfile::parserFromContentOfFile(dvdProfileFolder() + "/DVD_Full_Backup_profile.plist");
+    ASSERT_NE(profile, nullptr);
+    auto dvd = fixtureDisc();
+    ASSERT_NE(dvd, nullptr);
+    const std::string output = convertedTitle(dvd, profile, 0);
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(fs::path(output).extension(), ".mpg");
+    const std::string dump = vantrel::testing::readFile(output);
+    const std::string disc = vantrel::testing::readFile(dvd_testing::fixtureFolder() + "/VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_NE(disc.find(dump), std::string::npos) << "the dump is not the title's packs";
+    EXPECT_NEAR(dazuruziv::testing::probe(output).duration, 1.0, 0.25);
 }
 
 // The disc image of the test DVD (read from its folder) reads as the same disc: its titles, their

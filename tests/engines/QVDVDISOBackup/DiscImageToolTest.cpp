@@ -191,15 +191,7 @@ TEST_F(DiscImageTool, SourcesThatCannotBeBackedUpAreNamedAndLeaveNothing) {
     }
 
     // The packs of a disc read without a descrambler carry the PES scrambling bits.
-    const std::string scrambled = work_ + "/SCRAMBLED";
-    fs::copy(folder, scrambled, fs::copy_options::recursive);
-    const std::string vob = scrambled + "/VIDEO_TS/VTS_01_1.VOB";
-    std::string packs = readFile(vob);
-    for (std::size_t pack = 0; pack + 2048 <= packs.size(); pack += 2048) {
-        const std::size_t pes = pack + 14 + (static_cast<unsigned char>(packs[pack + 13]) & 7);
-        if (packs.compare(pes, 4, std::string("\0\0\1\xE0", 4)) == 0) packs[pes + 6] |= 0x30;
-    }
-    writeFile(vob, packs);
+    const std::string scrambled = dvd_damage::makeScrambledCopy(folder, work_ + "/SCRAMBLED");
     expectFailure(scrambled, QVISOBackupEncrypted, "encrypted discs are not supported");
 
     const std::string image = readFile(fixture("TINYDVD.iso"));

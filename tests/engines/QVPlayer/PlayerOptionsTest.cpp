@@ -36,6 +36,8 @@ std::string describe(const std::vector<std::string>& arguments) {
     if (options.cacheKB) out << " cache=" << options.cacheKB;
     if (options.noSound) out << " nosound";
     if (options.audioId) out << " aid=" << *options.audioId;
+    if (options.dumpStream) out << " dump=" << options.dumpFile;
+    if (options.dumpSeconds) out << " for=" << options.dumpSeconds;
     return out.str();
 }
 
@@ -64,6 +66,9 @@ TEST(PlayerOptions, ArgumentListsOfEveryDriver) {
                "-volume 50.00 -loop 0"),
          "input=/m/e.mov handover=E->2 scale=376x300 volume=50 start=12 loop=0"},
         {words("dvd://1 -dvd-device /d"), "input=dvd://1 title=1@/d"},
+        // The full title backup: the title's packs from a start for a length.
+        {words("dvd://3 -dvd-device /d -ss 1 -dumpstream -dumpfile /o/T.mpg -endpos 2"),
+         "input=dvd://3 title=3@/d start=1 dump=/o/T.mpg for=2"},
         {words("/m/x.mp4 -vo null"), "input=/m/x.mp4"},
         // What cannot be followed.
         {words("-identify"), "error: Nothing to play: no input was given."},
@@ -78,6 +83,8 @@ TEST(PlayerOptions, ArgumentListsOfEveryDriver) {
         {words("/m/x.mp4 -loop -1"), "error: Bad loop count \"-1\"."},
         {words("/m/x.mp4 -fs"), "error: Unknown option -fs."},
         {words("/m/x.mp4 /m/y.mp4"), "error: Two inputs: \"/m/x.mp4\" and \"/m/y.mp4\"."},
+        {words("/m/x.mp4 -dumpstream -dumpfile /o/x.mpg"), "error: A stream dump needs a DVD title and -dumpfile."},
+        {words("dvd://1 -dvd-device /d -dumpstream"), "error: A stream dump needs a DVD title and -dumpfile."},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "" : c.arguments[0]);

@@ -80,4 +80,20 @@ std::string makeDamagedCopy(const std::string& intact, const std::string& target
     return target;
 }
 
+std::string makeScrambledCopy(const std::string& intact, const std::string& target) {
+    fs::copy(intact, target, fs::copy_options::recursive);
+    const fs::path vob = fs::path(target) / "VIDEO_TS" / "VTS_01_1.VOB";
+    std::string packs = readBytes(vob);
+    int scrambled = 0;
+    for (std::size_t pack = 0; pack + kSector <= packs.size(); pack += kSector) {
+        const std::size_t pes = pack + 14 + (static_cast<unsigned char>(packs[pack + 13]) & 7);
+        if (packs.compare(pes, 4, std::string("\0\0\1\xE0", 4)) != 0) continue;
+        packs[pes + 6] = static_cast<char>(packs[pes + 6] | 0x30);
+        ++scrambled;
+    }
+    if (scrambled == 0) throw std::runtime_error("the disc has no video packs to scramble");
+    std::ofstream(vob, std::ios::binary | std::ios::trunc) << packs;
+    return target;
+}
+
 }  // namespace dvd_damage

@@ -23,4 +23,8 @@ const std::vector<Damage>& damages();
 // `target`/VIDEO_TS with the damage applied; returns `target`.
 std::string makeDamagedCopy(const std::string& intact, const std::string& target, const Damage& damage);
 
+// Copies `intact` whole into `target`, with the PES scrambling bits set on the video packs of
+// title set 1, as a disc read without a descrambler hands them over; returns `target`.
+std::string makeScrambledCopy(const std::string& intact, const std::string& target);
+
 }  // namespace dvd_damage

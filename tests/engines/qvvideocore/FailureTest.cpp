@@ -104,20 +104,8 @@ TEST_F(DiscFailureTest, ImageCutShortFailsAsAReadFailure) {
 // A copy of the disc whose video packs carry the PES scrambling bits, as a disc read without a
 // descrambler hands them over.
 TEST_F(DiscFailureTest, ScrambledPacksAreReportedAsAnEncryptedDisc) {
-    const fs::path copy = work_ / "SCRAMBLED";
-    fs::copy(fixtureFolder(), copy, fs::copy_options::recursive);
-    const fs::path vob = copy / "VIDEO_TS" / "VTS_01_1.VOB";
-    std::string packs = readFile(vob);
-    int scrambled = 0;
-    for (std::size_t pack = 0; pack + 2048 <= packs.size(); pack += 2048) {
-        const std::size_t pes = pack + 14 + (static_cast<unsigned char>(packs[pack + 13]) & 7);
-        if (packs.compare(pes, 4, std::string("\0\0\1\xE0", 4)) != 0) continue;
-        packs[pes + 6] = static_cast<char>(packs[pes + 6] | 0x10);
-        ++scrambled;
-    }
-    ASSERT_GT(scrambled, 0);
-    writeFile(vob, packs);
-    const RunReport report = convert(copy.string(), 1);
+    const std::string copy = dvd_damage::makeScrambledCopy(fixtureFolder(), (work_ / "SCRAMBLED").string());
+    const RunReport report = convert(copy, 1);
     EXPECT_EQ(report.result, QVEncoderEncrypted);
     EXPECT_NE(report.error.find("encrypted discs are not supported"), std::string::npos) << report.error;
 }
