@@ -23,6 +23,7 @@
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "screenrecord/DNSRWindowController.h"
@@ -39,6 +40,7 @@ void registerInterfaceFiles() {
     DNRegisterFileLoaderNib();
     DNRegisterNodeTagEditorNib();
     DNRegisterImageEditorNib();
+    DNRegisterVideoEditorNib();
     NXRegisterDVDScanerNib();
     NXRegisterMainSettingNib();
     DNRegisterUpdateFormNib();

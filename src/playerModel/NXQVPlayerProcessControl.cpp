@@ -205,13 +205,16 @@ std::string NXQVPlayerProcessControl::snapshotSavePath() const {
     return myTask_ && myTask_->isRunning() ? workingFolder_ : std::string();
 }
 
+void QVPlayerEndProcess(platform::Task& task) {
+    if (!task.isRunning()) return;
+    task.terminate();
+    for (int i = 0; i < 100 && task.isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (task.isRunning()) task.kill();
+    task.waitUntilExit();
+}
+
 void NXQVPlayerProcessControl::terminatePlayers() {
-    if (!myTask_ || !myTask_->isRunning()) return;
-    myTask_->terminate();
-    // The player stops its run and removes its memory on SIGTERM; one that does not is killed.
-    for (int i = 0; i < 100 && myTask_->isRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (myTask_->isRunning()) myTask_->kill();
-    myTask_->waitUntilExit();
+    if (myTask_) QVPlayerEndProcess(*myTask_);
 }
 
 void NXQVPlayerProcessControl::readOutputLine(const std::string& chunk) {
@@ -245,6 +248,8 @@ void NXQVPlayerProcessControl::readOutputLine(const std::string& chunk) {
         case QVPlayerOutputLine::Kind::Failure:
             failure_ = read.text;
             break;
+        case QVPlayerOutputLine::Kind::VideoWidth:
+        case QVPlayerOutputLine::Kind::VideoHeight:
         case QVPlayerOutputLine::Kind::Other:
             break;
         }

@@ -21,6 +21,10 @@ class Task;
 class VideoView;
 }  // namespace platform
 
+// Ends a player process this program started: asks it to stop (it removes its frame memory on
+// SIGTERM), kills it when it does not within a second, and waits for it.
+void QVPlayerEndProcess(platform::Task& task);
+
 class NXQVPlayerProcessControl : public NXQVPlayerControl,
                                  public QVPlayerVideoRendererTarget,
                                  public std::enable_shared_from_this<NXQVPlayerProcessControl> {

@@ -113,11 +113,12 @@ void QVPlayerVideoRenderer::showLatestFrame(std::uint64_t run) {
                                                                        : platform::VideoView::ByteOrder::LumaFirst;
     const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
                                                                             : platform::VideoView::Matrix::BT601;
-    view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order, matrix);
+    if (!view_->showFrame(bytes.data(), bytes.size(), facts.width, facts.height, order, matrix)) return;
     if (!isStarting_) {
         isStarting_ = true;
         if (target_) target_->qvplayerDidStart(this);
     }
+    if (target_ && !terminated_) target_->qvplayerDidShowFrame(this);
 }
 
 void QVPlayerVideoRenderer::terminateConnection() {
