@@ -2,9 +2,12 @@
 // the offscreen platform) and a view that writes down the events it gets.
 #pragma once
 
+#include <QApplication>
 #include <QPoint>
+#include <QTimer>
 #include <Qt>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,25 @@ void press(platform::Window& window, platform::Point base);
 void release(platform::Window& window, platform::Point base);
 void moveMouse(platform::Window& window, platform::Point base);
 void keyClick(platform::Window& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// Calls `answer` with the modal dialog of type T once it is up (or gives up after two seconds).
+template <class T>
+void answerWhenShown(std::function<void(T*)> answer) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer = std::move(answer)] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        } else if (++*tries > 200) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
 
 // Lets Qt deliver what is queued.
 void pump();

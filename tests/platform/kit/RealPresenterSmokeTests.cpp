@@ -28,25 +28,6 @@ using namespace platform;
 
 namespace {
 
-// Calls `answer` with the modal dialog of type T once it is up (or gives up after two seconds).
-template <class T>
-void answerWhenShown(std::function<void(T*)> answer) {
-    auto* poll = new QTimer(QCoreApplication::instance());
-    poll->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, answer = std::move(answer)] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            answer(dialog);
-        } else if (++*tries > 200) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
-
 TEST(KitRealPresenters, SheetsAttachToTheirWindowAndComeOff) {
     auto parent = kittest::showWindow(Rect(100, 100, 400, 300));
     auto sheet = std::make_shared<Panel>(Rect(0, 0, 200, 100), TitledWindowMask);
@@ -115,7 +96,7 @@ TEST(KitRealPresenters, AnAlertsInformativeTextCanBeSelected) {
     auto alert = Alert::alertWithMessageText("The folder could not be opened.", "OK", {}, {}, "/a/b/c");
     alert->setInformativeTextSelectable(true);
     Qt::TextInteractionFlags flags;
-    answerWhenShown<QMessageBox>([&](QMessageBox* box) {
+    kittest::answerWhenShown<QMessageBox>([&](QMessageBox* box) {
         if (auto* label = box->findChild<QLabel*>("qt_msgbox_informativelabel"))
             flags = label->textInteractionFlags();
         box->buttons().front()->click();
@@ -130,7 +111,7 @@ TEST(KitRealPresenters, AnAlertRunsModallyUntilAButtonIsPressed) {
     alert.addButtonWithTitle("OK");
     alert.addButtonWithTitle("Cancel");
     alert.setShowsSuppressionButton(true);
-    answerWhenShown<QMessageBox>([](QMessageBox* box) {
+    kittest::answerWhenShown<QMessageBox>([](QMessageBox* box) {
         ASSERT_NE(box->checkBox(), nullptr);
         box->checkBox()->setChecked(true);
         for (QAbstractButton* b : box->buttons())
@@ -146,14 +127,14 @@ TEST(KitRealPresenters, AnOpenPanelAnswersTheChosenFile) {
     auto panel = OpenPanel::openPanel();
     panel->setDirectory(folder);
     panel->setAllowedFileTypes({"mov"});
-    answerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
+    kittest::answerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(QString::fromStdString(movie));
         QMetaObject::invokeMethod(dialog, "accept");  // as the dialog's Open button does
     });
     EXPECT_EQ(panel->runModal(), ModalResponseOK);
     EXPECT_EQ(panel->path(), movie);
 
-    answerWhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    kittest::answerWhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(panel->runModal(), ModalResponseCancel);
 }
 
