@@ -109,6 +109,8 @@ void DNVideoEditorController::refreshControls() {
     watermarkTypePopUp->setEnabled(marks);
     chooseWatermarkButton->setEnabled(marks && watermarkTypeIndex() == 0);
     watermarkTextInput->setEnabled(marks && watermarkTypeIndex() != 0);
+    fontButton->setEnabled(marks && watermarkTypeIndex() != 0);
+    colorButton->setEnabled(marks && watermarkTypeIndex() != 0);
     transparencySlider->setEnabled(marks);
     refreshPlayButton();
     refreshing_ = false;
@@ -179,6 +181,8 @@ void DNVideoEditorController::connectControls() {
     on(watermarkSwitch, [](auto& c, auto& s) { c.setEnableWaterMark(s.state() != 0); });
     on(watermarkTypePopUp, [](auto& c, auto& s) { c.setWatermarkTypeIndex(s.intValue()); });
     on(chooseWatermarkButton, [](auto& c, auto& s) { c.openImageForWatermark(&s); });
+    on(fontButton, [](auto& c, auto& s) { c.openFontSetPanel(&s); });
+    on(colorButton, [](auto& c, auto& s) { c.openColorPanel(&s); });
     on(watermarkTextInput, [](auto& c, auto& s) { c.textWatermarkNewInput(&s); });
     auto textWatcher = std::make_shared<FieldEndWatcher>([weak] {
         if (auto alive = weak.lock(); alive && !alive->refreshing_) alive->textWatermarkNewInput(alive->watermarkTextInput.get());

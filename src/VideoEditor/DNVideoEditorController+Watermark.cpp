@@ -9,6 +9,8 @@
 #include "model/DNVideoEditProtocol.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
+#include "platform/kit/ColorChooserPresenter.h"
+#include "platform/kit/FontChooserPresenter.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"
@@ -116,4 +118,36 @@ void DNVideoEditorController::openImageForWatermark(platform::Control*) {
         auto self = weak.lock();
         if (self && code == platform::ModalResponseOK) self->chooseWatermarkImage(open->path());
     });
+}
+
+void DNVideoEditorController::openFontSetPanel(platform::Control*) {
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    platform::FontChooserPresenter::shared().chooseFont(watermark->textFont(), panel.get(),
+                                                        [weak](std::optional<platform::Font> chosen) {
+                                                            auto self = weak.lock();
+                                                            if (self && chosen) self->changeFont(*chosen);
+                                                        });
+}
+
+void DNVideoEditorController::openColorPanel(platform::Control*) {
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    platform::ColorChooserPresenter::shared().chooseColor(watermark->textColor(), panel.get(),
+                                                          [weak](std::optional<platform::Color> chosen) {
+                                                              auto self = weak.lock();
+                                                              if (self && chosen) self->changeFontColor(*chosen);
+                                                          });
+}
+
+void DNVideoEditorController::changeFont(const platform::Font& font) {
+    if (!edit() || selectedTabIdentifier() == DNVideoEditorTabSubtitle || watermarkTypeIndex() != kWatermarkText) return;
+    watermark->setTextFont(font);
+    watermark->setNeedsDisplay(true);
+    edit()->setTextWatermarkFont(DNFont{font.family(), float(font.pointSize())});
+}
+
+void DNVideoEditorController::changeFontColor(const platform::Color& colour) {
+    if (!edit() || watermarkTypeIndex() != kWatermarkText) return;
+    watermark->setTextColor(colour);
+    watermark->setNeedsDisplay(true);
+    edit()->setTextWatermarkColor(DNColor{float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha)});
 }

@@ -19,6 +19,8 @@
 #include "Utilities/AreaSelect/DNAreaSelectorDelegate.h"
 #include "VideoEditor/NXViewRenderControl.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/kit/Nib.h"
 
@@ -197,6 +199,12 @@ public:
     // nothing.
     void chooseWatermarkImage(const std::string& path);
     void openImageForWatermark(platform::Control* sender);
+    // The font and colour choosers, opened as sheets on the editor; their choice goes to the text
+    // watermark (only while the text type is chosen and the Subtitles tab is not on show).
+    void openFontSetPanel(platform::Control* sender);
+    void openColorPanel(platform::Control* sender);
+    void changeFont(const platform::Font& font);
+    void changeFontColor(const platform::Color& colour);
 
     // --- DNVideoEditorController+Controls.cpp: the controls shown from the node
     // Sets every control of the sheet from the properties above.
@@ -254,6 +262,8 @@ public:
     std::shared_ptr<platform::TextField> watermarkImageAddress;
     std::shared_ptr<platform::Button> chooseWatermarkButton;
     std::shared_ptr<platform::TextField> watermarkTextInput;
+    std::shared_ptr<platform::Button> fontButton;
+    std::shared_ptr<platform::Button> colorButton;
     std::shared_ptr<platform::Slider> transparencySlider;
 
 private:

@@ -46,6 +46,13 @@ std::shared_ptr<platform::TextField> label(const std::string& key, double width 
     return field;
 }
 
+// A label that shows a value, not a text to translate.
+std::shared_ptr<platform::TextField> valueLabel(const std::string& widest) {
+    auto field = platform::TextField::labelWithString(widest);
+    field->sizeToFit();
+    return field;
+}
+
 std::shared_ptr<platform::Button> checkBox(const std::string& key) {
     auto box = std::make_shared<platform::Button>(Rect(0, 0, 10, 22));
     box->setButtonType(platform::ButtonType::Switch);
@@ -128,10 +135,8 @@ void buildPreviews(DNVideoEditorController& editor, platform::View& content) {
     editor.editDurationSlider = std::make_shared<NXSegmentSlider>(Rect(kMargin, row, kWidth - 2 * kMargin, 22));
     content.addSubview(editor.editDurationSlider);
     row -= kButtonHeight + 4;
-    editor.editPlayTime = label("00:00:00", 80);
-    editor.editPlayTime->setStringValue("00:00:00");
-    editor.editLeftTime = label("-00:00:00", 90);
-    editor.editLeftTime->setStringValue("-00:00:00");
+    editor.editPlayTime = valueLabel("00:00:00");
+    editor.editLeftTime = valueLabel("-00:00:00");
     editor.editLeftTime->setAlignment(platform::TextAlignment::Right);
     editor.playButton = button("Pause", 90);
     editor.editPlayTime->setFrameOrigin({kMargin, row + 6});
@@ -149,7 +154,7 @@ void buildGeneralTab(DNVideoEditorController& editor) {
     editor.volumeSlider = std::make_shared<platform::Slider>(Rect(0, 0, 300, 24));
     editor.volumeSlider->setMinValue(0);
     editor.volumeSlider->setMaxValue(200);
-    editor.volumeValue = label("200 %", 60);
+    editor.volumeValue = valueLabel("200 %");
     rows.row(1, {label("Volume:"), editor.volumeSlider, editor.volumeValue});
     editor.rotateButton = button("Rotate Left", 120);
     editor.mirrorButton = button("Mirror", 120);
@@ -182,7 +187,7 @@ void buildTrimmingTab(DNVideoEditorController& editor) {
     editor.startTrimTime->awakeFromNib();
     editor.endTrimTime->awakeFromNib();
     rows.row(1, {label("Start:"), editor.startTrimTime, label("End:"), editor.endTrimTime});
-    editor.gernalTimeTrimDuration = label("00:00:00", 80);
+    editor.gernalTimeTrimDuration = valueLabel("00:00:00");
     editor.resetTrimButton = button("Reset", 90);
     rows.row(2, {label("Length:"), editor.gernalTimeTrimDuration, editor.resetTrimButton});
 }
@@ -217,7 +222,9 @@ void buildWatermarkTab(DNVideoEditorController& editor) {
     editor.chooseWatermarkButton = button("Choose Picture…", 120);
     rows.row(1, {label("Picture:"), editor.watermarkImageAddress, editor.chooseWatermarkButton});
     editor.watermarkTextInput = field(380);
-    rows.row(2, {label("Text:"), editor.watermarkTextInput});
+    editor.fontButton = button("Font…", 90);
+    editor.colorButton = button("Colour…", 90);
+    rows.row(2, {label("Text:"), editor.watermarkTextInput, editor.fontButton, editor.colorButton});
     editor.transparencySlider = std::make_shared<platform::Slider>(Rect(0, 0, 300, 24));
     editor.transparencySlider->setMinValue(0);
     editor.transparencySlider->setMaxValue(100);
