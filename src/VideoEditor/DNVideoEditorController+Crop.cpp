@@ -24,6 +24,7 @@ void DNVideoEditorController::setEditorEnableCrop(bool enable) {
     selectionView->setHidden(!enable || selectedTabIdentifier() != DNVideoEditorTabCrop);
     setTabImageState(DNVideoEditorTabCrop, enable);
     effectView->setEnableCropEffect(enable);
+    updateWatermarkFrame();
     effectView->setNeedsDisplay(true);
     if (enable && selectionView->selectedAspect() == kBlackBorderPreset) selectionView->setSelectedAspect(kBlackBorderPreset);
     if (!enable) edit()->setCropLetterboxAuto(false);
@@ -112,6 +113,7 @@ void DNVideoEditorController::setVideoCropHeight(float pixels) { setCropSelectio
 
 void DNVideoEditorController::cropSelectionChanged() {
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
+    updateWatermarkFrame();
     effectView->setNeedsDisplay(true);
     selectionView->setNeedsDisplay(true);
     if (!refreshing_) refreshControls();

@@ -4,7 +4,10 @@
 #include <typeinfo>
 
 #include "Utilities/AreaSelect/DNWatermarkView.h"
+#include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "VideoEditor/DNVideoEditorController.h"
+#include "VideoEditor/DNVideoEditorGeometry.h"
+#include "VideoEditor/NXEditMovieView.h"
 #include "model/DNFileNode.h"
 #include "model/DNVideoEditProtocol.h"
 #include "platform/foundation/FileManager.h"
@@ -72,14 +75,51 @@ void DNVideoEditorController::setWmTransparency(float percent) {
     edit()->setWatermarkTransparency(std::uint32_t(percent));
 }
 
-float DNVideoEditorController::watermarkOriginLeft() const { return float(watermark->selectionArea().origin.x * videoScale_); }
-float DNVideoEditorController::watermarkWidth() const { return float(watermark->selectionArea().size.width * videoScale_); }
-float DNVideoEditorController::watermarkHeight() const { return float(watermark->selectionArea().size.height * videoScale_); }
-float DNVideoEditorController::watermarkOriginBottom() const { return float(watermark->selectionArea().origin.y * videoScale_); }
+// The placement view lies over the picture as the effect view shows it, edited: its selection's
+// fractions of that picture are the watermark's fractions of the converted frame. The node keeps
+// them as pixels of the source frame.
+platform::Size DNVideoEditorController::watermarkPixelsPerPoint() const {
+    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    const platform::Size frame = watermark->frame().size;
+    if (frame.width <= 0 || frame.height <= 0) return {0, 0};
+    return {source.width / frame.width, source.height / frame.height};
+}
 
+void DNVideoEditorController::updateWatermarkFrame() {
+    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    platform::Size picture{source.width, source.height};
+    if (editorEnableCrop()) {
+        const platform::Rect crop = selectionView->selectionAreaPercentage();
+        if (crop.width() > 0 && crop.height() > 0) picture = {crop.width() * source.width, crop.height() * source.height};
+    }
+    if (effectView->rotationDegress() % 180 == 90) std::swap(picture.width, picture.height);
+    const platform::Rect old = watermark->frame();
+    const platform::Rect fit = DNVideoEditorAspectFit(picture, effectView->bounds().size);
+    if (fit == old) return;
+    const platform::Rect area = watermark->selectionArea();
+    watermark->setFrame(fit);
+    if (old.width() > 0 && old.height() > 0) {
+        const double sx = fit.width() / old.width(), sy = fit.height() / old.height();
+        watermark->setSelectionArea(platform::Rect(area.origin.x * sx, area.origin.y * sy, area.width() * sx, area.height() * sy));
+    }
+    watermark->setNeedsDisplay(true);
+}
+
+float DNVideoEditorController::watermarkOriginLeft() const {
+    return float(watermark->selectionArea().origin.x * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkWidth() const {
+    return float(watermark->selectionArea().size.width * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkHeight() const {
+    return float(watermark->selectionArea().size.height * watermarkPixelsPerPoint().height);
+}
+float DNVideoEditorController::watermarkOriginBottom() const {
+    return float(watermark->selectionArea().origin.y * watermarkPixelsPerPoint().height);
+}
 float DNVideoEditorController::watermarkOriginTop() const {
     const platform::Rect area = watermark->selectionArea();
-    return float((watermark->frame().height() - (area.origin.y + area.size.height)) * videoScale_);
+    return float((watermark->frame().height() - (area.origin.y + area.size.height)) * watermarkPixelsPerPoint().height);
 }
 
 void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {

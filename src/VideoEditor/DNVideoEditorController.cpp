@@ -85,7 +85,6 @@ void DNVideoEditorController::setMediaNode(const std::shared_ptr<NXBasicMediaNod
     videoSize_ = scale.size;
     const platform::Rect fit = DNVideoEditorAspectFit(videoSize_, originalView->bounds().size);
     selectionView->setFrame(fit);
-    watermark->setFrame(fit);
     renderControl_->setDuration(float(target->currentVideoTrackDuration()));
 }
 
@@ -163,10 +162,12 @@ void DNVideoEditorController::updateVideoEditConfigureOnEnter() {
 
     watermark->setHidden(!target->isEnableWatermark());
     watermark->setTransparency(float(target->watermarkTransparency()));
+    updateWatermarkFrame();
     const DNRect mark = target->watermarkRect();
-    if (!mark.isZero())
-        watermark->setSelectionArea(platform::Rect(mark.x / videoScale_, mark.y / videoScale_,
-                                                   mark.width / videoScale_, mark.height / videoScale_));
+    const platform::Size perPoint = watermarkPixelsPerPoint();
+    if (!mark.isZero() && perPoint.width > 0 && perPoint.height > 0)
+        watermark->setSelectionArea(platform::Rect(mark.x / perPoint.width, mark.y / perPoint.height,
+                                                   mark.width / perPoint.width, mark.height / perPoint.height));
     if (auto colour = target->textWatermarkColor())
         watermark->setTextColor(platform::Color::rgb(colour->red, colour->green, colour->blue, colour->alpha));
     if (auto font = target->textWatermarkFont())
@@ -244,12 +245,15 @@ void DNVideoEditorController::stopPlayAction(platform::Control*) { renderControl
 void DNVideoEditorController::pauseAndContinesEditVideo(platform::Control*) { renderControl_->pauseOrContinue(); }
 
 void DNVideoEditorController::rotateLeftAction(platform::Control*) {
-    effectView->rotateLeft90();
+    // A quarter turn to the left: the stored angle counts clockwise, as the converter turns.
+    effectView->setRotateDegress((effectView->rotationDegress() + 270) % 360, effectView->isFlippedHorizontal());
+    updateWatermarkFrame();
     effectView->setNeedsDisplay(true);
 }
 
 void DNVideoEditorController::mirrorAction(platform::Control*) {
     effectView->flipHorizontal();
+    updateWatermarkFrame();
     effectView->setNeedsDisplay(true);
 }
 
@@ -297,6 +301,7 @@ void DNVideoEditorController::updateVideoEditConfigureOnVideoStart() {
     else
         selectionView->setSelectionArea(platform::Rect(0, 0, selectionView->frame().width(), selectionView->frame().height()));
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
+    updateWatermarkFrame();
     refreshControls();
 }
 

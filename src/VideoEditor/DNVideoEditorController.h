@@ -194,6 +194,8 @@ public:
     float watermarkOriginBottom() const;
     float watermarkWidth() const;
     float watermarkHeight() const;
+    // Lays the placement view over the edited picture after a crop, turn or mirror.
+    void updateWatermarkFrame();
     void textWatermarkNewInput(platform::Control* sender);
     // A readable picture becomes the watermark; any other file is named in a message and changes
     // nothing.
@@ -285,6 +287,7 @@ private:
     void refreshPlayButton();
     void cropSelectionChanged();
     void setCropSelectionMember(int member, float pixels);
+    platform::Size watermarkPixelsPerPoint() const;
 
     std::shared_ptr<NXViewRenderControl> renderControl_;
     std::shared_ptr<NXBasicMediaNode> mediaNode_;

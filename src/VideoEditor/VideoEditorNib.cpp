@@ -232,7 +232,8 @@ void buildWatermarkTab(DNVideoEditorController& editor) {
 }
 
 void buildFoot(DNVideoEditorController& editor, platform::View& content) {
-    editor.doneButton = platform::Button::pushButton("Done", "\r", 96, kButtonHeight);
+    // No Return key for Done: Return ends the entry of a crop number or a watermark text.
+    editor.doneButton = platform::Button::pushButton("Done", {}, 96, kButtonHeight);
     editor.apply2AllButton = button("Apply to All", 110);
     const double y = 14;
     const double doneX = kWidth - kMargin - editor.doneButton->frame().width();
