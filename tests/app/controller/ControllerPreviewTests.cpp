@@ -264,3 +264,28 @@ TEST_F(PreviewTest, EveryEditRequestOpensTheVideoEditorOnItsTab) {
         }
     }
 }
+
+// Apply to All gives every entry the edited one's edits, each as a copy of its own: a later change
+// to one entry leaves the others alone.
+TEST_F(PreviewTest, ApplyToAllGivesEveryEntryItsOwnCopyOfTheEdits) {
+    DNRegisterVideoEditorNib();
+    auto first = plainFileNode("a.avi");
+    auto second = plainFileNode("b.avi");
+    auto dvd = discNode(2);
+    for (const auto& node : std::vector<std::shared_ptr<NXBasicMediaNode>>{first, second, dvd}) addThroughList(node);
+    selectRow(first);
+    controller->editSelected();
+    const auto& editor = controller->videoEditorController;
+    ASSERT_NE(editor, nullptr);
+    editor->setEditVideoVolume(70);
+    editor->onApplytoAll(nullptr);
+    editor->onEditorDone(nullptr);
+    EXPECT_EQ(second->generalVolume(), 70u);
+    EXPECT_EQ(dvd->generalVolume(), 70u);
+
+    second->setGeneralVolume(30);
+    dvd->setGeneralVolume(40);
+    EXPECT_EQ(first->generalVolume(), 70u);
+    EXPECT_EQ(second->generalVolume(), 30u);
+    EXPECT_NE(first->editSetting(), second->editSetting());
+}
