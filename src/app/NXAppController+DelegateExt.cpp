@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Utilities/DNLogger.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "app/NXAppController.h"
 #include "app/dvdScanner/NXDVDScanerPanel.h"
 #include "app/tagEditor/DNNodeTagEditor.h"
@@ -102,13 +103,15 @@ void NXAppController::movieViewCellRequestPlay() {
 
 void NXAppController::movieViewCellRequestSetting(const std::shared_ptr<NXMediaPath>&) {}
 
-void NXAppController::movieViewCellRequestLoadSubtitle(const std::shared_ptr<NXMediaPath>&) {
-    editSelected();
+void NXAppController::movieViewCellRequestLoadSubtitle(const std::shared_ptr<NXMediaPath>& path) {
+    movieViewCellRequestEdit_tabIdx(path, DNVideoEditorTabIndexSubtitle);
 }
 
-void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMediaPath>& path, int) {
+void NXAppController::movieViewCellRequestEdit_tabIdx(const std::shared_ptr<NXMediaPath>& path, int tabIndex) {
     stopPlayingMovieAnyway();
-    openSlideshowEditor(topLevelNodeAtPath(path));
+    // A title row edits its own title: the DVD's editor acts on the selected title.
+    const NodePtr row = tableView ? tableView->mediaNodeAtPath(path) : nullptr;
+    openEditor(row && row->mediaType() == NXMediaTypeDVDTitle ? row : topLevelNodeAtPath(path), tabIndex);
 }
 
 // Dropped sources of the other kind than the listed ones ask first, as the Add buttons do; the

@@ -7,6 +7,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXAction.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/about/NXAboutInfoController.h"
@@ -27,6 +28,7 @@
 #include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
+#include "model/DNVideoEditProtocol.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -343,18 +345,29 @@ void NXAppController::renameSelected(Control*) {
 }
 
 void NXAppController::editSelected() {
-    if (!platform::Nib::isRegistered("VideoEditor") && !platform::Nib::isRegistered("DNImageEditor")) return;
     if (!tableView || tableView->viewSelectedCell().size() != 1) return;
     stopPlayingMovieAnyway();
-    openSlideshowEditor(tableView->viewSelectedCell().front()->data());
+    openEditor(tableView->viewSelectedCell().front()->data(), DNVideoEditorTabIndexGeneral);
 }
 
-void NXAppController::openSlideshowEditor(const NodePtr& node) {
-    // Only slideshows have an editor in this program so far.
-    auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node);
-    if (!show || show->mediaType() != 1 || !loadImageEditor()) return;
-    imageEditor->setGraphicsNode(show);
-    imageEditor->displayOnWindow(mainWindow);
+void NXAppController::openEditor(const NodePtr& given, int tabIndex) {
+    NodePtr node = given;
+    if (auto title = std::dynamic_pointer_cast<DNDVDTitle>(node)) {
+        node = title->parent();
+        if (auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node)) dvd->setTitleSelected(title->index());
+    }
+    if (!node) return;
+    if (auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node); show && show->mediaType() == 1) {
+        if (!loadImageEditor()) return;
+        imageEditor->setGraphicsNode(show);
+        imageEditor->displayOnWindow(mainWindow);
+        return;
+    }
+    if (!std::dynamic_pointer_cast<DNVideoEditProtocol>(node) || !loadVideoEditor() || videoEditorController->isShown())
+        return;
+    videoEditorController->setTabViewAppearItemIndex(tabIndex);
+    videoEditorController->setMediaNode(node);
+    videoEditorController->displayVideoEditorPanel(mainWindow);
 }
 
 void NXAppController::infoOfSelected() {

@@ -5,6 +5,7 @@
 #include "Utilities/Image/DNImage.h"
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "app/NXAppController.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
@@ -31,7 +32,6 @@
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
 
-inline constexpr const char* DNNotificationApplytoAllEditSetting = "DNNotificationApplytoAllEditSetting";
 
 namespace {
 

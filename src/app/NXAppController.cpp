@@ -19,6 +19,7 @@
 #include "controls/NXSlider.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -66,6 +67,14 @@ struct NXAppController::ImageEditorOwner : DNImageEditorOwner {
     NXAppController& controller;
 };
 
+struct NXAppController::VideoEditorOwner : DNVideoEditorControllerOwner {
+    explicit VideoEditorOwner(NXAppController& c) : controller(c) {}
+    void setVideoEditorController(std::shared_ptr<DNVideoEditorController> editor) override {
+        controller.videoEditorController = std::move(editor);
+    }
+    NXAppController& controller;
+};
+
 struct NXAppController::DVDScanerOwner : NXDVDScanerOwner {
     explicit DVDScanerOwner(NXAppController& c) : controller(c) {}
     void setDVDScanerPanel(std::shared_ptr<NXDVDScanerPanel> panel) override {
@@ -81,6 +90,7 @@ NXAppController::NXAppController()
       fileLoaderOwner_(std::make_unique<FileLoaderOwner>(*this)),
       nodeTagEditorOwner_(std::make_unique<NodeTagEditorOwner>(*this)),
       imageEditorOwner_(std::make_unique<ImageEditorOwner>(*this)),
+      videoEditorOwner_(std::make_unique<VideoEditorOwner>(*this)),
       dvdScanerOwner_(std::make_unique<DVDScanerOwner>(*this)) {}
 
 NXAppController::~NXAppController() {
@@ -121,6 +131,11 @@ bool NXAppController::loadNodeTagEditor() {
 bool NXAppController::loadImageEditor() {
     if (imageEditor) return true;
     return platform::Nib::loadNibNamed("DNImageEditor", *imageEditorOwner_) && imageEditor;
+}
+
+bool NXAppController::loadVideoEditor() {
+    if (videoEditorController) return true;
+    return platform::Nib::loadNibNamed("VideoEditor", *videoEditorOwner_) && videoEditorController;
 }
 
 bool NXAppController::loadDVDScanerPanel() {

@@ -43,6 +43,7 @@ class DNProfile;
 class NXAction;
 class NXBatchConverter;
 class DNImageEditor;
+class DNVideoEditorController;
 class DNNodeTagEditor;
 class NXDVDScanerPanel;
 class NXMediaTableView;
@@ -276,6 +277,7 @@ public:
     std::shared_ptr<NXProgressController> progressController;
     std::shared_ptr<DNNodeTagEditor> nodeTagEditor;
     std::shared_ptr<DNImageEditor> imageEditor;
+    std::shared_ptr<DNVideoEditorController> videoEditorController;
     std::shared_ptr<NXDVDScanerPanel> dvdScanerPanel;
     std::shared_ptr<NXMainSettingController> mainSettingController;
     std::shared_ptr<DNYTBUpdateController> u2bUpdateController;
@@ -293,6 +295,7 @@ private:
     struct FileLoaderOwner;
     struct NodeTagEditorOwner;
     struct ImageEditorOwner;
+    struct VideoEditorOwner;
     struct DVDScanerOwner;
 
     // NXAppController.cpp
@@ -301,6 +304,7 @@ private:
     bool loadProgressController();
     bool loadNodeTagEditor();
     bool loadImageEditor();
+    bool loadVideoEditor();
     bool loadDVDScanerPanel();
     bool loadMainSettingController();
     bool loadUpdateController();
@@ -323,8 +327,9 @@ private:
     std::shared_ptr<NXAction> replacingStep(std::function<void(NXAppController&)> step);
 
     // NXAppController+IBActionExt.cpp
-    // A slideshow opens in its editor sheet; other nodes open nothing.
-    void openSlideshowEditor(const NodePtr& node);
+    // A slideshow opens in its editor sheet; a file, file group or DVD (a title opens its DVD)
+    // opens the video editor on the tab given.
+    void openEditor(const NodePtr& node, int tabIndex);
     void setPreviewButtonImages(DNButton& button, const std::string& image, const std::string& pressedImage);
 
     std::shared_ptr<std::vector<NodePtr>> mediaFiles_;
@@ -334,6 +339,7 @@ private:
     std::unique_ptr<FileLoaderOwner> fileLoaderOwner_;
     std::unique_ptr<NodeTagEditorOwner> nodeTagEditorOwner_;
     std::unique_ptr<ImageEditorOwner> imageEditorOwner_;
+    std::unique_ptr<VideoEditorOwner> videoEditorOwner_;
     std::unique_ptr<DVDScanerOwner> dvdScanerOwner_;
     platform::TimerId time_recoder_ = 0;
     Flags private_flag;

@@ -24,6 +24,7 @@
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "convertAndProfile/progress/NXProgressController.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/capture/CaptureDevices.h"
@@ -42,6 +43,7 @@ void registerInterfaceFiles() {
     DNRegisterFileLoaderNib();
     DNRegisterNodeTagEditorNib();
     DNRegisterImageEditorNib();
+    DNRegisterVideoEditorNib();
     NXRegisterDVDScanerNib();
     NXRegisterMainSettingNib();
     DNRegisterUpdateFormNib();

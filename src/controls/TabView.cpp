@@ -27,6 +27,21 @@ void TabView::addTabViewItem(std::shared_ptr<TabViewItem> item) {
     setNeedsDisplay(true);
 }
 
+void TabView::removeTabViewItem(const std::shared_ptr<TabViewItem>& item) {
+    const auto found = std::find(items_.begin(), items_.end(), item);
+    if (found == items_.end()) return;
+    const TabViewItem* selected = selectedTabViewItem();
+    if (item->view()) item->view()->removeFromSuperview();
+    item->tabView_ = nullptr;
+    items_.erase(found);
+    selected_ = -1;
+    for (int i = 0; i < numberOfTabViewItems(); ++i)
+        if (items_[static_cast<std::size_t>(i)].get() == selected) selected_ = i;
+    if (selected_ < 0 && !items_.empty()) selected_ = 0;
+    showSelectedView();
+    setNeedsDisplay(true);
+}
+
 TabViewItem* TabView::selectedTabViewItem() const {
     return selected_ >= 0 ? items_[static_cast<std::size_t>(selected_)].get() : nullptr;
 }

@@ -21,6 +21,9 @@ public:
     bool isFlipped() const override { return true; }
 
     void addTabViewItem(std::shared_ptr<TabViewItem> item);
+    // Takes the item and its view out; the selection stays on the item it was on when that stays,
+    // else moves to the first item.
+    void removeTabViewItem(const std::shared_ptr<TabViewItem>& item);
     const std::vector<std::shared_ptr<TabViewItem>>& tabViewItems() const { return items_; }
     int numberOfTabViewItems() const { return static_cast<int>(items_.size()); }
     // -1 when there is no selected item.

@@ -233,6 +233,8 @@ void NXQVPlayerProcessControl::readOutputLine(const std::string& chunk) {
         case QVPlayerOutputLine::Kind::Failure:
             failure_ = read.text;
             break;
+        case QVPlayerOutputLine::Kind::VideoWidth:
+        case QVPlayerOutputLine::Kind::VideoHeight:
         case QVPlayerOutputLine::Kind::Other:
             break;
         }

@@ -64,6 +64,12 @@ QVPlayerOutputLine QVPlayerReadOutputLine(const std::string& line) {
     } else if (startsWith(line, "ID_LENGTH=")) {
         result.kind = QVPlayerOutputLine::Kind::Length;
         result.text = line.substr(10);
+    } else if (startsWith(line, "ID_VIDEO_WIDTH=")) {
+        result.kind = QVPlayerOutputLine::Kind::VideoWidth;
+        result.text = line.substr(15);
+    } else if (startsWith(line, "ID_VIDEO_HEIGHT=")) {
+        result.kind = QVPlayerOutputLine::Kind::VideoHeight;
+        result.text = line.substr(16);
     } else if (startsWith(line, "Starting playback...")) {
         result.kind = QVPlayerOutputLine::Kind::Started;
     } else if (startsWith(line, kFailurePrefix)) {

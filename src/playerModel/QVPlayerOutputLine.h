@@ -7,11 +7,12 @@
 #include <vector>
 
 struct QVPlayerOutputLine {
-    enum class Kind { Other, Status, Paused, Length, Started, Failure };
+    enum class Kind { Other, Status, Paused, Length, VideoWidth, VideoHeight, Started, Failure };
     Kind kind = Kind::Other;
     double position = 0;   // Status: the picture's time
     int cacheFill = 0;     // Status: the last field, percent; 0 when absent
-    std::string text;      // Length: what follows "ID_LENGTH="; Failure: the player's message
+    // Length, VideoWidth, VideoHeight: what follows the "="; Failure: the player's message
+    std::string text;
 };
 
 // The lines of a chunk, prefix dropped, blank ones left out.

@@ -146,6 +146,7 @@ void QVPlayerVideoRenderer::showLatestFrame(std::uint64_t run) {
         isStarting_ = true;
         if (target_) target_->qvplayerDidStart(this);
     }
+    if (target_ && !terminated_) target_->qvplayerDidShowFrame(this);
 }
 
 void QVPlayerVideoRenderer::terminateConnection() {

@@ -30,6 +30,8 @@ public:
     virtual void qvplayerWillStart(QVPlayerVideoRenderer*) {}
     // The first frame of the run is shown.
     virtual void qvplayerDidStart(QVPlayerVideoRenderer*) {}
+    // A frame is shown (the first one included); the view's currentPicture() holds it.
+    virtual void qvplayerDidShowFrame(QVPlayerVideoRenderer*) {}
     // The run ended (the player stopped, or went away without stopping); once a run.
     virtual void qvplayerDidEnded(QVPlayerVideoRenderer*) {}
 };

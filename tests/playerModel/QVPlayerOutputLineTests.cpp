@@ -16,6 +16,8 @@ std::string describe(const std::string& chunk) {
         case QVPlayerOutputLine::Kind::Status: out << "[status " << read.position << " cache " << read.cacheFill << "]"; break;
         case QVPlayerOutputLine::Kind::Paused: out << "[paused]"; break;
         case QVPlayerOutputLine::Kind::Length: out << "[length " << read.text << "]"; break;
+        case QVPlayerOutputLine::Kind::VideoWidth: out << "[width " << read.text << "]"; break;
+        case QVPlayerOutputLine::Kind::VideoHeight: out << "[height " << read.text << "]"; break;
         case QVPlayerOutputLine::Kind::Started: out << "[started]"; break;
         case QVPlayerOutputLine::Kind::Failure: out << "[failure " << read.text << "]"; break;
         case QVPlayerOutputLine::Kind::Other: out << "[other " << line << "]"; break;
@@ -37,7 +39,8 @@ TEST(QVPlayerOutputLine, ChunksAsTheDriverReadsThem) {
         {"A:1.0 V:1.0 A-V: 0.0\rA:1.1 V:1.1 A-V: 0.0\r\nA:1.2 V:1.2 A-V: 0.0",
          "[status 1 cache 0][status 1.1 cache 0][status 1.2 cache 0]"},
         {"ID_LENGTH=12.50\vStarting playback...\f\n\n   \n", "[length 12.50][started]"},
-        {"ID_LENGTH=3.00\xE2\x80\xA8" "ID_PAUSED\xC2\x85" "ID_VIDEO_WIDTH=64", "[length 3.00][paused][other ID_VIDEO_WIDTH=64]"},
+        {"ID_LENGTH=3.00\xE2\x80\xA8" "ID_PAUSED\xC2\x85" "ID_VIDEO_WIDTH=64", "[length 3.00][paused][width 64]"},
+        {"ID_VIDEO_HEIGHT=48\nID_VIDEO_HEIGHTS", "[height 48][other ID_VIDEO_HEIGHTS]"},
         {"QVPlayer: Cannot open /x.mp4: No such file or directory.",
          "[failure Cannot open /x.mp4: No such file or directory.]"},
         {"Video: no video", "[other Video: no video]"},

@@ -4,9 +4,12 @@
 
 #include "ControllerTestSupport.h"
 #include "Utilities/Image/DNImage.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "imageToVideo/editor/DNImageEditor.h"
+#include "model/DNDVDNode.h"
+#include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -14,6 +17,8 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/View.h"
 #include "platform/kit/Window.h"
+#include "tableView/DNCell.h"
+#include "tableView/NXMediaTableView.h"
 
 using namespace apptest;
 
@@ -202,9 +207,85 @@ TEST_F(PreviewTest, ASelectedSlideshowShowsItsThumbnailAndOpensInItsEditorSheet)
     controller->imageEditor->onDone(nullptr);
     EXPECT_FALSE(controller->imageEditor->isShown());
 
-    // A file has no editor here: nothing opens, and the preview shows the company picture again.
+    // A file opens in the video editor instead; the preview shows the company picture again.
     selectRow(file);
     EXPECT_EQ(preview(), "our_company.png");
+    DNRegisterVideoEditorNib();
     controller->editSelected();
     EXPECT_FALSE(controller->imageEditor->isShown());
+    ASSERT_NE(controller->videoEditorController, nullptr);
+    EXPECT_TRUE(controller->videoEditorController->isShown());
+    controller->videoEditorController->onEditorDone(nullptr);
+}
+
+// Every way into the editor opens it on its own tab: a file row's Edit, volume, subtitle, trim and
+// crop requests and the menu's Edit; a DVD title row's the same, on its DVD with that title chosen.
+TEST_F(PreviewTest, EveryEditRequestOpensTheVideoEditorOnItsTab) {
+    DNRegisterVideoEditorNib();
+    auto file = plainFileNode("a.avi");
+    auto dvd = discNode(3);
+    addThroughList(file);
+    addThroughList(dvd);
+    controller->tableView->cellShowGroupChild(DNCell::cellOfNode(dvd.get()));
+    const auto title = dvd->titleAtIndex(2);
+    ASSERT_NE(DNCell::cellOfNode(title.get()), nullptr);
+
+    using Request = void (NXMediaTableView::*)(const std::shared_ptr<DNCell>&);
+    const struct {
+        const char* what;
+        Request request;
+        const char* tab;
+    } requests[] = {
+        {"Edit", &NXMediaTableView::cellEdit, DNVideoEditorTabGeneral},
+        {"Audio Volume", &NXMediaTableView::cellEditChangeVolume, DNVideoEditorTabGeneral},
+        {"Subtitle, Load Subtitle...", &NXMediaTableView::cellEditLoadExtSubtitle, DNVideoEditorTabSubtitle},
+        {"Trim", &NXMediaTableView::cellEditTrim, DNVideoEditorTabTrimming},
+        {"Crop & Expand", &NXMediaTableView::cellEditCropExpand, DNVideoEditorTabCrop},
+        {"the menu's Edit", &NXMediaTableView::onEditCell, DNVideoEditorTabGeneral},
+    };
+    for (const auto& row : {std::shared_ptr<NXBasicMediaNode>(file), std::shared_ptr<NXBasicMediaNode>(title)}) {
+        for (const auto& entry : requests) {
+            SCOPED_TRACE(std::string(entry.what) + (row == file ? " of the file" : " of the title"));
+            dvd->setTitleSelected(0);
+            selectRow(row);
+            (controller->tableView.get()->*entry.request)(DNCell::cellOfNode(row.get()));
+            const auto& editor = controller->videoEditorController;
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(editor->isShown());
+            EXPECT_EQ(editor->selectedTabIdentifier(), entry.tab);
+            if (row == file) {
+                EXPECT_EQ(editor->mediaNode(), file);
+            } else {
+                EXPECT_EQ(editor->mediaNode(), dvd);
+                EXPECT_EQ(dvd->titleSelected(), 2);
+            }
+            editor->onEditorDone(nullptr);
+            EXPECT_FALSE(editor->isShown());
+        }
+    }
+}
+
+// Apply to All gives every entry the edited one's edits, each as a copy of its own: a later change
+// to one entry leaves the others alone.
+TEST_F(PreviewTest, ApplyToAllGivesEveryEntryItsOwnCopyOfTheEdits) {
+    DNRegisterVideoEditorNib();
+    auto first = plainFileNode("a.avi");
+    auto second = plainFileNode("b.avi");
+    auto dvd = discNode(2);
+    for (const auto& node : std::vector<std::shared_ptr<NXBasicMediaNode>>{first, second, dvd}) addThroughList(node);
+    selectRow(first);
+    controller->editSelected();
+    const auto& editor = controller->videoEditorController;
+    ASSERT_NE(editor, nullptr);
+    editor->setEditVideoVolume(70);
+    editor->onApplytoAll(nullptr);
+    editor->onEditorDone(nullptr);
+    EXPECT_EQ(second->generalVolume(), 70u);
+    EXPECT_EQ(dvd->generalVolume(), 70u);
+
+    second->setGeneralVolume(30);
+    dvd->setGeneralVolume(40);
+    EXPECT_EQ(first->generalVolume(), 70u);
+    EXPECT_EQ(second->generalVolume(), 30u);
+    EXPECT_NE(first->editSetting(), second->editSetting());
 }

@@ -73,7 +73,7 @@ TEST(FilterGraph, EditChains) {
              n.setting()->setRotationAngle(90);
              n.setting()->setMirror(true);
          },
-         "[0:#1]hflip,transpose=dir=1[video]"},
+         "[0:#1]transpose=dir=1,hflip[video]"},
         {"three quarters", 640, 480,
          [](DNFileNode& n, DNEncoderConfig&) { n.setting()->setRotationAngle(270); },
          "[0:#1]transpose=dir=2[video]"},

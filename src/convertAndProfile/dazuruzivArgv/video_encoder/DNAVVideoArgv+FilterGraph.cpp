@@ -29,11 +29,12 @@ struct Pieces {
     DNSize finalSize;
 };
 
+// The mirror flips the turned picture, as the editor's preview shows it.
 std::string flipAndRotation(const DNBaseEditSetting& setting) {
     const int angle = setting.rotationAngle();
     const bool mirror = setting.mirror();
-    if (angle >= 90 && angle <= 179) return std::string(mirror ? "hflip," : "") + "transpose=dir=1,";
-    if (angle >= 270 && angle <= 359) return std::string(mirror ? "hflip," : "") + "transpose=dir=2,";
+    if (angle >= 90 && angle <= 179) return std::string("transpose=dir=1,") + (mirror ? "hflip," : "");
+    if (angle >= 270 && angle <= 359) return std::string("transpose=dir=2,") + (mirror ? "hflip," : "");
     if (angle >= 180 && angle <= 269) return mirror ? "vflip," : "vflip,hflip,";
     return mirror ? "hflip," : "";
 }

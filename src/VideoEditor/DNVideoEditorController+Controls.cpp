@@ -1,0 +1,199 @@
+// The sheet's controls: each shows one property of the controller and sends its changes back.
+// refreshControls() shows them all anew, as the node and the views stand.
+#include <cmath>
+#include <cstdlib>
+
+#include "Utilities/AreaSelect/DNAreaSelectView.h"
+#include "Utilities/AreaSelect/DNWatermarkView.h"
+#include "VideoEditor/DNVideoEditorController.h"
+#include "VideoEditor/NXSegmentSlider.h"
+#include "VideoEditor/NXTimePicker.h"
+#include "model/DNVideoEditProtocol.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/PopUpButton.h"
+#include "platform/kit/Slider.h"
+#include "platform/kit/TextField.h"
+
+namespace {
+
+// The languages an external subtitle can be marked with, named in the user's language.
+const char* languageName(const std::string& code) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"zh-Hans", "Chinese (Simplified)"}, {"en", "English"}, {"fr", "French"}, {"de", "German"},
+        {"it", "Italian"},                   {"pt", "Portuguese"}, {"es", "Spanish"}};
+    for (const auto& [known, name] : names)
+        if (code == known) return name;
+    return "English";
+}
+
+// Numbers typed into the crop fields: digits only count; anything else leaves the crop alone.
+bool pixelsOf(const std::string& text, float* pixels) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value) || value < 0) return false;
+    *pixels = float(value);
+    return true;
+}
+
+// Tells the controller when the user leaves a text field, as Return does.
+class FieldEndWatcher : public platform::TextFieldDelegate {
+public:
+    explicit FieldEndWatcher(std::function<void()> ended) : ended_(std::move(ended)) {}
+    void controlTextDidEndEditing(platform::TextField&) override { ended_(); }
+
+private:
+    std::function<void()> ended_;
+};
+
+std::string pixelText(float pixels) { return std::to_string(int(std::lround(pixels))); }
+
+}  // namespace
+
+void DNVideoEditorController::refreshPlayButton() {
+    playButton->setTitle(platform::localizedString(renderControl_->isPaused() ? "Play" : "Pause"));
+}
+
+void DNVideoEditorController::refreshControls() {
+    if (!edit() || refreshing_) return;
+    refreshing_ = true;
+    DNVideoEditProtocol* target = edit();
+    generalSwitch->setState(enableGeneral() ? 1 : 0);
+    volumeSlider->setDoubleValue(editVideoVolume());
+    volumeValue->setStringValue(std::to_string(int(editVideoVolume())) + " %");
+    volumeSlider->setEnabled(enableGeneral());
+
+    subtitleSwitch->setState(enableVideoSubtitle() ? 1 : 0);
+    subtitleModePopUp->selectItemAtIndex(subtitleMode());
+    innerSubtitlePopUp->removeAllItems();
+    innerSubtitlePopUp->addItemsWithTitles(innerSubtitile());
+    innerSubtitlePopUp->selectItemAtIndex(innerSubtitleSelectIndex());
+    subtitlePathField->setStringValue(extraSRTFilePath());
+    subtitlePathField->setToolTip(extraSRTFilePath());
+    subtitlePositionPopUp->selectItemWithTitle(subtitlePosition());
+    const auto codes = extSubtitleLanguageCodes();
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        if (codes[i] == curLanguageCode()) subtitleLanguagePopUp->selectItemAtIndex(int(i));
+    const bool subtitles = enableVideoSubtitle();
+    for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
+             subtitleModePopUp, subtitlePositionPopUp, chooseSubtitleButton})
+        control->setEnabled(subtitles);
+    innerSubtitlePopUp->setEnabled(subtitles && subtitleMode() == 0);
+    subtitleLanguagePopUp->setEnabled(subtitles && subtitleMode() != 0);
+
+    trimSwitch->setState(editEnableTrimming() ? 1 : 0);
+    startTrimTime->setEnabled(editEnableTrimming());
+    endTrimTime->setEnabled(editEnableTrimming());
+    resetTrimButton->setEnabled(editEnableTrimming());
+
+    cropSwitch->setState(editorEnableCrop() ? 1 : 0);
+    cropPresetPopUp->selectItemAtIndex(selectionView->selectedAspect());
+    cropLeftField->setStringValue(pixelText(videoCropOriginLeft()));
+    cropTopField->setStringValue(pixelText(videoCropOriginTop()));
+    cropWidthField->setStringValue(pixelText(videoCropWidth()));
+    cropHeightField->setStringValue(pixelText(videoCropHeight()));
+    expandSwitch->setState(canExpand() ? 1 : 0);
+    for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
+             cropPresetPopUp, cropLeftField, cropTopField, cropWidthField, cropHeightField, resetCropButton})
+        control->setEnabled(editorEnableCrop());
+
+    watermarkSwitch->setState(enableWaterMark() ? 1 : 0);
+    watermarkSwitch->setEnabled(canEnableWaterMark());
+    watermarkTypePopUp->selectItemAtIndex(watermarkTypeIndex());
+    watermarkImageAddress->setStringValue(target->imagePathOfWatermark());
+    watermarkImageAddress->setToolTip(target->imagePathOfWatermark());
+    watermarkTextInput->setStringValue(target->textOfWatermark());
+    watermarkTextInput->setToolTip(target->textOfWatermark());
+    transparencySlider->setDoubleValue(wmTransparency());
+    const bool marks = enableWaterMark() && canEnableWaterMark();
+    watermarkTypePopUp->setEnabled(marks);
+    chooseWatermarkButton->setEnabled(marks && watermarkTypeIndex() == 0);
+    watermarkTextInput->setEnabled(marks && watermarkTypeIndex() != 0);
+    fontButton->setEnabled(marks && watermarkTypeIndex() != 0);
+    colorButton->setEnabled(marks && watermarkTypeIndex() != 0);
+    transparencySlider->setEnabled(marks);
+    refreshPlayButton();
+    refreshing_ = false;
+}
+
+void DNVideoEditorController::connectControls() {
+    auto self = shared_from_this();
+    std::weak_ptr<DNVideoEditorController> weak = self;
+    auto on = [&](const std::shared_ptr<platform::Control>& control, std::function<void(DNVideoEditorController&, platform::Control&)> act) {
+        control->setAction(self, [weak, act](platform::Control* sender) {
+            auto alive = weak.lock();
+            if (!alive || alive->refreshing_ || !sender) return;
+            act(*alive, *sender);
+            alive->refreshControls();
+        });
+    };
+    doneButton->setTarget(self, &DNVideoEditorController::onEditorDone);
+    apply2AllButton->setTarget(self, &DNVideoEditorController::onApplytoAll);
+    playButton->setTarget(self, &DNVideoEditorController::pauseAndContinesEditVideo);
+    rotateButton->setTarget(self, &DNVideoEditorController::rotateLeftAction);
+    mirrorButton->setTarget(self, &DNVideoEditorController::mirrorAction);
+
+    on(generalSwitch, [](auto& c, auto& s) { c.setEnableGeneral(s.state() != 0); });
+    volumeSlider->setContinuous(true);
+    on(volumeSlider, [](auto& c, auto& s) { c.setEditVideoVolume(float(s.doubleValue())); });
+
+    on(subtitleSwitch, [](auto& c, auto& s) { c.setEnableVideoSubtitle(s.state() != 0); });
+    on(subtitleModePopUp, [](auto& c, auto& s) { c.setSubtitleMode(s.intValue()); });
+    on(innerSubtitlePopUp, [](auto& c, auto& s) { c.setInnerSubtitleSelectIndex(s.intValue()); });
+    on(chooseSubtitleButton, [](auto& c, auto& s) { c.openPanelForChooseSRTFile(&s); });
+    on(subtitlePositionPopUp, [](auto& c, auto&) { c.setSubtitlePosition(c.subtitlePositionPopUp->titleOfSelectedItem()); });
+    on(subtitleLanguagePopUp, [](auto& c, auto& s) {
+        const auto codes = extSubtitleLanguageCodes();
+        if (s.intValue() >= 0 && std::size_t(s.intValue()) < codes.size()) c.setCurLanguageCode(codes[std::size_t(s.intValue())]);
+    });
+
+    on(trimSwitch, [](auto& c, auto& s) { c.setEditEnableTrimming(s.state() != 0); });
+    on(startTrimTime, [](auto& c, auto& s) { c.timePickerAction(&s); });
+    on(endTrimTime, [](auto& c, auto& s) { c.timePickerAction(&s); });
+    on(resetTrimButton, [](auto& c, auto& s) { c.resetTimeTrimming(&s); });
+
+    on(cropSwitch, [](auto& c, auto& s) { c.setEditorEnableCrop(s.state() != 0); });
+    on(cropPresetPopUp, [](auto& c, auto& s) { c.setIndexOfCropMode(s.intValue()); });
+    const std::pair<std::shared_ptr<platform::TextField>, void (DNVideoEditorController::*)(float)> cropFields[] = {
+        {cropLeftField, &DNVideoEditorController::setVideoCropOriginLeft},
+        {cropTopField, &DNVideoEditorController::setVideoCropOriginTop},
+        {cropWidthField, &DNVideoEditorController::setVideoCropWidth},
+        {cropHeightField, &DNVideoEditorController::setVideoCropHeight}};
+    for (const auto& [field, setter] : cropFields) {
+        auto apply = [setter](DNVideoEditorController& c, platform::Control& s) {
+            float pixels = 0;
+            if (pixelsOf(s.stringValue(), &pixels)) (c.*setter)(pixels);
+        };
+        on(field, apply);
+        auto watcher = std::make_shared<FieldEndWatcher>([weak, field = std::weak_ptr<platform::TextField>(field), apply] {
+            auto alive = weak.lock();
+            auto edited = field.lock();
+            if (!alive || !edited || alive->refreshing_) return;
+            apply(*alive, *edited);
+            alive->refreshControls();
+        });
+        fieldWatchers_.push_back(watcher);
+        field->setDelegate(watcher);
+    }
+    on(expandSwitch, [](auto& c, auto& s) { c.setCanExpand(s.state() != 0); });
+    on(resetCropButton, [](auto& c, auto& s) { c.resetVideoCrop(&s); });
+
+    on(watermarkSwitch, [](auto& c, auto& s) { c.setEnableWaterMark(s.state() != 0); });
+    on(watermarkTypePopUp, [](auto& c, auto& s) { c.setWatermarkTypeIndex(s.intValue()); });
+    on(chooseWatermarkButton, [](auto& c, auto& s) { c.openImageForWatermark(&s); });
+    on(fontButton, [](auto& c, auto& s) { c.openFontSetPanel(&s); });
+    on(colorButton, [](auto& c, auto& s) { c.openColorPanel(&s); });
+    on(watermarkTextInput, [](auto& c, auto& s) { c.textWatermarkNewInput(&s); });
+    auto textWatcher = std::make_shared<FieldEndWatcher>([weak] {
+        if (auto alive = weak.lock(); alive && !alive->refreshing_) alive->textWatermarkNewInput(alive->watermarkTextInput.get());
+    });
+    fieldWatchers_.push_back(textWatcher);
+    watermarkTextInput->setDelegate(textWatcher);
+    transparencySlider->setContinuous(true);
+    on(transparencySlider, [](auto& c, auto& s) { c.setWmTransparency(float(s.doubleValue())); });
+
+    for (const char* position : {"Top", "Center", "Bottom"})
+        subtitlePositionPopUp->addItemWithTitle(platform::localizedString(position));
+    for (const std::string& code : extSubtitleLanguageCodes())
+        subtitleLanguagePopUp->addItemWithTitle(platform::localizedString(languageName(code)));
+}

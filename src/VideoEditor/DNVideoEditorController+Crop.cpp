@@ -1,0 +1,156 @@
+// The crop: its switch and preset go into the node at once; the rectangle lives in the crop
+// selector (preview points, y up) and is read and written here in source pixels.
+#include <algorithm>
+#include <cmath>
+
+#include "Utilities/AreaSelect/DNAreaSelectView.h"
+#include "Utilities/AreaSelect/DNWatermarkView.h"
+#include "VideoEditor/DNVideoEditorController.h"
+#include "VideoEditor/DNVideoEditorGeometry.h"
+#include "VideoEditor/NXEditMovieView.h"
+#include "model/DNVideoEditProtocol.h"
+
+namespace {
+// The preset that removes black borders; applied anew every time it is chosen.
+constexpr int kBlackBorderPreset = 1;
+enum CropMember { Left, Top, Width, Height };
+}  // namespace
+
+bool DNVideoEditorController::editorEnableCrop() const { return edit() && edit()->isEnableCrop(); }
+
+void DNVideoEditorController::setEditorEnableCrop(bool enable) {
+    if (!edit()) return;
+    edit()->setEnableCrop(enable);
+    selectionView->setHidden(!enable || selectedTabIdentifier() != DNVideoEditorTabCrop);
+    setTabImageState(DNVideoEditorTabCrop, enable);
+    effectView->setEnableCropEffect(enable);
+    updateWatermarkFrame();
+    effectView->setNeedsDisplay(true);
+    if (enable && selectionView->selectedAspect() == kBlackBorderPreset) selectionView->setSelectedAspect(kBlackBorderPreset);
+    if (!enable) edit()->setCropLetterboxAuto(false);
+}
+
+int DNVideoEditorController::indexOfCropMode() const { return edit() ? int(edit()->indexOfCropAspect()) : 0; }
+
+void DNVideoEditorController::setIndexOfCropMode(int mode) {
+    if (!edit() || mode < 0) return;
+    if (mode == kBlackBorderPreset) edit()->setCropLetterboxAuto(false);
+    edit()->setIndexOfCropAspect(std::uint32_t(mode));
+    selectionView->setSelectedAspect(mode);
+}
+
+float DNVideoEditorController::videoCropOriginLeft() const {
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, videoScale_);
+}
+
+float DNVideoEditorController::videoCropWidth() const {
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, videoScale_);
+}
+
+float DNVideoEditorController::videoCropHeight() const {
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.height, videoScale_);
+}
+
+float DNVideoEditorController::videoCropOriginTop() const {
+    const platform::Rect area = selectionView->selectionArea();
+    return DNVideoEditorEvenPixels(selectionView->frame().height() - (area.origin.y + area.size.height), videoScale_);
+}
+
+float DNVideoEditorController::videoCropOriginBottom() const {
+    return float(selectionView->selectionArea().origin.y * videoScale_);
+}
+
+float DNVideoEditorController::videoMaxCropWidth() const {
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().origin.x, videoScale_);
+}
+
+float DNVideoEditorController::videoMaxCropLeft() const {
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().size.width, videoScale_);
+}
+
+float DNVideoEditorController::videoMaxCropTop() const {
+    return DNVideoEditorEvenPixels(selectionView->frame().height() - selectionView->selectionArea().size.height, videoScale_);
+}
+
+float DNVideoEditorController::videoMaxCropHeight() const {
+    const double F = selectionView->frame().height();
+    const platform::Rect area = selectionView->selectionArea();
+    const double top = F - (area.origin.y + area.size.height);
+    return DNVideoEditorEvenPixels(top > 0 ? F - top : F + 0.1, videoScale_);
+}
+
+float DNVideoEditorController::videoMinCropWidth() const {
+    return float(std::round(selectionView->lowerLimitSize().width / 2) * 2);
+}
+
+float DNVideoEditorController::videoMinCropHeight() const {
+    return float(std::round(selectionView->lowerLimitSize().height / 2) * 2);
+}
+
+void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
+    if (videoScale_ <= 0 || !std::isfinite(pixels)) return;
+    const double F = selectionView->frame().height();
+    const double points = std::max(0.0, double(pixels) / videoScale_);
+    platform::Rect area = selectionView->selectionArea();
+    switch (member) {
+    case Left: area.origin.x = points; break;
+    case Width: area.size.width = points; break;
+    case Height:
+        // The upper edge stays where it is.
+        area.origin.y += area.size.height - points;
+        area.size.height = points;
+        break;
+    case Top: area.origin.y = F - points - area.size.height; break;
+    }
+    selectionView->setSelectionArea(area);
+    cropSelectionChanged();
+}
+
+void DNVideoEditorController::setVideoCropOriginLeft(float pixels) { setCropSelectionMember(Left, pixels); }
+void DNVideoEditorController::setVideoCropOriginTop(float pixels) { setCropSelectionMember(Top, pixels); }
+void DNVideoEditorController::setVideoCropWidth(float pixels) { setCropSelectionMember(Width, pixels); }
+void DNVideoEditorController::setVideoCropHeight(float pixels) { setCropSelectionMember(Height, pixels); }
+
+void DNVideoEditorController::cropSelectionChanged() {
+    effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
+    updateWatermarkFrame();
+    effectView->setNeedsDisplay(true);
+    selectionView->setNeedsDisplay(true);
+    if (!refreshing_) refreshControls();
+}
+
+bool DNVideoEditorController::canExpand() const { return edit() && edit()->autoExpandToProfileRes(); }
+
+void DNVideoEditorController::setCanExpand(bool expand) {
+    if (edit()) edit()->setAutoExpandToProfileRes(expand);
+}
+
+void DNVideoEditorController::resetVideoCrop(platform::Control*) {
+    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    const platform::Rect fit = DNVideoEditorAspectFit({source.width, source.height}, originalView->bounds().size);
+    selectionView->setFrame(fit);
+    selectionView->setSelectionArea(platform::Rect(0, 0, fit.width(), fit.height()));
+    effectView->resetGeometry();
+    setIndexOfCropMode(0);
+    cropSelectionChanged();
+}
+
+void DNVideoEditorController::onAreaSelectDidChanged(DNAreaSelector* selector) {
+    if (selector == selectionView.get()) cropSelectionChanged();
+}
+
+bool DNVideoEditorController::canCropBlackRegion() { return originalView->currentVideoFrame() != nullptr; }
+
+std::optional<platform::Rect> DNVideoEditorController::rectByCoppingBlackRegion() {
+    DNVideoEditProtocol* target = edit();
+    if (!target) return std::nullopt;
+    if (!target->isCropLetterboxAuto() && target->isEnableCrop()) {
+        const platform::Rect found = originalView->cropedImageBlackRegionRect();
+        target->setCropRect(DNRect{float(found.origin.x), float(found.origin.y), float(found.size.width),
+                                   float(found.size.height)});
+        target->setCropLetterboxAuto(true);
+        return found;
+    }
+    const DNRect stored = target->cropRect();
+    return platform::Rect(stored.x, stored.y, stored.width, stored.height);
+}

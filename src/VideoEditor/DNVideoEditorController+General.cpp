@@ -1,0 +1,212 @@
+// The general switch and volume, trimming, and subtitles: each written into the node the moment
+// it changes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "Utilities/Utilities.h"
+#include "VideoEditor/DNVideoEditorController.h"
+#include "VideoEditor/NXSegmentSlider.h"
+#include "VideoEditor/NXTimePicker.h"
+#include "model/DNVideoEditProtocol.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/SavePanel.h"
+#include "platform/kit/TextField.h"
+
+namespace {
+
+// The volume control's range, in percent of the source's own level.
+constexpr float kMostVolume = 200;
+constexpr int kMostLeastTrim = 20;
+constexpr std::uint32_t kSubtitleTop = 67, kSubtitleCenter = 78, kSubtitleBottom = 100;
+
+bool isReadableFile(const std::string& path) {
+    struct stat facts {};
+    if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.good() && in.peek() != std::ifstream::traits_type::eof();
+}
+
+}  // namespace
+
+// --- general
+
+bool DNVideoEditorController::enableGeneral() const { return edit() && edit()->isEnableGeneral(); }
+
+void DNVideoEditorController::setEnableGeneral(bool enable) {
+    if (!edit()) return;
+    edit()->setEnableGeneral(enable);
+    setTabImageState(DNVideoEditorTabGeneral, enable);
+}
+
+float DNVideoEditorController::editVideoVolume() const { return edit() ? float(edit()->generalVolume()) : 100.0f; }
+
+void DNVideoEditorController::setEditVideoVolume(float volume) {
+    if (!edit()) return;
+    volume = std::clamp(volume, 0.0f, kMostVolume);
+    renderControl_->setPlayerVolume(0.5f * volume);
+    edit()->setGeneralVolume(std::uint32_t(volume));
+}
+
+// --- trimming
+
+bool DNVideoEditorController::editEnableTrimming() const { return edit() && edit()->isEnableTrimming(); }
+
+void DNVideoEditorController::setEditEnableTrimming(bool enable) {
+    if (!edit()) return;
+    edit()->setEnableTrimming(enable);
+    startTrimTime->setEnabled(enable);
+    endTrimTime->setEnabled(enable);
+    editDurationSlider->setEnableSegments(enable);
+    renderControl_->setEnableCropVideo(enable);
+    setTabImageState(DNVideoEditorTabTrimming, enable);
+    if (enable) taggeDurationSlider(editDurationSlider.get());
+}
+
+int DNVideoEditorController::limitation() const {
+    return edit() ? std::clamp(edit()->currentVideoTrackDuration(), 0, kMostLeastTrim) : 0;
+}
+
+void DNVideoEditorController::showTrimLength(int seconds) {
+    gernalTimeTrimDuration->setStringValue(seconds > 0 ? DNTimeStringFromSeconds(seconds) : "00:00:00");
+}
+
+void DNVideoEditorController::timePickerAction(platform::Control* sender) {
+    DNVideoEditProtocol* target = edit();
+    if (!target) return;
+    const bool fromStart = sender == startTrimTime.get(), fromEnd = sender == endTrimTime.get();
+    // The pickers' limits keep the two a least length apart; a value from elsewhere is held to it.
+    int b = endTrimTime->intValue();
+    int a = std::clamp(startTrimTime->intValue(), 0, std::max(0, b - limitation()));
+    if (!fromEnd) {
+        target->setTrimStartTime(a);
+        renderControl_->setLimitedLeftTime(float(a));
+        endTrimTime->setMinTimeValue(a + limitation());
+        editDurationSlider->setSegmentLeftProportionValue(renderControl_->convertTimeToPercent(float(a)));
+        // The preview shows where the trimmed movie will begin.
+        if (fromStart) renderControl_->seekToDuration(a);
+    }
+    if (!fromStart) {
+        b = std::max(b, a + limitation());
+        target->setTrimEndTime(std::uint32_t(b));
+        renderControl_->setLimitedRightTime(float(b));
+        startTrimTime->setMaxTimeValue(b - limitation());
+        editDurationSlider->setSegmentRightProportionValue(renderControl_->convertTimeToPercent(float(b)));
+    }
+    showTrimLength(b - a);
+    editDurationSlider->updateCursorTrackRect();
+}
+
+void DNVideoEditorController::taggeDurationSlider(platform::Control*) {
+    skipFlagCount_ = 1;
+    // A playhead move with trimming off leaves the stored trim alone.
+    if (editEnableTrimming()) updateWithTraggeDurationSlider();
+    renderControl_->seekToDurationInPercent(editDurationSlider->value());
+}
+
+void DNVideoEditorController::updateWithTraggeDurationSlider() {
+    DNVideoEditProtocol* target = edit();
+    if (!target) return;
+    const platform::Point range = editDurationSlider->segmentValuePosition();
+    renderControl_->setPercentageLimitedLeftTime_LimitedRight(float(range.x), float(range.y));
+    const float s = renderControl_->convertPercentToTime(float(range.x));
+    const float e = renderControl_->convertPercentToTime(float(range.y));
+    target->setTrimStartTime(int(s));
+    target->setTrimEndTime(std::uint32_t(std::max(0.0f, e)));
+    startTrimTime->setMaxTimeValue(int(e) - limitation());
+    startTrimTime->setFloatValue(s);
+    endTrimTime->setMinTimeValue(int(s) + limitation());
+    endTrimTime->setFloatValue(e);
+    showTrimLength(int(e - s));
+}
+
+void DNVideoEditorController::resetTimeTrimming(platform::Control*) {
+    // Only the trim goes back: the volume stays as the user set it.
+    startTrimTime->setMaxTimeValue(std::max(0, int(renderControl_->duration()) - limitation()));
+    endTrimTime->setMinTimeValue(limitation());
+    startTrimTime->setIntValue(0);
+    endTrimTime->setIntValue(int(renderControl_->duration()));
+    timePickerAction(nullptr);
+}
+
+// --- subtitles
+
+bool DNVideoEditorController::enableVideoSubtitle() const { return edit() && edit()->isEnableSubtitleEdit(); }
+
+void DNVideoEditorController::setEnableVideoSubtitle(bool enable) {
+    if (!edit()) return;
+    edit()->setEnableSubtitleEdit(enable);
+    setTabImageState(DNVideoEditorTabSubtitle, enable);
+}
+
+void DNVideoEditorController::setSubtitleMode(int mode) { indexOfSubtitleMode_ = mode != 0 ? 1 : 0; }
+
+void DNVideoEditorController::setInnerSubtitleSelectIndex(int index) {
+    const int count = int(innerSubtitile().size());
+    indexOfInnerSubtitle_ = std::clamp(index, 0, std::max(0, count - 1));
+}
+
+std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
+    return edit() ? edit()->innerSubtitlesName() : std::vector<std::string>();
+}
+
+std::string DNVideoEditorController::extraSRTFilePath() const { return edit() ? edit()->extraSubtitlePath() : std::string(); }
+
+void DNVideoEditorController::chooseExtraSubtitleFile(const std::string& path) {
+    if (!edit()) return;
+    if (!isReadableFile(path)) {
+        showMessage(platform::localizedString("The subtitle file cannot be read. Your other edits are kept."));
+        return;
+    }
+    edit()->addExtraSubtitle(path);
+    setEnableVideoSubtitle(true);
+    setSubtitleMode(1);
+    refreshControls();
+}
+
+void DNVideoEditorController::openPanelForChooseSRTFile(platform::Control*) {
+    auto open = platform::OpenPanel::openPanel();
+    open->setCanChooseFiles(true);
+    open->setCanChooseDirectories(false);
+    open->setAllowsMultipleSelection(false);
+    open->setAllowedFileTypes({"srt", "ass", "ssa", "json", "aqt", "sub"});
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    open->beginSheetModalForWindow(panel.get(), [weak, open](platform::ModalResponse code) {
+        auto self = weak.lock();
+        if (self && code == platform::ModalResponseOK) self->chooseExtraSubtitleFile(open->path());
+    });
+}
+
+std::vector<std::string> DNVideoEditorController::allSubtitlePosition() {
+    return {platform::localizedString("Top"), platform::localizedString("Center"), platform::localizedString("Bottom")};
+}
+
+std::string DNVideoEditorController::subtitlePosition() const {
+    const std::uint32_t position = edit() ? edit()->subtitlePos() : kSubtitleBottom;
+    const auto names = allSubtitlePosition();
+    return position == kSubtitleTop ? names[0] : position == kSubtitleCenter ? names[1] : names[2];
+}
+
+void DNVideoEditorController::setSubtitlePosition(const std::string& position) {
+    if (!edit()) return;
+    const auto names = allSubtitlePosition();
+    const std::uint32_t values[] = {kSubtitleTop, kSubtitleCenter, kSubtitleBottom};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (position == names[i]) edit()->setSubtitlePos(values[i]);
+}
+
+std::vector<std::string> DNVideoEditorController::extSubtitleLanguageCodes() {
+    return {"zh-Hans", "en", "fr", "de", "it", "pt", "es"};
+}
+
+std::string DNVideoEditorController::curLanguageCode() const {
+    const std::string code = edit() ? edit()->extraSubtitleLanguage() : std::string();
+    return code.empty() ? "en" : code;
+}
+
+void DNVideoEditorController::setCurLanguageCode(const std::string& code) {
+    if (edit()) edit()->setExtraSubtitleLanguage(code);
+}

@@ -1,0 +1,193 @@
+// The watermark: switch, type, text, picture and transparency go into the node at once; the
+// placement lives in the placement view (preview points, y up) until Done.
+#include <algorithm>
+#include <typeinfo>
+
+#include "Utilities/AreaSelect/DNWatermarkView.h"
+#include "Utilities/AreaSelect/DNAreaSelectView.h"
+#include "VideoEditor/DNVideoEditorController.h"
+#include "VideoEditor/DNVideoEditorGeometry.h"
+#include "VideoEditor/NXEditMovieView.h"
+#include "model/DNFileNode.h"
+#include "model/DNVideoEditProtocol.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/graphics/Image.h"
+#include "platform/kit/ColorChooserPresenter.h"
+#include "platform/kit/FontChooserPresenter.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/SavePanel.h"
+#include "platform/kit/TextField.h"
+#include "Utilities/Utilities.h"
+
+namespace {
+constexpr int kWatermarkImage = 0;
+constexpr int kWatermarkText = 1;
+}  // namespace
+
+bool DNVideoEditorController::canEnableWaterMark() const {
+    return mediaNode_ && typeid(*mediaNode_) == typeid(DNFileNode);
+}
+
+bool DNVideoEditorController::enableWaterMark() const { return edit() && edit()->isEnableWatermark(); }
+
+void DNVideoEditorController::setEnableWaterMark(bool enable) {
+    if (!edit()) return;
+    watermark->setHidden(!enable);
+    edit()->setEnableWatermark(enable);
+    setTabImageState(DNVideoEditorTabWatermark, enable);
+}
+
+int DNVideoEditorController::watermarkTypeIndex() const { return edit() ? int(edit()->typeOfWatermark()) : 0; }
+
+void DNVideoEditorController::setWatermarkTypeIndex(int type) {
+    DNVideoEditProtocol* target = edit();
+    if (!target) return;
+    type = type == kWatermarkImage ? kWatermarkImage : kWatermarkText;
+    target->setTypeOfWatermark(std::uint32_t(type));
+    if (type == kWatermarkText) {
+        watermark->setImage(platform::Image());
+        const std::string text = target->textOfWatermark();
+        if (!text.empty()) {
+            if (auto colour = target->textWatermarkColor())
+                watermark->setTextColor(platform::Color::rgb(colour->red, colour->green, colour->blue, colour->alpha));
+            watermark->setText(text);
+        } else {
+            watermark->setText(std::nullopt);
+        }
+    } else {
+        watermark->setText(std::nullopt);
+        const std::string path = target->imagePathOfWatermark();
+        watermark->setImage(platform::FileManager::fileExists(path) ? platform::Image::fromFile(path)
+                                                                     : platform::Image());
+    }
+    watermark->setNeedsDisplay(true);
+    if (!refreshing_) refreshControls();
+}
+
+float DNVideoEditorController::wmTransparency() const { return edit() ? float(edit()->watermarkTransparency()) : 0; }
+
+void DNVideoEditorController::setWmTransparency(float percent) {
+    if (!edit()) return;
+    percent = std::clamp(percent, 0.0f, 100.0f);
+    watermark->setTransparency(percent);
+    watermark->setNeedsDisplay(true);
+    edit()->setWatermarkTransparency(std::uint32_t(percent));
+}
+
+// The placement view lies over the picture as the effect view shows it, edited: its selection's
+// fractions of that picture are the watermark's fractions of the converted frame. The node keeps
+// them as pixels of the source frame.
+platform::Size DNVideoEditorController::watermarkPixelsPerPoint() const {
+    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    const platform::Size frame = watermark->frame().size;
+    if (frame.width <= 0 || frame.height <= 0) return {0, 0};
+    return {source.width / frame.width, source.height / frame.height};
+}
+
+void DNVideoEditorController::updateWatermarkFrame() {
+    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    platform::Size picture{source.width, source.height};
+    if (editorEnableCrop()) {
+        const platform::Rect crop = selectionView->selectionAreaPercentage();
+        if (crop.width() > 0 && crop.height() > 0) picture = {crop.width() * source.width, crop.height() * source.height};
+    }
+    if (effectView->rotationDegress() % 180 == 90) std::swap(picture.width, picture.height);
+    const platform::Rect old = watermark->frame();
+    const platform::Rect fit = DNVideoEditorAspectFit(picture, effectView->bounds().size);
+    if (fit == old) return;
+    const platform::Rect area = watermark->selectionArea();
+    watermark->setFrame(fit);
+    if (old.width() > 0 && old.height() > 0) {
+        const double sx = fit.width() / old.width(), sy = fit.height() / old.height();
+        watermark->setSelectionArea(platform::Rect(area.origin.x * sx, area.origin.y * sy, area.width() * sx, area.height() * sy));
+    }
+    watermark->setNeedsDisplay(true);
+}
+
+float DNVideoEditorController::watermarkOriginLeft() const {
+    return float(watermark->selectionArea().origin.x * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkWidth() const {
+    return float(watermark->selectionArea().size.width * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkHeight() const {
+    return float(watermark->selectionArea().size.height * watermarkPixelsPerPoint().height);
+}
+float DNVideoEditorController::watermarkOriginBottom() const {
+    return float(watermark->selectionArea().origin.y * watermarkPixelsPerPoint().height);
+}
+float DNVideoEditorController::watermarkOriginTop() const {
+    const platform::Rect area = watermark->selectionArea();
+    return float((watermark->frame().height() - (area.origin.y + area.size.height)) * watermarkPixelsPerPoint().height);
+}
+
+void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {
+    if (!edit() || watermarkTypeIndex() != kWatermarkText) return;
+    const std::string text = watermarkTextInput->stringValue();
+    watermark->setText(text.empty() ? std::nullopt : std::optional<std::string>(text));
+    watermark->setNeedsDisplay(true);
+    watermarkTextInput->setToolTip(text);
+    edit()->setTextOfWatermark(watermark->text().value_or(std::string()));
+}
+
+void DNVideoEditorController::chooseWatermarkImage(const std::string& path) {
+    if (!edit()) return;
+    const platform::Image image = platform::Image::fromFile(path);
+    if (!image.isValid()) {
+        showMessage(platform::localizedString("The watermark picture cannot be read. Your other edits are kept."));
+        return;
+    }
+    edit()->setImagePathOfWatermark(path);
+    watermarkImageAddress->setStringValue(path);
+    watermarkImageAddress->setToolTip(path);
+    if (watermarkTypeIndex() == kWatermarkImage) {
+        watermark->setImage(image);
+        watermark->setNeedsDisplay(true);
+    }
+}
+
+void DNVideoEditorController::openImageForWatermark(platform::Control*) {
+    auto open = platform::OpenPanel::openPanel();
+    open->setCanChooseFiles(true);
+    open->setCanChooseDirectories(false);
+    open->setAllowsMultipleSelection(false);
+    open->setAllowedFileTypes(DNImageFileTypes());
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    open->beginSheetModalForWindow(panel.get(), [weak, open](platform::ModalResponse code) {
+        auto self = weak.lock();
+        if (self && code == platform::ModalResponseOK) self->chooseWatermarkImage(open->path());
+    });
+}
+
+void DNVideoEditorController::openFontSetPanel(platform::Control*) {
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    platform::FontChooserPresenter::shared().chooseFont(watermark->textFont(), panel.get(),
+                                                        [weak](std::optional<platform::Font> chosen) {
+                                                            auto self = weak.lock();
+                                                            if (self && chosen) self->changeFont(*chosen);
+                                                        });
+}
+
+void DNVideoEditorController::openColorPanel(platform::Control*) {
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    platform::ColorChooserPresenter::shared().chooseColor(watermark->textColor(), panel.get(),
+                                                          [weak](std::optional<platform::Color> chosen) {
+                                                              auto self = weak.lock();
+                                                              if (self && chosen) self->changeFontColor(*chosen);
+                                                          });
+}
+
+void DNVideoEditorController::changeFont(const platform::Font& font) {
+    if (!edit() || selectedTabIdentifier() == DNVideoEditorTabSubtitle || watermarkTypeIndex() != kWatermarkText) return;
+    watermark->setTextFont(font);
+    watermark->setNeedsDisplay(true);
+    edit()->setTextWatermarkFont(DNFont{font.family(), float(font.pointSize())});
+}
+
+void DNVideoEditorController::changeFontColor(const platform::Color& colour) {
+    if (!edit() || watermarkTypeIndex() != kWatermarkText) return;
+    watermark->setTextColor(colour);
+    watermark->setNeedsDisplay(true);
+    edit()->setTextWatermarkColor(DNColor{float(colour.red), float(colour.green), float(colour.blue), float(colour.alpha)});
+}

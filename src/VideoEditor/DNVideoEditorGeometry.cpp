@@ -1,0 +1,42 @@
+#include "VideoEditor/DNVideoEditorGeometry.h"
+
+#include <cmath>
+
+namespace {
+constexpr double kWideRatio = 1.3333;
+constexpr double kPreviewWidth = 400;
+constexpr double kPreviewHeight = 300;
+}  // namespace
+
+DNVideoEditorScale DNVideoEditorProvisionalScale(platform::Size source) {
+    DNVideoEditorScale result;
+    const double w = source.width, h = source.height;
+    if (w <= 0 || h <= 0) return result;
+    if (w / h > kWideRatio) {
+        if (w > kPreviewWidth) result.scale = float(w / kPreviewWidth);
+    } else if (h > kPreviewHeight) {
+        result.scale = float(h / kPreviewHeight);
+    }
+    result.size = {w / result.scale, h / result.scale};
+    return result;
+}
+
+bool DNVideoEditorFinalScale(platform::Size source, DNVideoEditorScale* result) {
+    const double w = source.width, h = source.height;
+    if (w <= 0 || h <= 0) return false;
+    result->scale = float(w / h > kWideRatio ? w / kPreviewWidth : h / kPreviewHeight);
+    result->size = {w / result->scale, h / result->scale};
+    return true;
+}
+
+platform::Rect DNVideoEditorAspectFit(platform::Size size, platform::Size bounds) {
+    const double W = bounds.width, H = bounds.height;
+    double rw = W > 0 ? size.width / W : 0;
+    double rh = H > 0 ? size.height / H : 0;
+    if (rw == 0) rw = 1;
+    if (rh == 0) rh = 1;
+    if (rw > rh) return {0, (H - size.height / rw) / 2, W, size.height / rw};
+    return {(W - size.width / rh) / 2, 0, size.width / rh, H};
+}
+
+float DNVideoEditorEvenPixels(double points, double scale) { return float(std::round(points * scale / 2) * 2); }

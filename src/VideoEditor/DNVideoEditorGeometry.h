@@ -1,0 +1,24 @@
+// The video editor's arithmetic between the preview and the source: the preview picture's scale
+// (source pixels per preview point), the aspect fit of a picture in a view, and source pixels
+// rounded to an even number. Pure functions; any thread.
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+
+struct DNVideoEditorScale {
+    float scale = 1;      // source pixels per preview point
+    platform::Size size;  // the preview picture in points
+};
+
+// Before the player has reported: pictures wider than 4:3 fit 400 points wide, others 300 high;
+// pictures smaller than that keep scale 1. A zero size keeps scale 1 and gives a zero picture.
+DNVideoEditorScale DNVideoEditorProvisionalScale(platform::Size source);
+// Once the player reported the source size: the same rules without the lower bound, so a small
+// picture is enlarged. A zero size gives nothing (the provisional scale stays).
+bool DNVideoEditorFinalScale(platform::Size source, DNVideoEditorScale* result);
+
+// The picture of `size` centred in `bounds`, as large as fits; a zero member counts as fitting.
+platform::Rect DNVideoEditorAspectFit(platform::Size size, platform::Size bounds);
+
+// Preview points to source pixels rounded to the nearest even number, halves away from zero.
+float DNVideoEditorEvenPixels(double points, double scale);

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""The video editor sheet in the running program, driven by real X events. A clip of four coloured
+quadrants (which all change colour at 1 s) is opened with a double click on its row; through the
+sheet's own controls it gets a volume, a turn and a mirror, a subtitle file, a trim from 1 s, a
+crop and a text watermark; the batch converts it. The edited preview at the trim start must be the
+converted movie's first picture, the subtitle must show in the movie and its sound must be
+quieter. A DVD title's edit items open the sheet on their tabs, and its trim reaches the output.
+Screenshots of every tab are kept, in English and in German.
+Usage: video_editor_e2e.py video_editor"""
+
+import math
+import subprocess
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import SLOW, Image, make_dvd, probe, save_shot, wait_until  # noqa: E402
+from vantrel_e2e import DVD_ROW_HEIGHT, LIST_ORIGIN, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
+from dvd_conversion_e2e import DvdConversion, make_bilingual_dvd  # noqa: E402
+
+FIRST_ROW_BLANK = (LIST_ORIGIN[0] + 420, LIST_ORIGIN[1] + 40)
+SHEET_WIDTH = 860
+# Places in the sheet, from its top left: the tabs, the rows of a tab, the effect preview, Pause.
+TABS = {"general": (80, 427), "subtitles": (173, 427), "trimming": (271, 427), "crop": (356, 427),
+        "watermark": (447, 427)}
+# The German tabs are wider; a DVD has no watermark tab, which would follow at 460.
+TABS_DE = {"general": (87, 427), "subtitles": (189, 427), "trimming": (290, 427), "crop": (402, 427)}
+TAB_SWITCH = (48, 461)
+VOLUME_AT_HALF = (186, 499)
+ROTATE, MIRROR = (146, 537), (276, 537)
+CHOOSE_SUBTITLE = (530, 537)
+START_SECONDS = (167, 499)
+CROP_FIELDS = {"left": (114, 537), "top": (229, 537), "width": (360, 537), "height": (496, 537)}
+WATERMARK_TEXT = (275, 537)
+EFFECT_VIEW = (440, 36, 400, 300)
+PAUSE = (430, 386)
+DONE_FROM_BOTTOM_RIGHT = (68, 30)
+# A DVD's first title row, from the main window's top left, and its edit button from the row's.
+FIRST_TITLE_ROW = (LIST_ORIGIN[0], LIST_ORIGIN[1] + DVD_ROW_HEIGHT)
+TITLE_EDIT_BUTTON = (556, 15)
+TITLE_BLANK = (300, 4)
+# The title row's menu: Audio Volume, Subtitle, Trim, Crop & Expand.
+TITLE_MENU_ITEMS = {"subtitles": 2, "trimming": 3, "crop": 4}
+# The crop in source pixels (the clip is 160x120): it keeps unequal parts of the four quadrants.
+# The converter cuts at multiples of 4 pixels, so the crop is one.
+CROP = {"left": 20, "top": 12, "width": 100, "height": 80}
+# The quadrants' colours from 1 s on.
+LATER_COLOURS = [(40, 180, 200), (210, 40, 200), (240, 140, 30), (120, 120, 20)]
+
+
+def decoded_picture(path, width, height, seconds=0.0):
+    """The movie's picture at `seconds`, scaled to width x height, as RGB."""
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-ss", str(seconds), "-i", str(path), "-frames:v", "1",
+                          "-vf", f"scale={width}:{height}:flags=bilinear", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         capture_output=True, check=True).stdout
+    return Image(width, height, raw)
+
+
+def picture_box(image, limit=60):
+    """The rectangle of the image that is not black: where the preview draws its picture."""
+    xs, ys = [], []
+    for y in range(0, image.height, 2):
+        for x in range(0, image.width, 2):
+            if sum(image.pixel(x, y)) > limit:
+                xs.append(x)
+                ys.append(y)
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def psnr(a, b, skip=lambda x, y: False, margin=3):
+    """Peak signal-to-noise ratio of two pictures of one size, leaving out their edges and the
+    points `skip` names."""
+    total, count = 0, 0
+    for y in range(margin, a.height - margin):
+        for x in range(margin, a.width - margin):
+            if skip(x, y):
+                continue
+            total += sum((p - q) ** 2 for p, q in zip(a.pixel(x, y), b.pixel(x, y)))
+            count += 3
+    mse = total / count
+    return 99.0 if mse == 0 else 10 * math.log10(255 ** 2 / mse)
+
+
+def watermark_box(image, margin=6):
+    """The rectangle around the watermark's red letters, widened by a margin; None without any."""
+    red = [(x, y) for y in range(image.height) for x in range(image.width)
+           if image.pixel(x, y)[0] > 150 and max(image.pixel(x, y)[1:]) < 100]
+    if not red:
+        return None
+    xs, ys = [x for x, _ in red], [y for _, y in red]
+    return min(xs) - margin, min(ys) - margin, max(xs) - min(xs) + 2 * margin, max(ys) - min(ys) + 2 * margin
+
+
+def inside(box):
+    bx, by, bw, bh = box
+    return lambda x, y: bx <= x < bx + bw and by <= y < by + bh
+
+
+def mean_volume(path, start=0.0, length=None):
+    command = ["ffmpeg", "-v", "info", "-ss", str(start), "-i", str(path)]
+    if length:
+        command += ["-t", str(length)]
+    output = subprocess.run(command + ["-af", "volumedetect", "-vn", "-f", "null", "-"],
+                            capture_output=True, text=True).stderr
+    return float(output.split("mean_volume:")[1].split("dB")[0])
+
+
+def brightest_in_bottom_band(path):
+    """The highest luma of the bottom quarter of each picture, as ffprobe measures it."""
+    source = f"movie={path},crop=iw:ih/4:0:ih*3/4,signalstats"
+    output = subprocess.run(["ffprobe", "-v", "error", "-f", "lavfi", source, "-show_entries",
+                             "frame_tags=lavfi.signalstats.YMAX", "-of", "csv=p=0"],
+                            capture_output=True, text=True, check=True).stdout
+    return [int(float(line)) for line in output.split() if line.strip()]
+
+
+class VideoEditor(E2ETest):
+    def open_sheet(self, app, open_it, what):
+        before = app.window_ids()
+        open_it()
+        # Not waited for to stand still: its previews play.
+        sheet = wait_until(lambda: app.alive() and next(
+            (w for w in app.others() if w.id not in before and w.geometry()[2] >= SHEET_WIDTH - 10), None), 30, what)
+        wait_until(lambda: self.shows_colour(sheet.shot().crop(*EFFECT_VIEW)), 30, "the preview's first picture")
+        return sheet
+
+    @staticmethod
+    def shows_colour(picture):
+        return any(max(p) - min(p) > 60 for p in (picture.pixel(x, y) for y in range(0, picture.height, 10)
+                                                  for x in range(0, picture.width, 10)))
+
+    def tab(self, app, sheet, name, shot=None):
+        sheet.click(*TABS[name])
+        app.display.move(*POINTER_PARKING)
+        time.sleep(0.5)
+        if shot:
+            save_shot(sheet.shot(), shot)
+
+    def type_into(self, app, sheet, point, text):
+        sheet.click(*point)
+        app.display.key("ctrl+a")
+        app.display.type(text)
+        app.display.key("Return")
+
+    def done(self, app, sheet):
+        _, _, w, h = sheet.geometry()
+        sheet.click(w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1])
+        app.gone(sheet, "the sheet to close after Done")
+
+    def convert(self, app, session, name, count=1):
+        app.click_convert()
+        session.wait_for_log("Video Encode Did Finished", count=count, timeout=180)
+        wait_until(lambda: app.alive() and not app.others(), 60, "the progress sheet to close")
+        output = session.output / name
+        wait_until(output.exists, 10, f"{name} in the output folder")
+        return output
+
+    def test_edits_made_in_the_sheet_are_in_the_converted_movie(self):
+        session = self.session("video-editor")
+        session.seed_defaults()
+        clip = session.add_source("app-quadrants.mp4", "quadrants.mp4")
+        subtitles = session.sources / "words.srt"
+        subtitles.write_text("1\n00:00:02,000 --> 00:00:03,000\nWHITE WORDS\n")
+        app = Vantrel(session, [str(clip)])
+        app.choose_mp4_profile()
+
+        app.main.click(*FIRST_ROW_BLANK)
+        sheet = self.open_sheet(app, lambda: app.display.xdo("click", "--repeat", 2, "--delay", 80, 1),
+                                "the editor sheet after a double click")
+        app.display.move(*POINTER_PARKING)
+        save_shot(sheet.shot(), "video-editor-general-en")
+
+        # General: half the volume, a quarter turn to the left and a mirror.
+        sheet.click(*VOLUME_AT_HALF)
+        sheet.click(*ROTATE)
+        sheet.click(*MIRROR)
+
+        # Subtitles: shown, from a file chosen in the sheet's own panel.
+        self.tab(app, sheet, "subtitles")
+        sheet.click(*TAB_SWITCH)
+        before = app.window_ids()
+        sheet.click(*CHOOSE_SUBTITLE)
+        panel = app.new_window(before, "the subtitle file panel")
+        panel.focus()
+        app.display.type(str(subtitles))
+        app.display.key("Return")
+        app.gone(panel, "the panel to close")
+        app.display.move(*POINTER_PARKING)
+        time.sleep(0.5)
+        save_shot(sheet.shot(), "video-editor-subtitles-en")
+
+        # Crop: on, then its rectangle typed in source pixels.
+        self.tab(app, sheet, "crop")
+        sheet.click(*TAB_SWITCH)
+        for name in ("left", "top", "width", "height"):
+            self.type_into(app, sheet, CROP_FIELDS[name], str(CROP[name]))
+        app.display.move(*POINTER_PARKING)
+        time.sleep(0.5)
+        save_shot(sheet.shot(), "video-editor-crop-en")
+
+        # Watermark: a text.
+        self.tab(app, sheet, "watermark")
+        sheet.click(*TAB_SWITCH)
+        self.type_into(app, sheet, WATERMARK_TEXT, "VANTREL")
+        app.display.move(*POINTER_PARKING)
+        time.sleep(0.5)
+        save_shot(sheet.shot(), "video-editor-watermark-en")
+
+        # Trimming last: on, the start at 1 s, where the preview goes and is paused.
+        self.tab(app, sheet, "trimming")
+        sheet.click(*TAB_SWITCH)
+        sheet.click(*START_SECONDS)
+        app.display.type("1")
+        time.sleep(2.5)
+        sheet.click(*PAUSE)
+        app.display.move(*POINTER_PARKING)
+        time.sleep(1.5)
+        shot = sheet.shot()
+        save_shot(shot, "video-editor-trimming-en")
+        preview = shot.crop(*EFFECT_VIEW)
+        self.done(app, sheet)
+
+        output = self.convert(app, session, "quadrants.mp4")
+        found = probe(output)
+        self.assertEqual(found["problems"], "", "the movie does not decode cleanly")
+
+        # The preview's picture against the movie's first one, but for the watermark's letters,
+        # which the two draw with fonts of their own; the letters must be where the preview has them.
+        x, y, w, h = picture_box(preview)
+        shown = preview.crop(x, y, w, h)
+        converted = decoded_picture(output, w, h)
+        save_shot(converted, "video-editor-converted-first-picture")
+        letters = watermark_box(shown)
+        self.assertIsNotNone(letters, "no watermark in the preview")
+        value = psnr(shown, converted, inside(letters))
+        print(f"preview against the converted movie: PSNR {value:.1f} dB, letters at {letters}", file=sys.stderr)
+        self.assertGreaterEqual(value, 30, "the movie is not what the preview showed")
+        self.assertLess(psnr(shown, converted, lambda px, py: not inside(letters)(px, py)), 30,
+                        "the watermark is not where the preview has it")
+
+        # The subtitle shows once it is due, not before; the sound is quieter.
+        # (The trim starts the movie at 1 s of the source; the words are due from 2 s to 3 s.)
+        bright = brightest_in_bottom_band(output)
+        lit = [i for i, value in enumerate(bright) if value > bright[0] + 20]
+        self.assertTrue(lit, "the subtitle file's words are not in the movie")
+        self.assertTrue(9 <= lit[0] <= 11 and 19 <= lit[-1] <= 21, f"the words show at the wrong time: {lit}")
+        louder, quieter = mean_volume(clip, 1, 20), mean_volume(output)
+        print(f"mean volume: source {louder} dB, converted {quieter} dB", file=sys.stderr)
+        self.assertLess(quieter, louder - 3, "the volume setting did not reach the movie")
+        self.expect_clean_exit(app, app.quit())
+
+    def test_a_dvd_titles_edit_items_open_the_sheet_on_their_tabs_in_german(self):
+        session = self.session("video-editor-dvd")
+        session.seed_defaults(language="de")
+        folder, _ = make_bilingual_dvd(session.sources)
+        app = Vantrel(session)
+        app.load_dvd_folder(folder)
+        DvdConversion.choose_iphone_profile(self, app)
+        session.wait_for_log("DVD has 3 titles")
+        row_x, row_y = FIRST_TITLE_ROW
+
+        # The title's edit button: the general tab, without a watermark tab; half the volume.
+        sheet = self.open_sheet(app, lambda: app.main.click(row_x + TITLE_EDIT_BUTTON[0], row_y + TITLE_EDIT_BUTTON[1]),
+                                "the editor sheet from the title's edit button")
+        app.display.move(*POINTER_PARKING)
+        save_shot(sheet.shot(), "video-editor-general-de")
+        self.assertFalse(any(sum(sheet.shot().pixel(x, TABS_DE["general"][1])) < 300 for x in range(460, 560)),
+                         "a DVD title has no watermark tab")
+        sheet.click(*VOLUME_AT_HALF)
+        self.done(app, sheet)
+
+        # Each item of the title's menu opens the sheet on its own tab.
+        for tab, downs in TITLE_MENU_ITEMS.items():
+            def from_menu():
+                app.main.click(row_x + TITLE_BLANK[0], row_y + TITLE_BLANK[1], button=3)
+                time.sleep(0.8)
+                for _ in range(downs):
+                    app.display.key("Down")
+                app.display.key("Return")
+            sheet = self.open_sheet(app, from_menu, f"the editor sheet from the title's menu, {tab}")
+            app.display.move(*POINTER_PARKING)
+            picture = sheet.shot()
+            save_shot(picture, f"video-editor-{tab}-de")
+            # The chosen tab is drawn raised: lighter than the strip around the others.
+            tab_x, tab_y = TABS_DE[tab]
+            self.assertGreater(sum(picture.pixel(tab_x, tab_y - 10)), sum(picture.pixel(TABS_DE["general"][0], tab_y - 10)),
+                               f"the sheet did not open on the {tab} tab")
+            self.done(app, sheet)
+
+        output = self.convert(app, session, "BILINGUAL_T1.mp4")
+        source = next(folder.glob("VIDEO_TS/VTS_01_1.VOB"))
+        louder, quieter = mean_volume(source, 0, 1), mean_volume(output)
+        print(f"DVD mean volume: source {louder} dB, converted {quieter} dB", file=sys.stderr)
+        self.assertLess(quieter, louder - 3, "the volume setting did not reach the DVD title's movie")
+        self.expect_clean_exit(app, app.quit())
+
+
+if __name__ == "__main__":
+    cases = {"video_editor": VideoEditor}
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)
