@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -231,6 +232,25 @@ TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
     // The sound encoder leads in with one frame of its own and pads out the last one.
     constexpr double kSoundFrame = 1024.0 / 48000;
     EXPECT_NEAR(movie.soundSeconds, elapsed + 1.5 * kSoundFrame, kSoundFrame);
+}
+
+TEST_F(CaptureSessionTest, AStopWaitsOnlyBrieflyForACameraThatStalled) {
+    // After a second the camera holds its next picture back for two seconds.
+    registerTestSource(DeviceKind::Camera, kCamera, "Stalling Pattern",
+                       "color=c=red:s=64x48:r=15,setpts='PTS+gt(N,14)*2/TB',realtime=limit=5");
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    const std::string path = (folder_ / "stalled.mov").string();
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(1.5);
+    const auto stopping = std::chrono::steady_clock::now();
+    session_->stopRecording();
+    const std::chrono::duration<double> stopTook = std::chrono::steady_clock::now() - stopping;
+    EXPECT_LT(stopTook.count(), 1.0);
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedError_, "");
+    EXPECT_GT(readMovie(path).frames, 5);
 }
 
 TEST_F(CaptureSessionTest, PresetAndMaximumSizeShrinkTheRecording) {
