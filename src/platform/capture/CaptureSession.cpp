@@ -295,9 +295,8 @@ void CaptureSession::endRecording(bool keepInFlight) {
             picturesCaughtUp_ = picture_ == nullptr;
             soundCaughtUp_ = sound_ == nullptr || !writer_->settings().sound;
             const std::chrono::duration<double> grace(1.0 / writer_->settings().frameRate + kStopMargin);
-            caughtUpChanged_.wait_for(lock, grace, [this] {
-                return writeFailurePosted_ || (picturesCaughtUp_ && soundCaughtUp_);
-            });
+            caughtUpChanged_.wait_for(
+                lock, grace, [this] { return writeFailurePosted_ || (picturesCaughtUp_ && soundCaughtUp_); });
         }
         writer = std::move(writer_);
         path = recordingPath_;
@@ -444,8 +443,8 @@ void CaptureSession::soundArrived(AVFrame* frame, double captured) {
             // Only the samples taken between the start and the stop instant go in, in step with
             // the pictures.
             const auto sampleAt = [&](double seconds) {
-                return static_cast<int>(std::clamp(std::lround((seconds - captured) * kSoundRate), 0L,
-                                                   static_cast<long>(count)));
+                return static_cast<int>(
+                    std::clamp(std::lround((seconds - captured) * kSoundRate), 0L, static_cast<long>(count)));
             };
             const int first = sampleAt(recordingStartSeconds_);
             int end = count;
@@ -453,7 +452,8 @@ void CaptureSession::soundArrived(AVFrame* frame, double captured) {
                 end = sampleAt(stopSeconds_);
                 inputCaughtUp(soundCaughtUp_);
             }
-            if (end > first && !writer_->writeSound(c.left.data() + first, c.right.data() + first, end - first))
+            if (end > first &&
+                !writer_->writeSound(c.left.data() + first, c.right.data() + first, end - first))
                 writeFailed();
         }
     }
