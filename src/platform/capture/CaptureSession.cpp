@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/capture/CaptureDevices.h"
 #include "platform/capture/CaptureInput.h"
@@ -27,6 +28,8 @@ constexpr int kSoundRate = 48000;
 constexpr double kPreviewInterval = 1.0 / 15;
 constexpr double kLevelInterval = 1.0 / 20;
 constexpr PixelSize kPreviewBox{640, 400};
+// How much longer than one frame interval a stop waits for pictures and sound still on their way.
+constexpr double kStopMargin = 0.25;
 
 // Frames in, frames of another size and form out; rebuilt when either side changes.
 class Scaler {
@@ -198,7 +201,7 @@ bool CaptureSession::setSoundInput(const std::string& uniqueId, std::string& err
     soundConversion_ = std::make_unique<SoundConversion>();
     if (playbackVolume_ > 0 && !playback_) playback_ = std::make_unique<SoundPlayback>(kSoundRate);
     sound_ = std::move(opened);
-    sound_->start([this](AVFrame* frame, double) { soundArrived(frame); },
+    sound_->start([this](AVFrame* frame, double captured) { soundArrived(frame, captured); },
                   [this, input = sound_.get()](const std::string& reason) { inputFailed(input, reason); });
     return true;
 }
@@ -261,6 +264,7 @@ bool CaptureSession::startRecording(const std::string& path, std::string& error)
     recordingStartSeconds_ = std::chrono::duration<double>(recordingStart_.time_since_epoch()).count();
     writeFailurePosted_ = false;
     lastPictureSlot_ = -1;
+    stopSeconds_ = std::numeric_limits<double>::infinity();
     recording_ = true;
     return true;
 }
@@ -275,12 +279,25 @@ long long pictureSlot(double seconds, int rate, long long lastSlot) {
 }
 
 void CaptureSession::stopRecording() {
+    endRecording(true);
+}
+
+void CaptureSession::endRecording(bool keepInFlight) {
     std::unique_ptr<MovieWriter> writer;
     std::string path;
     {
-        std::lock_guard lock(recordingMutex_);
+        std::unique_lock lock(recordingMutex_);
         if (!recording_) return;
         recording_ = false;
+        stopSeconds_ = steadySeconds();
+        if (keepInFlight) {
+            // An input that stopped delivering is not waited for beyond the grace.
+            picturesCaughtUp_ = picture_ == nullptr;
+            soundCaughtUp_ = sound_ == nullptr || !writer_->settings().sound;
+            const std::chrono::duration<double> grace(1.0 / writer_->settings().frameRate + kStopMargin);
+            caughtUpChanged_.wait_for(
+                lock, grace, [this] { return writeFailurePosted_ || (picturesCaughtUp_ && soundCaughtUp_); });
+        }
         writer = std::move(writer_);
         path = recordingPath_;
     }
@@ -306,7 +323,14 @@ double CaptureSession::recordedSeconds() const {
 
 void CaptureSession::writeFailed() {
     if (writeFailurePosted_.exchange(true)) return;
-    post([](CaptureSession& session) { session.stopRecording(); });
+    caughtUpChanged_.notify_all();
+    post([](CaptureSession& session) { session.endRecording(false); });
+}
+
+void CaptureSession::inputCaughtUp(bool& caughtUp) {
+    if (caughtUp) return;
+    caughtUp = true;
+    caughtUpChanged_.notify_all();
 }
 
 void CaptureSession::inputFailed(const CaptureInput* input, const std::string& reason) {
@@ -317,7 +341,7 @@ void CaptureSession::inputFailed(const CaptureInput* input, const std::string& r
         const std::string what =
             picture ? (session.screenPicture_ ? "The screen" : "The camera") : "The sound input";
         if (picture) {
-            session.stopRecording();
+            session.endRecording(false);
             session.removePictureInput();
         } else {
             session.removeSoundInput();
@@ -339,8 +363,16 @@ void CaptureSession::pictureArrived(AVFrame* frame, double captured) {
         std::lock_guard lock(recordingMutex_);
         // Frames taken before the start belong to no recording.
         if (writer_ && !writeFailurePosted_ && captured >= recordingStartSeconds_ - 0.02) {
-            const long long pts = pictureSlot(captured - recordingStartSeconds_,
-                                              writer_->settings().frameRate, lastPictureSlot_);
+            const int rate = writer_->settings().frameRate;
+            long long pts = captured < stopSeconds_
+                                ? pictureSlot(captured - recordingStartSeconds_, rate, lastPictureSlot_)
+                                : -1;
+            // The movie ends at the stop instant: a slot beginning there or later is not in it,
+            // and pictures come in order, so none that follows is either.
+            if (captured >= stopSeconds_ || pts >= (stopSeconds_ - recordingStartSeconds_) * rate) {
+                pts = -1;
+                inputCaughtUp(picturesCaughtUp_);
+            }
             if (pts >= 0) {
                 lastPictureSlot_ = pts;
                 AVFrame* picture =
@@ -375,7 +407,7 @@ void CaptureSession::pictureArrived(AVFrame* frame, double captured) {
     });
 }
 
-void CaptureSession::soundArrived(AVFrame* frame) {
+void CaptureSession::soundArrived(AVFrame* frame, double captured) {
     SoundConversion& c = *soundConversion_;
     if (!c.resampler || c.inRate != frame->sample_rate || c.inFormat != frame->format ||
         av_channel_layout_compare(&c.inLayout, &frame->ch_layout) != 0) {
@@ -408,7 +440,21 @@ void CaptureSession::soundArrived(AVFrame* frame) {
     {
         std::lock_guard lock(recordingMutex_);
         if (writer_ && writer_->settings().sound && !writeFailurePosted_) {
-            if (!writer_->writeSound(c.left.data(), c.right.data(), count)) writeFailed();
+            // Only the samples taken between the start and the stop instant go in, in step with
+            // the pictures.
+            const auto sampleAt = [&](double seconds) {
+                return static_cast<int>(
+                    std::clamp(std::lround((seconds - captured) * kSoundRate), 0L, static_cast<long>(count)));
+            };
+            const int first = sampleAt(recordingStartSeconds_);
+            int end = count;
+            if (captured + static_cast<double>(count) / kSoundRate >= stopSeconds_) {
+                end = sampleAt(stopSeconds_);
+                inputCaughtUp(soundCaughtUp_);
+            }
+            if (end > first &&
+                !writer_->writeSound(c.left.data() + first, c.right.data() + first, end - first))
+                writeFailed();
         }
     }
     const double now = steadySeconds();

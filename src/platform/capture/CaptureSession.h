@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,7 +99,10 @@ public:
     // --- recording
     // False with the reason (no picture input, the file cannot be made).
     bool startRecording(const std::string& path, std::string& error);
-    // Finishes the movie; the finished handler is told from the main loop. Nothing when idle.
+    // Ends the recording at this instant and finishes the movie; the finished handler is told
+    // from the main loop. Pictures and sound taken before this instant that are still on their
+    // way from the inputs are waited for, at most one frame interval and a quarter of a second;
+    // anything taken after it stays out. Nothing when idle.
     void stopRecording();
     bool isRecording() const { return recording_; }
     double recordedSeconds() const;
@@ -109,7 +113,12 @@ private:
     // the movie.
     void startPicture(std::unique_ptr<CaptureInput> opened);
     void pictureArrived(AVFrame* frame, double captured);
-    void soundArrived(AVFrame* frame);
+    void soundArrived(AVFrame* frame, double captured);
+    // Stops at this instant; with `keepInFlight`, first waits for what the inputs took before it.
+    void endRecording(bool keepInFlight);
+    // Called with recordingMutex_ held by an input that has handed over everything it took
+    // before the stop instant.
+    void inputCaughtUp(bool& caughtUp);
     void inputFailed(const CaptureInput* input, const std::string& reason);
     void writeFailed();
     void post(std::function<void(CaptureSession&)> work);
@@ -143,6 +152,12 @@ private:
     std::chrono::steady_clock::time_point recordingStart_;
     double recordingStartSeconds_ = 0;  // the same on the steady clock's seconds
     long long lastPictureSlot_ = -1;
+    // The stop instant on the steady clock's seconds (infinite while recording), and whether
+    // each input has delivered everything taken before it.
+    double stopSeconds_ = 0;
+    bool picturesCaughtUp_ = false;
+    bool soundCaughtUp_ = false;
+    std::condition_variable caughtUpChanged_;
     std::atomic<bool> recording_{false};
     std::atomic<bool> writeFailurePosted_{false};
 };

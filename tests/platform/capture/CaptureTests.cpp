@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct MovieFacts {
     std::string video, audio;
     int width = 0, height = 0, frames = 0;
     double seconds = 0;
+    double soundSeconds = 0;  // the sound track's samples, the encoder's lead-in and padding too
 };
 
 // What a movie holds, read back by counting its packets.
@@ -34,7 +36,7 @@ MovieFacts readMovie(const std::string& path) {
     AVFormatContext* format = nullptr;
     if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return facts;
     avformat_find_stream_info(format, nullptr);
-    int videoIndex = -1;
+    int videoIndex = -1, audioIndex = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* p = format->streams[i]->codecpar;
         if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
@@ -43,19 +45,23 @@ MovieFacts readMovie(const std::string& path) {
             facts.width = p->width;
             facts.height = p->height;
         } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audioIndex = static_cast<int>(i);
             facts.audio = avcodec_get_name(p->codec_id);
         }
     }
     AVPacket* packet = av_packet_alloc();
-    int64_t lastEnd = 0;
+    int64_t lastEnd = 0, soundDuration = 0;
     while (av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == videoIndex) {
             ++facts.frames;
             lastEnd = std::max(lastEnd, packet->pts + packet->duration);
+        } else if (packet->stream_index == audioIndex) {
+            soundDuration += packet->duration;
         }
         av_packet_unref(packet);
     }
     if (videoIndex >= 0) facts.seconds = lastEnd * av_q2d(format->streams[videoIndex]->time_base);
+    if (audioIndex >= 0) facts.soundSeconds = soundDuration * av_q2d(format->streams[audioIndex]->time_base);
     av_packet_free(&packet);
     avformat_close_input(&format);
     return facts;
@@ -193,6 +199,58 @@ TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPr
     EXPECT_EQ(movie.height, 240);
     EXPECT_NEAR(movie.seconds, 2.0, 0.3);
     EXPECT_NEAR(movie.frames, 30, 5);
+}
+
+TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
+    // A camera and a sound input that hand over everything after their first frame 0.15 s after
+    // taking it, as devices with deep buffers (or a busy machine) do.
+    registerTestSource(DeviceKind::Camera, kCamera, "Late Pattern",
+                       "color=c=red:s=64x48:r=15,setpts='PTS+gt(N,0)*0.15/TB',realtime,"
+                       "setpts='PTS-gt(N,0)*0.15/TB'");
+    registerTestSource(DeviceKind::SoundInput, kTone, "Late Tone",
+                       "sine=frequency=440:sample_rate=44100,asetpts='PTS+gt(N,0)*0.15/TB',arealtime,"
+                       "asetpts='PTS-gt(N,0)*0.15/TB'");
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
+    bool previewed = false;
+    session_->setPreviewHandler([&](const platform::PixelImage&) { previewed = true; });
+    ASSERT_TRUE(waitFor([&] { return previewed; }, 10));
+
+    const std::string path = (folder_ / "late.mov").string();
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(1.2);
+    // The session takes its stop instant a moment after this reading of its clock.
+    const double elapsed = session_->recordedSeconds();
+    session_->stopRecording();
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedError_, "");
+    const MovieFacts movie = readMovie(path);
+    // The source skips no picture, so each fills the slot after the one before.
+    constexpr double kFrameInterval = 1.0 / 15;
+    EXPECT_NEAR(movie.frames * kFrameInterval, elapsed, kFrameInterval + 0.01);
+    // The sound encoder leads in with one frame of its own and pads out the last one.
+    constexpr double kSoundFrame = 1024.0 / 48000;
+    EXPECT_NEAR(movie.soundSeconds, elapsed + 1.5 * kSoundFrame, kSoundFrame);
+}
+
+TEST_F(CaptureSessionTest, AStopWaitsOnlyBrieflyForACameraThatStalled) {
+    // After a second the camera holds its next picture back for two seconds.
+    registerTestSource(DeviceKind::Camera, kCamera, "Stalling Pattern",
+                       "color=c=red:s=64x48:r=15,setpts='PTS+gt(N,14)*2/TB',realtime=limit=5");
+    std::string error;
+    ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    const std::string path = (folder_ / "stalled.mov").string();
+    ASSERT_TRUE(session_->startRecording(path, error)) << error;
+    platform::RunLoop::main().runFor(1.5);
+    const auto stopping = std::chrono::steady_clock::now();
+    session_->stopRecording();
+    const std::chrono::duration<double> stopTook = std::chrono::steady_clock::now() - stopping;
+    EXPECT_LT(stopTook.count(), 1.0);
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    EXPECT_EQ(finishedError_, "");
+    EXPECT_GT(readMovie(path).frames, 5);
 }
 
 TEST_F(CaptureSessionTest, PresetAndMaximumSizeShrinkTheRecording) {
