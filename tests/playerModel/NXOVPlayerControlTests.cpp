@@ -53,7 +53,7 @@ bool processGone(int pid) {
     return pid > 0 && ::kill(pid, 0) != 0;
 }
 
-std::vector<std::string> commandLine(int pid) {
+std::vector<std::string> commandLineNow(int pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
     const std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     std::vector<std::string> words;
@@ -61,6 +61,19 @@ std::vector<std::string> commandLine(int pid) {
         const std::size_t end = all.find('\0', from);
         words.push_back(all.substr(from, end - from));
         from = end == std::string::npos ? all.size() : end + 1;
+    }
+    return words;
+}
+
+// The player's command line. Until the started process has replaced itself with the player, it
+// still shows the command line of the program that started it, so this waits (without turning the
+// main loop) for the player's own, up to five seconds.
+std::vector<std::string> commandLine(int pid) {
+    std::vector<std::string> words;
+    for (int tries = 0; tries < 500; ++tries) {
+        words = commandLineNow(pid);
+        if (!words.empty() && words.front().find("QVPlayer") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return words;
 }
