@@ -8,7 +8,6 @@
 #include "Utilities/DNMediaFormat.h"
 #include "VideoEditor/NXEditMovieView.h"
 #include "model/NXBasicMediaNode.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PixelImage.h"
 #include "platform/kit/VideoView.h"
@@ -21,12 +20,6 @@ namespace {
 
 constexpr const char* kConnectionBase = "EDIT_VIDEO_BUFFER_NAME_1";
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 }  // namespace
 
 NXViewRenderControl::NXViewRenderControl() : frameSink_(std::make_shared<platform::VideoView>()) {}
@@ -36,7 +29,7 @@ NXViewRenderControl::~NXViewRenderControl() {
     if (videoEditRender_) videoEditRender_->terminateConnection();
 }
 
-std::string NXViewRenderControl::playerPath() const { return platform::Bundle::main().frameworksPath() + "/QVPlayer"; }
+std::string NXViewRenderControl::playerPath() const { return QVPlayerProgramPath(); }
 
 bool NXViewRenderControl::isRunning() const { return myEditQVPlayerTask_ && myEditQVPlayerTask_->isRunning(); }
 
@@ -67,14 +60,14 @@ void NXViewRenderControl::playVideoWidthParams(const std::vector<std::string>& p
 
     std::vector<std::string> arguments = parameters;
     for (const char* word : {"-osdlevel", "0", "-ao", "coreaudio", "-vf"}) arguments.emplace_back(word);
-    arguments.push_back("scale=" + formatted("%.0f", scaleSize_.width) + ":" + formatted("%.0f", scaleSize_.height));
+    arguments.push_back("scale=" + QVPlayerNumber("%.0f", scaleSize_.width) + ":" + QVPlayerNumber("%.0f", scaleSize_.height));
     arguments.emplace_back("-ss");
-    arguments.push_back(formatted("%.0f", leftLimitedTime_));
+    arguments.push_back(QVPlayerNumber("%.0f", leftLimitedTime_));
     arguments.emplace_back("-vo");
     const std::string name = videoEditRender_ ? videoEditRender_->connectionName() : std::string();
     arguments.push_back("corevideo:buffer_name=\"" + name + "\"");
     arguments.emplace_back("-volume");
-    arguments.push_back(formatted("%.2f", std::clamp(volumes_, 0.0f, 100.0f)));
+    arguments.push_back(QVPlayerNumber("%.2f", std::clamp(volumes_, 0.0f, 100.0f)));
     for (const char* word : {"-loop", "0"}) arguments.emplace_back(word);
     lastArguments_ = arguments;
 
@@ -128,18 +121,18 @@ void NXViewRenderControl::sendToQVPlayersInput(const std::string& command) {
 
 void NXViewRenderControl::setPlayerVolume(float volume) {
     volumes_ = volume;
-    const std::string command = formatted("set_property volume %.2f\n", std::clamp(volume, 0.0f, 100.0f));
+    const std::string command = QVPlayerNumber("set_property volume %.2f\n", std::clamp(volume, 0.0f, 100.0f));
     sendToQVPlayersInput(isPaused_ ? command + " pause\n" : command);
 }
 
-void NXViewRenderControl::seekToDuration(double seconds) { sendToQVPlayersInput(formatted("seek %.1f 2\n", seconds)); }
+void NXViewRenderControl::seekToDuration(double seconds) { sendToQVPlayersInput(QVPlayerNumber("seek %.1f 2\n", seconds)); }
 
 void NXViewRenderControl::seekToDurationInPercent(float percent) {
     seekToDuration(duration_ * std::clamp(percent, 0.0f, 100.0f) / 100.0);
 }
 
 void NXViewRenderControl::skipSeconds(double seconds) {
-    const std::string command = formatted("seek %.1f 0\n", seconds);
+    const std::string command = QVPlayerNumber("seek %.1f 0\n", seconds);
     sendToQVPlayersInput(isPaused_ ? command + " pause\n" : command);
 }
 

@@ -7,7 +7,6 @@
 #include <regex>
 
 #include "Utilities/DNLogger.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StandardFolders.h"
@@ -21,12 +20,6 @@ namespace {
 constexpr const char* kConnectionBase = "ONLINE_VIDEO_BUFFER_NAME";
 constexpr const char* kMissingPlayer = "The player program is missing or cannot be started.";
 
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
-
 }  // namespace
 
 NXOVPlayerControl::NXOVPlayerControl() : openGLView_(std::make_shared<platform::VideoView>()) {}
@@ -38,7 +31,7 @@ NXOVPlayerControl::~NXOVPlayerControl() {
 }
 
 std::string NXOVPlayerControl::playerPath() const {
-    return platform::Bundle::main().frameworksPath() + "/QVPlayer";
+    return QVPlayerProgramPath();
 }
 
 int NXOVPlayerControl::playerProcessIdentifier() const {
@@ -83,7 +76,7 @@ void NXOVPlayerControl::startPlaybackWithParams(const std::vector<std::string>& 
         arguments.push_back(std::to_string(int(std::ceil(double(cacheBufferSizeInMB_) * 1024))));
     }
     arguments.emplace_back("-volume");
-    arguments.push_back(formatted("%.2f", volumes_));
+    arguments.push_back(QVPlayerNumber("%.2f", volumes_));
     arguments.insert(arguments.end(), parameters.begin(), parameters.end());
 
     std::weak_ptr<NXOVPlayerControl> weak = weak_from_this();
@@ -130,7 +123,7 @@ void NXOVPlayerControl::sendToQVPlayersInput(const std::string& command) {
 void NXOVPlayerControl::setPlayerVolume(float volume) {
     volumes_ = std::clamp(volume, 0.0f, 100.0f);
     // The player continues on a volume change; a paused one is paused again.
-    sendToQVPlayersInput(formatted("set_property volume %.2f\n", volumes_) + (isPaused_ ? " pause\n" : ""));
+    sendToQVPlayersInput(QVPlayerNumber("set_property volume %.2f\n", volumes_) + (isPaused_ ? " pause\n" : ""));
 }
 
 void NXOVPlayerControl::continuedBySeek() {
@@ -141,12 +134,12 @@ void NXOVPlayerControl::continuedBySeek() {
 }
 
 void NXOVPlayerControl::seekToDuration(double seconds) {
-    sendToQVPlayersInput(formatted("seek %.1f 2\n", seconds));
+    sendToQVPlayersInput(QVPlayerNumber("seek %.1f 2\n", seconds));
     continuedBySeek();
 }
 
 void NXOVPlayerControl::skipSeconds(double seconds) {
-    sendToQVPlayersInput(formatted("seek %.1f 0\n", seconds));
+    sendToQVPlayersInput(QVPlayerNumber("seek %.1f 0\n", seconds));
     continuedBySeek();
 }
 

@@ -14,7 +14,6 @@
 #include "model/DNDVDTitle.h"
 #include "model/NXBasicMediaNode.h"
 #include "model/NXQVPlayerPlaybackProtocol.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,12 +30,6 @@ namespace {
 constexpr const char* kVolumeKey = "qvplayer_volumes";
 constexpr const char* kConnectionBase = "NXQVPlayerBufferName";
 constexpr const char* kMissingPlayer = "The player program is missing or cannot be started.";
-
-std::string formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ NXQVPlayerProcessControl::~NXQVPlayerProcessControl() {
     if (render_) render_->terminateConnection();
 }
 
-std::string NXQVPlayerProcessControl::playerPath() const { return platform::Bundle::main().frameworksPath() + "/QVPlayer"; }
+std::string NXQVPlayerProcessControl::playerPath() const { return QVPlayerProgramPath(); }
 
 bool NXQVPlayerProcessControl::canPlay() const { return ::access(playerPath().c_str(), X_OK) == 0; }
 
@@ -128,7 +121,7 @@ void NXQVPlayerProcessControl::startPlaybackWithParams(const std::vector<std::st
     for (const char* word : {"-osdlevel", "0", "-ao", "coreaudio", "-vf", "screenshot", "-vo"}) arguments.emplace_back(word);
     arguments.push_back("corevideo:shared_buffer:buffer_name=\"" + render_->connectionName() + "\"");
     arguments.emplace_back("-volume");
-    arguments.push_back(formatted("%.2f", std::min(volume_, 100.0)));
+    arguments.push_back(QVPlayerNumber("%.2f", std::min(volume_, 100.0)));
 
     std::weak_ptr<NXQVPlayerProcessControl> weak = weak_from_this();
     myTask_ = std::make_unique<QVPlayerProcess>(
@@ -160,15 +153,15 @@ void NXQVPlayerProcessControl::stopPlay() {
 void NXQVPlayerProcessControl::pauseOrContinue() { sendToQVPlayersInput("pause\n"); }
 
 void NXQVPlayerProcessControl::seekToDuration(double seconds) {
-    sendToQVPlayersInput(formatted("seek %.1f 2\n", seconds));
+    sendToQVPlayersInput(QVPlayerNumber("seek %.1f 2\n", seconds));
 }
 
-void NXQVPlayerProcessControl::skipSeconds(double seconds) { sendToQVPlayersInput(formatted("seek %.1f 0\n", seconds)); }
+void NXQVPlayerProcessControl::skipSeconds(double seconds) { sendToQVPlayersInput(QVPlayerNumber("seek %.1f 0\n", seconds)); }
 
 void NXQVPlayerProcessControl::sendVolume() {
     sendToQVPlayersInput(isMute_ ? "set_property mute 1\n" : "set_property mute 0\n");
     // The player takes 0 to 100; the slider's own value may go beyond.
-    if (!isMute_) sendToQVPlayersInput(formatted("set_property volume %.2f\n", std::min(volume_, 100.0)));
+    if (!isMute_) sendToQVPlayersInput(QVPlayerNumber("set_property volume %.2f\n", std::min(volume_, 100.0)));
     post(NXQVPlayerControlDidVolumeChanged);
 }
 

@@ -2,10 +2,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Task.h"
+
+std::string QVPlayerProgramPath() { return platform::Bundle::main().frameworksPath() + "/QVPlayer"; }
+
+std::string QVPlayerNumber(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
 
 struct QVPlayerProcess::Relay {
     std::atomic<bool> alive{true};

@@ -13,6 +13,11 @@ namespace platform {
 class Task;
 }
 
+// The player program inside the bundle (Contents/fws/QVPlayer).
+std::string QVPlayerProgramPath();
+// A number written as a player argument, in printf's `format`.
+std::string QVPlayerNumber(const char* format, double value);
+
 class QVPlayerProcess {
 public:
     using LineHandler = std::function<void(const std::string& line)>;
