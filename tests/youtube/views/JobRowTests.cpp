@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Menu.h"
@@ -267,6 +268,10 @@ TEST(JobRow, LooksRightInEveryState) {
         if (state == 3) node->setDownloadSize(std::int64_t(10 * kMiB));
     }
     list->reloadData();
+    // Halfway, the rows are on their way down from above the list.
+    platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration / 2);
+    EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows-sliding-in.png"));
+    platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration);
     kittest::pump();
     EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows.png"));
 }
