@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DownloadEndToEnd,
                          testing::Values(EndToEndCase{"clip.mp4", 0, 120, "mp4"},
                                          EndToEndCase{"pages/video.html", 0, 120, "mp4"},
                                          EndToEndCase{"hls/master.m3u8", 1, 240, "ts"},
+                                         EndToEndCase{"hls-fmp4/video.m3u8", 0, 120, "mp4"},
                                          EndToEndCase{"dash/manifest.mpd", 1, 240, "mp4"},
                                          EndToEndCase{"pages/og.html", 0, 120, "mp4"}));
 
