@@ -89,8 +89,7 @@ void NXYoutubeView::removeVideoAtIndex(long index) {
     removeVideo(datasource_[std::size_t(index)]);
 }
 
-void NXYoutubeView::fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration,
-                            platform::AnimationCurve curve) {
+void NXYoutubeView::fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration) {
     std::vector<platform::ViewAnimationEntry> entries;
     for (const auto& job : jobs)
         if (const auto cell = cellOf(job); cell && cell->superview())
@@ -99,14 +98,14 @@ void NXYoutubeView::fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double du
     auto animation = std::make_shared<platform::ViewAnimation>(std::move(entries));
     animation->setDuration(duration);
     animation->setFrameRate(kFadeFrameRate);
-    animation->setAnimationCurve(curve);
+    animation->setAnimationCurve(platform::AnimationCurve::EaseInOut);
     animation->setAnimationBlockingMode(platform::AnimationBlockingMode::Blocking);
     animation->startAnimation();
 }
 
 void NXYoutubeView::removeVideos(const std::vector<DNYoutubeNodePtr>& jobs) {
     if (jobs.empty()) return;
-    fadeOut(jobs, kRemoveFadeDuration, platform::AnimationCurve::EaseInOut);
+    fadeOut(jobs, kRemoveFadeDuration);
     for (const auto& job : jobs) removeVideo(job);
 }
 
@@ -158,7 +157,7 @@ void NXYoutubeView::youtubeCellRemove(DNYoutubeCell* cell) {
     const DNYoutubeNodePtr job = cell->data();
     if (!job) return;
     if (auto delegate = delegate_.lock()) delegate->removeYoutubeNode(job);
-    fadeOut({job}, kRemoveRowFadeDuration, platform::AnimationCurve::EaseInOut);
+    fadeOut({job}, kRemoveRowFadeDuration);
     removeVideo(job);
     reloadData();
 }

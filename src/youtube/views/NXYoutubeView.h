@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
-#include "platform/kit/Animation.h"
 #include "platform/kit/ScrollView.h"
 #include "youtube/DNYoutubeNode.h"
 
@@ -68,7 +67,8 @@ public:
 private:
     double rowWidth() const;
     void placeRows(bool animate);
-    void fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration, platform::AnimationCurve curve);
+    // Fades the jobs' rows out together, waiting for it to end.
+    void fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration);
     void unselectAll(const DNYoutubeCell* except);
 
     std::vector<DNYoutubeNodePtr> datasource_;
