@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,15 +25,20 @@ int fail(int status, const std::string& reason) {
     return status;
 }
 
-// SIGTERM, SIGINT and SIGHUP stop the backup; they are taken by a thread of their own, so the
-// stop can reach a child process and the work ends cleanly between two chunks.
-void takeStopSignals(StopSwitch& stop) {
+// SIGTERM, SIGINT and SIGHUP stop the backup. They are held back from now on, and taken by a
+// thread of its own once the disc's check is forked (it forks while the tool has one thread), so
+// that the stop can reach the child processes and the work ends cleanly between two chunks.
+sigset_t holdStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+void takeStopSignals(const sigset_t& signals, StopSwitch& stop) {
     std::thread([signals, &stop] {
         int signal = 0;
         while (sigwait(&signals, &signal) != 0) {
@@ -60,23 +66,25 @@ int main(int argc, char** argv) {
         return fail(QVISOBackupSourceUnreadable, "There is no DVD at " + source + ".");
     const bool folder = S_ISDIR(facts.st_mode);
     const bool image = S_ISREG(facts.st_mode);
-    // A disc in a drive can be looked into; a stream of its sectors from elsewhere cannot.
-    if (folder || image || S_ISBLK(facts.st_mode)) {
-        std::string error;
-        if (const int status = checkDisc(source, error); status != QVISOBackupDone)
-            return fail(status, error);
-    }
-    // The check forks, so the stop's thread starts only after it; a stop before then ends the
-    // tool by the signal's own action, with nothing written yet.
+    const bool disc = S_ISBLK(facts.st_mode);
     static StopSwitch stop;
-    takeStopSignals(stop);
+    const sigset_t stopSignals = holdStopSignals();
+    // A disc in a drive, an image and a folder can be looked into; a stream of sectors from
+    // elsewhere cannot.
+    std::optional<DiscCheck> check;
+    if (folder || image || disc) check.emplace(source, stop);
+    takeStopSignals(stopSignals, stop);
+    std::string error;
+    // A drive read in two places at once would seek back and forth between them: a disc is
+    // checked before it is read. Files are copied while the check goes on.
+    if (disc)
+        if (const int status = check->wait(error); status != QVISOBackupDone) return fail(status, error);
 
     // What is there is the user's; the name was free when the program chose it.
     if (::access(outputPath.c_str(), F_OK) == 0)
         return fail(QVISOBackupOutputFailed,
                     "A file is already at " + outputPath + "; it was left as it is.");
     engine_process::OutputFile output(outputPath);
-    std::string error;
     if (!output.prepare(error)) return fail(QVISOBackupOutputFailed, error);
     CopyOutcome outcome;
     if (folder) {
@@ -86,7 +94,9 @@ int main(int argc, char** argv) {
         if (input < 0)
             return fail(QVISOBackupSourceUnreadable,
                         "The disc at " + source + " cannot be read: " + std::strerror(errno) + ".");
-        const int written = ::open(output.writingPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        // The file is new and empty. Truncating it anyway would make the file system write all of
+        // it out when it is closed, as it does for a file rewritten in place.
+        const int written = ::open(output.writingPath().c_str(), O_WRONLY | O_CLOEXEC);
         if (written < 0)
             return fail(QVISOBackupOutputFailed,
                         "The image cannot be written: " + std::string(std::strerror(errno)) + ".");
@@ -97,6 +107,9 @@ int main(int argc, char** argv) {
             outcome = {QVISOBackupOutputFailed,
                        "The image cannot be written: " + std::string(std::strerror(errno)) + "."};
     }
+    // A disc that fails its check stopped the copy: the check's reason is the one to give.
+    if (check)
+        if (const int status = check->wait(error); status != QVISOBackupDone) return fail(status, error);
     if (outcome.status == QVISOBackupDone && stop.stopped())
         outcome = {QVISOBackupStopped, "The backup was stopped."};
     if (outcome.status != QVISOBackupDone) return fail(outcome.status, outcome.error);

@@ -4,6 +4,9 @@
 // and looks for packs that need a descrambler we do not have.
 #pragma once
 
+#include <sys/types.h>
+
+#include <mutex>
 #include <string>
 
 namespace iforead {
@@ -21,5 +24,30 @@ enum class TitleCheck {
 
 // The outcome, with the reason in words for the user in `error` when it is not Readable.
 TitleCheck checkTitleInChild(const std::string& path, int titleNumber, std::string& error);
+
+// The same check, going on in its child while the caller does other work. The child is forked by
+// the constructor, so make it while the process has one thread. The child dies with the thread
+// that made it, so that no check outlives a tool that was ended.
+class TitleCheckInChild {
+public:
+    TitleCheckInChild(const std::string& path, int titleNumber);
+    // Ends the check if it still runs.
+    ~TitleCheckInChild();
+    TitleCheckInChild(const TitleCheckInChild&) = delete;
+    TitleCheckInChild& operator=(const TitleCheckInChild&) = delete;
+
+    // Waits for the check's end; the outcome, with the reason in `error` when it is not Readable.
+    // Called by one thread, once.
+    TitleCheck outcome(std::string& error);
+    // Ends the check at once, from any thread; its outcome is then Unreadable.
+    void end();
+
+private:
+    std::mutex mutex_;
+    pid_t child_ = -1;
+    bool reaped_ = false;
+    int reasons_ = -1;  // the reading end of the pipe that brings the child's reason
+    std::string startError_;
+};
 
 }  // namespace iforead
