@@ -1,50 +1,28 @@
 #include "TitleCheck.h"
 
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
+#include <cstring>
 #include <vector>
-
-#include "TitleReader.h"
-#include "shared/processLimits/ProcessLimits.h"
 
 namespace iforead {
 
 namespace {
 
-constexpr ProcessLimits kCheckLimits{
-    .seconds = 120,
-    .processorSeconds = 30,
-    .additionalBytes = 512ull << 20,
-};
-// Enough of a title to meet its video packs.
-constexpr int kSectorsLookedAt = 256;
 constexpr const char* kDamagedMessage = "The disc could not be read: its information files may be damaged.";
 
-TitleCheck checkInThisProcess(const std::string& path, int titleNumber, std::string& error) {
-    if (!applyProcessLimits(kCheckLimits, error)) return TitleCheck::Unreadable;
-    auto reader = TitleReader::open(path, titleNumber, error);
-    if (!reader) return TitleCheck::Unreadable;
-    std::vector<std::uint8_t> packs(static_cast<std::size_t>(kSectorsLookedAt) * kSectorSize);
-    const int count = reader->read(packs.data(), kSectorsLookedAt);
-    if (count < 0) {
-        error = titleNumber == 1
-                    ? "The disc could not be read: its first title is damaged."
-                    : "The disc could not be read: title " + std::to_string(titleNumber) + " is damaged.";
-        return TitleCheck::ReadFailed;
-    }
-    for (int i = 0; i < count; ++i) {
-        if (isScrambledPack(packs.data() + static_cast<std::ptrdiff_t>(i) * kSectorSize)) {
-            error = kEncryptedDiscMessage;
-            return TitleCheck::Encrypted;
-        }
-    }
-    return TitleCheck::Readable;
+// The check's program, in the folder of the running program.
+std::string checkProgram() {
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return kTitleCheckProgram;
+    const std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.find_last_of('/') + 1) + kTitleCheckProgram;
 }
 
 }  // namespace
@@ -60,29 +38,36 @@ TitleCheckInChild::TitleCheckInChild(const std::string& path, int titleNumber) {
         startError_ = "The disc cannot be checked: no pipe.";
         return;
     }
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) {
+    // Spawned rather than forked: a fork copies the caller's memory map, which costs a backup of a
+    // disc image more than the whole check does.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, reasons[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const std::string program = checkProgram();
+    const std::string title = std::to_string(titleNumber);
+    std::vector<char*> arguments = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
+                                    const_cast<char*>(title.c_str()), nullptr};
+    pid_t child = -1;
+    const int failure =
+        ::posix_spawn(&child, program.c_str(), &files, &attributes, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    ::close(reasons[1]);
+    if (failure != 0) {
         ::close(reasons[0]);
-        ::close(reasons[1]);
-        startError_ = "The disc cannot be checked: no process.";
+        startError_ =
+            "The disc cannot be checked: " + program + " cannot be started (" + std::strerror(failure) + ").";
         return;
     }
-    if (child == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(static_cast<int>(TitleCheck::Unreadable));
-        // The tool's own ways with a stop are not the check's: a signal ends it.
-        sigset_t none;
-        sigemptyset(&none);
-        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) std::signal(signal, SIG_DFL);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::close(reasons[0]);
-        std::string reason;
-        const TitleCheck outcome = checkInThisProcess(path, titleNumber, reason);
-        if (!reason.empty()) (void)!::write(reasons[1], reason.data(), reason.size());
-        ::_exit(static_cast<int>(outcome));
-    }
-    ::close(reasons[1]);
     child_ = child;
     reasons_ = reasons[0];
 }

@@ -1,7 +1,8 @@
 // Whether a title of a DVD can be read before anything is made of it. The DVD library trusts what
 // it reads, so a damaged disc may break it or make it ask for gigabytes: the check opens the disc
-// and reads the start of the title in a child process of its own, limited in time and memory,
-// and looks for packs that need a descrambler we do not have.
+// and reads the start of the title in a child process of its own (the program iforead-title-check
+// beside the running one), limited in time and memory, and looks for packs that need a
+// descrambler we do not have.
 #pragma once
 
 #include <sys/types.h>
@@ -10,6 +11,11 @@
 #include <string>
 
 namespace iforead {
+
+// The check's program, in the folder of the program that runs it. It takes the disc's path and the
+// title's number, writes the reason (when there is one) on its standard output and exits with the
+// TitleCheck.
+inline constexpr const char* kTitleCheckProgram = "iforead-title-check";
 
 // What a tool says of a disc whose packs are scrambled.
 inline constexpr const char* kEncryptedDiscMessage =
@@ -25,9 +31,9 @@ enum class TitleCheck {
 // The outcome, with the reason in words for the user in `error` when it is not Readable.
 TitleCheck checkTitleInChild(const std::string& path, int titleNumber, std::string& error);
 
-// The same check, going on in its child while the caller does other work. The child is forked by
-// the constructor, so make it while the process has one thread. The child dies with the thread
-// that made it, so that no check outlives a tool that was ended.
+// The same check, going on in its child while the caller does other work. The child dies with the
+// thread that made it, so that no check outlives a tool that was ended; it starts with the
+// signals at their defaults, whatever the caller holds back.
 class TitleCheckInChild {
 public:
     TitleCheckInChild(const std::string& path, int titleNumber);
