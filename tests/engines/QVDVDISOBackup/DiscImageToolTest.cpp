@@ -291,8 +291,22 @@ TEST_F(DiscImageTool, ExistingFileIsNeverReplaced) {
     EXPECT_EQ(outputEntries(), std::vector<std::string>{"DISC.iso"});
 }
 
+// Stops the run once its progress shows sectors read: the tool ends within a second, stopped (and,
+// as after every test, with no process of its own left).
+void stopOnceBegun(ToolRun& run) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (run.progress().empty() || run.progress().back().read == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the backup did not begin";
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto stopAt = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_EQ(run.finish(), QVISOBackupStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 1s);
+}
+
 // A drive that has handed over part of the disc and then waits: a stop ends the tool at once.
-TEST_F(DiscImageTool, StopEndsTheBackupWithinASecondAndLeavesNothing) {
+TEST_F(DiscImageTool, StopEndsTheBackupOfADiscWithinASecondAndLeavesNothing) {
     const std::string image = readFile(fixture("TINYDVD.iso"));
     const std::string device = work_ + "/sr0";
     ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
@@ -300,16 +314,24 @@ TEST_F(DiscImageTool, StopEndsTheBackupWithinASecondAndLeavesNothing) {
     ASSERT_GE(drive, 0);
     ASSERT_EQ(::write(drive, image.data(), 64 * 1024), 64 * 1024);
     ToolRun run(device, output_ + "/DISC.iso");
-    const auto begun = std::chrono::steady_clock::now() + 5s;
-    while (run.progress().empty() || run.progress().back().read == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), begun) << "the backup did not begin";
-        std::this_thread::sleep_for(10ms);
-    }
-    const auto stopAt = std::chrono::steady_clock::now();
-    run.stop();
-    EXPECT_EQ(run.finish(), QVISOBackupStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 1s);
+    stopOnceBegun(run);
     ::close(drive);
+    EXPECT_TRUE(outputEntries().empty());
+}
+
+// An image maker that has told how far it is and then takes its time: the stop ends it too.
+TEST_F(DiscImageTool, StopEndsTheImageOfAFolderWithinASecondAndLeavesNothing) {
+    const std::string folder = fixture("TINYDVD");
+    const std::string maker = writeFile(work_ + "/slow-genisoimage",
+                                        "#!/bin/sh\n"
+                                        "case \"$*\" in *-print-size*) exec genisoimage \"$@\";; esac\n"
+                                        "echo ' 10.00% done, estimate finish' >&2\n"
+                                        "exec sleep 30\n");
+    fs::permissions(maker, fs::perms::owner_all);
+    ::setenv("VANTREL_GENISOIMAGE", maker.c_str(), 1);
+    ToolRun run(folder, output_ + "/DISC.iso");
+    ::unsetenv("VANTREL_GENISOIMAGE");
+    stopOnceBegun(run);
     EXPECT_TRUE(outputEntries().empty());
 }
 }  // namespace
