@@ -74,32 +74,40 @@ int main(int argc, char** argv) {
     std::optional<DiscCheck> check;
     if (folder || image || disc) check.emplace(source, stop);
     takeStopSignals(stopSignals, stop);
+    // The check's child shares the tool's standard error: it is ended before the tool gives its
+    // reason, so that the reason stays the last line.
+    const auto failWithCheckEnded = [&check](int status, const std::string& reason) {
+        check.reset();
+        return fail(status, reason);
+    };
     std::string error;
     // A drive read in two places at once would seek back and forth between them: a disc is
     // checked before it is read. Files are copied while the check goes on.
     if (disc)
-        if (const int status = check->wait(error); status != QVISOBackupDone) return fail(status, error);
+        if (const int status = check->wait(error); status != QVISOBackupDone)
+            return failWithCheckEnded(status, error);
 
     // What is there is the user's; the name was free when the program chose it.
     if (::access(outputPath.c_str(), F_OK) == 0)
-        return fail(QVISOBackupOutputFailed,
-                    "A file is already at " + outputPath + "; it was left as it is.");
+        return failWithCheckEnded(QVISOBackupOutputFailed,
+                                  "A file is already at " + outputPath + "; it was left as it is.");
     engine_process::OutputFile output(outputPath);
-    if (!output.prepare(error)) return fail(QVISOBackupOutputFailed, error);
+    if (!output.prepare(error)) return failWithCheckEnded(QVISOBackupOutputFailed, error);
     CopyOutcome outcome;
     if (folder) {
         outcome = makeFolderImage(source, output.writingPath(), stop);
     } else {
         const int input = openForReading(source);
         if (input < 0)
-            return fail(QVISOBackupSourceUnreadable,
-                        "The disc at " + source + " cannot be read: " + std::strerror(errno) + ".");
+            return failWithCheckEnded(
+                QVISOBackupSourceUnreadable,
+                "The disc at " + source + " cannot be read: " + std::strerror(errno) + ".");
         // The file is new and empty. Truncating it anyway would make the file system write all of
         // it out when it is closed, as it does for a file rewritten in place.
         const int written = ::open(output.writingPath().c_str(), O_WRONLY | O_CLOEXEC);
         if (written < 0)
-            return fail(QVISOBackupOutputFailed,
-                        "The image cannot be written: " + std::string(std::strerror(errno)) + ".");
+            return failWithCheckEnded(QVISOBackupOutputFailed, "The image cannot be written: " +
+                                                                   std::string(std::strerror(errno)) + ".");
         outcome = image ? copyImageFile(input, written, stop.flag())
                         : copyDiscDevice(input, source, written, stop.flag());
         ::close(input);
@@ -109,10 +117,11 @@ int main(int argc, char** argv) {
     }
     // A disc that fails its check stopped the copy: the check's reason is the one to give.
     if (check)
-        if (const int status = check->wait(error); status != QVISOBackupDone) return fail(status, error);
+        if (const int status = check->wait(error); status != QVISOBackupDone)
+            return failWithCheckEnded(status, error);
     if (outcome.status == QVISOBackupDone && stop.stopped())
         outcome = {QVISOBackupStopped, "The backup was stopped."};
-    if (outcome.status != QVISOBackupDone) return fail(outcome.status, outcome.error);
-    if (!output.commit(error)) return fail(QVISOBackupOutputFailed, error);
+    if (outcome.status != QVISOBackupDone) return failWithCheckEnded(outcome.status, outcome.error);
+    if (!output.commit(error)) return failWithCheckEnded(QVISOBackupOutputFailed, error);
     return QVISOBackupDone;
 }
