@@ -20,9 +20,11 @@ int statusOf(iforead::TitleCheck outcome) {
 
 }  // namespace
 
-DiscCheck::DiscCheck(const std::string& source, StopSwitch& stop) : stop_(stop), check_(source, 1) {
+DiscCheck::DiscCheck(const std::string& source, StopSwitch& stop) : stop_(stop) {
     stop_.attachCheck(&check_);
-    waiter_ = std::thread([this] {
+    // Starting the child takes the starting thread a moment, which the backup need not wait for.
+    waiter_ = std::thread([this, source] {
+        check_.start(source, 1);
         std::string error;
         const int status = statusOf(check_.outcome(error));
         // A check ended by a stop says nothing of the disc.

@@ -2,8 +2,9 @@
 // read, and its first title's packs are not scrambled. The DVD library trusts what it reads, so
 // the check runs in a child process of its own, limited in time and memory.
 //
-// The check goes on beside the backup, on a thread that waits for it: a disc that fails it stops
-// the backup, which then fails with the check's reason; a stop of the backup ends the check.
+// The check goes on beside the backup, started by a thread that then waits for it: a disc that
+// fails it stops the backup, which then fails with the check's reason; a stop of the backup ends
+// the check.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,7 @@
 
 class DiscCheck {
 public:
-    // Starts the check. Made while the tool has one thread, as it forks.
+    // Starts the check.
     DiscCheck(const std::string& source, StopSwitch& stop);
     // Ends the check if it still runs, and waits for its thread.
     ~DiscCheck();

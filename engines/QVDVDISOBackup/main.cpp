@@ -25,20 +25,15 @@ int fail(int status, const std::string& reason) {
     return status;
 }
 
-// SIGTERM, SIGINT and SIGHUP stop the backup. They are held back from now on, and taken by a
-// thread of its own once the disc's check is forked (it forks while the tool has one thread), so
-// that the stop can reach the child processes and the work ends cleanly between two chunks.
-sigset_t holdStopSignals() {
+// SIGTERM, SIGINT and SIGHUP stop the backup; they are taken by a thread of its own, so the stop
+// can reach the child processes and the work ends cleanly between two chunks.
+void takeStopSignals(StopSwitch& stop) {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    return signals;
-}
-
-void takeStopSignals(const sigset_t& signals, StopSwitch& stop) {
     std::thread([signals, &stop] {
         int signal = 0;
         while (sigwait(&signals, &signal) != 0) {
@@ -68,12 +63,11 @@ int main(int argc, char** argv) {
     const bool image = S_ISREG(facts.st_mode);
     const bool disc = S_ISBLK(facts.st_mode);
     static StopSwitch stop;
-    const sigset_t stopSignals = holdStopSignals();
+    takeStopSignals(stop);
     // A disc in a drive, an image and a folder can be looked into; a stream of sectors from
     // elsewhere cannot.
     std::optional<DiscCheck> check;
     if (folder || image || disc) check.emplace(source, stop);
-    takeStopSignals(stopSignals, stop);
     // The check's child shares the tool's standard error: it is ended before the tool gives its
     // reason, so that the reason stays the last line.
     const auto failWithCheckEnded = [&check](int status, const std::string& reason) {

@@ -28,11 +28,14 @@ std::string checkProgram() {
 }  // namespace
 
 TitleCheck checkTitleInChild(const std::string& path, int titleNumber, std::string& error) {
-    TitleCheckInChild check(path, titleNumber);
+    TitleCheckInChild check;
+    check.start(path, titleNumber);
     return check.outcome(error);
 }
 
-TitleCheckInChild::TitleCheckInChild(const std::string& path, int titleNumber) {
+void TitleCheckInChild::start(const std::string& path, int titleNumber) {
+    std::lock_guard lock(mutex_);
+    if (ended_ || child_ > 0) return;
     int reasons[2];
     if (::pipe2(reasons, O_CLOEXEC) != 0) {
         startError_ = "The disc cannot be checked: no pipe.";
@@ -80,14 +83,18 @@ TitleCheckInChild::~TitleCheckInChild() {
 
 void TitleCheckInChild::end() {
     std::lock_guard lock(mutex_);
+    ended_ = true;
     // Not reaped yet, the child's number cannot have passed to another process.
     if (child_ > 0 && !reaped_) ::kill(child_, SIGKILL);
 }
 
 TitleCheck TitleCheckInChild::outcome(std::string& error) {
-    if (child_ <= 0) {
-        error = startError_;
-        return TitleCheck::Unreadable;
+    {
+        std::lock_guard lock(mutex_);
+        if (child_ <= 0) {
+            error = startError_;
+            return TitleCheck::Unreadable;
+        }
     }
     std::string reason;
     if (reasons_ >= 0) {

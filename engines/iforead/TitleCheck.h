@@ -32,28 +32,33 @@ enum class TitleCheck {
 TitleCheck checkTitleInChild(const std::string& path, int titleNumber, std::string& error);
 
 // The same check, going on in its child while the caller does other work. The child dies with the
-// thread that made it, so that no check outlives a tool that was ended; it starts with the
+// thread that started it, so that no check outlives a tool that was ended; it starts with the
 // signals at their defaults, whatever the caller holds back.
 class TitleCheckInChild {
 public:
-    TitleCheckInChild(const std::string& path, int titleNumber);
+    TitleCheckInChild() = default;
     // Ends the check if it still runs.
     ~TitleCheckInChild();
     TitleCheckInChild(const TitleCheckInChild&) = delete;
     TitleCheckInChild& operator=(const TitleCheckInChild&) = delete;
 
+    // Starts the check, once; nothing after end().
+    void start(const std::string& path, int titleNumber);
     // Waits for the check's end; the outcome, with the reason in `error` when it is not Readable.
-    // Called by one thread, once.
+    // One thread at a time, the one that started it; the destructor waits too, so a thread that
+    // waits ends first.
     TitleCheck outcome(std::string& error);
-    // Ends the check at once, from any thread; its outcome is then Unreadable.
+    // Ends the check at once, from any thread, whether it has started or not; its outcome is then
+    // Unreadable.
     void end();
 
 private:
     std::mutex mutex_;
     pid_t child_ = -1;
+    bool ended_ = false;
     bool reaped_ = false;
     int reasons_ = -1;  // the reading end of the pipe that brings the child's reason
-    std::string startError_;
+    std::string startError_ = "The disc check was ended.";
 };
 
 }  // namespace iforead
