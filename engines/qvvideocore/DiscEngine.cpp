@@ -67,8 +67,7 @@ void resetProgress() {
     gPercent = 0;
 }
 
-std::mutex gControlMutex;
-RunControl* gControl = nullptr;
+CurrentRun gRun;
 
 int failWith(const FeedFailure& failure) {
     return failWith(failure.result, failure.reason);
@@ -197,23 +196,16 @@ __attribute__((visibility("default"))) int QV_Encoder_Entry(int argc, char** arg
     }
     resetProgress();
     gVideoLength = 0;
-    int result;
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
     std::string error;
-    const auto job = argc >= 1 && argv ? parseDiscArguments(arguments, error) : std::nullopt;
-    if (!job) {
+    const auto job =
+        argc >= 1 && argv ? parseDiscArguments(vectorArguments(argc, argv), error) : std::nullopt;
+    int result;
+    if (job) {
+        const int limit = runLength > 0 ? runLength : 0;
+        result = gRun.run([&](RunControl& control) { return convert(*job, limit, control); });
+    } else {
         result = failWith(QVEncoderBadArguments,
                           error.empty() ? "The engine was called without a vector." : error);
-    } else {
-        RunControl control;
-        {
-            std::lock_guard lock(gControlMutex);
-            gControl = &control;
-        }
-        result = convert(*job, runLength > 0 ? runLength : 0, control);
-        std::lock_guard lock(gControlMutex);
-        gControl = nullptr;
     }
     gBusy = false;
     return result;
@@ -235,8 +227,7 @@ __attribute__((visibility("default"))) void QV_Encoder_Progress(QVEncodeProgress
 }
 
 __attribute__((visibility("default"))) void QV_Encoder_Stop(void) {
-    std::lock_guard lock(gControlMutex);
-    if (gControl) gControl->stop();
+    gRun.stop();
 }
 
 __attribute__((visibility("default"))) int QV_Encoder_Video_Length(void) {

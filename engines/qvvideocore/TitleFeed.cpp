@@ -38,6 +38,22 @@ bool RunControl::stopped() {
     return stopped_;
 }
 
+void CurrentRun::stop() {
+    std::lock_guard lock(mutex_);
+    if (control_) control_->stop();
+}
+
+void CurrentRun::set(RunControl* control) {
+    std::lock_guard lock(mutex_);
+    control_ = control;
+}
+
+std::vector<std::string> vectorArguments(int argc, char** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
+    return arguments;
+}
+
 void RunControl::attach(ReaderChild* reader, ConverterProcess* converter) {
     std::lock_guard lock(mutex_);
     reader_ = reader;

@@ -28,6 +28,29 @@ private:
     engine_process::ConverterProcess* converter_ = nullptr;
 };
 
+// The run of an engine's entry point that a stop from another thread must reach, while it lasts.
+class CurrentRun {
+public:
+    // Runs body(control) with a fresh control that stop() reaches until body returns.
+    template <class Body>
+    int run(Body&& body) {
+        RunControl control;
+        set(&control);
+        const int result = body(control);
+        set(nullptr);
+        return result;
+    }
+    void stop();
+
+private:
+    void set(RunControl* control);
+    std::mutex mutex_;
+    RunControl* control_ = nullptr;
+};
+
+// An engine vector's arguments: those after the program's name (argv[0]); none without argv.
+std::vector<std::string> vectorArguments(int argc, char** argv);
+
 struct FeedFailure {
     int result = 0;  // a QVEncoderResult; 0 when there was no failure
     std::string reason;

@@ -26,9 +26,11 @@ namespace zerada2vuz {
 namespace {
 
 using namespace std::chrono_literals;
+using qvvideocore::CurrentRun;
 using qvvideocore::FeedFailure;
 using qvvideocore::ReaderChild;
 using qvvideocore::RunControl;
+using qvvideocore::vectorArguments;
 
 // After ffmpeg has ended, the reader has this long to end by itself and say why.
 constexpr auto kReaderGrace = 5s;
@@ -39,8 +41,7 @@ std::atomic<bool> gBusy{false};
 std::mutex gErrorMutex;
 std::string gLastError;
 
-std::mutex gControlMutex;
-RunControl* gControl = nullptr;
+CurrentRun gRun;
 
 int failWith(int result, const std::string& reason) {
     std::lock_guard lock(gErrorMutex);
@@ -151,31 +152,22 @@ __attribute__((visibility("default"))) int appMain(int argc, char** argv, int ru
         std::lock_guard lock(gErrorMutex);
         gLastError.clear();
     }
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc && argv; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
     std::string error;
-    const auto job = argc >= 1 && argv ? parseMKVJob(arguments, error) : std::nullopt;
+    const auto job = argc >= 1 && argv ? parseMKVJob(vectorArguments(argc, argv), error) : std::nullopt;
     int result;
-    if (!job) {
+    if (job) {
+        const int limit = runLength > 0 ? runLength : 0;
+        result = gRun.run([&](RunControl& control) { return backUp(*job, limit, control); });
+    } else {
         result = failWith(QVEncoderBadArguments,
                           error.empty() ? "The engine was called without a vector." : error);
-    } else {
-        RunControl control;
-        {
-            std::lock_guard lock(gControlMutex);
-            gControl = &control;
-        }
-        result = backUp(*job, runLength > 0 ? runLength : 0, control);
-        std::lock_guard lock(gControlMutex);
-        gControl = nullptr;
     }
     gBusy = false;
     return result;
 }
 
 __attribute__((visibility("default"))) void HBStopJob(int) {
-    std::lock_guard lock(gControlMutex);
-    if (gControl) gControl->stop();
+    gRun.stop();
 }
 
 __attribute__((visibility("default"))) const char* HBLastError(void) {
