@@ -40,11 +40,11 @@ void DNVideoEditorController::setIndexOfCropMode(int mode) {
 }
 
 float DNVideoEditorController::videoCropOriginLeft() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoCropWidth() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoCropHeight() const {
@@ -61,11 +61,13 @@ float DNVideoEditorController::videoCropOriginBottom() const {
 }
 
 float DNVideoEditorController::videoMaxCropWidth() const {
-    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().origin.x, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().origin.x,
+                                   horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoMaxCropLeft() const {
-    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().size.width, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().size.width,
+                                   horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoMaxCropTop() const {
@@ -88,9 +90,11 @@ float DNVideoEditorController::videoMinCropHeight() const {
 }
 
 void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
-    if (videoScale_ <= 0 || !std::isfinite(pixels)) return;
+    const double across = horizontalPixelsPerPoint();
+    if (videoScale_ <= 0 || across <= 0 || !std::isfinite(pixels)) return;
     const double F = selectionView->frame().height();
-    const double points = std::max(0.0, double(pixels) / videoScale_);
+    const double points =
+        std::max(0.0, double(pixels) / (member == Left || member == Width ? across : videoScale_));
     platform::Rect area = selectionView->selectionArea();
     switch (member) {
     case Left: area.origin.x = points; break;
@@ -126,8 +130,7 @@ void DNVideoEditorController::setCanExpand(bool expand) {
 }
 
 void DNVideoEditorController::resetVideoCrop(platform::Control*) {
-    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
-    const platform::Rect fit = DNVideoEditorAspectFit({source.width, source.height}, originalView->bounds().size);
+    const platform::Rect fit = DNVideoEditorAspectFit(shownSourceSize(), originalView->bounds().size);
     selectionView->setFrame(fit);
     selectionView->setSelectionArea(platform::Rect(0, 0, fit.width(), fit.height()));
     effectView->resetGeometry();
