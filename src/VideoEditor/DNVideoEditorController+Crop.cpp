@@ -11,8 +11,12 @@
 #include "model/DNVideoEditProtocol.h"
 
 namespace {
-// The preset that removes black borders; applied anew every time it is chosen.
+// The preset that leaves the rectangle free, and the one that removes black borders (applied
+// anew every time it is chosen).
+constexpr int kFreePreset = 0;
 constexpr int kBlackBorderPreset = 1;
+// How far a rectangle's proportions may stray from a preset's ratio by rounding to even pixels.
+constexpr double kRatioTolerance = 0.01;
 enum CropMember { Left, Top, Width, Height };
 }  // namespace
 
@@ -95,7 +99,8 @@ void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
     const double F = selectionView->frame().height();
     const double points =
         std::max(0.0, double(pixels) / (member == Left || member == Width ? across : videoScale_));
-    platform::Rect area = selectionView->selectionArea();
+    const platform::Rect before = selectionView->selectionArea();
+    platform::Rect area = before;
     switch (member) {
     case Left: area.origin.x = points; break;
     case Width: area.size.width = points; break;
@@ -107,6 +112,14 @@ void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
     case Top: area.origin.y = F - points - area.size.height; break;
     }
     selectionView->setSelectionArea(area);
+    // A typed rectangle that no longer has the chosen preset's ratio (or that replaced the one a
+    // preset without a ratio chose) is the user's own: the chooser says so and the lock goes.
+    const platform::Size ratio = selectionView->aspect();
+    const bool keepsRatio =
+        ratio.width > 0 && ratio.height > 0 && area.height() > 0 &&
+        std::abs(area.width() / area.height() * ratio.height / ratio.width - 1) <= kRatioTolerance;
+    if (area != before && selectionView->selectedAspect() != kFreePreset && !keepsRatio)
+        setIndexOfCropMode(kFreePreset);
     cropSelectionChanged();
 }
 

@@ -272,6 +272,38 @@ TEST_F(VideoEditorSheet, CropValuesAreEvenSourcePixelsAndDoneWritesThemBack) {
     EXPECT_TRUE(node->isMirror());
 }
 
+TEST_F(VideoEditorSheet, ATypedCropThatLeavesItsPresetShowsTheFreePresetAndUnlocksTheRatio) {
+    open("clip.mp4", DNVideoEditorTabIndexCrop);
+    ASSERT_TRUE(playing());
+    editor->setEditorEnableCrop(true);
+    const float scale = editor->videoScale();
+    // The presets by row: 0 Free, 1 Remove Black Borders, 3 Whole Picture (the frame's ratio),
+    // 4 16:9 (the largest centred 16:9 rectangle).
+    const struct {
+        int preset;
+        std::function<void()> type;
+        int shown;
+    } cases[] = {
+        {4, [&] { editor->setVideoCropWidth(editor->videoCropWidth()); }, 4},  // the same value
+        {4, [&] { editor->setVideoCropWidth(editor->videoCropWidth() / 2); }, 0},
+        {4, [&] { editor->setVideoCropOriginLeft(editor->videoCropOriginLeft() + 2 * scale); }, 4},  // a move
+        {3, [&] { editor->setVideoCropHeight(editor->videoCropHeight() / 2); }, 0},
+        {1, [&] { editor->setVideoCropOriginTop(editor->videoCropOriginTop() + 4 * scale); }, 0},
+        {0, [&] { editor->setVideoCropWidth(editor->videoCropWidth() / 2); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("preset " + std::to_string(c.preset));
+        editor->resetVideoCrop(nullptr);
+        editor->setIndexOfCropMode(c.preset);
+        editor->refreshControls();
+        ASSERT_EQ(editor->cropPresetPopUp->indexOfSelectedItem(), c.preset);
+        c.type();
+        EXPECT_EQ(editor->cropPresetPopUp->indexOfSelectedItem(), c.shown);
+        EXPECT_EQ(editor->indexOfCropMode(), c.shown);
+        if (c.shown == 0) EXPECT_EQ(editor->selectionView->aspect(), Size(0, 0)) << "the ratio is free again";
+    }
+}
+
 TEST_F(VideoEditorSheet, ADvdTitleIsShownAtItsDisplayAspectAndCroppedInTheFramesItStores) {
     auto dvd = std::make_shared<DNDVDNode>();
     auto title = std::make_shared<DNDVDTitle>();
