@@ -185,6 +185,12 @@ class VideoEditor(E2ETest):
         app.display.key("Return")
         time.sleep(0.3)
 
+    def darkest_digit(self, picture, field):
+        """The darkest point inside the German crop field (its frame left out), as the three
+        colours added."""
+        x, y = CROP_FIELDS_DE[field]
+        return min(sum(p) for p in self.pixels(picture.crop(x - 28, y - 7, 54, 14)))
+
     def choose_file(self, app, sheet, path):
         """Chooses the file through the sheet's subtitle file panel."""
         before = app.window_ids()
@@ -350,6 +356,9 @@ class VideoEditor(E2ETest):
                 sheet.click(*TAB_SWITCH)
                 self.choose_file(app, sheet, subtitles)
             elif tab == "crop":
+                # While crop is off its fields look disabled: their digits grey, not black.
+                save_shot(picture, "video-editor-crop-off-de")
+                self.assertGreater(self.darkest_digit(picture, "left"), 250, "the crop fields do not look disabled")
                 # Crop on applies the title's preset (black borders) anew before the values are typed.
                 sheet.click(*TAB_SWITCH)
                 time.sleep(1)
@@ -357,6 +366,7 @@ class VideoEditor(E2ETest):
                     self.type_into(app, sheet, CROP_FIELDS_DE[name], str(DVD_CROP[name]))
                 app.display.move(*POINTER_PARKING)
                 time.sleep(1)
+                self.assertLess(self.darkest_digit(sheet.shot(), "left"), 150, "the crop fields do not look enabled")
             picture = sheet.shot()
             save_shot(picture, f"video-editor-{tab}-de")
             if tab == "crop":
