@@ -85,7 +85,7 @@ void comparePipelineWithPlainTool(benchmark::State& state, const std::function<i
             const int result = pipeline ? runPipeline() : runQuietly(plainCommand);
             times[pipeline ? 0 : 1] = secondsSince(start);
             if (result != 0) {
-                state.SkipWithError(pipeline ? "the pipeline failed" : "ffmpeg failed");
+                state.SkipWithError(pipeline ? "the pipeline failed" : "the plain tool failed");
                 return;
             }
             if (pipeline) afterPipeline();
@@ -97,7 +97,7 @@ void comparePipelineWithPlainTool(benchmark::State& state, const std::function<i
         ratios.push_back(times[0] / times[1]);
     }
     state.counters["pipeline_s"] = median(pipelineTimes);
-    state.counters["ffmpeg_s"] = median(plainTimes);
+    state.counters["plain_tool_s"] = median(plainTimes);
     state.counters["ratio"] = median(ratios);
 }
 

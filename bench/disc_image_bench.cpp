@@ -1,7 +1,8 @@
 // The disc image tool against cp doing the same copy, measured in one run: an image of a few
 // hundred megabytes backed up (goal: at least 0.9 of cp's rate, a ratio of the times of at most
 // 1.11), and a DVD folder made into an image against cp -r of the folder. The ratios of the wall
-// times are printed.
+// times are printed ("ratio", the tool's time over cp's, and "rate_of_plain_copy", its inverse).
+// Pin it to the processors a small machine has: taskset -c 0,1 disc_image_bench.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -46,6 +47,9 @@ void compare(benchmark::State& state, const std::string& source, const std::vect
     };
     bench::comparePipelineWithPlainTool(
         state, [&] { return bench::runQuietly({kTool, source, image, "iso"}); }, plainCopy, clear, clear);
+    // The tool's rate as a share of the plain copy's (the goal for an image: at least 0.9).
+    if (state.counters.count("ratio") != 0 && state.counters["ratio"] > 0)
+        state.counters["rate_of_plain_copy"] = 1.0 / state.counters["ratio"];
 }
 
 void ImageBackupVersusCp(benchmark::State& state) {
@@ -60,5 +64,5 @@ void FolderImageVersusCpR(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ImageBackupVersusCp)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageBackupVersusCp)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(FolderImageVersusCpR)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

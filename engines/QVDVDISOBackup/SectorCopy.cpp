@@ -1,5 +1,6 @@
 #include "SectorCopy.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +94,8 @@ CopyOutcome copyImageFile(int source, int output, const std::atomic<bool>& stop)
         return failed(QVISOBackupSourceUnreadable, "The image holds no DVD-Video volume.");
     if (const std::int64_t volume = volumeBytes(descriptor); volume <= 0 || volume > total)
         return failed(QVISOBackupReadFailed, "The image is cut short: it ends before its volume does.");
+    // Read ahead as far as the kernel will, as cp does.
+    ::posix_fadvise(source, 0, 0, POSIX_FADV_SEQUENTIAL);
     BackupProgress progress(sectorsOf(total));
     progress.update(0);
     std::int64_t done = 0;

@@ -1,11 +1,12 @@
-// A stop that may come at any time from the signal thread: it is noted, and passed on to the
-// child process the tool is waiting for, if any.
+// A stop that may come at any time from the signal thread (or from the disc's check, when the disc
+// fails it): it is noted, and passed on to the child processes the tool is waiting for, if any.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 
 #include "ConverterProcess.h"
+#include "TitleCheck.h"
 
 class StopSwitch {
 public:
@@ -13,6 +14,7 @@ public:
         std::lock_guard lock(mutex_);
         stopped_ = true;
         if (child_) child_->requestStop();
+        if (check_) check_->end();
     }
     bool stopped() const { return stopped_.load(); }
     const std::atomic<bool>& flag() const { return stopped_; }
@@ -23,8 +25,16 @@ public:
         if (child_ && stopped_) child_->requestStop();
     }
 
+    // The check of the disc, ended by a stop; null when there is none any more.
+    void attachCheck(iforead::TitleCheckInChild* check) {
+        std::lock_guard lock(mutex_);
+        check_ = check;
+        if (check_ && stopped_) check_->end();
+    }
+
 private:
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
     engine_process::ConverterProcess* child_ = nullptr;
+    iforead::TitleCheckInChild* check_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,8 +25,8 @@ int fail(int status, const std::string& reason) {
     return status;
 }
 
-// SIGTERM, SIGINT and SIGHUP stop the backup; they are taken by a thread of their own, so the
-// stop can reach a child process and the work ends cleanly between two chunks.
+// SIGTERM, SIGINT and SIGHUP stop the backup; they are taken by a thread of its own, so the stop
+// can reach the child processes and the work ends cleanly between two chunks.
 void takeStopSignals(StopSwitch& stop) {
     sigset_t signals;
     sigemptyset(&signals);
@@ -60,36 +61,47 @@ int main(int argc, char** argv) {
         return fail(QVISOBackupSourceUnreadable, "There is no DVD at " + source + ".");
     const bool folder = S_ISDIR(facts.st_mode);
     const bool image = S_ISREG(facts.st_mode);
-    // A disc in a drive can be looked into; a stream of its sectors from elsewhere cannot.
-    if (folder || image || S_ISBLK(facts.st_mode)) {
-        std::string error;
-        if (const int status = checkDisc(source, error); status != QVISOBackupDone)
-            return fail(status, error);
-    }
-    // The check forks, so the stop's thread starts only after it; a stop before then ends the
-    // tool by the signal's own action, with nothing written yet.
+    const bool disc = S_ISBLK(facts.st_mode);
     static StopSwitch stop;
     takeStopSignals(stop);
+    // A disc in a drive, an image and a folder can be looked into; a stream of sectors from
+    // elsewhere cannot.
+    std::optional<DiscCheck> check;
+    if (folder || image || disc) check.emplace(source, stop);
+    // The check's child shares the tool's standard error: it is ended before the tool gives its
+    // reason, so that the reason stays the last line.
+    const auto failWithCheckEnded = [&check](int status, const std::string& reason) {
+        check.reset();
+        return fail(status, reason);
+    };
+    std::string error;
+    // A drive read in two places at once would seek back and forth between them: a disc is
+    // checked before it is read. Files are copied while the check goes on.
+    if (disc)
+        if (const int status = check->wait(error); status != QVISOBackupDone)
+            return failWithCheckEnded(status, error);
 
     // What is there is the user's; the name was free when the program chose it.
     if (::access(outputPath.c_str(), F_OK) == 0)
-        return fail(QVISOBackupOutputFailed,
-                    "A file is already at " + outputPath + "; it was left as it is.");
+        return failWithCheckEnded(QVISOBackupOutputFailed,
+                                  "A file is already at " + outputPath + "; it was left as it is.");
     engine_process::OutputFile output(outputPath);
-    std::string error;
-    if (!output.prepare(error)) return fail(QVISOBackupOutputFailed, error);
+    if (!output.prepare(error)) return failWithCheckEnded(QVISOBackupOutputFailed, error);
     CopyOutcome outcome;
     if (folder) {
         outcome = makeFolderImage(source, output.writingPath(), stop);
     } else {
         const int input = openForReading(source);
         if (input < 0)
-            return fail(QVISOBackupSourceUnreadable,
-                        "The disc at " + source + " cannot be read: " + std::strerror(errno) + ".");
-        const int written = ::open(output.writingPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            return failWithCheckEnded(
+                QVISOBackupSourceUnreadable,
+                "The disc at " + source + " cannot be read: " + std::strerror(errno) + ".");
+        // The file is new and empty. Truncating it anyway would make the file system write all of
+        // it out when it is closed, as it does for a file rewritten in place.
+        const int written = ::open(output.writingPath().c_str(), O_WRONLY | O_CLOEXEC);
         if (written < 0)
-            return fail(QVISOBackupOutputFailed,
-                        "The image cannot be written: " + std::string(std::strerror(errno)) + ".");
+            return failWithCheckEnded(QVISOBackupOutputFailed, "The image cannot be written: " +
+                                                                   std::string(std::strerror(errno)) + ".");
         outcome = image ? copyImageFile(input, written, stop.flag())
                         : copyDiscDevice(input, source, written, stop.flag());
         ::close(input);
@@ -97,9 +109,13 @@ int main(int argc, char** argv) {
             outcome = {QVISOBackupOutputFailed,
                        "The image cannot be written: " + std::string(std::strerror(errno)) + "."};
     }
+    // A disc that fails its check stopped the copy: the check's reason is the one to give.
+    if (check)
+        if (const int status = check->wait(error); status != QVISOBackupDone)
+            return failWithCheckEnded(status, error);
     if (outcome.status == QVISOBackupDone && stop.stopped())
         outcome = {QVISOBackupStopped, "The backup was stopped."};
-    if (outcome.status != QVISOBackupDone) return fail(outcome.status, outcome.error);
-    if (!output.commit(error)) return fail(QVISOBackupOutputFailed, error);
+    if (outcome.status != QVISOBackupDone) return failWithCheckEnded(outcome.status, outcome.error);
+    if (!output.commit(error)) return failWithCheckEnded(QVISOBackupOutputFailed, error);
     return QVISOBackupDone;
 }

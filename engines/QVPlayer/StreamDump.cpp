@@ -207,7 +207,8 @@ int runStreamDump(const PlayerOptions& options, const std::atomic<bool>& stop) {
     {
         engine_process::OutputFile output(options.dumpFile);
         if (!output.prepare(error)) return fail(error);
-        const int descriptor = ::open(output.writingPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        // New and empty: truncating it would make the file system write it all out on closing.
+        const int descriptor = ::open(output.writingPath().c_str(), O_WRONLY | O_CLOEXEC);
         if (descriptor < 0) return fail(writeFailure());
         result = copyPacks(*reader, options.startSeconds, options.dumpSeconds, descriptor, stop);
         if (::close(descriptor) != 0 && result.outcome == Copy::Done) result = {Copy::Failed, writeFailure()};

@@ -517,6 +517,7 @@ private:
         addActionItem(*dvd, "DVD Disc", "dvdLoad_Disc", &NXAppController::dvdLoad_Disc);
         addActionItem(*dvd, "DVD Path", "dvdLoad_Path", &NXAppController::dvdLoad_Path);
         addActionItem(*dvd, "ISO", "dvdLoad_ISO", &NXAppController::dvdLoad_ISO);
+        addActionItem(*file, "Download Online Videos…", "youtubeDownloader", &NXAppController::youtubeDownloader);
         file->addItem(MenuItem::separatorItem());
         addActionItem(*file, "Choose Output Folder…", "browseToSelectOutputFolder",
                       &NXAppController::browseToSelectOutputFolder);

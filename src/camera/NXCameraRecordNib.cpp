@@ -7,6 +7,7 @@
 #include "camera/NXTimerRemaidView.h"
 #include "camera/NXWaveView.h"
 #include "controls/DNButton.h"
+#include "controls/LayoutControls.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -25,24 +26,8 @@ constexpr double kWindowHeight = 500;
 constexpr double kSheetWidth = 480;
 constexpr double kSheetHeight = 200;
 
-std::shared_ptr<platform::TextField> label(const std::string& text, const Rect& frame) {
-    auto field = platform::TextField::labelWithString(localizedString(text));
-    field->setFrame(frame);
-    return field;
-}
-
-std::shared_ptr<platform::Button> checkBox(const std::string& title, const Rect& frame) {
-    auto box = std::make_shared<platform::Button>(frame);
-    box->setButtonType(platform::ButtonType::Switch);
-    box->setTitle(localizedString(title));
-    return box;
-}
-
 std::shared_ptr<DNButton> imageButton(double x) {
-    auto button = std::make_shared<DNButton>(Rect(x, 22, 48, 48));
-    button->setBordered(false);
-    button->setImagePosition(platform::ImagePosition::ImageOnly);
-    return button;
+    return borderlessImageButton(Rect(x, 22, 48, 48));
 }
 
 void bindResolutions(NXCameraRecorderController& c) {
@@ -107,13 +92,13 @@ void buildWindow(NXCameraRecorderController& c) {
     content->addSubview(c.audioLevelView);
 
     const double half = (kWindowWidth - 32) / 2;
-    content->addSubview(label("Camera:", Rect(16, 132, 84, 22)));
+    content->addSubview(localizedLabel("Camera:", Rect(16, 132, 84, 22)));
     c.videoDevicePopUp = std::make_shared<platform::PopUpButton>(Rect(100, 128, half - 96, 26));
-    content->addSubview(label("Sound:", Rect(16 + half + 8, 132, 76, 22)));
+    content->addSubview(localizedLabel("Sound:", Rect(16 + half + 8, 132, 76, 22)));
     c.audioDevicePopUp = std::make_shared<platform::PopUpButton>(Rect(16 + half + 84, 128, half - 84, 26));
-    content->addSubview(label("Size:", Rect(16, 96, 84, 22)));
+    content->addSubview(localizedLabel("Size:", Rect(16, 96, 84, 22)));
     c.resolutionPopUp = std::make_shared<platform::PopUpButton>(Rect(100, 92, half - 96, 26));
-    content->addSubview(label("Volume:", Rect(16 + half + 8, 96, 76, 22)));
+    content->addSubview(localizedLabel("Volume:", Rect(16 + half + 8, 96, 76, 22)));
     c.volumeSlider = std::make_shared<platform::Slider>(Rect(16 + half + 84, 94, half - 84, 24));
     c.volumeSlider->setMinValue(0);
     c.volumeSlider->setMaxValue(1);
@@ -139,7 +124,7 @@ void buildSettingSheet(NXCameraRecorderController& c) {
         std::make_shared<platform::Panel>(Rect(0, 0, kSheetWidth, kSheetHeight), platform::TitledWindowMask);
     const auto& content = c.settingPanel->contentView();
     double y = kSheetHeight - 44;
-    content->addSubview(label("Save to:", Rect(20, y + 2, 90, 22)));
+    content->addSubview(localizedLabel("Save to:", Rect(20, y + 2, 90, 22)));
     c.targetFolderField = platform::TextField::labelWithString({});
     c.targetFolderField->setFrame(Rect(110, y + 2, kSheetWidth - 240, 22));
     c.targetFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
@@ -149,9 +134,9 @@ void buildSettingSheet(NXCameraRecorderController& c) {
     content->addSubview(browse);
     y -= 40;
     c.finishedOpenItBox =
-        checkBox("Open the recording when it is finished", Rect(20, y, kSheetWidth - 40, 24));
-    c.showInFinderBox = checkBox("Show the recording in its folder", Rect(20, y - 28, kSheetWidth - 40, 24));
-    c.autoAddBox = checkBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
+        localizedCheckBox("Open the recording when it is finished", Rect(20, y, kSheetWidth - 40, 24));
+    c.showInFinderBox = localizedCheckBox("Show the recording in its folder", Rect(20, y - 28, kSheetWidth - 40, 24));
+    c.autoAddBox = localizedCheckBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
     for (const auto& box : {c.finishedOpenItBox, c.showInFinderBox, c.autoAddBox}) content->addSubview(box);
     auto ok = platform::Button::pushButton(localizedString("OK"), "\r", 96, 32);
     ok->setFrameOrigin({kSheetWidth - 116, 14});

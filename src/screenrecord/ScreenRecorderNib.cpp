@@ -2,6 +2,7 @@
 // size and the full-screen box under it, the elapsed time and the four image buttons at the foot)
 // and its settings sheet (quality, sound input, frame rate, folder, count-down, three switches).
 #include "controls/DNButton.h"
+#include "controls/LayoutControls.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -22,24 +23,8 @@ constexpr double kSheetWidth = 460;
 constexpr double kSheetHeight = 350;
 constexpr double kLabelWidth = 130;
 
-std::shared_ptr<platform::TextField> label(const std::string& text, const Rect& frame) {
-    auto field = platform::TextField::labelWithString(localizedString(text));
-    field->setFrame(frame);
-    return field;
-}
-
-std::shared_ptr<platform::Button> checkBox(const std::string& title, const Rect& frame) {
-    auto box = std::make_shared<platform::Button>(frame);
-    box->setButtonType(platform::ButtonType::Switch);
-    box->setTitle(localizedString(title));
-    return box;
-}
-
 std::shared_ptr<DNButton> imageButton(double x) {
-    auto button = std::make_shared<DNButton>(Rect(x, 14, 48, 48));
-    button->setBordered(false);
-    button->setImagePosition(platform::ImagePosition::ImageOnly);
-    return button;
+    return borderlessImageButton(Rect(x, 14, 48, 48));
 }
 
 void buildWindow(DNSRWindowController& c) {
@@ -51,11 +36,11 @@ void buildWindow(DNSRWindowController& c) {
         std::make_shared<DNCapturePreviewView>(Rect(16, 118, kWindowWidth - 32, kWindowHeight - 134));
     content->addSubview(c.captureView);
 
-    content->addSubview(label("Region:", Rect(16, 84, 60, 22)));
+    content->addSubview(localizedLabel("Region:", Rect(16, 84, 60, 22)));
     c.recordRegionField = platform::TextField::labelWithString({});
     c.recordRegionField->setFrame(Rect(78, 84, 150, 22));
     content->addSubview(c.recordRegionField);
-    c.fullscreen = checkBox("Full Screen", Rect(280, 82, 184, 26));
+    c.fullscreen = localizedCheckBox("Full Screen", Rect(280, 82, 184, 26));
     content->addSubview(c.fullscreen);
 
     c.recordDurationField = platform::TextField::labelWithString("00:00:00");
@@ -80,7 +65,7 @@ void buildSettingSheet(DNSRWindowController& c) {
     const double x = 20 + kLabelWidth, wide = kSheetWidth - x - 20;
     double y = kSheetHeight - 44;
     auto row = [&](const std::string& title) {
-        content->addSubview(label(title, Rect(20, y + 2, kLabelWidth - 8, 22)));
+        content->addSubview(localizedLabel(title, Rect(20, y + 2, kLabelWidth - 8, 22)));
     };
 
     row("Quality:");
@@ -116,11 +101,11 @@ void buildSettingSheet(DNSRWindowController& c) {
     content->addSubview(c.targetFolder);
     content->addSubview(browse);
     y -= 40;
-    c.captureMouse = checkBox("Mark mouse clicks", Rect(20, y, kSheetWidth - 40, 24));
+    c.captureMouse = localizedCheckBox("Mark mouse clicks", Rect(20, y, kSheetWidth - 40, 24));
     c.openRecordMovie =
-        checkBox("Open the recording when it is finished", Rect(20, y - 28, kSheetWidth - 40, 24));
+        localizedCheckBox("Open the recording when it is finished", Rect(20, y - 28, kSheetWidth - 40, 24));
     c.addToConvertList =
-        checkBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
+        localizedCheckBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
     for (const auto& box : {c.captureMouse, c.openRecordMovie, c.addToConvertList}) content->addSubview(box);
 
     auto ok = platform::Button::pushButton(localizedString("OK"), "\r", 96, 32);

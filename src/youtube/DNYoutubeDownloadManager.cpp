@@ -16,6 +16,7 @@
 
 namespace {
 
+// The pause between one job's end and the next job's start.
 constexpr double kNextJobDelay = 0.1;
 
 }  // namespace
@@ -86,15 +87,21 @@ int DNYoutubeDownloadManager::addJobs(const std::vector<DNYoutubeNodePtr>& jobs,
 void DNYoutubeDownloadManager::startDownload() {
     if (isDownloading_) return;
     isDownloading_ = true;
-    downloadNext();
+    // The first job starts as soon as the caller is done adding jobs.
+    scheduleNext(0);
 }
 
 void DNYoutubeDownloadManager::downloadNext() {
+    // A queue that has run empty says so at once; the next job waits a moment.
+    scheduleNext(downloadJobs_.empty() ? 0 : kNextJobDelay);
+}
+
+void DNYoutubeDownloadManager::scheduleNext(double delay) {
     // One hand-over at a time: however many reports ask for the next job, one starts.
     if (nextScheduled_) return;
     nextScheduled_ = true;
     std::weak_ptr<DNYoutubeDownloadManager> weak = weak_from_this();
-    platform::RunLoop::main().performAfterDelay(kNextJobDelay, [weak] {
+    platform::RunLoop::main().performAfterDelay(delay, [weak] {
         if (auto self = weak.lock()) self->startDownloadThread_private();
     });
 }

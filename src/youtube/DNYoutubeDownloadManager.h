@@ -70,6 +70,7 @@ private:
 
     void startDownload();
     void downloadNext();
+    void scheduleNext(double delay);
     void startDownloadThread_private();
     bool setUpJob(const DNYoutubeNodePtr& job, std::string* reason);
     void startStep();

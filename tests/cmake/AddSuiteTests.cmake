@@ -1,18 +1,21 @@
 # Run by CTest when it reads the test list (see vantrel_add_test): lists the cases of one test
 # program and adds CTest tests for them, so that cases share a process: starting a test process
 # costs more than most cases do. The suites named in VANTREL_SUITE_CASE_BY_CASE (cases that need
-# a process each) give a test per case.
+# a process each) give a test per case; those named in VANTREL_SUITE_ALONE a test each.
 #
 # Set by the including file: VANTREL_SUITE_PROGRAM, VANTREL_SUITE_TIMEOUT, VANTREL_SUITE_ENV,
-# VANTREL_SUITE_DIR (working folder), VANTREL_SUITE_CASE_BY_CASE, VANTREL_SUITE_CACHE and
-# VANTREL_SUITE_SETTINGS (the including file).
+# VANTREL_SUITE_DIR (working folder), VANTREL_SUITE_CASE_BY_CASE, VANTREL_SUITE_ALONE,
+# VANTREL_SUITE_CACHE and VANTREL_SUITE_SETTINGS (the including file).
 
-# Adds to `tests` the entries of one suite: the suite whole; the cases of a parameterized suite in
-# runs of up to eight (a run is named after its first case and how many follow it); or each case
-# alone when the suite is named in VANTREL_SUITE_CASE_BY_CASE.
+# Adds to `tests` the entries of one suite: the cases of a parameterized suite in runs of up to
+# eight (a run is named after its first case and how many follow it); each case alone when the
+# suite is named in VANTREL_SUITE_CASE_BY_CASE; the suite whole when it is named in
+# VANTREL_SUITE_ALONE; else the suite joins the run of whole suites (up to eight, named after them
+# all, so that `ctest -R` finds each suite by its name).
 macro(vantrel_suite_tests)
   list(LENGTH cases count)
   list(FIND VANTREL_SUITE_CASE_BY_CASE "${suite}" case_by_case)
+  list(FIND VANTREL_SUITE_ALONE "${suite}" alone)
   if(count EQUAL 0)
   elseif(case_by_case GREATER -1)
     foreach(case IN LISTS cases)
@@ -28,8 +31,27 @@ macro(vantrel_suite_tests)
       endif()
     endforeach()
     vantrel_run_test()
-  else()
+  elseif(alone GREATER -1)
     list(APPEND tests "${suite}|${suite}.*|${count}")
+  else()
+    list(APPEND suite_run "${suite}")
+    math(EXPR suite_run_cases "${suite_run_cases} + ${count}")
+    list(LENGTH suite_run suite_run_length)
+    if(suite_run_length EQUAL 8)
+      vantrel_suite_run_test()
+    endif()
+  endif()
+endmacro()
+
+macro(vantrel_suite_run_test)
+  list(LENGTH suite_run suite_run_length)
+  if(suite_run_length GREATER 0)
+    string(REPLACE ";" "+" run_name "${suite_run}")
+    list(TRANSFORM suite_run APPEND ".*")
+    string(REPLACE ";" ":" run_filter "${suite_run}")
+    list(APPEND tests "${run_name}|${run_filter}|${suite_run_cases}")
+    set(suite_run "")
+    set(suite_run_cases 0)
   endif()
 endmacro()
 
@@ -80,6 +102,8 @@ if(stale)
   list(APPEND lines "END_OF_LIST.")
   set(suite "")
   set(cases "")
+  set(suite_run "")
+  set(suite_run_cases 0)
   set(content "")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "  #.*$" "" line "${line}")
@@ -95,6 +119,7 @@ if(stale)
       endif()
     endif()
   endforeach()
+  vantrel_suite_run_test()
 
   foreach(entry IN LISTS tests)
     string(REPLACE "|" ";" parts "${entry}")

@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DownloadEndToEnd,
                          testing::Values(EndToEndCase{"clip.mp4", 0, 120, "mp4"},
                                          EndToEndCase{"pages/video.html", 0, 120, "mp4"},
                                          EndToEndCase{"hls/master.m3u8", 1, 240, "ts"},
+                                         EndToEndCase{"hls-fmp4/video.m3u8", 0, 120, "mp4"},
                                          EndToEndCase{"dash/manifest.mpd", 1, 240, "mp4"},
                                          EndToEndCase{"pages/og.html", 0, 120, "mp4"}));
 
@@ -308,7 +309,10 @@ TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
     ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
     const double bytes = double(platform::FileManager::fileSize(job->outputFile()).value_or(0));
     // 46 KB at 14800 B/s: about three seconds, where unlimited takes a few milliseconds.
+    // About the cap's rate: not faster, and not many times slower (a busy machine slows the
+    // client's own work, so the bound leaves it room).
     EXPECT_GT(seconds, bytes / DNLimitedBandwidthPerSecond * 0.6) << seconds;
+    EXPECT_LT(seconds, bytes / DNLimitedBandwidthPerSecond * 3 + 3) << seconds;
     setting->setIsSpeedLimited(false);
     const auto unlimited = jobOf("unlimited", {mediaURL("clip.mp4")});
     const auto again = platform::RunLoop::clock().now();

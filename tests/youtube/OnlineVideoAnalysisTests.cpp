@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
             4,
             "/media/hls/audio-init.mp4",
             0},
+        // Picture and sound together in fragmented MP4: the init segment comes first.
+        AddressCase{"hls-fmp4/video.m3u8", "video", "", {{120, "mp4", "h264", 3, "/media/hls-fmp4/init.mp4"}}, 0, "", 0},
         AddressCase{"dash/manifest.mpd",
                     "manifest",
                     "",

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/kit/AnimationContext.h"
 #include "platform/kit/ClipView.h"
 #include "platform/kit/ImageView.h"
+#include "platform/kit/ViewAnimation.h"
+#include "platform/kit/ViewAnimator.h"
 #include "youtube/views/DNYoutubeCell.h"
 
 using platform::Rect;
@@ -16,7 +19,7 @@ NXYoutubeView::NXYoutubeView(const Rect& frame) : ScrollView(frame) {
     setAutohidesScrollers(true);
     setVerticalLineScroll(DNYoutubeCell::kRowHeight / 4);
     // The empty document fills the visible part, so no scroller shows for an empty list.
-    reloadData();
+    placeRows(false);
 }
 
 double NXYoutubeView::rowWidth() const {
@@ -35,22 +38,34 @@ void NXYoutubeView::addYoutubeVideoWith(const DNYoutubeNodePtr& job, const platf
 }
 
 void NXYoutubeView::reloadData() {
+    placeRows(true);
+}
+
+void NXYoutubeView::placeRows(bool animate) {
     const auto& document = documentView();
     const double width = rowWidth();
+    platform::AnimationContext::runAnimationGroup([&](platform::AnimationContext& context) {
+        context.setDuration(animate ? kLayoutDuration : 0);
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const auto& cell = cells_[i];
+            if (!cell->superview()) document->addSubview(cell);
+            const Rect target(0, double(i) * DNYoutubeCell::kRowHeight, width, DNYoutubeCell::kRowHeight);
+            if (animate && cell->frame() != target)
+                cell->animator().setFrame(target);
+            else
+                cell->setFrame(target);
+            cell->setIsSelected(false);
+        }
+    });
     const double height = std::max(double(cells_.size()) * DNYoutubeCell::kRowHeight, contentView()->frame().height());
     document->setFrameSize({width, height});
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const auto& cell = cells_[i];
-        if (!cell->superview()) document->addSubview(cell);
-        cell->setFrame(Rect(0, double(i) * DNYoutubeCell::kRowHeight, width, DNYoutubeCell::kRowHeight));
-        cell->setIsSelected(false);
-    }
     scroll2Index(long(cells_.size()) - 1);
 }
 
 void NXYoutubeView::setFrameSize(platform::Size size) {
     ScrollView::setFrameSize(size);
-    if (documentView()) reloadData();
+    // Rows follow the list's width at once while it is resized.
+    if (documentView()) placeRows(false);
 }
 
 void NXYoutubeView::scroll2Index(long index) {
@@ -74,7 +89,23 @@ void NXYoutubeView::removeVideoAtIndex(long index) {
     removeVideo(datasource_[std::size_t(index)]);
 }
 
+void NXYoutubeView::fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration) {
+    std::vector<platform::ViewAnimationEntry> entries;
+    for (const auto& job : jobs)
+        if (const auto cell = cellOf(job); cell && cell->superview())
+            entries.push_back({cell, std::nullopt, std::nullopt, platform::ViewAnimationEffect::FadeOut});
+    if (entries.empty()) return;
+    auto animation = std::make_shared<platform::ViewAnimation>(std::move(entries));
+    animation->setDuration(duration);
+    animation->setFrameRate(kFadeFrameRate);
+    animation->setAnimationCurve(platform::AnimationCurve::EaseInOut);
+    animation->setAnimationBlockingMode(platform::AnimationBlockingMode::Blocking);
+    animation->startAnimation();
+}
+
 void NXYoutubeView::removeVideos(const std::vector<DNYoutubeNodePtr>& jobs) {
+    if (jobs.empty()) return;
+    fadeOut(jobs, kRemoveFadeDuration);
     for (const auto& job : jobs) removeVideo(job);
 }
 
@@ -126,6 +157,7 @@ void NXYoutubeView::youtubeCellRemove(DNYoutubeCell* cell) {
     const DNYoutubeNodePtr job = cell->data();
     if (!job) return;
     if (auto delegate = delegate_.lock()) delegate->removeYoutubeNode(job);
+    fadeOut({job}, kRemoveRowFadeDuration);
     removeVideo(job);
     reloadData();
 }

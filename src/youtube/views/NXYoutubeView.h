@@ -1,6 +1,7 @@
 // NXYoutubeView: the downloader's list of jobs, a scroll view that stacks one row (DNYoutubeCell)
 // per job, 85 points high, in the order the jobs were added. It hands the rows' clicks to its
-// delegate, the downloader window. Main thread only.
+// delegate, the downloader window. Rows move to their places in half a second (a new one slides
+// in from above) and fade out as they leave. Main thread only.
 #pragma once
 
 #include <memory>
@@ -33,10 +34,13 @@ public:
     // A row for a new job at the end; the caller lays the list out with reloadData.
     void addYoutubeVideoWith(const DNYoutubeNodePtr& job, const platform::Image& cover);
     void addYoutubeVideo(const DNYoutubeNodePtr& job) { addYoutubeVideoWith(job, {}); }
-    // Lays out every row, unselects them and brings the end of the list into view.
+    // Moves every row to its place (animated where it changes), unselects them and brings the end
+    // of the list into view.
     void reloadData();
+    // Take the job's row out at once; the rows below move up at the next reloadData.
     void removeVideoAtIndex(long index);
     void removeVideo(const DNYoutubeNodePtr& job);
+    // Fades the jobs' rows out together, waiting for it, then takes them out.
     void removeVideos(const std::vector<DNYoutubeNodePtr>& jobs);
     void removeFinishedVideo();
     void removeAllVideo();
@@ -45,6 +49,11 @@ public:
     DNYoutubeNodePtr selelectedNode() const;
     // The row of a job; null when the job is not in the list.
     std::shared_ptr<DNYoutubeCell> cellOf(const DNYoutubeNodePtr& job) const;
+
+    static constexpr double kLayoutDuration = 0.5;
+    static constexpr double kRemoveFadeDuration = 0.25;
+    static constexpr double kRemoveRowFadeDuration = 0.3;
+    static constexpr double kFadeFrameRate = 30;
 
     // --- called by the rows
     void youtubeCellSelected(DNYoutubeCell* cell);
@@ -57,6 +66,9 @@ public:
 
 private:
     double rowWidth() const;
+    void placeRows(bool animate);
+    // Fades the jobs' rows out together, waiting for it to end.
+    void fadeOut(const std::vector<DNYoutubeNodePtr>& jobs, double duration);
     void unselectAll(const DNYoutubeCell* except);
 
     std::vector<DNYoutubeNodePtr> datasource_;

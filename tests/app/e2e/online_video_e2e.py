@@ -4,15 +4,20 @@
 nowhere says why in the address sheet; a video's address is analysed, its default choice taken and
 downloaded whole, and its row ends Finished; an address that stops answering after its analysis
 ends Failed with the reason on its row; the finished one plays in the preview from the web; closing
-the downloader flips back and puts the finished download in the conversion list.
+the downloader flips back and puts the finished download in the conversion list. A download cut
+by the program's death goes on in the next run from the bytes it had, and ends whole.
 Usage: online_video_e2e.py"""
 
 import hashlib
 import os
 import plistlib
+import select
+import signal
+import socket
 import subprocess
 import sys
 import threading
+import time
 import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
@@ -34,9 +39,12 @@ PREVIEW = (608, 62, 216, 160)
 FIRST_ROW_TOP = 59
 ROW_HEIGHT = 85
 STATE_TEXT = (400, 62, 130, 16)
+SKIP_BUTTON = (570, 18)  # from the row's top
 FAILURE_TEXT = (117, 32, 380, 28)
 # The address sheet's controls, from its top left; the first choice row and the message line.
 SHEET = {"analyse": (552, 60), "ok": (552, 370)}
+OPTIONS_BUTTON = (778, 30)
+OPTIONS_DONE = (497, 244)  # from the options sheet's top left
 FIRST_CHOICE = (210, 149 + 18, 390, 18)
 SHEET_MESSAGE = (44, 88, 560, 54)
 
@@ -51,11 +59,14 @@ def shows(picture, box, colour, tolerance=60):
 
 
 class MediaServer:
-    """Serves files of a folder under /media/, with byte ranges; paths put in `gone` answer 404."""
+    """Serves files of a folder under /media/, with byte ranges; paths put in `gone` answer 404;
+    the next whole answer of a path put in `stalling` stops after 40 % until the client goes."""
 
     def __init__(self, folder):
         self.gone = set()
+        self.stalling = set()
         self.requests = []
+        self.ranges = []
         server = self
 
         class Handler(BaseHTTPRequestHandler):
@@ -71,6 +82,12 @@ class MediaServer:
                 data = path.read_bytes()
                 start, end, status = 0, len(data) - 1, 200
                 wanted = self.headers.get("Range", "")
+                if wanted:
+                    server.ranges.append((self.path, wanted))
+                if self.path in server.stalling and not wanted:
+                    server.stalling.discard(self.path)
+                    self.stall(data)
+                    return
                 if wanted.startswith("bytes="):
                     first, _, last = wanted[6:].partition("-")
                     start = int(first or 0)
@@ -87,6 +104,20 @@ class MediaServer:
                 self.end_headers()
                 self.wfile.write(data[start:end + 1])
 
+            def stall(self, data):
+                self.send_response(200)
+                self.send_header("Content-Type", "video/mp4")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data[:stall_cut(data)])
+                self.wfile.flush()
+                deadline = time.time() + 60
+                while time.time() < deadline:
+                    readable, _, _ = select.select([self.connection], [], [], 0.2)
+                    if readable and not self.connection.recv(1, socket.MSG_PEEK):
+                        break
+                self.close_connection = True
+
         self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
@@ -98,6 +129,10 @@ class MediaServer:
         self.httpd.shutdown()
         self.httpd.server_close()
         self.thread.join()
+
+
+def stall_cut(data):
+    return len(data) * 40 // 100
 
 
 def make_clip(folder):
@@ -157,6 +192,10 @@ class OnlineVideo(E2ETest):
             save_shot(sheet.shot(), shot)
         sheet.click(*SHEET["ok"])
         app.gone(sheet, "the address sheet to close")
+
+    def open_downloader(self, app):
+        app.main.click(*DOWNLOAD_BUTTON)
+        return self.downloader_window(app)
 
     def row_box(self, row, box):
         x, y, w, h = box
@@ -227,6 +266,56 @@ class OnlineVideo(E2ETest):
         wait_until(lambda: shows(app.main.shot().crop(*LIST_ORIGIN, *LIST_SIZE), (0, 0, 120, 120), yellow, 50), 30,
                    "the download in the conversion list")
         save_shot(self.display.shot(), "online-video-main-window-with-download")
+
+    def test_a_download_cut_by_the_programs_death_goes_on_in_the_next_run(self):
+        session = self.session("online-video-resume")
+        output = session.home / "Videos" / "online"
+        output.mkdir(parents=True)
+        self.seed(session, output)
+        clip = make_clip(MEDIA_CACHE / "online")
+        for name in ("skipped.mp4", "cut.mp4", "later.mp4"):
+            (clip.parent / name).write_bytes(clip.read_bytes())
+        server = MediaServer(clip.parent)
+        self.addCleanup(server.close)
+        app = Vantrel(session)
+        downloader = self.open_downloader(app)
+        for name in ("skipped.mp4", "cut.mp4", "later.mp4"):
+            self.add_video(app, downloader, server.url(name))
+        # Skipped before its turn; the second video's answer stops after 40 %; the third waits.
+        downloader.click(SKIP_BUTTON[0], FIRST_ROW_TOP + SKIP_BUTTON[1])
+        red = (217, 25, 25)
+        wait_until(lambda: shows(downloader.shot(), self.row_box(0, STATE_TEXT), red), 20, "the first row's Skipped")
+        server.stalling.add("/media/cut.mp4")
+        downloader.click(*DOWNLOADER["start"])
+        partials = session.home / "Downloads"
+        cut = stall_cut(clip.read_bytes())
+        wait_until(lambda: partials.is_dir() and [p for p in partials.iterdir() if p.stat().st_size == cut], 60,
+                   "the cut download's bytes in the Downloads folder")
+        save_shot(app.settled(downloader).shot(), "online-video-downloader-skipped-downloading-ready")
+
+        # The program dies mid-file; nothing shows in the output folder.
+        os.killpg(app.process.pid, signal.SIGKILL)
+        app.process.wait(30)
+        self.assertEqual(list(output.iterdir()), [], "a cut download shows in the output folder")
+
+        again = Vantrel(session)
+        downloader = self.open_downloader(again)
+        self.add_video(again, downloader, server.url("cut.mp4"))
+        # The options sheet, as the new run shows it.
+        before = again.window_ids()
+        downloader.click(*OPTIONS_BUTTON)
+        options = again.new_window(before, "the options sheet")
+        save_shot(options.shot(), "online-video-options-sheet")
+        options.click(*OPTIONS_DONE)
+        again.gone(options, "the options sheet to close")
+        downloader.click(*DOWNLOADER["start"])
+        green = (0, 140, 25)
+        wait_until(lambda: shows(downloader.shot(), self.row_box(0, STATE_TEXT), green), 60, "the row's Finished")
+        self.assertIn(("/media/cut.mp4", f"bytes={cut}-"), server.ranges, "the download started over")
+        files = sorted(p.name for p in output.iterdir())
+        self.assertEqual(files, ["cut.mp4"])
+        self.assertEqual((output / "cut.mp4").read_bytes(), clip.read_bytes(), "the resumed download differs")
+        self.assertEqual([p.name for p in partials.iterdir()], [], "the partial file was left behind")
 
 
 if __name__ == "__main__":

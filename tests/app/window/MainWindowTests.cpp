@@ -347,6 +347,7 @@ TEST_F(MainWindowTest, MenusHoldEveryActionWithItsShortcut) {
         {"dvdLoad_Disc", {}},
         {"dvdLoad_Path", {}},
         {"dvdLoad_ISO", {}},
+        {"youtubeDownloader", {}},
         {"browseToSelectOutputFolder", {}},
         {"openOutputFolder", {}},
         {"onStartConvertClick", QKeySequence(Qt::CTRL | Qt::Key_Return)},

@@ -46,13 +46,6 @@ struct FamilyCase {
     Expected expected;
 };
 
-std::string containerOf(const std::string& path) {
-    std::string name = dazuruziv::testing::captureOutput(
-        {"ffprobe", "-v", "error", "-show_entries", "format=format_name", "-of", "default=nw=1:nk=1", path});
-    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
-    return name;
-}
-
 // The fixture clips as the inspection sees them: 160x120 at 25 fps with one sound track.
 std::shared_ptr<DNFileNode> clip(const std::string& name, float seconds) {
     auto node = fileNode(dazuruziv::testing::media(name), 160, 120, seconds);
@@ -69,7 +62,7 @@ void expectOutput(const std::string& path, const Expected& expected, double seco
     SCOPED_TRACE(path);
     const auto probe = dazuruziv::testing::probe(path);
     ASSERT_FALSE(probe.streams.empty()) << "ffprobe cannot read the output";
-    EXPECT_NE(containerOf(path).find(expected.container), std::string::npos) << containerOf(path);
+    EXPECT_NE(probe.format.find(expected.container), std::string::npos) << probe.format;
     EXPECT_NEAR(probe.duration, seconds, 0.35);
     std::string video, audio;
     int width = 0, height = 0;

@@ -180,7 +180,7 @@ public:
 };
 
 void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const PictureFacts& output,
-                              const std::string& path) {
+                              const DecodedFile& decoded) {
     EXPECT_EQ(output.pixelFormat, row.target.pixelFormat);
     if (output.codec == "h264") {
         EXPECT_GE(output.level, DNLeastH264Level(output.width, output.height, output.framesPerSecond, 10))
@@ -194,14 +194,14 @@ void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const 
                 (row.target.fixedAspect > 0 && within(shown, row.target.fixedAspect, 0.01)))
         << "shown " << shown << ", the source " << wanted << ", the profile's " << row.target.fixedAspect;
     if (!row.fixture.edgesShow) return;
-    const std::optional<double> inside = pictureAspectInsideBars(path, output);
+    const std::optional<double> inside = pictureAspectInsideBars(decoded.firstFrame, output);
     ASSERT_TRUE(inside.has_value()) << "the first frame is black";
     EXPECT_TRUE(within(*inside, wanted, 0.03))
         << "the picture inside the bars " << *inside << ", the source " << wanted;
 }
 
-void expectTrimmedFrames(const Trim& trim, const std::string& path) {
-    const std::vector<int> numbers = drawnFrameNumbers(path);
+void expectTrimmedFrames(const Trim& trim, const DecodedFile& decoded) {
+    const std::vector<int> numbers = drawnFrameNumbers(decoded.shrunkFrames);
     ASSERT_FALSE(numbers.empty());
     EXPECT_NEAR(numbers.front(), trim.start * kCounterRate, 1) << "the first frame";
     EXPECT_NEAR(numbers.back(), (trim.start + trim.length) * kCounterRate - 1, 1) << "the last frame";
@@ -272,14 +272,17 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     const std::string output = batch->convertedOutputs().front();
     ASSERT_EQ(entriesOf(folder).size(), 1u) << "nothing but the output is left";
 
-    EXPECT_EQ(decodeComplaints(output), "");
     const MediaFacts after = mediaFactsOf(output);
+    const bool picture = after.picture && !soundOnly;
+    const DecodedFile decoded = decodedToTheEnd(
+        output, !picture ? DecodeAlso::Nothing : row.trim ? DecodeAlso::FirstAndShrunkFrames : DecodeAlso::FirstFrame);
+    EXPECT_EQ(decoded.complaints, "");
     EXPECT_EQ(after.sound, before.sound) << "the source's sound, and no more";
     EXPECT_EQ(after.picture.has_value(), !soundOnly);
     EXPECT_NEAR(after.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
-    if (after.picture && !soundOnly) {
-        expectPictureOfTheTarget(row, *before.picture, *after.picture, output);
-        if (row.trim) expectTrimmedFrames(*row.trim, output);
+    if (picture) {
+        expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
+        if (row.trim) expectTrimmedFrames(*row.trim, decoded);
     }
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "DVDTestSupport.h"
@@ -119,6 +121,31 @@ std::string convertedTitle(const std::shared_ptr<DNDVDNode>& dvd, const std::sha
     return output;
 }
 
+// While it lives, the sanitizer-built children that the disc engine starts (the disc reader and
+// the IFO worker) skip their leak check at exit. A shard's conversions all run them on the same
+// title with the same arguments, whatever the profile, so the first conversion's checks find what
+// the others' would; the test process itself keeps its check.
+class ChildLeakChecksAfterTheFirst {
+public:
+    ChildLeakChecksAfterTheFirst() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        if (options) had_ = options;
+    }
+    ~ChildLeakChecksAfterTheFirst() {
+        if (had_) {
+            ::setenv("ASAN_OPTIONS", had_->c_str(), 1);
+        } else {
+            ::unsetenv("ASAN_OPTIONS");
+        }
+    }
+    void firstDone() {
+        ::setenv("ASAN_OPTIONS", (had_ ? *had_ + ":" : std::string()).append("detect_leaks=0").c_str(), 1);
+    }
+
+private:
+    std::optional<std::string> had_;
+};
+
 int failuresSoFar() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
 }
@@ -136,8 +163,10 @@ TEST(DiscCatalogueConversionList, TheShardsHoldEveryOtherShippedProfile) {
 
 TEST_P(DiscCatalogueConversion, EveryProfileOfTheShardConvertsTheTitleIntoTheFileItPromises) {
     const std::vector<std::string> names = discEngineProfiles();
+    ChildLeakChecksAfterTheFirst leakChecks;
     for (std::size_t position = static_cast<std::size_t>(GetParam()); position < names.size();
          position += kShards) {
+        if (position >= kShards) leakChecks.firstDone();
         const std::string& name = names[position];
         SCOPED_TRACE(name);
         auto profile = DNProfile::parserFromContentOfFile(dvdProfileFolder() + "/" + name + ".plist");

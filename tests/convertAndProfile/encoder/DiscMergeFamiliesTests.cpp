@@ -155,8 +155,9 @@ TEST(DiscMergeRates, VideoAndFilmTitlesJoinAtOneRateWithPictureAndSoundOfTheirSu
     ASSERT_EQ(DNVideoZadodededStart(merged, -1, nullptr, nullptr), 0) << log.added();
     const std::string output = merged->outputName();
     EXPECT_EQ(decodingErrors(output), "");
-    const StreamTiming picture = timingOf(output, "v:0");
-    const StreamTiming sound = timingOf(output, "a:0");
+    const PictureAndSoundTiming timing = pictureAndSoundTimingOf(output);
+    const StreamTiming& picture = timing.picture;
+    const StreamTiming& sound = timing.sound;
     EXPECT_NEAR(picture.seconds, 2.0, 0.1);
     EXPECT_NEAR(sound.seconds, 2.0, 0.1);
     // One step throughout: each title's picture starts where the one before ends. A title at

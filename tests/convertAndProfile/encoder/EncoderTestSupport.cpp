@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <utility>
 #include <stdexcept>
@@ -127,32 +128,30 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
     return group;
 }
 
-StreamTiming timingOf(const std::string& path, const char* stream) {
-    const std::string output = dazuruziv::testing::captureOutput(
-        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
-         "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", path});
-    struct Packet {
-        std::string presented, decoded, length;
-    };
-    std::vector<Packet> read;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        Packet packet;
-        std::getline(fields, packet.presented, ',');
-        std::getline(fields, packet.decoded, ',');
-        std::getline(fields, packet.length, ',');
-        read.push_back(packet);
-    }
+namespace {
+
+struct PacketTimes {
+    std::string presented, decoded, length;
+};
+
+// A packet's presentation time, decoding time and length: the next three of ffprobe's fields.
+PacketTimes packetTimesFrom(std::istringstream& fields) {
+    PacketTimes packet;
+    std::getline(fields, packet.presented, ',');
+    std::getline(fields, packet.decoded, ',');
+    std::getline(fields, packet.length, ',');
+    return packet;
+}
+
+StreamTiming timingOfPackets(const std::vector<PacketTimes>& read) {
     // A program stream's muxer stamps a presentation time only on a frame that starts a packet of
     // its own, and the small frames of a short clip mostly share one: every frame has its decoding
     // time, one frame after another at the same rate.
     const auto told = [](const std::string& time) { return !time.empty() && time != "N/A"; };
     const bool everyPresented =
-        std::all_of(read.begin(), read.end(), [&](const Packet& packet) { return told(packet.presented); });
+        std::all_of(read.begin(), read.end(), [&](const PacketTimes& packet) { return told(packet.presented); });
     std::vector<std::pair<double, double>> packets;  // start, length (0 when not told)
-    for (const Packet& packet : read) {
+    for (const PacketTimes& packet : read) {
         const std::string& start = everyPresented ? packet.presented : packet.decoded;
         if (!told(start)) continue;
         packets.emplace_back(std::atof(start.c_str()), std::atof(packet.length.c_str()));
@@ -171,6 +170,49 @@ StreamTiming timingOf(const std::string& path, const char* stream) {
     // A last packet without a length lasts as long as the one before it.
     const double last = packets.back().second > 0 ? packets.back().second : timing.longestStep;
     timing.seconds = packets.back().first + last - packets.front().first;
+    return timing;
+}
+
+}  // namespace
+
+StreamTiming timingOf(const std::string& path, const char* stream) {
+    const std::string output = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+         "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", path});
+    std::vector<PacketTimes> read;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        read.push_back(packetTimesFrom(fields));
+    }
+    return timingOfPackets(read);
+}
+
+PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path) {
+    // Lines "stream,INDEX,TYPE" and "packet,STREAM INDEX,PTS,DTS,DURATION", in one run.
+    const std::string output = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=index,codec_type:packet=stream_index,pts_time,dts_time,duration_time", "-of", "csv", path});
+    std::map<std::string, std::vector<PacketTimes>> packetsByStream;
+    std::string pictureIndex, soundIndex;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string section, index;
+        std::getline(fields, section, ',');
+        std::getline(fields, index, ',');
+        if (section == "packet") {
+            packetsByStream[index].push_back(packetTimesFrom(fields));
+        } else if (section == "stream") {
+            std::string type;
+            std::getline(fields, type, ',');
+            if (type == "video" && pictureIndex.empty()) pictureIndex = index;
+            if (type == "audio" && soundIndex.empty()) soundIndex = index;
+        }
+    }
+    PictureAndSoundTiming timing;
+    if (!pictureIndex.empty()) timing.picture = timingOfPackets(packetsByStream[pictureIndex]);
+    if (!soundIndex.empty()) timing.sound = timingOfPackets(packetsByStream[soundIndex]);
     return timing;
 }
 

@@ -91,6 +91,11 @@ struct StreamTiming {
     double shortestStep = 0, longestStep = 0;
 };
 StreamTiming timingOf(const std::string& path, const char* stream);
+// The same for the first picture stream and the first sound stream, from one ffprobe run.
+struct PictureAndSoundTiming {
+    StreamTiming picture, sound;
+};
+PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path);
 
 // A fresh folder that the settings name as the output folder.
 std::string useNewOutputFolder();

@@ -102,14 +102,15 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     const std::string output = group->outputName();
     ASSERT_EQ(entriesOf(folder), std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
 
-    const StreamTiming picture = timingOf(output, "v:0");
+    const PictureAndSoundTiming timing = pictureAndSoundTimingOf(output);
+    const StreamTiming& picture = timing.picture;
     ASSERT_GT(picture.packets, 0);
     EXPECT_NEAR(picture.seconds, seconds, kLengthTolerance);
     // One rate throughout: no member's frames squeezed in or spread out (ASF and FLV count time in
     // milliseconds, so a step may be a millisecond off).
     EXPECT_NEAR(picture.longestStep, picture.shortestStep, 0.0015)
         << "frames " << picture.shortestStep << " s to " << picture.longestStep << " s apart";
-    const StreamTiming audio = timingOf(output, "a:0");
+    const StreamTiming& audio = timing.sound;
     if (sound) {
         ASSERT_GT(audio.packets, 0);
         EXPECT_NEAR(audio.seconds, seconds, kLengthTolerance);

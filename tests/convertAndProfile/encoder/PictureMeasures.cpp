@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -13,6 +16,20 @@ using dazuruziv::testing::captureOutput;
 namespace encoder_test {
 
 namespace {
+
+constexpr int kShrunkSide = 8;
+
+// What the command writes to its standard error; its standard output is dropped.
+std::string captureErrors(const std::vector<std::string>& command) {
+    std::vector<std::string> shell = {"sh", "-c", "\"$0\" \"$@\" 2>&1 >/dev/null"};
+    shell.insert(shell.end(), command.begin(), command.end());
+    return captureOutput(shell);
+}
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 using Fields = std::map<std::string, std::string>;
 
@@ -96,9 +113,7 @@ MediaFacts mediaFactsOf(const std::string& path) {
     return facts;
 }
 
-std::optional<double> pictureAspectInsideBars(const std::string& path, const PictureFacts& facts) {
-    const std::string frame = captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-noautorotate", "-i", path,
-                                             "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+std::optional<double> pictureAspectInsideBars(const std::string& frame, const PictureFacts& facts) {
     const int width = facts.width, height = facts.height;
     if (width <= 0 || height <= 0 || frame.size() < static_cast<std::size_t>(width) * height)
         return std::nullopt;
@@ -120,12 +135,10 @@ std::optional<double> pictureAspectInsideBars(const std::string& path, const Pic
     return turnedSideways(facts.rotation) ? 1 / aspect : aspect;
 }
 
-std::vector<int> drawnFrameNumbers(const std::string& path) {
+std::vector<int> drawnFrameNumbers(const std::string& frames) {
     // Each frame shrunk to 8x8: the left half's tens and the right half's units are read from
     // the middle rows, away from where the halves meet and from any bars.
-    constexpr int kSide = 8;
-    const std::string frames = captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vf",
-                                              "scale=8:8:flags=area,format=gray", "-f", "rawvideo", "-"});
+    constexpr int kSide = kShrunkSide;
     auto digit = [](double luma) { return static_cast<int>(std::lround((luma - 16) / 20)); };
     std::vector<int> numbers;
     for (std::size_t at = 0; at + kSide * kSide <= frames.size(); at += kSide * kSide) {
@@ -139,8 +152,32 @@ std::vector<int> drawnFrameNumbers(const std::string& path) {
     return numbers;
 }
 
-std::string decodeComplaints(const std::string& path) {
-    return captureOutput({"sh", "-c", "ffmpeg -nostdin -v error -i \"$1\" -f null - 2>&1", "sh", path});
+DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/decoded-XXXXXX";
+    if (!mkdtemp(pattern.data())) return {"cannot make a folder for the decoded frames", {}, {}};
+    const std::string first = pattern + "/first.gray", shrunk = pattern + "/shrunk.gray";
+    // Every stream to nothing, as a player decodes it; the pictures as they are stored (not
+    // turned), beside it from the same decode.
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error", "-noautorotate", "-i", path,
+                                        "-f", "null", "-"};
+    if (also != DecodeAlso::Nothing) {
+        for (const char* part : {"-map", "0:v:0", "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo"})
+            command.emplace_back(part);
+        command.push_back(first);
+    }
+    if (also == DecodeAlso::FirstAndShrunkFrames) {
+        const std::string scale = "scale=" + std::to_string(kShrunkSide) + ":" + std::to_string(kShrunkSide) +
+                                  ":flags=area,format=gray";
+        for (const char* part : {"-map", "0:v:0", "-vf", scale.c_str(), "-f", "rawvideo"}) command.emplace_back(part);
+        command.push_back(shrunk);
+    }
+    DecodedFile decoded;
+    decoded.complaints = captureErrors(command);
+    decoded.firstFrame = contentsOf(first);
+    decoded.shrunkFrames = contentsOf(shrunk);
+    std::filesystem::remove_all(pattern);
+    return decoded;
 }
 
 }  // namespace encoder_test

@@ -34,14 +34,23 @@ struct MediaFacts {
 
 MediaFacts mediaFactsOf(const std::string& path);
 
+// What one decode of the whole file to its end gives: what FFmpeg says on the way (empty for a
+// file that decodes cleanly), and, when asked for, the first frame and every frame shrunk, both in
+// gray. One run serves every check of an output, since starting FFmpeg costs more than decoding a
+// short clip.
+struct DecodedFile {
+    std::string complaints;
+    std::string firstFrame;     // width x height bytes, not turned
+    std::string shrunkFrames;   // 8 x 8 bytes a frame, in order
+};
+enum class DecodeAlso { Nothing, FirstFrame, FirstAndShrunkFrames };
+DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also);
+
 // The shape of what is not black in the first frame, as shown (the file's sample aspect and
 // rotation applied); none when the frame is black throughout.
-std::optional<double> pictureAspectInsideBars(const std::string& path, const PictureFacts& facts);
+std::optional<double> pictureAspectInsideBars(const std::string& firstFrame, const PictureFacts& facts);
 
 // The numbers the frame-counter fixture draws, one per decoded frame, in order.
-std::vector<int> drawnFrameNumbers(const std::string& path);
-
-// What FFmpeg says while it decodes every stream of the file to the end: empty for a sound file.
-std::string decodeComplaints(const std::string& path);
+std::vector<int> drawnFrameNumbers(const std::string& shrunkFrames);
 
 }  // namespace encoder_test

@@ -1,7 +1,8 @@
 // The full title backup through the conversion manager and the player's stream dump from the
-// bundle, on the test DVD: a title's packs unchanged, a trimmed dump that covers the trimmed span
-// in whole video object units, the progress and the started event, failures with the player's
-// reason, and a stop that leaves nothing.
+// bundle, on the test DVD: titles' packs unchanged, from a folder or an image, named by number or
+// through the disc's navigation; a trimmed dump that covers the trimmed span in whole video object
+// units; the progress and the started event; failures with the player's reason (a disc taken out
+// on the way among them) and a stop, each leaving nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,8 @@
 #include "DamagedDVD.h"
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
+#include "Utilities/DNMainWindowSetting.h"
+#include "Utilities/DNSetting.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -40,34 +43,66 @@ std::shared_ptr<DNDVDNode> fullBackupOf(const std::vector<int>& titleLengths, co
     return dvd;
 }
 
+// The settings' safe mode, which names a disc's titles by number instead of through its
+// navigation, for the life of the object.
+class SafeMode {
+public:
+    explicit SafeMode(bool on) { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(on); }
+    ~SafeMode() { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(false); }
+};
+
 }  // namespace
 
-// Title 3 is alone in its title set, so its packs are the set's video object file as it is.
-TEST(StreamDumpBackup, ATitleIsDumpedUnchangedFromAFolderAndFromAnImage) {
+// A title set's video object file holds its titles' packs one after the other: title 3 is alone
+// in the second set, titles 1 and 2 share the first. Each is named either by the title's number
+// (safe mode) or through the disc's navigation, and read from the folder or from the image.
+TEST(StreamDumpBackup, TitlesAreDumpedUnchangedWhateverTheSourceAndTheAddress) {
     const std::string folder = dvdFixtureFolder();
-    const std::string vob = vantrel::testing::readFile(folder + "/VIDEO_TS/VTS_02_1.VOB");
-    for (const auto& [what, source, type] : {std::tuple{"folder", folder, NXDVDSourceTypeFolder},
-                                             std::tuple{"image", folder + ".iso", NXDVDSourceTypeISO}}) {
-        SCOPED_TRACE(what);
+    struct Case {
+        const char* what;
+        std::string source;
+        std::int32_t type;
+        bool safeMode;
+        std::vector<std::int32_t> titleIndexes;
+        const char* videoFile;
+    };
+    const std::string image = folder + ".iso";
+    const Case cases[] = {
+        {"title 3, folder, navigated", folder, NXDVDSourceTypeFolder, false, {2}, "VTS_02_1.VOB"},
+        {"title 3, image, by number", image, NXDVDSourceTypeISO, true, {2}, "VTS_02_1.VOB"},
+        {"titles 1 and 2, image, navigated", image, NXDVDSourceTypeISO, false, {0, 1}, "VTS_01_1.VOB"},
+        {"titles 1 and 2, folder, by number", folder, NXDVDSourceTypeFolder, true, {0, 1}, "VTS_01_1.VOB"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        SafeMode safeMode(test.safeMode);
         const std::string outputFolder = useNewOutputFolder();
-        auto dvd = fullBackupOf({3, 1, 2}, source, type);
-        EventCounter events;
-        LogWatch log;
-        ASSERT_EQ(DNVideoZadodededStart(dvd, 2, EventCounter::callback, &events), 0)
-            << DNVideoZadodededLastFailure().detail << log.added();
-        EXPECT_EQ(events.started, 1);
-        DNEncodeProgress progress;
-        DNVideoZadodededProgress(&progress);
-        EXPECT_EQ(progress.percent, 100);
-        EXPECT_EQ(progress.fps, 0) << "a dump decodes no frames";
-
-        const std::string output = dvd->titleAtIndex(2)->outputName();
-        EXPECT_EQ(entriesOf(outputFolder),
-                  std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
-        EXPECT_TRUE(vantrel::testing::readFile(output) == vob) << "the dump is not the title's packs";
-        const auto probed = dazuruziv::testing::probe(output);
-        EXPECT_TRUE(probed.readable);
-        EXPECT_NEAR(probed.duration, 2.0, 0.25);
+        auto dvd = fullBackupOf({3, 1, 2}, test.source, test.type);
+        std::string dumps;
+        std::vector<std::string> outputs;
+        for (const std::int32_t index : test.titleIndexes) {
+            EventCounter events;
+            LogWatch log;
+            ASSERT_EQ(DNVideoZadodededStart(dvd, index, EventCounter::callback, &events), 0)
+                << DNVideoZadodededLastFailure().detail << log.added();
+            const std::string address = (test.safeMode ? "dvd://" : "dvdnav://") + std::to_string(index + 1);
+            EXPECT_NE(log.added().find(address + " -dvd-device " + test.source), std::string::npos)
+                << log.added();
+            EXPECT_EQ(events.started, 1);
+            DNEncodeProgress progress;
+            DNVideoZadodededProgress(&progress);
+            EXPECT_EQ(progress.percent, 100);
+            EXPECT_EQ(progress.fps, 0) << "a dump decodes no frames";
+            const std::string output = dvd->titleAtIndex(index)->outputName();
+            outputs.push_back(platform::FileManager::lastPathComponent(output));
+            dumps += vantrel::testing::readFile(output);
+            const auto probed = dazuruziv::testing::probe(output);
+            EXPECT_TRUE(probed.readable);
+            EXPECT_NEAR(probed.duration, dvd->titleAtIndex(index)->length(), 0.25);
+        }
+        EXPECT_EQ(entriesOf(outputFolder), outputs);
+        EXPECT_TRUE(dumps == vantrel::testing::readFile(folder + "/VIDEO_TS/" + test.videoFile))
+            << "the dumps are not the title set's packs";
     }
 }
 
@@ -134,6 +169,26 @@ TEST(StreamDumpBackup, BadInputFailsWithThePlayersReasonAndLeavesNothing) {
         EXPECT_NE(failure.detail.find(test.reasonPart), std::string::npos) << failure.detail;
         EXPECT_TRUE(entriesOf(outputFolder).empty());
     }
+}
+
+// A disc that stops handing over its sectors part way through the title, as one taken out of its
+// drive does: a copy of the minute-long disc whose video file ends in its middle. The dump has
+// begun writing when the reading fails.
+TEST(StreamDumpBackup, ADiscTakenOutMidDumpFailsWithItsReasonAndLeavesNothing) {
+    const std::string disc = vantrel::testing::makeTempFolder("taken-out") + "/LONGDVD";
+    std::filesystem::copy(longTitleDVDFolder(), disc, std::filesystem::copy_options::recursive);
+    const std::string video = disc + "/VIDEO_TS/VTS_01_1.VOB";
+    std::filesystem::resize_file(video, std::filesystem::file_size(video) / 2 / kPackSize * kPackSize);
+    const std::string outputFolder = useNewOutputFolder();
+    auto dvd = fullBackupOf({60}, disc, NXDVDSourceTypeFolder);
+    EventCounter events;
+    EXPECT_NE(DNVideoZadodededStart(dvd, 0, EventCounter::callback, &events), 0);
+    EXPECT_EQ(events.started, 1) << "the dump failed before it began";
+    EXPECT_EQ(DNVideoZadodededLastFailure(),
+              (DNConvertFailure{DNFailureEngineError,
+                                "The disc could not be read: it may be damaged or was taken out."}));
+    EXPECT_TRUE(entriesOf(outputFolder).empty());
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
 }
 
 // The stop comes as soon as the first packs are written, as the sheet's Stop would.

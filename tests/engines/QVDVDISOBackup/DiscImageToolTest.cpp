@@ -3,15 +3,20 @@
 // and nothing left behind.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "DamagedDVD.h"
@@ -85,11 +90,44 @@ private:
     std::string error_;
 };
 
+// The processes of this test process's own that still run. It takes up what its tools leave
+// behind (it is their subreaper), so a child of the tool that outlives it is counted; those that
+// have ended are reaped.
+std::vector<pid_t> processesLeftRunning() {
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    std::vector<pid_t> running;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return running;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // pid (name) state ppid ...: the name may hold blanks.
+        std::istringstream rest(text.substr(text.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && state != "Z") running.push_back(std::atoi(entry->d_name));
+    }
+    ::closedir(proc);
+    return running;
+}
+
 class DiscImageTool : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         work_ = vantrel::testing::makeTempFolder("work");
         output_ = vantrel::testing::makeTempFolder("out");
+    }
+    // A process that the tool leaves is ended with it; one that is on its way out gets a moment.
+    void TearDown() override {
+        const auto deadline = std::chrono::steady_clock::now() + 1s;
+        while (!processesLeftRunning().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(processesLeftRunning().empty()) << "a process of the tool was left running";
     }
     // What the output folder holds, hidden files too.
     std::vector<std::string> outputEntries() const {
@@ -199,6 +237,42 @@ TEST_F(DiscImageTool, SourcesThatCannotBeBackedUpAreNamedAndLeaveNothing) {
     expectFailure(work_ + "/cut.iso", QVISOBackupReadFailed, "cut short");
 }
 
+// The image of a disc with one of its files changed in place (to bytes of the same size), as a
+// damaged or encrypted disc's image holds it. A file may be there twice (an information file and
+// its backup).
+std::string imageWithFileChanged(const std::string& image, const std::string& intact,
+                                 const std::string& changed, const std::string& target) {
+    std::string bytes = readFile(image);
+    EXPECT_EQ(intact.size(), changed.size());
+    int copies = 0;
+    for (std::size_t at = bytes.find(intact); at != std::string::npos;
+         at = bytes.find(intact, at + 1), ++copies)
+        bytes.replace(at, changed.size(), changed);
+    EXPECT_GT(copies, 0) << "the file is not in the image";
+    return writeFile(target, bytes);
+}
+
+// The disc of an image is checked while the image is copied: a disc that fails the check leaves no
+// copy, whether the check ends before the copy or after it.
+TEST_F(DiscImageTool, ImagesOfDiscsThatCannotBeBackedUpAreNamedAndLeaveNothing) {
+    const std::string folder = fixture("TINYDVD");
+    const std::string image = fixture("TINYDVD.iso");
+    const std::string information = readFile(folder + "/VIDEO_TS/VIDEO_TS.IFO");
+    for (const dvd_damage::Damage& damage : dvd_damage::damages()) {
+        std::string damaged = information;
+        damage.apply(damaged);
+        if (damaged.size() != information.size()) continue;  // an image holds its files whole
+        SCOPED_TRACE(damage.name);
+        expectFailure(imageWithFileChanged(image, information, damaged, work_ + "/damaged.iso"),
+                      QVISOBackupSourceUnreadable, "information file");
+    }
+    const std::string scrambled = dvd_damage::makeScrambledCopy(folder, work_ + "/SCRAMBLED");
+    expectFailure(
+        imageWithFileChanged(image, readFile(folder + "/VIDEO_TS/VTS_01_1.VOB"),
+                             readFile(scrambled + "/VIDEO_TS/VTS_01_1.VOB"), work_ + "/scrambled.iso"),
+        QVISOBackupEncrypted, "encrypted discs are not supported");
+}
+
 TEST_F(DiscImageTool, DiscTakenOutOnTheWayFailsAndLeavesNothing) {
     const std::string image = readFile(fixture("TINYDVD.iso"));
     const std::string device = work_ + "/sr0";
@@ -217,8 +291,22 @@ TEST_F(DiscImageTool, ExistingFileIsNeverReplaced) {
     EXPECT_EQ(outputEntries(), std::vector<std::string>{"DISC.iso"});
 }
 
+// Stops the run once its progress shows sectors read: the tool ends within a second, stopped (and,
+// as after every test, with no process of its own left).
+void stopOnceBegun(ToolRun& run) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (run.progress().empty() || run.progress().back().read == 0) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the backup did not begin";
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto stopAt = std::chrono::steady_clock::now();
+    run.stop();
+    EXPECT_EQ(run.finish(), QVISOBackupStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 1s);
+}
+
 // A drive that has handed over part of the disc and then waits: a stop ends the tool at once.
-TEST_F(DiscImageTool, StopEndsTheBackupWithinASecondAndLeavesNothing) {
+TEST_F(DiscImageTool, StopEndsTheBackupOfADiscWithinASecondAndLeavesNothing) {
     const std::string image = readFile(fixture("TINYDVD.iso"));
     const std::string device = work_ + "/sr0";
     ASSERT_EQ(::mkfifo(device.c_str(), 0600), 0);
@@ -226,16 +314,24 @@ TEST_F(DiscImageTool, StopEndsTheBackupWithinASecondAndLeavesNothing) {
     ASSERT_GE(drive, 0);
     ASSERT_EQ(::write(drive, image.data(), 64 * 1024), 64 * 1024);
     ToolRun run(device, output_ + "/DISC.iso");
-    const auto begun = std::chrono::steady_clock::now() + 5s;
-    while (run.progress().empty() || run.progress().back().read == 0) {
-        ASSERT_LT(std::chrono::steady_clock::now(), begun) << "the backup did not begin";
-        std::this_thread::sleep_for(10ms);
-    }
-    const auto stopAt = std::chrono::steady_clock::now();
-    run.stop();
-    EXPECT_EQ(run.finish(), QVISOBackupStopped);
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 1s);
+    stopOnceBegun(run);
     ::close(drive);
+    EXPECT_TRUE(outputEntries().empty());
+}
+
+// An image maker that has told how far it is and then takes its time: the stop ends it too.
+TEST_F(DiscImageTool, StopEndsTheImageOfAFolderWithinASecondAndLeavesNothing) {
+    const std::string folder = fixture("TINYDVD");
+    const std::string maker = writeFile(work_ + "/slow-genisoimage",
+                                        "#!/bin/sh\n"
+                                        "case \"$*\" in *-print-size*) exec genisoimage \"$@\";; esac\n"
+                                        "echo ' 10.00% done, estimate finish' >&2\n"
+                                        "exec sleep 30\n");
+    fs::permissions(maker, fs::perms::owner_all);
+    ::setenv("VANTREL_GENISOIMAGE", maker.c_str(), 1);
+    ToolRun run(folder, output_ + "/DISC.iso");
+    ::unsetenv("VANTREL_GENISOIMAGE");
+    stopOnceBegun(run);
     EXPECT_TRUE(outputEntries().empty());
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // The DVD to MKV engine of the bundle, loaded as the program loads it, on the test DVD: a title
-// with every track, language, subtitle and chapter; a trimmed part; a stop; and the failures, each
-// with its reason and nothing left behind.
+// with every track, language, subtitle and chapter; a trimmed part; a stop; and the failures (a
+// damaged or encrypted disc, one taken out on the way among them), each with its reason and
+// nothing left behind.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "DamagedDVD.h"
 #include "DiscEngineSupport.h"
 #include "zerada2vuz.h"
 
@@ -24,6 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using qvvideocore::testing::childProcesses;
 using qvvideocore::testing::fixtureFolder;
+using qvvideocore::testing::fixtureImage;
 using qvvideocore::testing::grayBand;
 using qvvideocore::testing::words;
 
@@ -152,9 +155,10 @@ protected:
         EXPECT_TRUE(childProcesses().empty()) << "a child process was left behind";
         fs::remove_all(output_);
     }
-    std::string vectorFor(int title, const std::string& tracks, const std::string& output) const {
-        return "-i " + fixtureFolder() + " -m -f mkv -e ffmpeg4 -b 800 -E copy:aac -t " +
-               std::to_string(title) + " " + tracks + " -o " + (output_ / output).string();
+    std::string vectorFor(int title, const std::string& tracks, const std::string& output,
+                          const std::string& source = fixtureFolder()) const {
+        return "-i " + source + " -m -f mkv -e ffmpeg4 -b 800 -E copy:aac -t " + std::to_string(title) + " " +
+               tracks + " -o " + (output_ / output).string();
     }
     std::vector<std::string> outputs() const {
         std::vector<std::string> names;
@@ -206,6 +210,24 @@ TEST_F(MKVEngineTest, TrimmedBackupHoldsTheTrimmedPart) {
 }
 
 TEST_F(MKVEngineTest, FailuresAreNamedAndLeaveNothing) {
+    const fs::path discs = fs::path(std::getenv("TMPDIR")) / "discs";
+    fs::create_directories(discs);
+    const std::string damaged = dvd_damage::makeDamagedCopy(fixtureFolder(), (discs / "DAMAGED").string(),
+                                                            dvd_damage::damages().front());
+    const std::string scrambled =
+        dvd_damage::makeScrambledCopy(fixtureFolder(), (discs / "SCRAMBLED").string());
+    // A disc taken out of its drive on the way hands over no more sectors: the image ends in the
+    // middle of title 3's video, which lies at its end.
+    const std::string cut = (discs / "cut.iso").string();
+    {
+        std::ifstream image(fixtureImage(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(image)), std::istreambuf_iterator<char>());
+        std::ifstream video(fixtureFolder() + "/VIDEO_TS/VTS_02_1.VOB", std::ios::binary);
+        const std::string title3((std::istreambuf_iterator<char>(video)), std::istreambuf_iterator<char>());
+        const std::size_t start = bytes.find(title3.substr(0, 64 * 1024));
+        ASSERT_NE(start, std::string::npos);
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, start + title3.size() / 2);
+    }
     struct Case {
         const char* what;
         std::string vector;
@@ -222,6 +244,12 @@ TEST_F(MKVEngineTest, FailuresAreNamedAndLeaveNothing) {
         {"no DVD there",
          "-i /nonexistent -f mkv -e ffmpeg4 -b 800 -E copy:aac -t 1 -o " + (output_ / "x.mkv").string(),
          QVEncoderSourceUnreadable, "There is no DVD at /nonexistent."},
+        {"damaged information files", vectorFor(1, "-a 1", "T1.mkv", damaged), QVEncoderSourceUnreadable,
+         "The disc could not be read: its information files may be damaged."},
+        {"an encrypted disc", vectorFor(1, "-a 1", "T1.mkv", scrambled), QVEncoderEncrypted,
+         "This disc is encrypted: encrypted discs are not supported."},
+        {"a disc taken out on the way", vectorFor(3, "-a 1", "T3.mkv", cut), QVEncoderReadFailed,
+         "The disc could not be read to the end of title 3: it may be damaged or cut short."},
         {"another container",
          "-i /x -f mp4 -e ffmpeg4 -b 800 -E copy:aac -t 1 -o " + (output_ / "x.mkv").string(),
          QVEncoderBadArguments, "The value mp4 of -f is not one the engine makes."},
@@ -232,6 +260,7 @@ TEST_F(MKVEngineTest, FailuresAreNamedAndLeaveNothing) {
         EXPECT_EQ(run.result, test.result);
         EXPECT_EQ(run.error, test.reason);
         EXPECT_TRUE(outputs().empty());
+        EXPECT_TRUE(childProcesses().empty());
     }
     std::ofstream(output_ / "T1.mkv") << "the user's own file";
     const RunResult run = backUp(vectorFor(1, "-a 1", "T1.mkv"));

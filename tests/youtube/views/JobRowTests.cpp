@@ -3,14 +3,18 @@
 // its context menu, and rows taken out of the list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuItem.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
+#include "platform/kit/ViewAnimation.h"
 #include "platform/kit/Window.h"
 #include "youtube/views/DNYoutubeCell.h"
 #include "youtube/views/NXButton.h"
@@ -160,7 +164,35 @@ public:
     std::vector<DNYoutubeNodePtr> removed, skipped, selected;
 };
 
+// The animations the list starts: moves of rows (by their length) and fades (with their rows).
+struct StartedAnimations {
+    struct Fade {
+        std::vector<std::shared_ptr<platform::View>> rows;
+        double duration, frameRate;
+        bool blocking;
+    };
+    StartedAnimations() {
+        previous = platform::Animation::setStartObserver([this](const platform::Animation& animation) {
+            if (const auto* fade = dynamic_cast<const platform::ViewAnimation*>(&animation)) {
+                Fade seen{{}, fade->duration(), fade->frameRate(),
+                          fade->animationBlockingMode() == platform::AnimationBlockingMode::Blocking};
+                for (const auto& entry : fade->viewAnimations())
+                    if (entry.effect == platform::ViewAnimationEffect::FadeOut) seen.rows.push_back(entry.target);
+                fades.push_back(seen);
+            } else {
+                moves.push_back(animation.duration());
+            }
+        });
+    }
+    ~StartedAnimations() { platform::Animation::setStartObserver(previous); }
+    void clear() { moves.clear(), fades.clear(); }
+    std::vector<double> moves;
+    std::vector<Fade> fades;
+    std::function<void(const platform::Animation&)> previous;
+};
+
 TEST(JobList, RowsLeaveTheListAndTheRestMovesUp) {
+    StartedAnimations animations;
     auto window = kittest::showWindow(Rect(100, 100, 600, 400));
     auto list = std::make_shared<NXYoutubeView>(Rect(0, 0, 600, 400));
     window->contentView()->addSubview(list);
@@ -170,6 +202,11 @@ TEST(JobList, RowsLeaveTheListAndTheRestMovesUp) {
     for (const auto& j : jobs) list->addYoutubeVideo(j);
     list->reloadData();
     ASSERT_EQ(list->cellOf(jobs[2])->frame().minY(), 2 * DNYoutubeCell::kRowHeight);
+    // New rows slide in from above, in half a second; rows already in place do not move.
+    EXPECT_EQ(animations.moves, std::vector<double>(3, NXYoutubeView::kLayoutDuration));
+    animations.clear();
+    list->reloadData();
+    EXPECT_TRUE(animations.moves.empty());
 
     list->removeVideoAtIndex(3);
     EXPECT_EQ(list->dataSource().size(), 3u) << "a place past the end removes nothing";
@@ -183,6 +220,13 @@ TEST(JobList, RowsLeaveTheListAndTheRestMovesUp) {
     EXPECT_EQ(list->dataSource(), (std::vector<DNYoutubeNodePtr>{jobs[0], jobs[2]}));
     EXPECT_EQ(list->cellOf(jobs[2])->frame().minY(), DNYoutubeCell::kRowHeight);
     EXPECT_EQ(middle->superview(), nullptr);
+    // The removed row faded out before it went (the click waits for it); then the last one slid up.
+    ASSERT_EQ(animations.fades.size(), 1u);
+    EXPECT_EQ(animations.fades[0].rows, std::vector<std::shared_ptr<platform::View>>{middle});
+    EXPECT_EQ(animations.fades[0].duration, NXYoutubeView::kRemoveRowFadeDuration);
+    EXPECT_EQ(animations.fades[0].frameRate, NXYoutubeView::kFadeFrameRate);
+    EXPECT_TRUE(animations.fades[0].blocking);
+    EXPECT_EQ(animations.moves, std::vector<double>{NXYoutubeView::kLayoutDuration});
 
     // A click selects one row at a time and tells the window.
     list->cellOf(jobs[0])->mouseDown(platform::Event{});
@@ -191,8 +235,16 @@ TEST(JobList, RowsLeaveTheListAndTheRestMovesUp) {
     EXPECT_EQ(delegate->selected.back(), jobs[2]);
 
     jobs[0]->setState(DNYoutubeJobFinished);
+    animations.clear();
+    const auto finishedRow = list->cellOf(jobs[0]);
     list->removeFinishedVideo();
     EXPECT_EQ(list->dataSource(), std::vector<DNYoutubeNodePtr>{jobs[2]});
+    ASSERT_EQ(animations.fades.size(), 1u);
+    EXPECT_EQ(animations.fades[0].rows, std::vector<std::shared_ptr<platform::View>>{finishedRow});
+    EXPECT_EQ(animations.fades[0].duration, NXYoutubeView::kRemoveFadeDuration);
+    EXPECT_TRUE(animations.fades[0].blocking);
+    list->removeVideos({});
+    EXPECT_EQ(animations.fades.size(), 1u) << "nothing to remove fades nothing";
     // A row out of the list follows its job no more.
     jobs[0]->setState(DNYoutubeJobFailed);
     EXPECT_EQ(middle->stateField()->stringValue(), "0.00/10.00 Mb");
@@ -216,6 +268,10 @@ TEST(JobRow, LooksRightInEveryState) {
         if (state == 3) node->setDownloadSize(std::int64_t(10 * kMiB));
     }
     list->reloadData();
+    // Halfway, the rows are on their way down from above the list.
+    platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration / 2);
+    EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows-sliding-in.png"));
+    platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration);
     kittest::pump();
     EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows.png"));
 }

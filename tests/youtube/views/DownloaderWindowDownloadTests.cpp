@@ -1,0 +1,189 @@
+// Downloads driven through the downloader window as a user drives it: videos added through the
+// address sheet (one at a quality other than the preferred one), started with Download Now, one
+// job skipped while it waits and one while it runs with the rows' skip buttons, and Stop All; the
+// rows' states in the order they came, and the files that arrive in the output folder, checked
+// with ffprobe and against their source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "KitTestSupport.h"
+#include "Utilities/DNSetting.h"
+#include "Utilities/NXVideoDownloadSetting.h"
+#include "YoutubeTestSupport.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/kit/Button.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/TextField.h"
+#include "support/TestEnvironment.h"
+#include "youtube/DNYoutubeDownloadManager.h"
+#include "youtube/views/DNYoutubeCell.h"
+#include "youtube/views/DNYoutubeChoiceList.h"
+#include "youtube/views/DNYoutubeParseSheet.h"
+#include "youtube/views/NXButton.h"
+#include "youtube/views/NXYoutubeControlller.h"
+
+using youtubetest::ffprobe;
+using youtubetest::mediaFolder;
+using youtubetest::mediaURL;
+
+namespace {
+
+using RowHistory = std::vector<std::pair<int, std::string>>;  // a state and the row's words then
+
+class WindowDownloads : public testing::Test {
+protected:
+    void SetUp() override {
+        auto setting = DNSetting::shareSetting()->downloadSetting();
+        setting->setFavFormat("mp4");
+        setting->setFavResolution("120P");
+        setting->setIsSpeedLimited(false);
+        setting->setIsProxyEnabled(false);
+        output = vantrel::testing::makeTempFolder("window-downloads");
+        controller = NXYoutubeControlller::create();
+        ASSERT_TRUE(controller);
+        controller->setDestFolderPath(output);
+        controller->window()->makeKeyAndOrderFront();
+        kittest::pump();
+    }
+    void TearDown() override {
+        if (controller) DNYoutubeDownloadManager::cancelAll();
+    }
+
+    // A click in the middle of a control of the window or of its sheet.
+    void click(platform::Window& window, platform::View& control) {
+        kittest::click(window, control.convertPointToView(control.bounds().center(), nullptr));
+        kittest::pump();
+    }
+    bool runUntil(const std::function<bool()>& condition, double seconds = 60) {
+        return platform::RunLoop::main().runUntil(condition, seconds);
+    }
+
+    // Adds a video through the address sheet; `choice` is the row of the choice list to click,
+    // or -1 to keep the preferred one.
+    DNYoutubeNodePtr addThroughSheet(const std::string& address, int choice = -1) {
+        const std::size_t before = controller->youtubeTable->dataSource().size();
+        click(*controller->window(), *controller->addButton);
+        const auto sheet = controller->youtubeParseController();
+        if (!sheet) return nullptr;
+        sheet->youtubeURLAddress->setStringValue(address);
+        sheet->controlTextDidChange(*sheet->youtubeURLAddress);
+        click(*sheet->panel, *sheet->analyzeButton);
+        if (!runUntil([&] { return sheet->isReady2ClickOK(); })) return nullptr;
+        if (choice >= 0) {
+            const auto row = sheet->videoList->convertPointToView(
+                {60, DNYoutubeChoiceList::kRowHeight * (choice + 1.5)}, nullptr);
+            kittest::click(*sheet->panel, row);
+        }
+        click(*sheet->panel, *sheet->okButton);
+        if (!runUntil([&] { return controller->youtubeTable->dataSource().size() > before; }, 10)) return nullptr;
+        return controller->youtubeTable->dataSource().back();
+    }
+    // Adds a video whose server misbehaves on purpose, as the sheet hands one over.
+    DNYoutubeNodePtr addByHand(const std::string& title, const std::string& address) {
+        auto segment = std::make_shared<DNYoutubeVideoSegment>();
+        segment->setContainerFormat("mp4");
+        segment->setResolution(120);
+        segment->setVideoURLs({address});
+        segment->setIsSelected(true);
+        auto link = DNYoutubeLinkNode::linkNode();
+        link->setTitle(title);
+        link->setSourceURL(address);
+        link->setVideosSegments({segment});
+        controller->userHaveChoosedWhatHeWant({link, {}});
+        return controller->youtubeTable->dataSource().back();
+    }
+    // Writes down each state the job's row goes through, with the words the row shows then.
+    void followRow(const DNYoutubeNodePtr& job) {
+        auto& history = histories[job.get()];
+        const auto cell = controller->youtubeTable->cellOf(job);
+        tokens.emplace_back(job, job->addObserver("state", [&history, raw = job.get(), cell](const std::string&) {
+            if (history.empty() || history.back().first != raw->state())
+                history.emplace_back(raw->state(), cell->stateField()->stringValue());
+        }));
+    }
+    void skipWithRowButton(const DNYoutubeNodePtr& job) {
+        const auto cell = controller->youtubeTable->cellOf(job);
+        controller->youtubeTable->documentView()->scrollRectToVisible(cell->frame());
+        click(*controller->window(), *cell->skipButton());
+    }
+
+    std::string output;
+    std::shared_ptr<NXYoutubeControlller> controller;
+    std::map<const DNYoutubeNode*, RowHistory> histories;
+    std::vector<std::pair<DNYoutubeNodePtr, platform::ObserverToken>> tokens;
+};
+
+const RowHistory kFinishedRow{{1, "Wait for download"}, {2, "Wait for download"}, {3, "Finished"}};
+
+TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
+    const std::string stalling = "clip.mp4?stall=40&seconds=20&key=window-";
+    // The DASH video at 240 lines, though 120 is preferred: the sheet's second choice.
+    const auto dash = addThroughSheet(mediaURL("dash/manifest.mpd"), 1);
+    ASSERT_TRUE(dash);
+    ASSERT_EQ(dash->selectedSgmt()->resolution(), 240);
+    const auto running = addByHand("running", mediaURL(stalling + "skip"));
+    const auto queued = addByHand("queued", mediaURL("clip.mp4?key=queued"));
+    const auto direct = addThroughSheet(mediaURL("clip.mp4"));
+    ASSERT_TRUE(direct);
+    // The DASH job goes first, so the stalling one runs while the others wait behind it.
+    for (const auto& job : {dash, running, queued, direct}) followRow(job);
+
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(controller->isDownloadStarted());
+    EXPECT_EQ(controller->downloadNowButton->customTitle(), "Stop All");
+    ASSERT_TRUE(runUntil([&] { return running->downloadSize() > 0; })) << running->failureReason();
+    skipWithRowButton(queued);
+    skipWithRowButton(running);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }, 120));
+
+    EXPECT_EQ(histories[dash.get()], kFinishedRow) << dash->failureReason();
+    EXPECT_EQ(histories[direct.get()], kFinishedRow) << direct->failureReason();
+    EXPECT_EQ(histories[running.get()],
+              (RowHistory{{1, "Wait for download"}, {2, "Wait for download"}, {5, "Skipped"}}));
+    // A job waits as ready until its turn comes.
+    EXPECT_EQ(histories[queued.get()], (RowHistory{{5, "Skipped"}}));
+    EXPECT_EQ(controller->downloadNowButton->customTitle(), "Download Now");
+
+    // The DASH video: the chosen height, its picture and separate sound merged, two seconds.
+    const std::string streams = ffprobe(dash->outputFile(), "stream=codec_name,codec_type,height");
+    EXPECT_NE(streams.find("h264,video,240"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("aac,audio"), std::string::npos) << streams;
+    EXPECT_NEAR(std::atof(ffprobe(dash->outputFile(), "format=duration").c_str()), 2.0, 0.3);
+    // The direct one byte for byte; nothing else in the output folder.
+    EXPECT_EQ(vantrel::testing::readFile(direct->outputFile()), vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
+    auto files = platform::FileManager::contentsOfDirectory(output).value_or(std::vector<std::string>{});
+    std::sort(files.begin(), files.end());
+    auto expected = std::vector<std::string>{platform::FileManager::lastPathComponent(dash->outputFile()),
+                                             platform::FileManager::lastPathComponent(direct->outputFile())};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+
+    // Stop All while a video downloads: its row is ready again, and the next Download Now goes on
+    // from the bytes it had, to the whole file.
+    const auto stopped = addByHand("stopped", mediaURL(stalling + "stop"));
+    followRow(stopped);
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return stopped->downloadSize() > 0; })) << stopped->failureReason();
+    EXPECT_EQ(controller->downloadNowButton->customTitle(), "Stop All");
+    click(*controller->window(), *controller->downloadNowButton);
+    EXPECT_EQ(stopped->state(), DNYoutubeJobReady);
+    EXPECT_FALSE(DNYoutubeDownloadManager::isYoutubeDownloaderDownloading());
+    EXPECT_EQ(controller->downloadNowButton->customTitle(), "Download Now");
+    const auto cut = platform::FileManager::fileSize(mediaFolder() + "/clip.mp4").value_or(0) * 40 / 100;
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }, 60));
+    EXPECT_EQ(histories[stopped.get()].at(2).first, DNYoutubeJobReady);
+    EXPECT_EQ(histories[stopped.get()].back(), (std::pair<int, std::string>{3, "Finished"}));
+    EXPECT_NE(youtubetest::server().get("/ranges").find("clip.mp4 " + std::to_string(cut)), std::string::npos)
+        << youtubetest::server().get("/ranges");
+    EXPECT_EQ(vantrel::testing::readFile(stopped->outputFile()), vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
+    // Skipped and finished jobs keep what became of them.
+    EXPECT_EQ(running->state(), DNYoutubeJobSkipped);
+    EXPECT_EQ(direct->state(), DNYoutubeJobFinished);
+    for (auto& [job, token] : tokens) job->removeObserver(token);
+}
+
+}  // namespace
