@@ -11,8 +11,12 @@
 #include "model/DNVideoEditProtocol.h"
 
 namespace {
-// The preset that removes black borders; applied anew every time it is chosen.
+// The preset that leaves the rectangle free, and the one that removes black borders (applied
+// anew every time it is chosen).
+constexpr int kFreePreset = 0;
 constexpr int kBlackBorderPreset = 1;
+// How far a rectangle's proportions may stray from a preset's ratio by rounding to even pixels.
+constexpr double kRatioTolerance = 0.01;
 enum CropMember { Left, Top, Width, Height };
 }  // namespace
 
@@ -40,11 +44,11 @@ void DNVideoEditorController::setIndexOfCropMode(int mode) {
 }
 
 float DNVideoEditorController::videoCropOriginLeft() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoCropWidth() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoCropHeight() const {
@@ -61,11 +65,13 @@ float DNVideoEditorController::videoCropOriginBottom() const {
 }
 
 float DNVideoEditorController::videoMaxCropWidth() const {
-    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().origin.x, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().origin.x,
+                                   horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoMaxCropLeft() const {
-    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().size.width, videoScale_);
+    return DNVideoEditorEvenPixels(selectionView->frame().width() - selectionView->selectionArea().size.width,
+                                   horizontalPixelsPerPoint());
 }
 
 float DNVideoEditorController::videoMaxCropTop() const {
@@ -88,10 +94,13 @@ float DNVideoEditorController::videoMinCropHeight() const {
 }
 
 void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
-    if (videoScale_ <= 0 || !std::isfinite(pixels)) return;
+    const double across = horizontalPixelsPerPoint();
+    if (videoScale_ <= 0 || across <= 0 || !std::isfinite(pixels)) return;
     const double F = selectionView->frame().height();
-    const double points = std::max(0.0, double(pixels) / videoScale_);
-    platform::Rect area = selectionView->selectionArea();
+    const double points =
+        std::max(0.0, double(pixels) / (member == Left || member == Width ? across : videoScale_));
+    const platform::Rect before = selectionView->selectionArea();
+    platform::Rect area = before;
     switch (member) {
     case Left: area.origin.x = points; break;
     case Width: area.size.width = points; break;
@@ -103,6 +112,14 @@ void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
     case Top: area.origin.y = F - points - area.size.height; break;
     }
     selectionView->setSelectionArea(area);
+    // A typed rectangle that no longer has the chosen preset's ratio (or that replaced the one a
+    // preset without a ratio chose) is the user's own: the chooser says so and the lock goes.
+    const platform::Size ratio = selectionView->aspect();
+    const bool keepsRatio =
+        ratio.width > 0 && ratio.height > 0 && area.height() > 0 &&
+        std::abs(area.width() / area.height() * ratio.height / ratio.width - 1) <= kRatioTolerance;
+    if (area != before && selectionView->selectedAspect() != kFreePreset && !keepsRatio)
+        setIndexOfCropMode(kFreePreset);
     cropSelectionChanged();
 }
 
@@ -126,8 +143,7 @@ void DNVideoEditorController::setCanExpand(bool expand) {
 }
 
 void DNVideoEditorController::resetVideoCrop(platform::Control*) {
-    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
-    const platform::Rect fit = DNVideoEditorAspectFit({source.width, source.height}, originalView->bounds().size);
+    const platform::Rect fit = DNVideoEditorAspectFit(shownSourceSize(), originalView->bounds().size);
     selectionView->setFrame(fit);
     selectionView->setSelectionArea(platform::Rect(0, 0, fit.width(), fit.height()));
     effectView->resetGeometry();

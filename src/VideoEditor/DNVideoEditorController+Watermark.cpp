@@ -86,8 +86,8 @@ platform::Size DNVideoEditorController::watermarkPixelsPerPoint() const {
 }
 
 void DNVideoEditorController::updateWatermarkFrame() {
-    const DNSize source = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
-    platform::Size picture{source.width, source.height};
+    const platform::Size source = shownSourceSize();
+    platform::Size picture = source;
     if (editorEnableCrop()) {
         const platform::Rect crop = selectionView->selectionAreaPercentage();
         if (crop.width() > 0 && crop.height() > 0) picture = {crop.width() * source.width, crop.height() * source.height};

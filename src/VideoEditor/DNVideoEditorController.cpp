@@ -79,8 +79,7 @@ void DNVideoEditorController::setMediaNode(const std::shared_ptr<NXBasicMediaNod
     mediaNode_ = node;
     DNVideoEditProtocol* target = edit();
     if (!target) return;
-    const DNSize source = target->resolutionOfSelectedVideoTrack();
-    const DNVideoEditorScale scale = DNVideoEditorProvisionalScale({source.width, source.height});
+    const DNVideoEditorScale scale = DNVideoEditorProvisionalScale(shownSourceSize());
     videoScale_ = scale.scale;
     videoSize_ = scale.size;
     const platform::Rect fit = DNVideoEditorAspectFit(videoSize_, originalView->bounds().size);
@@ -152,9 +151,7 @@ void DNVideoEditorController::updateVideoEditConfigureOnEnter() {
     setTabImageState(DNVideoEditorTabWatermark, target->isEnableWatermark());
     editDurationSlider->setValue(0);
 
-    const DNRect crop = target->cropRect();
-    selectionView->setSelectionArea(platform::Rect(crop.x / videoScale_, crop.y / videoScale_,
-                                                   crop.width / videoScale_, crop.height / videoScale_));
+    selectionView->setSelectionArea(selectionOfNodeCrop());
     selectionView->setSelectedAspect(int(target->indexOfCropAspect()));
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
     effectView->setRotateDegress(target->rotationAngle(), target->isMirror());
@@ -260,7 +257,11 @@ void DNVideoEditorController::mirrorAction(platform::Control*) {
 void DNVideoEditorController::videoWillStartAction(NXViewRenderControl* control) {
     if (++timeOfLoop_ != 1 || !edit()) return;
     DNVideoEditProtocol* target = edit();
-    if (control->originalVideoWidth() > 0 && control->originalVideoHeight() > 0)
+    // The player reports the stored frame, before any turn or stretch; the node gives its size as
+    // shown (a file) or as stored (a DVD title), so the report only fills in a size it lacks.
+    const DNSize known = target->resolutionOfSelectedVideoTrack();
+    if (!(known.width > 0 && known.height > 0) && control->originalVideoWidth() > 0 &&
+        control->originalVideoHeight() > 0)
         target->setResolutionOfSelectedVideoTrack(
             DNSize{float(control->originalVideoWidth()), float(control->originalVideoHeight())});
     if (control->duration() >= 1) target->setCurrentVideoTrackDuration(int(control->duration()));
@@ -272,8 +273,8 @@ void DNVideoEditorController::updateVideoEditConfigureOnVideoStart() {
     const float duration = renderControl_->duration();
     startTrimTime->setMaxTimeValue(int(duration));
     endTrimTime->setMaxTimeValue(int(duration));
-    const DNSize source = target->resolutionOfSelectedVideoTrack();
-    selectionView->setFrame(DNVideoEditorAspectFit({source.width, source.height}, originalView->bounds().size));
+    const platform::Size source = shownSourceSize();
+    selectionView->setFrame(DNVideoEditorAspectFit(source, originalView->bounds().size));
     if (target->isEnableTrimming()) {
         renderControl_->setEnableCropVideo(true);
         editDurationSlider->setEnableSegments(true);
@@ -290,19 +291,39 @@ void DNVideoEditorController::updateVideoEditConfigureOnVideoStart() {
         showTrimLength(e - s);
     }
     DNVideoEditorScale scale;
-    if (DNVideoEditorFinalScale({source.width, source.height}, &scale)) {
+    if (DNVideoEditorFinalScale(source, &scale)) {
         videoScale_ = scale.scale;
         videoSize_ = scale.size;
     }
-    const DNRect crop = target->cropRect();
-    if (!crop.isZero())
-        selectionView->setSelectionArea(platform::Rect(crop.x / videoScale_, crop.y / videoScale_,
-                                                       crop.width / videoScale_, crop.height / videoScale_));
+    if (!target->cropRect().isZero())
+        selectionView->setSelectionArea(selectionOfNodeCrop());
     else
         selectionView->setSelectionArea(platform::Rect(0, 0, selectionView->frame().width(), selectionView->frame().height()));
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
     updateWatermarkFrame();
     refreshControls();
+}
+
+platform::Size DNVideoEditorController::shownSourceSize() const {
+    DNVideoEditProtocol* target = edit();
+    if (!target) return {};
+    const DNSize stored = target->resolutionOfSelectedVideoTrack();
+    if (!isDVDNode_) return {stored.width, stored.height};
+    const DNSize aspect = target->aspectOfSelectedVideoTrack();
+    return DNVideoEditorShownSize({stored.width, stored.height}, {aspect.width, aspect.height});
+}
+
+double DNVideoEditorController::horizontalPixelsPerPoint() const {
+    const DNSize stored = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    const platform::Size shown = shownSourceSize();
+    return shown.width > 0 && stored.width > 0 ? videoScale_ * stored.width / shown.width : videoScale_;
+}
+
+platform::Rect DNVideoEditorController::selectionOfNodeCrop() const {
+    const DNRect crop = edit() ? edit()->cropRect() : DNRect{};
+    const double across = horizontalPixelsPerPoint();
+    if (!(across > 0) || !(videoScale_ > 0)) return {};
+    return {crop.x / across, crop.y / videoScale_, crop.width / across, crop.height / videoScale_};
 }
 
 void DNVideoEditorController::stopSpinners() {

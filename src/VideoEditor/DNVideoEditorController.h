@@ -285,6 +285,14 @@ private:
     void showMessage(const std::string& message);
     void showTrimLength(int seconds);
     void refreshPlayButton();
+    // The picture as the previews show it, in pixels: a DVD title's stored frame stretched to its
+    // display aspect (16:9 or 4:3), a file's frame as the node gives it (already as shown).
+    platform::Size shownSourceSize() const;
+    // Stored pixels per preview point across; videoScale_ is the same upwards. The two differ for a
+    // DVD title, whose crop is given in the pixels it stores.
+    double horizontalPixelsPerPoint() const;
+    // The node's crop in preview points.
+    platform::Rect selectionOfNodeCrop() const;
     void cropSelectionChanged();
     void setCropSelectionMember(int member, float pixels);
     platform::Size watermarkPixelsPerPoint() const;

@@ -39,4 +39,9 @@ platform::Rect DNVideoEditorAspectFit(platform::Size size, platform::Size bounds
     return {(W - size.width / rh) / 2, 0, size.width / rh, H};
 }
 
+platform::Size DNVideoEditorShownSize(platform::Size stored, platform::Size aspect) {
+    if (!(stored.width > 0 && stored.height > 0 && aspect.width > 0 && aspect.height > 0)) return stored;
+    return {stored.height * aspect.width / aspect.height, stored.height};
+}
+
 float DNVideoEditorEvenPixels(double points, double scale) { return float(std::round(points * scale / 2) * 2); }

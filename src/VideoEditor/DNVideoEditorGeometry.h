@@ -20,5 +20,10 @@ bool DNVideoEditorFinalScale(platform::Size source, DNVideoEditorScale* result);
 // The picture of `size` centred in `bounds`, as large as fits; a zero member counts as fitting.
 platform::Rect DNVideoEditorAspectFit(platform::Size size, platform::Size bounds);
 
+// The picture a stored frame of `stored` pixels shows at the display aspect `aspect` (a width and
+// a height, as 16 x 9): as high as stored, as wide as the aspect makes it. A frame or an aspect
+// with a zero or negative side is shown as stored.
+platform::Size DNVideoEditorShownSize(platform::Size stored, platform::Size aspect);
+
 // Preview points to source pixels rounded to the nearest even number, halves away from zero.
 float DNVideoEditorEvenPixels(double points, double scale);

@@ -78,10 +78,33 @@ Rect NXEditMovieView::cropedImageBlackRegionRect() const {
     return extentByDividingBlackRegion(copy);
 }
 
+const Image& NXEditMovieView::uprightFrameImage(const FilterImage& frame) const {
+    if (frame != drawnFrame_) {
+        drawnFrame_ = frame;
+        const FilterImage upright = uprightImageFromImage(frame);
+        drawnFrameImage_ = upright && !upright->isEmpty() ? upright->toImage() : Image();
+    }
+    return drawnFrameImage_;
+}
+
 void NXEditMovieView::drawRect(GraphicsContext& context, const Rect& dirtyRect) {
     if (movieStop_) return;
     context.fillRect(dirtyRect, Color::black());
-    const FilterImage result = resultOfImageFilterFromImage(currentVideoFrame());
+    const FilterImage frame = currentVideoFrame();
+    if (!frame || frame->isEmpty()) return;
+    // Without colours to change and without a turn or a mirror, the crop is the part of the frame
+    // that is drawn: nothing is copied, and the crop's edges fall between pixels as they are.
+    if (!isEnableColorEffect() && vars_.vFlip == 0 && vars_.vRorateDegree == 0) {
+        const Image& picture = uprightFrameImage(frame);
+        if (!picture.isValid()) return;
+        const Rect whole(ZeroPoint, picture.size());
+        const Rect part =
+            vars_.needCrop > 0 && enableCropEffect_ ? vars_.vCropRect.intersection(whole) : whole;
+        if (part.isEmpty()) return;
+        context.drawImage(picture, aspectFitRect(part.size, bounds()), part);
+        return;
+    }
+    const FilterImage result = resultOfImageFilterFromImage(frame);
     if (!result || result->isEmpty()) return;
     const Rect extent = result->extent();
     context.drawImage(result->toImage(), aspectFitRect(extent.size, bounds()), extent);

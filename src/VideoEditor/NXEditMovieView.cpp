@@ -204,6 +204,7 @@ void NXEditMovieView::updateGeometryFilter() {
 void NXEditMovieView::setSourceShape(int rotation, double sampleAspect) {
     sourceRotation_ = rotation == 90 || rotation == 180 || rotation == 270 ? rotation : 0;
     sourceSampleAspect_ = std::isfinite(sampleAspect) && sampleAspect > 0 ? sampleAspect : 1;
+    drawnFrame_ = nullptr;  // the upright picture changes with the shape
     setNeedsDisplay();
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/foundation/KeyValueObserving.h"
 #include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/ImageFilter.h"
 #include "platform/kit/View.h"
 
@@ -155,7 +156,13 @@ private:
     void updateGeometryFilter();
     platform::AffineTransform sourceShapeTransform(const platform::Size& frame) const;
 
+    // NXEditMovieView+Pipeline.cpp: the current frame upright, as drawing takes it; made once a
+    // frame (main thread), so that a crop drag redraws without copying the frame.
+    const platform::Image& uprightFrameImage(const platform::FilterImage& frame) const;
+
     mutable std::mutex frameLock_;
+    mutable platform::FilterImage drawnFrame_;  // main thread
+    mutable platform::Image drawnFrameImage_;   // drawnFrame_ upright, main thread
     platform::FilterImage currentVideoFrame_;  // guarded by frameLock_
     bool enableEditEffect_ = false;
     bool enableColorEffect_ = false;

@@ -374,6 +374,33 @@ TEST(EditMovieViewDrawing, FitsTheEditedFrameOnBlack) {
     EXPECT_TRUE(controlstest::record(*view)->records().empty());
 }
 
+// A crop between pixels is drawn as it is: the view shows exactly that part of the frame, in its
+// proportions, with or without a turn.
+TEST(EditMovieViewDrawing, DrawsACropBetweenPixelsAsItIs) {
+    const auto view = makeView();
+    // Red left of x = 4, green right of it.
+    view->setCurrentVideoFrame(
+        std::make_shared<const PixelImage>(PixelImage::generate(8, 4, [](double x, double) {
+            return x < 4 ? PixelColor{1, 0, 0, 1} : PixelColor{0, 1, 0, 1};
+        })));
+    view->setEnableCropEffect(true);
+    view->setCropRect(Rect(2.5, 0, 3, 4));
+    auto images = controlstest::record(*view)->records(DrawingRecord::Kind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect, Rect(12.5, 0, 75, 100));
+    Image picture = view->imageOfView();
+    // 1.5 of the 3 pixels are red: the colours meet in the middle.
+    EXPECT_TRUE(picture.colorAtPoint({30, 50}).isClose(Color::rgb(1, 0, 0), 0.05));
+    EXPECT_TRUE(picture.colorAtPoint({70, 50}).isClose(Color::rgb(0, 1, 0), 0.05));
+    EXPECT_TRUE(picture.colorAtPoint({5, 50}).isClose(Color::black(), 0.05));
+
+    // Turned a half turn, the green comes first.
+    view->setRotateDegress(180, false);
+    picture = view->imageOfView();
+    EXPECT_TRUE(picture.colorAtPoint({30, 50}).isClose(Color::rgb(0, 1, 0), 0.1));
+    EXPECT_TRUE(picture.colorAtPoint({70, 50}).isClose(Color::rgb(1, 0, 0), 0.1));
+}
+
 // Frames come as decoded; the preview shows the picture as conversions make it: turned by the
 // display matrix (clockwise by the recorded angle) and stretched by the sample aspect.
 TEST(EditMovieViewSourceShape, ShowsTheUprightPictureWithSquarePixels) {

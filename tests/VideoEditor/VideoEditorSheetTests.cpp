@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -22,10 +23,14 @@
 #include "VideoEditor/NXEditMovieView.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
+#include "model/DNDVDNode.h"
+#include "model/DNDVDTVideo.h"
+#include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
 #include "model/DNNodeSetting.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Panel.h"
+#include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
 
 using platform::Rect;
@@ -121,6 +126,13 @@ TEST(VideoEditorGeometry, ThePreviewScaleFitsThePictureInto400By300Points) {
     EXPECT_EQ(DNVideoEditorAspectFit({400, 225}, {400, 300}), Rect(0, 37.5, 400, 225));
     EXPECT_EQ(DNVideoEditorAspectFit({300, 300}, {400, 300}), Rect(50, 0, 300, 300));
     EXPECT_EQ(DNVideoEditorAspectFit({0, 0}, {400, 300}).width(), 0);
+
+    // A DVD title's stored frame is shown at its display aspect, as high as stored.
+    EXPECT_EQ(DNVideoEditorShownSize({720, 576}, {16, 9}), Size(1024, 576));
+    EXPECT_EQ(DNVideoEditorShownSize({720, 576}, {4, 3}), Size(768, 576));
+    EXPECT_EQ(DNVideoEditorShownSize({352, 288}, {4, 3}), Size(384, 288));
+    EXPECT_EQ(DNVideoEditorShownSize({720, 576}, {0, 0}), Size(720, 576));
+    EXPECT_EQ(DNVideoEditorShownSize({0, 0}, {16, 9}), Size(0, 0));
 
     // Points to even pixels, halves away from zero.
     EXPECT_EQ(DNVideoEditorEvenPixels(201, 1), 202);
@@ -258,6 +270,92 @@ TEST_F(VideoEditorSheet, CropValuesAreEvenSourcePixelsAndDoneWritesThemBack) {
     EXPECT_NEAR(node->setting()->cropRectPercent().height, 0.5, 0.02);
     EXPECT_EQ(node->rotationAngle(), turn);
     EXPECT_TRUE(node->isMirror());
+}
+
+TEST_F(VideoEditorSheet, ATypedCropThatLeavesItsPresetShowsTheFreePresetAndUnlocksTheRatio) {
+    open("clip.mp4", DNVideoEditorTabIndexCrop);
+    ASSERT_TRUE(playing());
+    editor->setEditorEnableCrop(true);
+    const float scale = editor->videoScale();
+    // The presets by row: 0 Free, 1 Remove Black Borders, 3 Whole Picture (the frame's ratio),
+    // 4 16:9 (the largest centred 16:9 rectangle).
+    const struct {
+        int preset;
+        std::function<void()> type;
+        int shown;
+    } cases[] = {
+        {4, [&] { editor->setVideoCropWidth(editor->videoCropWidth()); }, 4},  // the same value
+        {4, [&] { editor->setVideoCropWidth(editor->videoCropWidth() / 2); }, 0},
+        {4, [&] { editor->setVideoCropOriginLeft(editor->videoCropOriginLeft() + 2 * scale); }, 4},  // a move
+        {3, [&] { editor->setVideoCropHeight(editor->videoCropHeight() / 2); }, 0},
+        {1, [&] { editor->setVideoCropOriginTop(editor->videoCropOriginTop() + 4 * scale); }, 0},
+        {0, [&] { editor->setVideoCropWidth(editor->videoCropWidth() / 2); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("preset " + std::to_string(c.preset));
+        editor->resetVideoCrop(nullptr);
+        editor->setIndexOfCropMode(c.preset);
+        editor->refreshControls();
+        ASSERT_EQ(editor->cropPresetPopUp->indexOfSelectedItem(), c.preset);
+        c.type();
+        EXPECT_EQ(editor->cropPresetPopUp->indexOfSelectedItem(), c.shown);
+        EXPECT_EQ(editor->indexOfCropMode(), c.shown);
+        if (c.shown == 0) EXPECT_EQ(editor->selectionView->aspect(), Size(0, 0)) << "the ratio is free again";
+    }
+}
+
+TEST_F(VideoEditorSheet, ADvdTitleIsShownAtItsDisplayAspectAndCroppedInTheFramesItStores) {
+    auto dvd = std::make_shared<DNDVDNode>();
+    auto title = std::make_shared<DNDVDTitle>();
+    title->setLength(60);
+    auto video = std::make_shared<DNDVDTVideo>();
+    video->setVideoResolution({720, 576});
+    video->setVideoAspect({16, 9});
+    title->videoTracks().push_back(video);
+    dvd->appendTitle(title);
+    title->setParent(dvd);
+
+    editor->setMediaNode(dvd);
+    // 1024x576 as shown: 400x225 points, 2.56 shown pixels a point.
+    EXPECT_NEAR(editor->videoSize().width, 400, 1e-3);
+    EXPECT_NEAR(editor->videoSize().height, 225, 1e-3);
+    EXPECT_NEAR(editor->selectionView->frame().width(), 400, 1e-3);
+    EXPECT_NEAR(editor->selectionView->frame().height(), 225, 1e-3);
+    editor->setEditorEnableCrop(true);
+    editor->setVideoCropOriginLeft(180);
+    editor->setVideoCropWidth(360);
+    editor->setVideoCropOriginTop(64);
+    editor->setVideoCropHeight(320);
+    // Across, 720 stored pixels make 400 points; upwards 576 make 225.
+    const Rect area = editor->selectionView->selectionArea();
+    EXPECT_NEAR(area.origin.x, 100, 1e-3);
+    EXPECT_NEAR(area.width(), 200, 1e-3);
+    EXPECT_NEAR(area.height(), 125, 1e-3);
+    EXPECT_NEAR(225 - area.maxY(), 25, 1e-3);
+    EXPECT_EQ(editor->videoCropOriginLeft(), 180);
+    EXPECT_EQ(editor->videoCropWidth(), 360);
+    EXPECT_EQ(editor->videoMaxCropLeft(), 360);
+    editor->onApplytoAll(nullptr);
+    const DNRect stored = dvd->cropRect();
+    EXPECT_NEAR(stored.x, 180, 0.5);
+    EXPECT_NEAR(stored.width, 360, 0.5);
+    EXPECT_NEAR(stored.height, 320, 0.5);
+    EXPECT_NEAR(stored.y, 576 - 64 - 320, 0.5);
+}
+
+TEST_F(VideoEditorSheet, ATurnedOrStretchedFileKeepsItsShownSizeWhenThePlayerReportsItsStoredFrame) {
+    for (const char* fixture : {"phone-rotate90.mp4", "pal-sar-64x45.mp4"}) {
+        SCOPED_TRACE(fixture);
+        auto node = open(fixture);
+        const DNSize shown = node->resolutionOfSelectedVideoTrack();
+        ASSERT_GT(shown.width, 0);
+        ASSERT_TRUE(playing());
+        EXPECT_EQ(node->resolutionOfSelectedVideoTrack(), shown);
+        const Rect frame = editor->selectionView->frame();
+        EXPECT_NEAR(frame.width() / frame.height(), shown.width / shown.height, 0.01)
+            << "the crop selector lies over the picture as shown";
+        editor->onEditorDone(nullptr);
+    }
 }
 
 TEST_F(VideoEditorSheet, ApplyToAllGivesOutTheSettingAndBadFilesAreToldAndChangeNothing) {

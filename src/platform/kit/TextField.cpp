@@ -259,6 +259,9 @@ void TextField::updateEditor() {
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, toQColor(textColor_));
+    // A disabled field shows its text faded, as a disabled label does.
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     toQColor(textColor_.withAlpha(textColor_.alpha * 0.5)));
     edit->setPalette(palette);
     edit->setValidator(formatter_ ? new FormatterValidator(formatter_, edit) : nullptr);
     edit->setGeometry(
@@ -363,7 +366,9 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
     const Rect b = bounds();
     if (drawsBackground_) context.fillRect(b, backgroundColor_);
     if (bezeled_ || bordered_) {
-        context.setStrokeColor(bezeled_ ? Color::white(0.6) : Color::black());
+        // A disabled field's frame is fainter too.
+        const Color frame = bezeled_ ? Color::white(0.6) : Color::black();
+        context.setStrokeColor(isEnabled() ? frame : frame.withAlpha(frame.alpha * 0.5));
         context.strokeRect(b.inset(0.5, 0.5), 1);
     }
     if (editor_->edit) return;  // the line edit shows the text

@@ -4,7 +4,8 @@ quadrants (which all change colour at 1 s) is opened with a double click on its 
 sheet's own controls it gets a volume, a turn and a mirror, a subtitle file, a trim from 1 s, a
 crop and a text watermark; the batch converts it. The edited preview at the trim start must be the
 converted movie's first picture, the subtitle must show in the movie and its sound must be
-quieter. A DVD title's edit items open the sheet on their tabs, and its trim reaches the output.
+quieter. A DVD title's edit button and menu items open the sheet on their tabs; a volume, a
+subtitle file and a crop made there must be in the title's converted movie in the same way.
 Screenshots of every tab are kept, in English and in German.
 Usage: video_editor_e2e.py video_editor"""
 
@@ -16,7 +17,7 @@ import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import SLOW, Image, make_dvd, probe, save_shot, wait_until  # noqa: E402
+from e2e_support import SLOW, Image, Timeout, make_dvd, probe, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import DVD_ROW_HEIGHT, LIST_ORIGIN, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 from dvd_conversion_e2e import DvdConversion, make_bilingual_dvd  # noqa: E402
 
@@ -33,6 +34,7 @@ ROTATE, MIRROR = (146, 537), (276, 537)
 CHOOSE_SUBTITLE = (530, 537)
 START_SECONDS = (167, 499)
 CROP_FIELDS = {"left": (114, 537), "top": (229, 537), "width": (360, 537), "height": (496, 537)}
+CROP_FIELDS_DE = {"left": (124, 537), "top": (251, 537), "width": (384, 537), "height": (511, 537)}
 WATERMARK_TEXT = (275, 537)
 EFFECT_VIEW = (440, 36, 400, 300)
 PAUSE = (430, 386)
@@ -46,6 +48,10 @@ TITLE_MENU_ITEMS = {"subtitles": 2, "trimming": 3, "crop": 4}
 # The crop in source pixels (the clip is 160x120): it keeps unequal parts of the four quadrants.
 # The converter cuts at multiples of 4 pixels, so the crop is one.
 CROP = {"left": 20, "top": 12, "width": 100, "height": 80}
+# The crop of the DVD title (720x576 pixels): above the scrolling band of its test picture, which
+# is all that moves in it, and off its black edge. Its sides are whole pixels of the preview's
+# 400x225 frames and multiples of 4, where the converter cuts.
+DVD_CROP = {"left": 216, "top": 64, "width": 288, "height": 320}
 # The quadrants' colours from 1 s on.
 LATER_COLOURS = [(40, 180, 200), (210, 40, 200), (240, 140, 30), (120, 120, 20)]
 
@@ -61,8 +67,8 @@ def decoded_picture(path, width, height, seconds=0.0):
 def picture_box(image, limit=60):
     """The rectangle of the image that is not black: where the preview draws its picture."""
     xs, ys = [], []
-    for y in range(0, image.height, 2):
-        for x in range(0, image.width, 2):
+    for y in range(image.height):
+        for x in range(image.width):
             if sum(image.pixel(x, y)) > limit:
                 xs.append(x)
                 ys.append(y)
@@ -81,6 +87,15 @@ def psnr(a, b, skip=lambda x, y: False, margin=3):
             count += 3
     mse = total / count
     return 99.0 if mse == 0 else 10 * math.log10(255 ** 2 / mse)
+
+
+def brightness(image):
+    """The picture in grey: each point's luma in all three colours."""
+    grey = bytearray()
+    for i in range(0, len(image.rgb), 3):
+        r, g, b = image.rgb[i:i + 3]
+        grey += bytes([(299 * r + 587 * g + 114 * b) // 1000]) * 3
+    return Image(image.width, image.height, bytes(grey))
 
 
 def watermark_box(image, margin=6):
@@ -107,6 +122,28 @@ def mean_volume(path, start=0.0, length=None):
     return float(output.split("mean_volume:")[1].split("dB")[0])
 
 
+def changed_picture_times(path, width=160, height=90, limit=90):
+    """The times of the movie's pictures that differ from its first one in more than 1 % of their
+    points, each point by more than `limit` (the three colours' differences added)."""
+    times = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                            "frame=best_effort_timestamp_time", "-of", "csv=p=0", str(path)],
+                           capture_output=True, text=True, check=True).stdout.split()
+    times = [float(line.split(",")[0]) for line in times]
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", str(path), "-map", "0:v:0", "-vf", f"scale={width}:{height}",
+                          "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+                         capture_output=True, check=True).stdout
+    size = width * height * 3
+    pictures = [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
+    first = pictures[0]
+    changed = []
+    for seconds, picture in zip(times, pictures):
+        points = sum(1 for i in range(0, size, 3)
+                     if abs(picture[i] - first[i]) + abs(picture[i + 1] - first[i + 1]) + abs(picture[i + 2] - first[i + 2]) > limit)
+        if points > width * height // 100:
+            changed.append(round(seconds - times[0], 2))
+    return changed
+
+
 def brightest_in_bottom_band(path):
     """The highest luma of the bottom quarter of each picture, as ffprobe measures it."""
     source = f"movie={path},crop=iw:ih/4:0:ih*3/4,signalstats"
@@ -127,9 +164,11 @@ class VideoEditor(E2ETest):
         return sheet
 
     @staticmethod
-    def shows_colour(picture):
-        return any(max(p) - min(p) > 60 for p in (picture.pixel(x, y) for y in range(0, picture.height, 10)
-                                                  for x in range(0, picture.width, 10)))
+    def pixels(picture, step=1):
+        return (picture.pixel(x, y) for y in range(0, picture.height, step) for x in range(0, picture.width, step))
+
+    def shows_colour(self, picture):
+        return any(max(p) - min(p) > 60 for p in self.pixels(picture, 10))
 
     def tab(self, app, sheet, name, shot=None):
         sheet.click(*TABS[name])
@@ -140,13 +179,38 @@ class VideoEditor(E2ETest):
 
     def type_into(self, app, sheet, point, text):
         sheet.click(*point)
+        time.sleep(0.3)
         app.display.key("ctrl+a")
         app.display.type(text)
         app.display.key("Return")
+        time.sleep(0.3)
+
+    def darkest_digit(self, picture, field):
+        """The darkest point inside the German crop field (its frame left out), as the three
+        colours added."""
+        x, y = CROP_FIELDS_DE[field]
+        return min(sum(p) for p in self.pixels(picture.crop(x - 28, y - 7, 54, 14)))
+
+    def choose_file(self, app, sheet, path):
+        """Chooses the file through the sheet's subtitle file panel."""
+        before = app.window_ids()
+        sheet.click(*CHOOSE_SUBTITLE)
+        panel = app.new_window(before, "the subtitle file panel")
+        panel.focus()
+        app.display.type(str(path))
+        app.display.key("Return")
+        app.gone(panel, "the panel to close")
+        app.display.move(*POINTER_PARKING)
+        time.sleep(0.5)
 
     def done(self, app, sheet):
         _, _, w, h = sheet.geometry()
-        sheet.click(w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1])
+        x, y = w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1]
+        # Done is enabled once the preview started, which may come a moment after its first picture:
+        # its label turns from grey to black.
+        wait_until(lambda: min(sum(p) for p in self.pixels(sheet.shot().crop(x - 30, y - 8, 60, 16))) < 150, 20,
+                   "Done to be enabled")
+        sheet.click(x, y)
         app.gone(sheet, "the sheet to close after Done")
 
     def convert(self, app, session, name, count=1):
@@ -180,15 +244,7 @@ class VideoEditor(E2ETest):
         # Subtitles: shown, from a file chosen in the sheet's own panel.
         self.tab(app, sheet, "subtitles")
         sheet.click(*TAB_SWITCH)
-        before = app.window_ids()
-        sheet.click(*CHOOSE_SUBTITLE)
-        panel = app.new_window(before, "the subtitle file panel")
-        panel.focus()
-        app.display.type(str(subtitles))
-        app.display.key("Return")
-        app.gone(panel, "the panel to close")
-        app.display.move(*POINTER_PARKING)
-        time.sleep(0.5)
+        self.choose_file(app, sheet, subtitles)
         save_shot(sheet.shot(), "video-editor-subtitles-en")
 
         # Crop: on, then its rectangle typed in source pixels.
@@ -251,10 +307,12 @@ class VideoEditor(E2ETest):
         self.assertLess(quieter, louder - 3, "the volume setting did not reach the movie")
         self.expect_clean_exit(app, app.quit())
 
-    def test_a_dvd_titles_edit_items_open_the_sheet_on_their_tabs_in_german(self):
+    def test_a_dvd_titles_edits_made_through_its_edit_items_are_in_the_converted_movie_in_german(self):
         session = self.session("video-editor-dvd")
         session.seed_defaults(language="de")
         folder, _ = make_bilingual_dvd(session.sources)
+        subtitles = session.sources / "worte.srt"
+        subtitles.write_text("1\n00:00:00,400 --> 00:00:00,800\nWEISSE WORTE\n")
         app = Vantrel(session)
         app.load_dvd_folder(folder)
         DvdConversion.choose_iphone_profile(self, app)
@@ -271,10 +329,18 @@ class VideoEditor(E2ETest):
         sheet.click(*VOLUME_AT_HALF)
         self.done(app, sheet)
 
-        # Each item of the title's menu opens the sheet on its own tab.
+        # Each item of the title's menu opens the sheet on its own tab, where its edit is made:
+        # a subtitle file chosen in the sheet's panel, and a crop typed in the title's pixels.
+        preview = None
         for tab, downs in TITLE_MENU_ITEMS.items():
             def from_menu():
+                before = app.window_ids()
                 app.main.click(row_x + TITLE_BLANK[0], row_y + TITLE_BLANK[1], button=3)
+                # The menu is a window of its own; the keys go to it once it is there.
+                try:
+                    wait_until(lambda: app.window_ids() - before, 5, "the title's menu")
+                except Timeout:
+                    pass
                 time.sleep(0.8)
                 for _ in range(downs):
                     app.display.key("Down")
@@ -282,14 +348,53 @@ class VideoEditor(E2ETest):
             sheet = self.open_sheet(app, from_menu, f"the editor sheet from the title's menu, {tab}")
             app.display.move(*POINTER_PARKING)
             picture = sheet.shot()
-            save_shot(picture, f"video-editor-{tab}-de")
             # The chosen tab is drawn raised: lighter than the strip around the others.
             tab_x, tab_y = TABS_DE[tab]
             self.assertGreater(sum(picture.pixel(tab_x, tab_y - 10)), sum(picture.pixel(TABS_DE["general"][0], tab_y - 10)),
                                f"the sheet did not open on the {tab} tab")
+            if tab == "subtitles":
+                sheet.click(*TAB_SWITCH)
+                self.choose_file(app, sheet, subtitles)
+            elif tab == "crop":
+                # While crop is off its fields look disabled: their digits grey, not black.
+                save_shot(picture, "video-editor-crop-off-de")
+                self.assertGreater(self.darkest_digit(picture, "left"), 250, "the crop fields do not look disabled")
+                # Crop on applies the title's preset (black borders) anew before the values are typed.
+                sheet.click(*TAB_SWITCH)
+                time.sleep(1)
+                for name in ("left", "top", "width", "height"):
+                    self.type_into(app, sheet, CROP_FIELDS_DE[name], str(DVD_CROP[name]))
+                app.display.move(*POINTER_PARKING)
+                time.sleep(1)
+                self.assertLess(self.darkest_digit(sheet.shot(), "left"), 150, "the crop fields do not look enabled")
+            picture = sheet.shot()
+            save_shot(picture, f"video-editor-{tab}-de")
+            if tab == "crop":
+                preview = picture.crop(*EFFECT_VIEW)
             self.done(app, sheet)
 
         output = self.convert(app, session, "BILINGUAL_T1.mp4")
+        self.assertEqual(probe(output)["problems"], "", "the movie does not decode cleanly")
+
+        # The crop leaves out the title's only moving part (a scrolling band), so the preview's
+        # picture at any moment is the movie's first one. Its edges may fall between two points of
+        # the screen, so the best of the picture's placements a point apart counts; and the
+        # brightness alone, as the DVD, the preview and the movie each halve the colour's
+        # resolution their own way, which blurs the test picture's sharp colour edges differently.
+        x, y, w, h = picture_box(preview)
+        converted = decoded_picture(output, w, h)
+        save_shot(converted, "video-editor-dvd-converted-first-picture")
+        value = max(psnr(brightness(preview.crop(x + dx, y + dy, w, h)), brightness(converted))
+                    for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        print(f"DVD preview against the converted movie: PSNR {value:.1f} dB", file=sys.stderr)
+        self.assertGreaterEqual(value, 30, "the DVD title's movie is not what the preview showed")
+
+        # Nothing else moves, so the pictures that differ from the first are those with the words.
+        lit = changed_picture_times(output)
+        print(f"DVD subtitle shown at {lit}", file=sys.stderr)
+        self.assertTrue(lit, "the subtitle file's words are not in the DVD title's movie")
+        self.assertTrue(0.35 <= lit[0] <= 0.45 and 0.7 <= lit[-1] <= 0.85, f"the words show at the wrong time: {lit}")
+
         source = next(folder.glob("VIDEO_TS/VTS_01_1.VOB"))
         louder, quieter = mean_volume(source, 0, 1), mean_volume(output)
         print(f"DVD mean volume: source {louder} dB, converted {quieter} dB", file=sys.stderr)

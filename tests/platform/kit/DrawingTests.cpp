@@ -74,6 +74,30 @@ TEST(KitDrawing, ControlsDrawTheirPartsWhereTheyBelong) {
     EXPECT_LE(texts[0].rect.maxX(), 80);
 }
 
+TEST(KitDrawing, ADisabledTextFieldShowsItsTextAndFrameFaded) {
+    auto window = std::make_shared<Window>(Rect(60, 60, 160, 50));
+    auto field = TextField::textFieldWithString("720");
+    field->setFrame(Rect(20, 13, 120, 24));
+    window->contentView()->addSubview(field);
+    // The darkest point of the field's text and of its frame's upper edge, as the window shows them.
+    const auto darkest = [&](const Rect& area) {
+        const Image image = window->imageOfWindow();
+        double least = 3;
+        for (double y = area.minY(); y < area.maxY(); ++y)
+            for (double x = area.minX(); x < area.maxX(); ++x) {
+                const Color c = image.colorAtPoint({x, y});
+                least = std::min(least, c.red + c.green + c.blue);
+            }
+        return least;
+    };
+    const Rect text(24, 17, 60, 16), frameEdge(30, 36, 60, 1);
+    const double enabledText = darkest(text), enabledFrame = darkest(frameEdge);
+    field->setEnabled(false);
+    EXPECT_LT(enabledText, 0.6) << "black text";
+    EXPECT_GT(darkest(text), enabledText + 0.9) << "the text is faded";
+    EXPECT_GT(darkest(frameEdge), enabledFrame + 0.3) << "the frame is faded";
+}
+
 TEST(KitDrawing, FlippedAndUnflippedViewsLandWhereTheirFramesSay) {
     auto window = std::make_shared<Window>(Rect(0, 0, 200, 100));
     // Unflipped: red quarter at window (10..30, 10..30).
