@@ -35,6 +35,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
 #include "screenrecord/DNCapturePreviewView.h"
+#include "support/TestEnvironment.h"
 
 using platform::Value;
 using platform::capture::DeviceKind;
@@ -71,15 +72,7 @@ double probedSeconds(const std::string& probe) {
 }
 
 platform::Date localDate(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return platform::Date{static_cast<double>(std::mktime(&parts))};
+    return platform::Date{vantrel::testing::localSeconds(year, month, day, hour, minute, second)};
 }
 
 class CameraRecorder : public ::testing::Test {

@@ -1,8 +1,6 @@
 // What a slideshow is made of: photo entries with their facts, positions, music and settings.
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "PhotoTestSupport.h"
 #include "model/DNGPS.h"
 #include "model/DNGraphicsAudio.h"
@@ -10,22 +8,6 @@
 #include "model/DNImageNode.h"
 #include "platform/foundation/FileManager.h"
 #include "support/TestEnvironment.h"
-
-namespace {
-
-double localSeconds(int year, int month, int day, int hour, int minute, int second) {
-    std::tm moment{};
-    moment.tm_year = year - 1900;
-    moment.tm_mon = month - 1;
-    moment.tm_mday = day;
-    moment.tm_hour = hour;
-    moment.tm_min = minute;
-    moment.tm_sec = second;
-    moment.tm_isdst = -1;
-    return static_cast<double>(std::mktime(&moment));
-}
-
-}  // namespace
 
 TEST(DNImageNode, TakesTheFactsOfAPhotoFile) {
     const std::string folder = vantrel::testing::makeTempFolder("photo");
@@ -40,7 +22,7 @@ TEST(DNImageNode, TakesTheFactsOfAPhotoFile) {
     EXPECT_EQ(photo->path(), path);
     EXPECT_EQ(photo->type(), DNImageNodeTypePhoto);
     ASSERT_TRUE(photo->createDate());
-    EXPECT_EQ(photo->createDate()->secondsSince1970, localSeconds(2012, 5, 1, 13, 45, 0));
+    EXPECT_EQ(photo->createDate()->secondsSince1970, vantrel::testing::localSeconds(2012, 5, 1, 13, 45, 0));
     EXPECT_EQ(photo->resolution(), (DNSize{120, 90}));
     EXPECT_EQ(photo->size(), static_cast<std::int64_t>(*platform::FileManager::fileSize(path)));
     ASSERT_TRUE(photo->gps());

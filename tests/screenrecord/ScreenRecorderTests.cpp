@@ -28,6 +28,7 @@
 #include "screenrecord/DNCountDown.h"
 #include "screenrecord/DNRecordFrame.h"
 #include "screenrecord/DNSRWindowController.h"
+#include "support/TestEnvironment.h"
 
 using platform::Point;
 using platform::Rect;
@@ -37,15 +38,7 @@ using platform::capture::DeviceKind;
 namespace {
 
 platform::Date localDate(int year, int month, int day, int hour, int minute, int second) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;
-    return platform::Date{static_cast<double>(std::mktime(&parts))};
+    return platform::Date{vantrel::testing::localSeconds(year, month, day, hour, minute, second)};
 }
 
 class RecorderWindow : public ::testing::Test {

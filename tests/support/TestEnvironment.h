@@ -29,4 +29,7 @@ std::string readFile(const std::string& path);
 // it fails.
 void runFixtureScript(const std::string& script, const std::string& arguments);
 
+// Seconds since 1970 of a wall-clock time in the local time zone (month and day from 1).
+double localSeconds(int year, int month, int day, int hour, int minute, int second);
+
 }  // namespace vantrel::testing
