@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
 #include "EngineTestSupport.h"
+#include "support/MediaStreams.h"
 
 using dazuruziv::testing::captureOutput;
 
@@ -31,7 +31,7 @@ std::string contentsOf(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-using Fields = std::map<std::string, std::string>;
+using Fields = vantrel::testing::MediaFields;
 
 // ffprobe's fields of each stream, in file order, and of the container.
 struct Sections {
@@ -40,26 +40,8 @@ struct Sections {
 };
 
 Sections probedSections(const std::string& path) {
-    std::istringstream lines(captureOutput(
-        {"ffprobe", "-v", "error", "-show_entries",
-         "stream=codec_type,codec_name,width,height,sample_aspect_ratio,pix_fmt,level,avg_frame_rate,"
-         "r_frame_rate,nb_frames:stream_side_data=rotation:format=duration",
-         path}));
-    Sections sections;
-    Fields* open = nullptr;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "[STREAM]") {
-            open = &sections.streams.emplace_back();
-        } else if (line == "[FORMAT]") {
-            open = &sections.format;
-        } else if (line == "[/STREAM]" || line == "[/FORMAT]") {
-            open = nullptr;
-        } else if (const std::size_t equals = line.find('='); open && equals != std::string::npos) {
-            // The stream's side data (its rotation) is listed inside the stream.
-            open->emplace(line.substr(0, equals), line.substr(equals + 1));
-        }
-    }
-    return sections;
+    vantrel::testing::MediaStreams read = vantrel::testing::readMediaStreams(path);
+    return {std::move(read.streams), std::move(read.format)};
 }
 
 // "64:45", "20/1"; 0 for "N/A", "0:1" and the like.

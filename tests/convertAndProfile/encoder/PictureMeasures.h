@@ -1,7 +1,7 @@
-// What a player would find in a media file, measured with FFmpeg's own tools: the picture's
-// shape as shown (sample aspect and rotation applied), its pixel format and H.264 level, the
-// picture inside any bars, the frame numbers the frame-counter fixture draws, and whether the
-// whole file decodes without a complaint.
+// What a player would find in a media file, measured with FFmpeg (its libraries read the streams,
+// its program decodes the whole file): the picture's shape as shown (sample aspect and rotation
+// applied), its pixel format and H.264 level, the picture inside any bars, the frame numbers the
+// frame-counter fixture draws, and whether the whole file decodes without a complaint.
 #pragma once
 
 #include <optional>

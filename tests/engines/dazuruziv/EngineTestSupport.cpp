@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "EngineLibrary.h"
+#include "support/MediaStreams.h"
 
 extern char** environ;
 
@@ -57,37 +58,21 @@ std::string ProbedStream::operator[](const std::string& key) const {
 }
 
 Probe probe(const std::string& path) {
-    std::string output =
-        captureOutput({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                       "stream=codec_type,codec_name,codec_tag_string,width,height,sample_aspect_ratio,"
-                       "avg_frame_rate,sample_rate,channels,nb_read_frames:stream_tags=language:"
-                       "format=format_name,duration",
-                       "-of", "compact", path});
+    const vantrel::testing::MediaStreams read =
+        vantrel::testing::readMediaStreams(path, vantrel::testing::CountFrames::Yes);
     Probe result;
-    bool everyStreamDecodes = true;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream parts(line);
-        std::string kind, part;
-        std::getline(parts, kind, '|');
-        ProbedStream entry;
-        while (std::getline(parts, part, '|')) {
-            std::size_t equals = part.find('=');
-            if (equals != std::string::npos) entry.fields[part.substr(0, equals)] = part.substr(equals + 1);
+    if (!read.opened) return result;
+    result.readable = true;
+    for (const vantrel::testing::MediaFields& fields : read.streams) {
+        ProbedStream entry{fields};
+        const std::string type = entry["codec_type"];
+        if (type == "video" || type == "audio") {
+            result.readable = result.readable && std::atoi(entry["nb_read_frames"].c_str()) > 0;
         }
-        if (kind == "stream") {
-            const std::string type = entry["codec_type"];
-            if (type == "video" || type == "audio") {
-                everyStreamDecodes = everyStreamDecodes && std::atoi(entry["nb_read_frames"].c_str()) > 0;
-            }
-            result.streams.push_back(entry);
-        } else if (kind == "format") {
-            result.readable = everyStreamDecodes;
-            result.duration = std::atof(entry["duration"].c_str());
-            result.format = entry["format_name"];
-        }
+        result.streams.push_back(std::move(entry));
     }
+    result.duration = std::atof(read.format.at("duration").c_str());
+    result.format = read.format.at("format_name");
     return result;
 }
 

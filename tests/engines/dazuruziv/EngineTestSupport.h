@@ -1,5 +1,6 @@
 // Helpers of the converter engine tests: the engine loaded from the built bundle, media made by
-// the fixture script, ffprobe's view of an output, and the lines the engine logs.
+// the fixture script, ffprobe's view of an output (read in the test process), and the lines the
+// engine logs.
 #pragma once
 
 #include <sys/types.h>

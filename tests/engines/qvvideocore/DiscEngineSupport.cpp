@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/foundation/Task.h"
+#include "support/MediaStreams.h"
 
 namespace qvvideocore::testing {
 
@@ -134,37 +135,14 @@ const std::map<std::string, std::string>* Probe::stream(const std::string& type)
 }
 
 Probe probe(const std::string& path) {
-    const std::string output =
-        run({"ffprobe", "-v", "error", "-show_entries",
-             "stream=codec_type,codec_name,width,height,display_aspect_ratio,avg_frame_rate,"
-             "sample_rate,channels:stream_tags=language:format=format_name,duration:"
-             "format_tags=title,artist,genre",
-             "-of", "compact", path});
+    vantrel::testing::MediaStreams read = vantrel::testing::readMediaStreams(path);
     Probe result;
-    std::istringstream lines(output);
-    std::string line;
-    // A transport stream lists its streams once more inside its program, without their tags.
-    bool inProgram = false;
-    while (std::getline(lines, line)) {
-        std::istringstream parts(line);
-        std::string kind, part;
-        std::getline(parts, kind, '|');
-        if (kind == "program" || line.empty()) inProgram = kind == "program";
-        if (inProgram) continue;
-        std::map<std::string, std::string> fields;
-        while (std::getline(parts, part, '|')) {
-            const std::size_t equals = part.find('=');
-            if (equals != std::string::npos) fields[part.substr(0, equals)] = part.substr(equals + 1);
-        }
-        if (kind == "stream") {
-            result.streams.push_back(fields);
-        } else if (kind == "format") {
-            result.format = fields["format_name"];
-            result.duration = std::atof(fields["duration"].c_str());
-            for (const char* tag : {"title", "artist", "genre"})
-                result.tags[tag] = fields[std::string("tag:") + tag];
-        }
-    }
+    if (!read.opened) return result;
+    result.streams = std::move(read.streams);
+    result.format = read.format["format_name"];
+    result.duration = std::atof(read.format["duration"].c_str());
+    for (const char* tag : {"title", "artist", "genre"})
+        result.tags[tag] = read.format[std::string("tag:") + tag];
     return result;
 }
 
