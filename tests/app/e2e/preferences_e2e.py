@@ -130,13 +130,9 @@ class Preferences(E2ETest):
         app.picture(sheet, "preferences-sheet-en")
         _, _, width, height = sheet.geometry()
         sheet_before = sheet.shot()
-        before = app.window_ids()
-        sheet.click(width - OUTPUT_CHOOSE_FROM_TOP_RIGHT[0], OUTPUT_CHOOSE_FROM_TOP_RIGHT[1])
-        panel = app.new_window(before, "the folder panel")
-        panel.focus()
-        self.display.type(str(chosen))
-        self.display.key("Return")
-        app.gone(panel, "the folder panel to close")
+        app.type_into_panel(
+            lambda: sheet.click(width - OUTPUT_CHOOSE_FROM_TOP_RIGHT[0], OUTPUT_CHOOSE_FROM_TOP_RIGHT[1]),
+            chosen, "the folder panel")
         session.wait_for_log(f"Output folder: {chosen}")
         app.changed(sheet, sheet_before, "the sheet to show the chosen folder")
         sheet.click(width - DONE_FROM_BOTTOM_RIGHT[0], height - DONE_FROM_BOTTOM_RIGHT[1])

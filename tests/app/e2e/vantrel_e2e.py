@@ -127,6 +127,16 @@ class Vantrel:
     def gone(self, window, what, timeout=30):
         wait_until(lambda: self.alive() and window.id not in self.window_ids(), timeout, what)
 
+    def type_into_panel(self, open_panel, path, what):
+        """Opens a file or folder panel, types the path into it and waits for Return to close it."""
+        before = self.window_ids()
+        open_panel()
+        panel = self.new_window(before, what)
+        panel.focus()
+        self.display.type(str(path))
+        self.display.key("Return")
+        self.gone(panel, f"{what} to close")
+
     def changed(self, window, before, what, timeout=15):
         wait_until(lambda: self.alive() and window.shot().rgb != before.rgb, timeout, what)
         return self.settled(window)
@@ -178,13 +188,7 @@ class Vantrel:
         picture = sheet.shot()
         sheet.click(*tab)
         picture = self.changed(sheet, picture, "the sheet's tab").shot()
-        before = self.window_ids()
-        sheet.click(*browse)
-        panel = self.new_window(before, "the Load DVD sheet's panel")
-        panel.focus()
-        self.display.type(str(path))
-        self.display.key("Return")
-        self.gone(panel, "the panel to close")
+        self.type_into_panel(lambda: sheet.click(*browse), path, "the Load DVD sheet's panel")
         self.changed(sheet, picture, "the chosen path in the sheet")
         if shot_name:
             self.picture(sheet, shot_name)

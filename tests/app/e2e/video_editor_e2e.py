@@ -193,13 +193,7 @@ class VideoEditor(E2ETest):
 
     def choose_file(self, app, sheet, path):
         """Chooses the file through the sheet's subtitle file panel."""
-        before = app.window_ids()
-        sheet.click(*CHOOSE_SUBTITLE)
-        panel = app.new_window(before, "the subtitle file panel")
-        panel.focus()
-        app.display.type(str(path))
-        app.display.key("Return")
-        app.gone(panel, "the panel to close")
+        app.type_into_panel(lambda: sheet.click(*CHOOSE_SUBTITLE), path, "the subtitle file panel")
         app.display.move(*POINTER_PARKING)
         time.sleep(0.5)
 
