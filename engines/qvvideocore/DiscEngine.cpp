@@ -4,6 +4,7 @@
 // those facts, and then runs the reader child (writing the title's packs into a named pipe) and
 // ffmpeg (reading the pipe) side by side. The DVD libraries never enter this process, so a
 // damaged disc cannot take the program down; ffmpeg runs as a child for the same reason.
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -165,6 +166,9 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
         failure.result != 0)
         return failWith(failure);
     if (!output.commit(error)) return failWith(QVEncoderOutputFailed, error);
+    // ffmpeg's last report can fall short of the end by a frame or two: a finished run shows its
+    // whole length beside its 100 percent.
+    gConvertedTime = std::max(gConvertedTime.load(), static_cast<int32_t>(command->videoLength));
     gPercent = 100;
     return QVEncoderSucceeded;
 }

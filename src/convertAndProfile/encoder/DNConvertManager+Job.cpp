@@ -181,12 +181,21 @@ void ConvertJob::requestStop() {
 std::optional<EngineReading> ConvertJob::readProgress() {
     std::lock_guard lock(lock_);
     if (!runActive_) return std::nullopt;
+    return readLocked();
+}
+
+EngineReading ConvertJob::readLocked() {
     const std::int32_t started = startedCount_.load();
     EngineReading reading = engine_->read(ProgressParts{mode_, partCount_, started});
     if (mode_ == DNConvertModeGroup)
         reading.figures.convertedTime =
             DNGroupConvertedTime(memberSeconds_, passCount_, started, reading.figures.convertedTime);
     return reading;
+}
+
+std::optional<EngineReading> ConvertJob::lastRunReading() const {
+    std::lock_guard lock(lock_);
+    return lastRunReading_;
 }
 
 std::int32_t ConvertJob::videoLength() {

@@ -30,6 +30,7 @@ struct QVEncoderState {
     platform::DynamicLibrary library;
     QVEncoderEntryPoints engine;
     bool inRun = false;  // between a load and its unload
+    bool entryEnded = false;  // the run's entry returned: the cache holds the figures of its end
     // Read without the lock by the engine's threads, so that no call into the engine made under
     // the lock can wait for one of them: the user data is set before the callback and cleared after.
     std::atomic<DNEngineEventCallback> callback{nullptr};
@@ -95,6 +96,17 @@ void keepIfValid(T& field, T& cached, bool valid) {
         field = cached;
 }
 
+// The engine's figures, each replaced by the last valid one where it is out of range.
+void readEngine(const QVEncoderEntryPoints& engine, DNEncodeProgress& cache, DNEncodeProgress& progress) {
+    QVEncodeProgress reported{};
+    engine.progress(&reported);
+    progress = DNEncodeProgress{reported.convertedTime, reported.fps, reported.frameNumber, reported.percent};
+    keepIfValid(progress.convertedTime, cache.convertedTime, progress.convertedTime >= 0);
+    keepIfValid(progress.fps, cache.fps, progress.fps >= 1 && progress.fps <= 9999);
+    keepIfValid(progress.frameNumber, cache.frameNumber, progress.frameNumber >= 0);
+    keepIfValid(progress.percent, cache.percent, progress.percent >= 0 && progress.percent <= 100);
+}
+
 }  // namespace
 
 std::string DNQVEncoderLibraryPath() {
@@ -117,6 +129,7 @@ int DNQVEncoderLoad(DNEngineEventCallback callback, void* userData) {
     gEngine.userData = userData;
     gEngine.callback = callback;
     gEngine.cache = {};
+    gEngine.entryEnded = false;
     gEngine.lastError.clear();
     gEngine.engine.setEventFunction(DNQVEncoderEventRelay);
     return 0;
@@ -147,6 +160,10 @@ int Encoder_Start(int argc, char** argv, int runLength) {
     std::lock_guard lock(gEngineLock);
     const char* reason = result != 0 && engine.lastError ? engine.lastError() : nullptr;
     gEngine.lastError = reason != nullptr ? reason : "";
+    // The figures of the run's end outlast the engine's clearing of them.
+    DNEncodeProgress last;
+    readEngine(engine, gEngine.cache, last);
+    gEngine.entryEnded = true;
     engine.clear();
     return result;
 }
@@ -167,19 +184,11 @@ void DNQVEncoderUnload() {
 void DNQVEncoderProgress(DNEncodeProgress* record) {
     if (record == nullptr) return;
     std::lock_guard lock(gEngineLock);
-    if (!gEngine.inRun) {
+    if (!gEngine.inRun || gEngine.entryEnded) {
         *record = gEngine.cache;
         return;
     }
-    QVEncodeProgress reported{};
-    gEngine.engine.progress(&reported);
-    DNEncodeProgress progress{reported.convertedTime, reported.fps, reported.frameNumber, reported.percent};
-    DNEncodeProgress& cache = gEngine.cache;
-    keepIfValid(progress.convertedTime, cache.convertedTime, progress.convertedTime >= 0);
-    keepIfValid(progress.fps, cache.fps, progress.fps >= 1 && progress.fps <= 9999);
-    keepIfValid(progress.frameNumber, cache.frameNumber, progress.frameNumber >= 0);
-    keepIfValid(progress.percent, cache.percent, progress.percent >= 0 && progress.percent <= 100);
-    *record = progress;
+    readEngine(gEngine.engine, gEngine.cache, *record);
 }
 
 void DNQVEncoderStop() {

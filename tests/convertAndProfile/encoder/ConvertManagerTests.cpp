@@ -122,7 +122,9 @@ TEST(ConvertManager, TwoFilesInAGroupAreJoinedIntoOneAndTheMembersAreLeftAsTheyW
     // The size the members share is theirs alone: the group keeps the user's choice.
     EXPECT_EQ(group->profile()->videoResolution()->currentValue(), resolutionBefore);
     EXPECT_EQ(group->profile()->videoAspect()->currentValue(), aspectBefore);
+    // The whole joined length beside the 100 percent, not the time of the last poll.
     EXPECT_EQ(progressNow().percent, 100);
+    EXPECT_EQ(progressNow().convertedTime, 5);
 
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"Joined.mp4"});
     auto joined = probe(folder + "/Joined.mp4");

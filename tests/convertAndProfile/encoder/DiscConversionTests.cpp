@@ -241,7 +241,9 @@ TEST(DiscConversion, TwoPassTitleOfTheTestDiscConvertsForRealIntoOnePlayableFile
             EXPECT_LE(progress.percent, 50);
         }
     }
+    // Finished, it shows its whole length beside its 100 percent, not the time of the last poll.
     EXPECT_EQ(progressNow().percent, 100);
+    EXPECT_EQ(progressNow().convertedTime, 1) << log.added();
 
     const std::string output = dvd->titleAtIndex(1)->outputName();
     EXPECT_EQ(entriesOf(folder), std::vector<std::string>{FileManager::lastPathComponent(output)});
@@ -265,6 +267,7 @@ TEST(DiscConversion, MergedTitlesOfTheTestDiscJoinForRealIntoOneFile) {
     ASSERT_EQ(convert(merged, -1, &events), 0) << log.added();
     EXPECT_EQ(events.started, 3);
     EXPECT_EQ(progressNow().percent, 100);
+    EXPECT_EQ(progressNow().convertedTime, 5);
     EXPECT_EQ(entriesOf(folder),
               std::vector<std::string>{FileManager::lastPathComponent(merged->outputName())});
     EXPECT_TRUE(temporaryEntries("kotitles").empty());

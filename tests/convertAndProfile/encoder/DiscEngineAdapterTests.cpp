@@ -104,10 +104,13 @@ TEST(DiscEngineAdapter, ARunHandsTheEngineItsVectorAndSettingsAndRelaysWhatItSay
     std::string arguments[] = {"encoder", "dvd://2", "-dvd-device", "/media/disc"};
     char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data()};
 
+    engine.report({60, 25, 1500, 100});
     const auto start = Clock::now();
     EXPECT_EQ(Encoder_Start(4, argv, 7), 0);
     // No pause after the engine's own end.
     EXPECT_LT(secondsSince(start), 0.5);
+    // The figures of the run's end outlast the engine's clearing of them, until the next load.
+    EXPECT_EQ(progressNow(), (DNEncodeProgress{60, 25, 1500, 100}));
     EXPECT_EQ(events.started, 1);
     {
         std::lock_guard lock(gLinesLock);
