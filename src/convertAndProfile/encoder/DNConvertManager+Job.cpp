@@ -193,9 +193,9 @@ EngineReading ConvertJob::readLocked() {
     return reading;
 }
 
-std::optional<EngineReading> ConvertJob::lastRunReading() const {
+std::int32_t ConvertJob::convertedTimeAtLastRunEnd() const {
     std::lock_guard lock(lock_);
-    return lastRunReading_;
+    return convertedTimeAtRunEnd_;
 }
 
 std::int32_t ConvertJob::videoLength() {

@@ -42,7 +42,7 @@ public:
         if (!loaded_) return;
         {
             std::lock_guard lock(job_.lock_);
-            job_.lastRunReading_ = job_.readLocked();
+            job_.convertedTimeAtRunEnd_ = job_.readLocked().figures.convertedTime;
             job_.runActive_ = false;
         }
         job_.engine_->unload();

@@ -61,9 +61,8 @@ std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node
         gState.currentJob = nullptr;
         if (result == 0) {
             // The time converted at the end of the last run, not at the last poll during it.
-            if (const auto last = job.lastRunReading())
-                gState.lastProgress.convertedTime =
-                    std::max(gState.lastProgress.convertedTime, last->figures.convertedTime);
+            gState.lastProgress.convertedTime =
+                std::max(gState.lastProgress.convertedTime, job.convertedTimeAtLastRunEnd());
             gState.lastPercent = 100;
             gState.lastProgress.percent = 100;
         }

@@ -97,14 +97,15 @@ void keepIfValid(T& field, T& cached, bool valid) {
 }
 
 // The engine's figures, each replaced by the last valid one where it is out of range.
-void readEngine(const QVEncoderEntryPoints& engine, DNEncodeProgress& cache, DNEncodeProgress& progress) {
+DNEncodeProgress readEngine(const QVEncoderEntryPoints& engine, DNEncodeProgress& cache) {
     QVEncodeProgress reported{};
     engine.progress(&reported);
-    progress = DNEncodeProgress{reported.convertedTime, reported.fps, reported.frameNumber, reported.percent};
+    DNEncodeProgress progress{reported.convertedTime, reported.fps, reported.frameNumber, reported.percent};
     keepIfValid(progress.convertedTime, cache.convertedTime, progress.convertedTime >= 0);
     keepIfValid(progress.fps, cache.fps, progress.fps >= 1 && progress.fps <= 9999);
     keepIfValid(progress.frameNumber, cache.frameNumber, progress.frameNumber >= 0);
     keepIfValid(progress.percent, cache.percent, progress.percent >= 0 && progress.percent <= 100);
+    return progress;
 }
 
 }  // namespace
@@ -161,8 +162,7 @@ int Encoder_Start(int argc, char** argv, int runLength) {
     const char* reason = result != 0 && engine.lastError ? engine.lastError() : nullptr;
     gEngine.lastError = reason != nullptr ? reason : "";
     // The figures of the run's end outlast the engine's clearing of them.
-    DNEncodeProgress last;
-    readEngine(engine, gEngine.cache, last);
+    readEngine(engine, gEngine.cache);
     gEngine.entryEnded = true;
     engine.clear();
     return result;
@@ -188,7 +188,7 @@ void DNQVEncoderProgress(DNEncodeProgress* record) {
         *record = gEngine.cache;
         return;
     }
-    readEngine(gEngine.engine, gEngine.cache, *record);
+    *record = readEngine(gEngine.engine, gEngine.cache);
 }
 
 void DNQVEncoderStop() {
