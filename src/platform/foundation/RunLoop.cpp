@@ -160,8 +160,12 @@ void RunLoop::Impl::startTimer(TimerId id, int ms) {
     }
     const int qtTimer = receiver->startTimer(ms, Qt::PreciseTimer);
     if (qtTimer == 0) {
+        std::shared_ptr<TimerEntry> dropped;  // released outside the lock
         std::lock_guard lock(mutex);
-        timers.erase(id);
+        if (auto it = timers.find(id); it != timers.end()) {
+            dropped = std::move(it->second);
+            timers.erase(it);
+        }
         return;
     }
     idOfQtTimer[qtTimer] = id;
@@ -194,11 +198,15 @@ void RunLoop::Impl::fire(int qtTimer) {
 }
 
 void RunLoop::Impl::shutdown() {
+    // The timers' functions and the queued work are destroyed only after the lock is released:
+    // their destructors may cancel or start timers on this loop (a request ending its status
+    // timer), which takes the lock again. By then the loop refuses new work.
     Receiver* old = nullptr;
+    std::map<TimerId, std::shared_ptr<TimerEntry>> dropped;
     {
         std::lock_guard lock(mutex);
         std::swap(old, receiver);
-        timers.clear();
+        dropped.swap(timers);
     }
     idOfQtTimer.clear();
     qtTimerOfId.clear();
@@ -209,6 +217,7 @@ void RunLoop::Impl::shutdown() {
         old->detach();
         old->deleteLater();
     }
+    dropped.clear();
 }
 
 RunLoop::RunLoop(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -404,9 +413,13 @@ void RunLoop::cancel(TimerId timer) {
             return;
         }
     }
+    std::shared_ptr<TimerEntry> dropped;  // released outside the lock, like the one above
     {
         std::lock_guard lock(impl_->mutex);
-        if (impl_->timers.erase(timer) == 0) return;
+        auto it = impl_->timers.find(timer);
+        if (it == impl_->timers.end()) return;
+        dropped = std::move(it->second);
+        impl_->timers.erase(it);
     }
     if (isCurrent()) {
         impl_->killTimer(timer);

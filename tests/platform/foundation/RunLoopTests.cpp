@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -174,6 +176,46 @@ TEST(RunLoop, WaitingOnALoopThatEndsWithoutRunningTheWorkReturns) {
     waiter.join();
     EXPECT_TRUE(returned);
     EXPECT_FALSE(ran);
+}
+
+// Like a network request that ends its status timer when it goes: its last owner may be a timer
+// or queued work that the loop drops as its thread ends.
+struct TimerOwner {
+    TimerOwner(RunLoop l, std::shared_ptr<std::atomic<int>> counter) : loop(l), destroyed(std::move(counter)) {}
+    ~TimerOwner() {
+        loop.cancel(timer);
+        loop.cancel(loop.performAfterDelay(1, [] {}));
+        loop.perform([] {});
+        ++*destroyed;
+    }
+    RunLoop loop;
+    TimerId timer = 0;
+    std::shared_ptr<std::atomic<int>> destroyed;
+};
+
+TEST(RunLoop, WorkDroppedAsAThreadEndsMayUseItsLoop) {
+    constexpr int kThreads = 200;
+    auto destroyed = std::make_shared<std::atomic<int>>(0);
+    auto ended = std::make_shared<std::promise<void>>();
+    auto allEnded = ended->get_future();
+    // Detached, so that a loop waiting on itself fails the test instead of hanging it.
+    std::thread([destroyed, ended] {
+        for (int i = 0; i < kThreads; ++i) {
+            std::thread([&] {
+                RunLoop& loop = RunLoop::current();
+                auto heldByTimer = std::make_shared<TimerOwner>(loop, destroyed);
+                heldByTimer->timer = loop.scheduleRepeatingTimer(60, [heldByTimer] {});
+                auto heldByWork = std::make_shared<TimerOwner>(loop, destroyed);
+                heldByWork->timer = heldByTimer->timer;
+                loop.perform([heldByWork] {});
+                // The thread ends without running its loop: both owners go with the loop.
+            }).join();
+        }
+        ended->set_value();
+    }).detach();
+    ASSERT_EQ(allEnded.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+        << "a thread's loop waited on itself while ending (" << *destroyed << " owners went)";
+    EXPECT_EQ(*destroyed, 2 * kThreads);
 }
 
 TEST(VirtualClock, FiresDueWorkInOrderWithoutWaiting) {
