@@ -1,81 +1,73 @@
 #include "Utilities/BlackRegion.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/graphics/PixelImage.h"
 
 namespace {
 
-// A pixel ends the border when it is brighter than the mean of the line so far by more than this.
-constexpr float kJumpThreshold = 10.0f;
-// A position counts only when more lines than this agree on it.
-constexpr std::size_t kLeastAgreement = 5;
+// A pixel belongs to a bar when none of its colour components is brighter than this (of 255):
+// above the black of decoded video and its compression noise, below the darkest picture worth
+// keeping.
+constexpr int kNearBlack = 24;
 
-// The sum of the pixel's bytes (alpha included), 0 to 1020.
-int pixelValue(const std::uint8_t* pixel, int bytesPerPixel) {
-    std::uint8_t word[4] = {0, 0, 0, 0};
-    std::memcpy(word, pixel, static_cast<std::size_t>(bytesPerPixel));
-    return word[0] + word[1] + word[2] + word[3];
+int brightestComponent(const std::uint8_t* pixel, int bytesPerPixel) {
+    const int components = bytesPerPixel >= 3 ? 3 : 1;
+    return *std::max_element(pixel, pixel + components);
 }
 
-// One sampled line: `length` pixels from `start`, `step` bytes apart, walked from the edge inward.
+// One sampled line: `length` pixels from `start`, `step` bytes apart.
 struct SampleLine {
     const std::uint8_t* start;
     std::ptrdiff_t step;
     int length;
 };
 
-// The index of the last border pixel walked over, or -1 when no pixel jumps above the mean.
-int borderEndOnLine(const SampleLine& line, int bytesPerPixel, bool near) {
-    auto valueAt = [&](int index) { return pixelValue(line.start + line.step * index, bytesPerPixel); };
-    const int first = near ? 0 : line.length - 1;
-    float mean = static_cast<float>(valueAt(first));
-    float count = 1;
-    for (int walked = 1; walked < line.length; ++walked) {
+// How many near-black pixels the line starts with, walked from its near or far end; -1 when the
+// whole line is near-black (it crosses no picture, so it says nothing about where picture starts).
+int blackRunFromEdge(const SampleLine& line, int bytesPerPixel, bool near) {
+    for (int walked = 0; walked < line.length; ++walked) {
         const int index = near ? walked : line.length - 1 - walked;
-        const float v = static_cast<float>(valueAt(index));
-        if (v - mean > kJumpThreshold) return near ? index - 1 : index + 1;
-        mean = (mean * count + v) / (count + 1);
-        count += 1;
+        if (brightestComponent(line.start + line.step * index, bytesPerPixel) > kNearBlack) return walked;
     }
     return -1;
 }
 
-// The position that most sampled lines agree on, or the edge itself when too few agree.
-int agreedPosition(const std::array<int, numberOfSamplePoint>& positions, bool near, int lineLength) {
-    const auto groups = groupSamplePositions(positions);
-    const std::vector<int>* best = nullptr;
-    int bestPosition = 0;
-    for (const auto& [position, members] : groups) {
-        if (!best || members.size() > best->size()) {
-            best = &members;
-            bestPosition = position;
-        }
-    }
-    if (!best || best->size() <= kLeastAgreement) return near ? 0 : lineLength;
-    return bestPosition;
-}
-
-// Lines are rows (`alongRows`) or columns; `across` is how many of them there are.
-int dividingLength(const BlackRegionBitmap& bitmap, bool near, bool alongRows) {
+// The border's width at one edge: the shortest black run of the lines that cross picture, so
+// that a bright pixel anywhere along the edge means there is no bar there.
+int borderWidth(const BlackRegionBitmap& bitmap, bool near, bool alongRows) {
     const int bytesPerPixel = bitmap.bitsPerPixel / 8;
     const int across = alongRows ? bitmap.pixelsHigh : bitmap.pixelsWide;
     const int lineLength = alongRows ? bitmap.pixelsWide : bitmap.pixelsHigh;
-    if (!bitmap.isScannable()) return near ? 0 : lineLength;
     const int spacing = across / numberOfSamplePoint;
-    std::array<int, numberOfSamplePoint> positions{};
+    int width = -1;
     for (int k = 0; k < numberOfSamplePoint; ++k) {
         const int offset = k * spacing;
-        SampleLine line{};
-        if (alongRows) {
-            line = {bitmap.topRow + bitmap.bytesPerRow * offset, bytesPerPixel, lineLength};
-        } else {
-            line = {bitmap.topRow + static_cast<std::ptrdiff_t>(offset) * bytesPerPixel, bitmap.bytesPerRow,
-                    lineLength};
-        }
-        positions[static_cast<std::size_t>(k)] = borderEndOnLine(line, bytesPerPixel, near);
+        const SampleLine line =
+            alongRows ? SampleLine{bitmap.topRow + bitmap.bytesPerRow * offset, bytesPerPixel, lineLength}
+                      : SampleLine{bitmap.topRow + static_cast<std::ptrdiff_t>(offset) * bytesPerPixel,
+                                   bitmap.bytesPerRow, lineLength};
+        const int run = blackRunFromEdge(line, bytesPerPixel, near);
+        if (run >= 0) width = width < 0 ? run : std::min(width, run);
     }
-    return agreedPosition(positions, near, lineLength);
+    return std::max(width, 0);
+}
+
+int dividingLength(const BlackRegionBitmap& bitmap, bool near, bool alongRows) {
+    const int lineLength = alongRows ? bitmap.pixelsWide : bitmap.pixelsHigh;
+    if (!bitmap.isScannable()) return near ? 0 : lineLength;
+    const int width = borderWidth(bitmap, near, alongRows);
+    return near ? width : lineLength - width;
+}
+
+// The picture between two borders, or the whole line when the borders would leave too little of
+// it to be a letterbox or pillarbox.
+struct Span {
+    int start, end;
+};
+Span pictureBetween(int start, int end, int lineLength) {
+    if ((end - start) * 3 < lineLength) return {0, lineLength};
+    return {start, end};
 }
 
 }  // namespace
@@ -94,25 +86,17 @@ int dividingLengthVertical(const BlackRegionBitmap& bitmap, bool near) {
     return dividingLength(bitmap, near, false);
 }
 
-std::map<int, std::vector<int>> groupSamplePositions(const std::array<int, numberOfSamplePoint>& positions) {
-    std::map<int, std::vector<int>> groups;
-    for (int position : positions) {
-        if (position >= 0) groups[position].push_back(position);
-    }
-    return groups;
-}
-
 platform::Rect extentByDividingBlackRegion(const BlackRegionBitmap& bitmap) {
     const double width = bitmap.pixelsWide > 0 ? bitmap.pixelsWide : 0;
     const double height = bitmap.pixelsHigh > 0 ? bitmap.pixelsHigh : 0;
     if (!bitmap.isScannable()) return {0, 0, width, height};
-    const int left = dividingLengthHorizontal(bitmap, true);
-    const int right = dividingLengthHorizontal(bitmap, false);
-    const int top = dividingLengthVertical(bitmap, true);
-    const int bottom = dividingLengthVertical(bitmap, false);
+    const Span columns = pictureBetween(dividingLengthHorizontal(bitmap, true),
+                                        dividingLengthHorizontal(bitmap, false), bitmap.pixelsWide);
+    const Span rows = pictureBetween(dividingLengthVertical(bitmap, true), dividingLengthVertical(bitmap, false),
+                                     bitmap.pixelsHigh);
     // Measured against the bitmap's own height, so the rectangle stays in the pixels scanned.
-    return {static_cast<double>(left), static_cast<double>(bitmap.pixelsHigh - bottom),
-            static_cast<double>(right - left), static_cast<double>(bottom - top)};
+    return {static_cast<double>(columns.start), static_cast<double>(bitmap.pixelsHigh - rows.end),
+            static_cast<double>(columns.end - columns.start), static_cast<double>(rows.end - rows.start)};
 }
 
 platform::Rect extentByDividingBlackRegion(const platform::PixelImage& image) {

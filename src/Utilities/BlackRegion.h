@@ -1,14 +1,12 @@
 // Black-border detection: finds the part of a video frame that letterbox or pillarbox bars leave
-// free. Samples 25 lines across each edge, notes where each line's dark run ends, and takes for
-// each edge the position that more than 5 lines agree on. Works on a copy of the frame's pixels;
-// nothing is kept between calls, so it may run on any thread.
+// free. Samples 25 lines across each edge and measures on each the run of near-black pixels that
+// starts at the edge; a border is what every sampled line that crosses picture agrees is black, so
+// a frame without bars gives the whole frame and dark picture next to a bar is never cut away.
+// Works on a copy of the frame's pixels; nothing is kept between calls, so it may run on any thread.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
-#include <vector>
 
 #include "platform/graphics/Geometry.h"
 
@@ -20,7 +18,8 @@ class PixelImage;
 inline constexpr int numberOfSamplePoint = 25;
 
 // Pixels of a frame as the scanners read them: row 0 is the top row and `bytesPerRow` leads from
-// one row to the next (negative for pictures stored bottom row first).
+// one row to the next (negative for pictures stored bottom row first). With three or four bytes a
+// pixel the first three are the colour (the fourth alpha or padding); with one or two, the first.
 struct BlackRegionBitmap {
     const std::uint8_t* topRow = nullptr;
     int pixelsWide = 0;
@@ -33,18 +32,15 @@ struct BlackRegionBitmap {
     bool isScannable() const;
 };
 
-// near: the left border's last column, else the right border's first column (the width when the
-// edge has no border). Sampled along rows.
+// near: the first column of picture after the left border (0 when the edge has no border), else
+// the first column of the right border (the width when it has none). Sampled along rows.
 int dividingLengthHorizontal(const BlackRegionBitmap& bitmap, bool near);
-// near: the top border's last row, else the bottom border's first row (the height when the edge
-// has no border). Sampled along columns.
+// near: the first row of picture under the top border (0 when the edge has no border), else the
+// first row of the bottom border (the height when it has none). Sampled along columns.
 int dividingLengthVertical(const BlackRegionBitmap& bitmap, bool near);
 
-// The positions that are 0 or more, grouped by value; the map's order (smallest position first)
-// is the order in which the largest group is looked for.
-std::map<int, std::vector<int>> groupSamplePositions(const std::array<int, numberOfSamplePoint>& positions);
-
 // The content area in pixels, y growing upward from the bottom edge. A frame the scanners cannot
-// read gives the whole frame.
+// read, or one whose bars would leave less than a third of it either way (a dark scene with a
+// little light in it, not a letterbox), gives the whole frame in that direction.
 platform::Rect extentByDividingBlackRegion(const BlackRegionBitmap& bitmap);
 platform::Rect extentByDividingBlackRegion(const platform::PixelImage& image);

@@ -60,20 +60,33 @@ int noise(int x, int y) {
 
 TEST(BlackRegion, FindsTheContentOfDrawnFrames) {
     const std::vector<FrameCase> cases = {
-        // One dark column on the left and one dark row at the top stay inside the rectangle.
-        {"band all round", 100, 100, 4, 0, bars(100, 100, 10, 10, 10, 10), Rect(9, 10, 81, 81)},
-        {"left band only", 100, 100, 4, 0, bars(100, 100, 30, 0, 0, 0), Rect(29, 0, 71, 100)},
-        {"pillarbox", 120, 80, 4, 0, bars(120, 80, 20, 20, 0, 0), Rect(19, 0, 81, 80)},
-        {"letterbox", 160, 90, 4, 0, bars(160, 90, 0, 0, 12, 12), Rect(0, 12, 160, 67)},
+        {"band all round", 100, 100, 4, 0, bars(100, 100, 10, 10, 10, 10), Rect(10, 10, 80, 80)},
+        {"left band only", 100, 100, 4, 0, bars(100, 100, 30, 0, 0, 0), Rect(30, 0, 70, 100)},
+        {"pillarbox", 120, 80, 4, 0, bars(120, 80, 20, 20, 0, 0), Rect(20, 0, 80, 80)},
+        {"letterbox", 160, 90, 4, 0, bars(160, 90, 0, 0, 12, 12), Rect(0, 12, 160, 66)},
         {"all black", 80, 60, 4, 0, [](int, int) { return 0; }, Rect(0, 0, 80, 60)},
         {"uniform grey", 80, 60, 4, 0, [](int, int) { return 128; }, Rect(0, 0, 80, 60)},
         {"noisy letterbox", 160, 90, 4, 0, [](int x, int y) { return y < 12 || y >= 78 ? noise(x, y) : 200; },
-         Rect(0, 12, 160, 67)},
-        // A step that moves from row to row gives each sampled line its own position.
+         Rect(0, 12, 160, 66)},
+        // Brightness that rises across the picture is no border, however steep.
+        {"gradient without bars", 100, 100, 4, 0, [](int x, int) { return 30 + x * 2; }, Rect(0, 0, 100, 100)},
+        {"steps without bars", 100, 100, 4, 0, [](int x, int) { return 40 + (x / 10) * 20; }, Rect(0, 0, 100, 100)},
+        // Dark picture, only just brighter than black, inside real bars is kept whole.
+        {"dark picture in bars", 100, 100, 4, 0,
+         [](int x, int y) { return x < 10 || x >= 90 || y < 10 || y >= 90 ? 0 : 40 + (x + y) % 20; },
+         Rect(10, 10, 80, 80)},
+        // Black picture next to a bar on some lines (a night sky over a letterbox's top bar) is not
+        // taken for more bar.
+        {"black sky under the top bar", 100, 100, 4, 0,
+         [](int x, int y) { return y < 10 || y >= 90 || (y < 50 && x < 60) ? 0 : 200; }, Rect(0, 10, 100, 80)},
+        // Black that grows from the edge row by row: every sampled row starts with at least 20.
         {"slanted content edge", 100, 100, 4, 0, [](int x, int y) { return x < 20 + y / 2 ? 0 : 255; },
-         Rect(0, 0, 100, 100)},
-        {"three-byte pixels", 100, 100, 3, 0, bars(100, 100, 10, 10, 10, 10), Rect(9, 10, 81, 81)},
-        {"padded rows", 100, 100, 4, 12, bars(100, 100, 10, 10, 10, 10), Rect(9, 10, 81, 81)},
+         Rect(20, 0, 80, 100)},
+        // A black frame with a little light in it is a dark scene, not a letterbox.
+        {"dark scene with a small light", 200, 100, 4, 0,
+         [](int x, int y) { return x >= 90 && x < 110 && y >= 40 && y < 60 ? 255 : 0; }, Rect(0, 0, 200, 100)},
+        {"three-byte pixels", 100, 100, 3, 0, bars(100, 100, 10, 10, 10, 10), Rect(10, 10, 80, 80)},
+        {"padded rows", 100, 100, 4, 12, bars(100, 100, 10, 10, 10, 10), Rect(10, 10, 80, 80)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,25 +107,26 @@ TEST(BlackRegion, ReadsFramesStoredBottomRowFirst) {
     EXPECT_EQ(extentByDividingBlackRegion(upsideDown), Rect(0, 30, 100, 70));
 }
 
-TEST(BlackRegion, AnEdgeNeedsMoreThanFiveAgreeingLinesAndTiesGoToTheNearerPosition) {
-    // Rows 0, 4, 8, ... are sampled. `barRows` of them carry a 10-pixel bar; the rest are white.
-    auto leftBarOnSampledRows = [](int barRows, int secondBarRows) {
+TEST(BlackRegion, AnEdgeIsABarOnlyWhereEveryLineThroughPictureIsBlackThere) {
+    // Rows 0, 4, 8, ... are sampled: the first `narrowRows` of them have a 10-pixel bar, the next
+    // `wideRows` a 20-pixel one and the rest none; rows between samples are white.
+    auto leftBarsOnSampledRows = [](int narrowRows, int wideRows) {
         Frame frame(100, 100);
         frame.paint([=](int x, int y) {
             const int sample = y / 4;
             if (y % 4 != 0) return 255;
-            if (sample < barRows) return x < 10 ? 0 : 255;
-            if (sample < barRows + secondBarRows) return x < 20 ? 0 : 255;
+            if (sample < narrowRows) return x < 10 ? 0 : 255;
+            if (sample < narrowRows + wideRows) return x < 20 ? 0 : 255;
             return 255;
         });
         return frame;
     };
     struct Case {
-        int barRows, secondBarRows, expectedLeft;
-    } cases[] = {{5, 0, 0}, {6, 0, 9}, {6, 6, 9}, {6, 7, 19}, {5, 5, 0}};
+        int narrowRows, wideRows, expectedLeft;
+    } cases[] = {{25, 0, 10}, {0, 25, 20}, {24, 0, 0}, {5, 20, 10}, {1, 24, 10}, {0, 24, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.barRows << " and " << c.secondBarRows << " lines");
-        Frame frame = leftBarOnSampledRows(c.barRows, c.secondBarRows);
+        SCOPED_TRACE(testing::Message() << c.narrowRows << " and " << c.wideRows << " lines");
+        Frame frame = leftBarsOnSampledRows(c.narrowRows, c.wideRows);
         EXPECT_EQ(dividingLengthHorizontal(frame.bitmap(), true), c.expectedLeft);
         EXPECT_EQ(dividingLengthHorizontal(frame.bitmap(), false), 100);
     }

@@ -480,8 +480,8 @@ TEST(EditMovieViewSourceShape, CropAndBordersReferToTheUprightPicture) {
     // Black bars above and below a coded frame stand left and right of the upright one.
     view->setCurrentVideoFrame(letterboxedFrame());
     const Rect open = view->cropedImageBlackRegionRect();
-    EXPECT_EQ(open.size, Size(77, 120));
-    EXPECT_NEAR(open.origin.x, 12, 1);  // the scan steps in whole pixels from either side
+    EXPECT_EQ(open.size, Size(76, 120));
+    EXPECT_EQ(open.origin.x, 12);
     EXPECT_EQ(open.origin.y, 0);
 }
 
@@ -506,5 +506,5 @@ TEST(EditMovieViewFrames, BlackBordersOfTheCurrentFrame) {
     EXPECT_EQ(view->cropedImageBlackRegionRect(), Rect());
 
     view->setCurrentVideoFrame(letterboxedFrame());
-    EXPECT_EQ(view->cropedImageBlackRegionRect(), Rect(0, 12, 120, 77));
+    EXPECT_EQ(view->cropedImageBlackRegionRect(), Rect(0, 12, 120, 76));
 }

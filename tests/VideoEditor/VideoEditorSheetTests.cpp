@@ -428,3 +428,16 @@ TEST_F(VideoEditorSheet, ThePlayerStartsOnceWhileTheUserDragsAndAtMostFourTimesW
     EXPECT_FALSE(editor->isShown());
     EXPECT_EQ(node->generalVolume(), 120u);
 }
+
+TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsAPictureWithoutBarsWhole) {
+    // The clip is a test pattern with black corners but no bars: the whole 160x120 picture stays.
+    open("clip.mp4", DNVideoEditorTabIndexCrop);
+    ASSERT_TRUE(playing());
+    editor->setEditorEnableCrop(true);
+    editor->setIndexOfCropMode(1);
+    editor->refreshControls();
+    EXPECT_EQ(editor->videoCropOriginLeft(), 0);
+    EXPECT_EQ(editor->videoCropOriginTop(), 0);
+    EXPECT_EQ(editor->videoCropWidth(), 160);
+    EXPECT_EQ(editor->videoCropHeight(), 120);
+}
