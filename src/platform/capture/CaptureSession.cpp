@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "platform/capture/CaptureDevices.h"
@@ -302,7 +303,10 @@ void CaptureSession::endRecording(bool keepInFlight) {
         path = recordingPath_;
     }
     std::string error = writer->finish();
-    if (!error.empty() && writer->picturesWritten() == 0) {
+    if (!error.empty() && writer->picturesKept() == 0) {
+        // A movie without a single picture that plays is no recording: it goes.
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
         error += " Nothing was recorded.";
     } else if (!error.empty()) {
         error += " What was recorded before stays in the movie.";

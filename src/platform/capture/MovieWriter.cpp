@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,9 +30,11 @@ struct MovieWriter::Impl {
     AVFrame* soundFrame = nullptr;
     AVPacket* packet = nullptr;
     long long lastPts = -1;
-    long long pictures = 0;
+    long long pictures = 0;         // handed to the encoder
+    long long picturesMuxed = 0;    // of those, given to the muxer as packets
+    long long picturesOnDisk = 0;   // of those, in fragments that reached the file whole
+    long long bytesOnDisk = 0;      // where the last whole fragment ends
     long long samples = 0;
-    bool headerWritten = false;
     bool finished = false;
     std::string error;
 
@@ -64,9 +68,27 @@ struct MovieWriter::Impl {
             packet->stream_index = stream->index;
             result = av_interleaved_write_frame(format, packet);
             if (result < 0) return fail("The movie could not be written", result);
-            if (format->pb && format->pb->error < 0)
-                return fail("The movie could not be written", format->pb->error);
+            if (stream != videoStream) continue;
+            // Each picture closes a fragment, so a failed write loses no more than the one picture.
+            ++picturesMuxed;
+            if (!writeFragment()) return false;
         }
+    }
+
+    // Ends the running fragment and pushes it to the file; only then does it count as kept.
+    bool writeFragment() {
+        int result = av_interleaved_write_frame(format, nullptr);
+        if (result >= 0) result = av_write_frame(format, nullptr);
+        if (result < 0) return fail("The movie could not be written", result);
+        return flushedToDisk();
+    }
+
+    bool flushedToDisk() {
+        avio_flush(format->pb);
+        if (format->pb->error < 0) return fail("The movie could not be written", format->pb->error);
+        bytesOnDisk = avio_tell(format->pb);
+        picturesOnDisk = picturesMuxed;
+        return true;
     }
 
     bool drainSound(bool all) {
@@ -146,14 +168,12 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
     if ((result = avio_open(&m.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return failed("The movie \"" + settings.path + "\" cannot be created", result);
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set(&options, "movflags", "+frag_custom+empty_moov+default_base_moof", 0);
     result = avformat_write_header(m.format, &options);
     av_dict_free(&options);
     if (result < 0) return failed("The movie \"" + settings.path + "\" cannot be written", result);
-    avio_flush(m.format->pb);
-    if (m.format->pb->error < 0)
+    if (!m.flushedToDisk())
         return failed("The movie \"" + settings.path + "\" cannot be written", m.format->pb->error);
-    m.headerWritten = true;
     return writer;
 }
 
@@ -186,15 +206,20 @@ std::string MovieWriter::finish() {
     m.finished = true;
     if (m.error.empty()) m.encode(m.video, m.videoStream, nullptr);
     if (m.audio && m.error.empty() && m.drainSound(true)) m.encode(m.audio, m.audioStream, nullptr);
-    if (m.headerWritten) {
+    // After a failed write the muxer's state no longer matches the file: no trailer then.
+    if (m.error.empty()) {
         const int result = av_write_trailer(m.format);
         if (result < 0) m.fail("The movie could not be finished", result);
+        else if (m.flushedToDisk()) m.picturesOnDisk = m.pictures;
     }
-    if (m.format && m.format->pb) {
-        avio_flush(m.format->pb);
-        if (m.format->pb->error < 0) m.fail("The movie could not be written", m.format->pb->error);
+    if (m.format->pb) {
         const int result = avio_closep(&m.format->pb);
         if (result < 0) m.fail("The movie could not be closed", result);
+    }
+    if (!m.error.empty()) {
+        // What came after the last whole fragment is a torn piece no player reads past.
+        std::error_code ignored;
+        std::filesystem::resize_file(settings_.path, static_cast<std::uintmax_t>(m.bytesOnDisk), ignored);
     }
     return m.error;
 }
@@ -204,9 +229,9 @@ std::string MovieWriter::error() const {
     return impl_->error;
 }
 
-long long MovieWriter::picturesWritten() const {
+long long MovieWriter::picturesKept() const {
     std::lock_guard lock(mutex_);
-    return impl_->pictures;
+    return impl_->picturesOnDisk;
 }
 
 }  // namespace platform::capture

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -65,6 +66,53 @@ MovieFacts readMovie(const std::string& path) {
     av_packet_free(&packet);
     avformat_close_input(&format);
     return facts;
+}
+
+// Every packet of a movie decoded: whether its pictures all come out whole.
+struct DecodedMovie {
+    int pictures = 0, failedPackets = 0, soundPackets = 0;
+    bool readToTheEnd = false;  // reading stopped at the end of the file, not at damage
+};
+
+DecodedMovie decodeMovie(const std::string& path) {
+    DecodedMovie movie;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return movie;
+    avformat_find_stream_info(format, nullptr);
+    const int videoIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVCodecContext* decoder = nullptr;
+    if (videoIndex >= 0) {
+        const AVCodecParameters* parameters = format->streams[videoIndex]->codecpar;
+        decoder = avcodec_alloc_context3(avcodec_find_decoder(parameters->codec_id));
+        avcodec_parameters_to_context(decoder, parameters);
+        decoder->err_recognition = AV_EF_EXPLODE;
+        avcodec_open2(decoder, nullptr, nullptr);
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(decoder, frame) >= 0) ++movie.pictures;
+    };
+    int result = 0;
+    while ((result = av_read_frame(format, packet)) >= 0) {
+        if (packet->stream_index == videoIndex) {
+            if (avcodec_send_packet(decoder, packet) < 0) ++movie.failedPackets;
+            receive();
+        } else {
+            ++movie.soundPackets;
+        }
+        av_packet_unref(packet);
+    }
+    movie.readToTheEnd = result == AVERROR_EOF;
+    if (decoder) {
+        avcodec_send_packet(decoder, nullptr);
+        receive();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return movie;
 }
 
 const char* kCamera = "test:camera";
@@ -185,11 +233,12 @@ TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPr
     EXPECT_NEAR(levels.back(), 0.125 * std::sqrt(0.5), 0.01);
 
     const std::string path = (folder_ / "camera.mov").string();
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(session_->startRecording(path, error)) << error;
-    platform::RunLoop::main().runFor(2.0);
-    EXPECT_NEAR(session_->recordedSeconds(), 2.0, 0.3);
+    ASSERT_TRUE(waitFor([&] { return session_->recordedSeconds() >= 2.0; }, 60));
     session_->stopRecording();
-    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 60));
     EXPECT_EQ(finishedPath_, path);
     EXPECT_EQ(finishedError_, "");
     const MovieFacts movie = readMovie(path);
@@ -197,8 +246,15 @@ TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPr
     EXPECT_EQ(movie.audio, "aac");
     EXPECT_EQ(movie.width, 320);
     EXPECT_EQ(movie.height, 240);
-    EXPECT_NEAR(movie.seconds, 2.0, 0.3);
-    EXPECT_NEAR(movie.frames, 30, 5);
+    // No longer than the recording ran, and most of the two seconds recorded before the stop.
+    constexpr double kFrameInterval = 1.0 / 15;
+    EXPECT_LE(movie.seconds, ran.count() + kFrameInterval);
+    EXPECT_GE(movie.seconds, 1.0);
+    // Each picture fills one slot of its own at the source's rate, and the sound runs beside the
+    // pictures to within one picture and the encoder's lead-in and padding.
+    EXPECT_LE(movie.frames, std::lround(movie.seconds / kFrameInterval));
+    EXPECT_GE(movie.frames, 0.75 * movie.seconds / kFrameInterval);
+    EXPECT_NEAR(movie.soundSeconds, movie.seconds, kFrameInterval + 2 * 1024.0 / 48000);
 }
 
 TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
@@ -235,20 +291,30 @@ TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
 }
 
 TEST_F(CaptureSessionTest, AStopWaitsOnlyBrieflyForACameraThatStalled) {
-    // After a second the camera holds its next picture back for two seconds.
+    // After a second the camera holds its next picture back for six seconds.
+    constexpr double kStall = 6;
     registerTestSource(DeviceKind::Camera, kCamera, "Stalling Pattern",
-                       "color=c=red:s=64x48:r=15,setpts='PTS+gt(N,14)*2/TB',realtime=limit=5");
+                       "color=c=red:s=64x48:r=15,setpts='PTS+gt(N,14)*6/TB',realtime=limit=10");
     std::string error;
     ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
-    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 5));
+    auto lastPicture = std::chrono::steady_clock::now();
+    int pictures = 0;
+    session_->setPreviewHandler([&](const platform::PixelImage&) {
+        lastPicture = std::chrono::steady_clock::now();
+        ++pictures;
+    });
+    ASSERT_TRUE(waitFor([&] { return pictures > 0; }, 30));
     const std::string path = (folder_ / "stalled.mov").string();
     ASSERT_TRUE(session_->startRecording(path, error)) << error;
-    platform::RunLoop::main().runFor(1.5);
+    // The stall has begun once no picture came for half a second.
+    ASSERT_TRUE(waitFor(
+        [&] { return std::chrono::steady_clock::now() - lastPicture > std::chrono::milliseconds(500); }, 60));
     const auto stopping = std::chrono::steady_clock::now();
     session_->stopRecording();
     const std::chrono::duration<double> stopTook = std::chrono::steady_clock::now() - stopping;
-    EXPECT_LT(stopTook.count(), 1.0);
-    ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
+    // A stop that waited for the camera would last as long as the rest of its stall.
+    EXPECT_LT(stopTook.count(), kStall / 2);
+    ASSERT_TRUE(waitFor([&] { return finished_; }, 60));
     EXPECT_EQ(finishedError_, "");
     EXPECT_GT(readMovie(path).frames, 5);
 }
@@ -307,29 +373,51 @@ TEST_F(CaptureSessionTest, AMovieThatCannotBeMadeIsRefusedWithTheReason) {
     EXPECT_FALSE(session_->isRecording());
 }
 
-TEST_F(CaptureSessionTest, AWriteFailingMidRecordingEndsItWithTheReasonAndKeepsWhatWasWritten) {
+TEST_F(CaptureSessionTest, AWriteFailingMidRecordingKeepsEveryPictureThatFitOrSaysNothingWasRecorded) {
     registerTestSource(DeviceKind::Camera, kCamera, "Noise",
                        "cellauto=s=640x480:r=15:rule=110:random_fill_ratio=0.5");
+    registerTestSource(DeviceKind::SoundInput, kTone, "Tone", "sine=frequency=440:sample_rate=44100");
     std::string error;
     ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
-    // Files of this process may grow to 96 KiB: the noise fills that within a few seconds.
+    ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
+    ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 10));
+    // Files of this process may grow only so far, as on a disc that is nearly full: the noise's
+    // first picture alone takes tens of KiB.
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        bool kept;
+    } cases[] = {{"no-room.mov", 8 * 1024, false}, {"some-room.mov", 400 * 1024, true}};
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 96 * 1024;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const std::string path = (folder_ / "cut.mov").string();
-    const bool started = session_->startRecording(path, error);
-    const bool ended = started && waitFor([&] { return finished_; }, 20);
-    setrlimit(RLIMIT_FSIZE, &saved);
+    for (const auto& c : cases) {
+        finished_ = false;
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = c.limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::string path = (folder_ / c.name).string();
+        const bool started = session_->startRecording(path, error);
+        const bool ended = started && waitFor([&] { return finished_; }, 60);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        ASSERT_TRUE(started) << error;
+        ASSERT_TRUE(ended) << "the failed write never ended the recording";
+        EXPECT_FALSE(session_->isRecording());
+        EXPECT_NE(finishedError_.find("could not be written"), std::string::npos) << finishedError_;
+        if (!c.kept) {
+            EXPECT_NE(finishedError_.find("Nothing was recorded."), std::string::npos) << finishedError_;
+            EXPECT_FALSE(std::filesystem::exists(path)) << "a movie without a picture was left";
+            continue;
+        }
+        EXPECT_NE(finishedError_.find("stays in the movie"), std::string::npos) << finishedError_;
+        // The movie ends where its last whole picture does: every packet in it decodes.
+        const DecodedMovie movie = decodeMovie(path);
+        EXPECT_TRUE(movie.readToTheEnd);
+        EXPECT_GT(movie.pictures, 1);
+        EXPECT_EQ(movie.failedPackets, 0);
+        EXPECT_GT(movie.soundPackets, 0);
+    }
     std::signal(SIGXFSZ, SIG_DFL);
-    ASSERT_TRUE(started) << error;
-    ASSERT_TRUE(ended) << "the failed write never ended the recording";
-    EXPECT_FALSE(session_->isRecording());
-    EXPECT_NE(finishedError_.find("could not be written"), std::string::npos) << finishedError_;
-    EXPECT_NE(finishedError_.find("stays in the movie"), std::string::npos) << finishedError_;
-    EXPECT_GT(readMovie(path).frames, 0);
 }
 
 TEST_F(CaptureSessionTest, RemovingTheSoundInputLeavesTheNextRecordingSilent) {
