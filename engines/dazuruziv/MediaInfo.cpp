@@ -165,6 +165,7 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record) {
     countStreams(context, record);
     if (context->iformat != nullptr && context->iformat->name != nullptr)
         std::strncpy(record->formatName, context->iformat->name, sizeof record->formatName - 1);
+    record->probeScore = context->probe_score;
     if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
         record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
     avformat_close_input(&context);

@@ -23,7 +23,10 @@ typedef struct DNDAZuruzivStatus {
 /* Facts about a media file; the caller owns the 1048 bytes. */
 typedef struct DNAVMediaInfo {
     char formatName[64]; /* short name of the container, zero-terminated */
-    uint8_t reserved[956];
+    /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
+     * any bytes at 25 or below. */
+    int32_t probeScore;
+    uint8_t reserved[952];
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known). Where the container tells
      * only its own length, that is the length of both. */
@@ -83,7 +86,8 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 }
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
-static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
               offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
               offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020);
 #else

@@ -42,6 +42,9 @@ struct Fetched {
 // Fetches through the program's function; throws AnalysisError when no answer or an error status
 // came. length -1 reads to the end.
 Fetched fetch(const std::string& url, std::int64_t offset = 0, std::int64_t length = -1);
+// A page, playlist or manifest read whole; throws AnalysisError when it is larger than
+// kMostDocumentBytes. head holds its first bytes when they were fetched already.
+std::string fetchDocument(const std::string& url, const Fetched* head = nullptr);
 void setProxy(const std::string& hostColonPort);
 void setFetchFunction(DNOnlineVideoFetchFunction function, void* context);
 
@@ -74,5 +77,13 @@ std::string codecFromTag(const std::string& tag);
 
 // The first bytes the analysis reads of any address.
 inline constexpr std::int64_t kHeadBytes = 1 << 20;
+// The largest page, playlist or manifest read.
+inline constexpr std::int64_t kMostDocumentBytes = 16 << 20;
+
+// Adds a part's address to a stream's; throws AnalysisError once the stream has more parts than a
+// record can carry (it would download short).
+void addPart(std::vector<std::string>& parts, std::string address, const std::string& streamURL);
+// Throws AnalysisError when the analysis has as many streams as a record can carry already.
+void checkRoomForStream(const Analysis& analysis, const std::string& url);
 
 }  // namespace onlinevideo

@@ -217,8 +217,6 @@ std::string baseURLOf(const Element* representation, const std::string& manifest
     return base;
 }
 
-constexpr std::size_t kMaxSegments = 100000;
-
 std::vector<std::string> segmentsOf(const Element* representation, const std::string& base, double seconds,
                                     const std::string& manifestURL) {
     const AnalysisError damaged("The manifest at " + manifestURL + " is damaged.");
@@ -230,7 +228,7 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
         const std::string media = segmentTemplate->attribute("media");
         if (media.empty()) throw damaged;
         if (!initialization.empty())
-            urls.push_back(resolveURL(base, fillTemplate(initialization, id, 0, bandwidth, 0)));
+            addPart(urls, resolveURL(base, fillTemplate(initialization, id, 0, bandwidth, 0)), manifestURL);
         const std::string startText = segmentTemplate->attribute("startNumber");
         long long number = startText.empty() ? 1 : std::atoll(startText.c_str());
         if (const Element* timeline = segmentTemplate->child("SegmentTimeline")) {
@@ -242,9 +240,9 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
                 const long long r = std::atoll(s->attribute("r").c_str());
                 if (d <= 0 || r < 0) throw damaged;
                 for (long long k = 0; k <= r; ++k) {
-                    if (urls.size() > kMaxSegments) throw damaged;
-                    urls.push_back(resolveURL(base, fillTemplate(media, id, number++, bandwidth, time)));
-                    time += d;
+                    addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, time)), manifestURL);
+                    if (__builtin_add_overflow(time, d, &time) || __builtin_add_overflow(number, 1, &number))
+                        throw damaged;
                 }
             }
         } else {
@@ -253,16 +251,22 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
             const double timescale = scaleText.empty() ? 1 : std::atof(scaleText.c_str());
             if (duration <= 0 || timescale <= 0 || seconds <= 0) throw damaged;
             const double count = std::ceil(seconds / (duration / timescale) - 1e-9);
-            if (!(count >= 1) || count > double(kMaxSegments)) throw damaged;
-            for (long long k = 0; k < (long long)count; ++k)
-                urls.push_back(resolveURL(
-                    base, fillTemplate(media, id, number++, bandwidth, (long long)(k * duration))));
+            if (!(count >= 1)) throw damaged;
+            // One past the most a stream may have is enough for addPart to refuse it.
+            const long long parts = (long long)std::min(count, double(DNOnlineVideoMaxURLs) + 1);
+            if (double(parts) * duration >= 9e18) throw damaged;
+            for (long long k = 0; k < parts; ++k) {
+                addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, (long long)(k * duration))),
+                        manifestURL);
+                if (__builtin_add_overflow(number, 1, &number)) throw damaged;
+            }
         }
     } else if (const Element* list = inherited(representation, "SegmentList")) {
         if (const Element* init = list->child("Initialization"))
-            urls.push_back(resolveURL(base, init->attribute("sourceURL")));
+            addPart(urls, resolveURL(base, init->attribute("sourceURL")), manifestURL);
         for (const auto& segment : list->children)
-            if (segment->name == "SegmentURL") urls.push_back(resolveURL(base, segment->attribute("media")));
+            if (segment->name == "SegmentURL")
+                addPart(urls, resolveURL(base, segment->attribute("media")), manifestURL);
     } else {
         urls.push_back(base);  // the whole stream in one file at its BaseURL
     }
@@ -302,6 +306,7 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
             if (!audio && !video) continue;  // subtitles and the like
             if (inherited(representation.get(), "ContentProtection") != nullptr)
                 throw AnalysisError("The stream at " + url + " is encrypted and cannot be downloaded.");
+            checkRoomForStream(analysis, url);
             FoundStream stream;
             stream.urls =
                 segmentsOf(representation.get(), baseURLOf(representation.get(), url), seconds, url);

@@ -56,6 +56,35 @@ Fetched fetch(const std::string& url, std::int64_t offset, std::int64_t length) 
     return fetched;
 }
 
+std::string fetchDocument(const std::string& url, const Fetched* head) {
+    const std::string tooLarge = "The file at " + url + " is larger than " +
+                                 std::to_string(kMostDocumentBytes >> 20) +
+                                 " MB, more than a page, playlist or manifest can be.";
+    if (head != nullptr) {
+        const auto size = std::int64_t(head->body.size());
+        if (head->totalSize > kMostDocumentBytes || size > kMostDocumentBytes) throw AnalysisError(tooLarge);
+        // The head is the whole document when the server said so, or when it came shorter than asked.
+        if (head->totalSize >= 0 ? head->totalSize <= size : size < kHeadBytes) return head->body;
+    }
+    Fetched whole = fetch(url, 0, kMostDocumentBytes + 1);
+    if (std::int64_t(whole.body.size()) > kMostDocumentBytes || whole.totalSize > kMostDocumentBytes)
+        throw AnalysisError(tooLarge);
+    return std::move(whole.body);
+}
+
+void addPart(std::vector<std::string>& parts, std::string address, const std::string& streamURL) {
+    if (parts.size() >= std::size_t(DNOnlineVideoMaxURLs))
+        throw AnalysisError("The stream at " + streamURL + " has more than " +
+                            std::to_string(DNOnlineVideoMaxURLs) + " parts, more than can be downloaded.");
+    parts.push_back(std::move(address));
+}
+
+void checkRoomForStream(const Analysis& analysis, const std::string& url) {
+    if (analysis.streams.size() >= std::size_t(DNOnlineVideoMaxStreams))
+        throw AnalysisError("The address " + url + " offers more than " + std::to_string(DNOnlineVideoMaxStreams) +
+                            " streams, more than can be listed.");
+}
+
 std::string resolveURL(const std::string& base, const std::string& reference) {
     if (reference.empty()) return base;
     const auto scheme = reference.find("://");

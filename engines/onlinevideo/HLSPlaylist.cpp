@@ -75,7 +75,7 @@ MediaPlaylist readMediaPlaylist(const std::string& url, const std::string& text)
             const auto attributes = attributesOf(line.substr(11));
             const auto uri = attributes.find("URI");
             if (uri == attributes.end()) throw AnalysisError("The playlist at " + url + " is damaged.");
-            if (playlist.urls.empty()) playlist.urls.push_back(resolveURL(url, uri->second));
+            if (playlist.urls.empty()) addPart(playlist.urls, resolveURL(url, uri->second), url);
             playlist.fragmentedMP4 = true;
         } else if (line.rfind("#EXTINF:", 0) == 0) {
             char* end = nullptr;
@@ -86,7 +86,7 @@ MediaPlaylist readMediaPlaylist(const std::string& url, const std::string& text)
         } else if (line == "#EXT-X-ENDLIST") {
             endList = true;
         } else if (line[0] != '#') {
-            playlist.urls.push_back(resolveURL(url, line));
+            addPart(playlist.urls, resolveURL(url, line), url);
         }
     }
     if (playlist.urls.size() <= (playlist.fragmentedMP4 ? 1u : 0u))
@@ -130,7 +130,7 @@ std::pair<std::string, std::string> codecsOf(const std::string& list) {
 
 FoundStream streamOf(const std::string& url, bool audio, const std::map<std::string, std::string>& attributes,
                      int* duration) {
-    const MediaPlaylist playlist = readMediaPlaylist(url, fetch(url).body);
+    const MediaPlaylist playlist = readMediaPlaylist(url, fetchDocument(url));
     FoundStream stream;
     stream.urls = playlist.urls;
     stream.container = playlist.fragmentedMP4 ? "mp4" : "ts";
@@ -181,6 +181,7 @@ Analysis analyseHLS(const std::string& url, const std::string& text) {
             if (i + 1 >= lines.size() || lines[i + 1][0] == '#')
                 throw AnalysisError("The playlist at " + url + " is damaged: a variant without address.");
             const std::string variant = resolveURL(url, lines[++i]);
+            checkRoomForStream(analysis, url);
             if (attributes.count("AUDIO") && attributes.count("CODECS")) {
                 const std::string sound = codecsOf(attributes["CODECS"]).second;
                 if (!sound.empty()) audioCodecByGroup.emplace(attributes["AUDIO"], sound);
@@ -197,6 +198,7 @@ Analysis analyseHLS(const std::string& url, const std::string& text) {
         if (const auto codec = audioCodecByGroup.find(attributes["GROUP-ID"]);
             codec != audioCodecByGroup.end())
             attributes["CODECS"] = codec->second == "aac" ? "mp4a.40.2" : codec->second;
+        checkRoomForStream(analysis, url);
         analysis.streams.push_back(streamOf(address, true, attributes, &analysis.duration));
     }
     if (!master) {

@@ -114,6 +114,9 @@ ProbeFacts probeMedia(const std::string& url, const Fetched& head) {
     if (avformat_open_input(&raw, nullptr, nullptr, nullptr) < 0)
         throw AnalysisError("There is no video at " + url + ".");
     std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    // Raw bitstream demuxers take almost any bytes at a low score: noise is no media.
+    if (format->probe_score <= AVPROBE_SCORE_RETRY)
+        throw AnalysisError("The file at " + url + " cannot be read as media.");
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         throw AnalysisError("The media at " + url + " cannot be read.");
 

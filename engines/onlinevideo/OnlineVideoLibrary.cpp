@@ -53,7 +53,10 @@ DNOnlineVideoInfo* layOut(const onlinevideo::Analysis& analysis) {
         copyField(stream->codec, sizeof stream->codec, found.codec);
         copyField(stream->container, sizeof stream->container, found.container);
         copyField(stream->quality, sizeof stream->quality, found.quality);
-        const std::size_t urlCount = std::min<std::size_t>(found.urls.size(), DNOnlineVideoMaxURLs);
+        // A stream cut short would download short: the analysers refuse such a stream first.
+        if (found.urls.size() > std::size_t(DNOnlineVideoMaxURLs))
+            throw onlinevideo::AnalysisError("A stream has more parts than can be downloaded.");
+        const std::size_t urlCount = found.urls.size();
         auto urls = std::make_unique<char*[]>(urlCount + 1);
         for (std::size_t k = 0; k < urlCount; ++k) {
             auto text = std::make_unique<char[]>(found.urls[k].size() + 1);

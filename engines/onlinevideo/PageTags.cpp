@@ -160,10 +160,7 @@ Analysis analyseAddress(const std::string& url, bool allowPage) {
     std::size_t start = head.body.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     const std::string opening = start == std::string::npos ? "" : lower(head.body.substr(start, 512));
     const std::string type = lower(head.contentType);
-    auto whole = [&]() {
-        // Pages and manifests are read whole; the head holds them unless they are very large.
-        return head.totalSize > std::int64_t(head.body.size()) ? fetch(url).body : head.body;
-    };
+    auto whole = [&]() { return fetchDocument(url, &head); };
     if (opening.rfind("#extm3u", 0) == 0 || type.find("mpegurl") != std::string::npos)
         return analyseHLS(url, whole());
     if (opening.find("<mpd") != std::string::npos || type.find("dash+xml") != std::string::npos)

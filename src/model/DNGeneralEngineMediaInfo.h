@@ -15,6 +15,9 @@ class DNGeneralEngineLibrary;
 struct DNEngineStreamCounts {
     std::int32_t videoStreams = 0;
     std::int32_t audioStreams = 0;
+    // How sure the engine is of the container (1 to 100); 25 or below, the file may be noise that
+    // a raw bitstream reader took.
+    std::int32_t probeScore = 0;
 };
 
 class DNGeneralEngineMediaInfo {

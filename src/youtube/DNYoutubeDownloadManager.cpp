@@ -1,11 +1,14 @@
 #include "youtube/DNYoutubeDownloadManager.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "Utilities/Utilities.h"
+#include "model/DNGeneralEngineMediaInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -154,6 +157,8 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
     }
     steps_.clear();
     stepIndex_ = 0;
+    guessedAudioBytes_ = link->biggestSizeOfAudioStream().empty() ? 0 : link->audioStreamSize();
+    guessedVideoBytes_ = std::max(0.0, segment->videoSize() - guessedAudioBytes_);
     auto addSteps = [&](const std::vector<std::string>& addresses, bool audio) {
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             Step step;
@@ -176,8 +181,8 @@ void DNYoutubeDownloadManager::startStep() {
     // Parts that an earlier try of the same stream downloaded whole are not fetched again.
     while (stepIndex_ < steps_.size() && platform::FileManager::fileExists(steps_[stepIndex_].doneFile)) {
         const auto size = platform::FileManager::fileSize(steps_[stepIndex_].doneFile).value_or(0);
+        stepDone();
         runningJob_->setDownloadSize(runningJob_->downloadSize() + std::int64_t(size));
-        ++stepIndex_;
     }
     if (stepIndex_ == steps_.size()) {
         runningJob_->setState(DNYoutubeJobDownloading);
@@ -253,11 +258,36 @@ void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& reques
         return;
     }
     currentRequest_.reset();
-    if (++stepIndex_ < steps_.size()) {
+    stepDone();
+    if (stepIndex_ < steps_.size()) {
         startStep();
         return;
     }
     finishStreams();
+}
+
+void DNYoutubeDownloadManager::stepDone() {
+    Step& step = steps_[stepIndex_++];
+    step.bytes = std::int64_t(platform::FileManager::fileSize(step.doneFile).value_or(0));
+    reviseEstimate();
+}
+
+void DNYoutubeDownloadManager::reviseEstimate() {
+    // The analysis guesses a segmented stream's size from its announced rate; the parts received
+    // tell better: each stream is taken to be as many times its whole parts' mean as it has parts.
+    double estimate = 0;
+    for (const bool audio : {false, true}) {
+        double count = 0, whole = 0, bytes = 0;
+        for (const Step& step : steps_) {
+            if (step.audio != audio) continue;
+            ++count;
+            if (step.bytes >= 0) ++whole, bytes += double(step.bytes);
+        }
+        if (count > 0)
+            estimate += whole > 0 ? bytes / whole * count : (audio ? guessedAudioBytes_ : guessedVideoBytes_);
+    }
+    if (const auto segment = runningJob_->selectedSgmt()) segment->setVideoSize(estimate);
+    runningJob_->setDownloadSize(runningJob_->downloadSize());  // the row follows the new total
 }
 
 void DNYoutubeDownloadManager::requestDidFailed(const NXHTTPRequestPtr& request) {
@@ -292,6 +322,17 @@ void DNYoutubeDownloadManager::finishStreams() {
             merge.setDestFile(output);
             if (!merge.start()) failure = merge.failureReason();
         }
+        if (failure.empty()) {
+            // A server may answer with anything: only a file that reads as media is a video.
+            const auto counts = DNGeneralEngineMediaInfo::shared().streamCounts(output);
+            constexpr int kSureOfTheContainer = 26;
+            if (!counts || counts->videoStreams + counts->audioStreams == 0 ||
+                counts->probeScore < kSureOfTheContainer) {
+                ::unlink(output.c_str());
+                failure = "The downloaded file " + platform::FileManager::lastPathComponent(output) +
+                          " cannot be read as media.";
+            }
+        }
         platform::RunLoop::main().perform([weak, turn, job, failure] {
             if (auto self = weak.lock()) self->jobDidEnd(turn, job, failure);
         });
@@ -322,7 +363,10 @@ void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const DNYoutubeNode
 }
 
 void DNYoutubeDownloadManager::announceFinished(const DNYoutubeNodePtr& job) {
-    job->setDownloadSize(std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
+    const auto size = std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0));
+    // The size of what was made replaces every guess, before the row hears of the bytes.
+    if (const auto segment = job->selectedSgmt()) segment->setVideoSize(double(size));
+    job->setDownloadSize(size);
     job->setState(DNYoutubeJobFinished);
     platform::NotificationCenter::defaultCenter().post(DNNotificationAYoutubeDownloadFinished, nullptr,
                                                        job->outputFile());

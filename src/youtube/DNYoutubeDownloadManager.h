@@ -66,6 +66,7 @@ private:
         std::string doneFile;     // the whole part
         bool audio = false;
         int index = 0;
+        std::int64_t bytes = -1;  // the whole part's size, once it is whole
     };
 
     void startDownload();
@@ -77,6 +78,8 @@ private:
     void requestDidStart(const NXHTTPRequestPtr& request);
     void requestDidFinished(const NXHTTPRequestPtr& request);
     void requestDidFailed(const NXHTTPRequestPtr& request);
+    void stepDone();
+    void reviseEstimate();
     void finishStreams();
     void jobDidEnd(std::uint64_t turn, const DNYoutubeNodePtr& job, const std::string& failure);
     void announceFinished(const DNYoutubeNodePtr& job);
@@ -92,6 +95,9 @@ private:
     DNYoutubeNodePtr runningJob_;
     std::vector<Step> steps_;
     std::size_t stepIndex_ = 0;
+    // The analysis's guesses of the running job's picture and sound bytes, for the streams none of
+    // whose parts is whole yet.
+    double guessedVideoBytes_ = 0, guessedAudioBytes_ = 0;
     NXHTTPRequestPtr currentRequest_;
     // Counts the jobs started: a report about an earlier turn comes too late and is dropped.
     std::uint64_t turn_ = 0;

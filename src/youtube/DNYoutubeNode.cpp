@@ -57,8 +57,13 @@ std::string DNYoutubeNode::fileBase(int part) const {
 
 std::string DNYoutubeNode::containerName() const {
     const auto segment = selectedSgmt();
-    std::string container = segment ? segment->containerFormat() : "";
-    std::transform(container.begin(), container.end(), container.begin(), ::tolower);
+    // It becomes the files' extension: letters and digits only, and short.
+    std::string container;
+    for (const char c : segment ? segment->containerFormat() : "") {
+        if (container.size() == 8) break;
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) container += c;
+        else if (c >= 'A' && c <= 'Z') container += char(c - 'A' + 'a');
+    }
     return container.empty() ? "mp4" : container;
 }
 
@@ -71,7 +76,10 @@ std::string DNYoutubeNode::partialFilePath(const std::string& folder, const std:
 
 std::string DNYoutubeSanitizeTitle(const std::string& title) {
     std::string base = title;
-    std::replace(base.begin(), base.end(), '/', '_');
+    for (char& c : base)
+        if (c == '/' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7f) c = '_';
+    // A name of a dot would be hidden, or mean the folder itself or the one above.
+    base.erase(0, base.find_first_not_of('.'));
     // Room for " (99)", "[VideoStream]", a part number, the extension and the partial suffix.
     constexpr std::size_t kLongest = 160;
     if (base.size() > kLongest) {
@@ -79,6 +87,6 @@ std::string DNYoutubeSanitizeTitle(const std::string& title) {
         while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
         base.resize(cut);
     }
-    if (base.empty() || base == "." || base == "..") base = "video";
+    if (base.empty()) base = "video";
     return base;
 }

@@ -53,6 +53,7 @@ public:
     // File names, from the title and the selected segment. `part` counts from 1; parts from 2 on
     // add their number to the base.
     std::string fileBase(int part = 1) const;
+    // The selected segment's container as an extension: lower-case letters and digits, "mp4" for none.
     std::string containerName() const;
     // Where a stream's bytes gather while they download: in the folder, named after the job and
     // tied to the stream's address, so that only a later download of the same stream continues
@@ -73,6 +74,7 @@ private:
 
 using DNYoutubeNodePtr = std::shared_ptr<DNYoutubeNode>;
 
-// A title made into a file-name base: "/" becomes "_", and a base too long for a file name (with
-// room for the suffixes the downloader adds) is cut at a character boundary.
+// A title made into a file-name base: "/" and control characters become "_", leading dots go, and
+// a base too long for a file name (with room for the suffixes the downloader adds) is cut at a
+// character boundary.
 std::string DNYoutubeSanitizeTitle(const std::string& title);

@@ -46,7 +46,7 @@ std::string userLibraryPath() {
     return platform::StandardFolders::dataHome() + "/Quillora/Vantrel/onlinevideo.so";
 }
 
-DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::string& address) {
+DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::string& address, bool* tooManyParts) {
     auto link = DNYoutubeLinkNode::linkNode();
     link->setSourceURL(address);
     link->setTitle(fieldText(info.title, sizeof info.title));
@@ -63,7 +63,13 @@ DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::st
         const std::string codec = fieldText(stream->codec, sizeof stream->codec);
         if (equalsIgnoringCase(codec, "vp9")) continue;
         std::vector<std::string> urls;
-        const auto urlCount = std::min<std::uint32_t>(std::uint32_t(stream->urlCount), DNOnlineVideoMaxURLs);
+        // A stream with more parts than a record may carry is passed over: read in part, it
+        // would download short.
+        const auto urlCount = std::uint32_t(stream->urlCount);
+        if (urlCount > DNOnlineVideoMaxURLs) {
+            *tooManyParts = true;
+            continue;
+        }
         for (std::uint32_t k = 0; stream->urls != nullptr && k < urlCount; ++k)
             if (stream->urls[k] != nullptr) urls.emplace_back(stream->urls[k]);
         if (urls.empty()) continue;
@@ -150,9 +156,12 @@ DNYoutubeLinkNodePtr DNYoutubeParser::analysisYoutubeWebSource(const std::string
         if (tryAgain != nullptr) *tryAgain = true;
         return fail("The video analysis asks to be tried again later.");
     }
-    auto link = linkFromRecord(*info, address);
+    bool tooManyParts = false;
+    auto link = linkFromRecord(*info, address, &tooManyParts);
     uninstall();
-    if (link->videosSegments().empty()) return fail("There is no video at this address.");
+    if (link->videosSegments().empty())
+        return fail(tooManyParts ? "The video has more parts than can be downloaded."
+                                 : "There is no video at this address.");
     return link;
 }
 

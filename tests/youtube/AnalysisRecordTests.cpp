@@ -85,6 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "nullstreams", "no video", false},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "nullurls", "no video", false},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "null", "no video", false},
+                    // Read in part, the stream would download short.
+                    RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "manyurls", "more parts than can be downloaded", false},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "tryagain", "tried again", true},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "noinit", "cannot start", false},
                     RefusalCase{HOSTILE_ANALYSIS_INCOMPLETE_LIBRARY, "plain", "damaged", false}));

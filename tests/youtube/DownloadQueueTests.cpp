@@ -35,11 +35,11 @@ DNYoutubeNodePtr jobFor(const DNYoutubeLinkNodePtr& link, std::size_t choice) {
     return job;
 }
 
-// A job made by hand, for addresses that misbehave on purpose.
+// A job made by hand, for addresses and names that misbehave on purpose.
 DNYoutubeNodePtr jobOf(const std::string& title, const std::vector<std::string>& video,
-                       const std::vector<std::string>& audio = {}) {
+                       const std::vector<std::string>& audio = {}, const std::string& container = "mp4") {
     auto segment = std::make_shared<DNYoutubeVideoSegment>();
-    segment->setContainerFormat("mp4");
+    segment->setContainerFormat(container);
     segment->setResolution(120);
     segment->setVideoURLs(video);
     segment->setIsSelected(true);
@@ -349,6 +349,47 @@ TEST_F(DownloadQueue, RetryFetchesOnlyThePartsNotYetWhole) {
     EXPECT_TRUE(visibleFiles(downloads).empty());
 }
 
+struct NameCase {
+    const char* title;
+    const char* container;
+    const char* file;  // the output's name in the output folder
+};
+
+class DownloadNames : public DownloadQueue, public testing::WithParamInterface<NameCase> {};
+
+// Title and container come from the server: every file the job makes stays in its folder, under a
+// name that is not hidden.
+TEST_P(DownloadNames, StayInTheirFolderAndInSight) {
+    const auto& c = GetParam();
+    const std::string audio = mediaURL("hls/audio-init.mp4");
+    auto queue = makeQueue();
+    const auto job = jobOf(c.title, {mediaURL("clip.mp4")},
+                           {audio, mediaURL("hls/audio-0.m4s"), mediaURL("hls/audio-1.m4s")}, c.container);
+    std::vector<std::string> made;
+    job->addObserver("state", [&](const std::string&) {
+        for (const auto& file : {job->outputFile(), job->tempVideoFile(), job->tempAudioFile()})
+            if (!file.empty()) made.push_back(file);
+    });
+    ASSERT_TRUE(queue->addJob(job, output));
+    ASSERT_TRUE(runUntilEmpty());
+    ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
+    EXPECT_EQ(job->outputFile(), output + "/" + c.file);
+    EXPECT_EQ(visibleFiles(output), std::vector<std::string>{c.file});
+    ASSERT_FALSE(made.empty());
+    for (const auto& file : made) {
+        EXPECT_EQ(platform::FileManager::deletingLastPathComponent(file), output) << file;
+        EXPECT_NE(platform::FileManager::lastPathComponent(file).front(), '.') << file;
+    }
+    EXPECT_TRUE(visibleFiles(downloads).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromOutside, DownloadNames,
+    testing::Values(NameCase{"../../x", "mp4", "_.._x.mp4"}, NameCase{".hidden", "mp4", "hidden.mp4"},
+                    NameCase{"...", "mp4", "video.mp4"}, NameCase{"line\nend", "MP4", "line_end.mp4"},
+                    NameCase{"trip", "../../mp4", "trip.mp4"}, NameCase{"trip", "/mp4\n", "trip.mp4"},
+                    NameCase{"trip", "..", "trip.mp4"}));
+
 struct BadInputCase {
     const char* name;
     std::vector<std::string> video, audio;
@@ -392,7 +433,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"clip.mp4"},
                                  {"pages/none.html"},
                                  "could not be joined",
-                                 {"bad[AudioStream].data", "bad[VideoStream].mp4"}}),
+                                 {"bad[AudioStream].data", "bad[VideoStream].mp4"}},
+                    // Noise under a video's name downloads whole but is no video.
+                    BadInputCase{"video is no media", {"garbage.mp4"}, {}, "cannot be read as media", {}}),
     [](const testing::TestParamInfo<BadInputCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "onlinevideo.h"
 
@@ -73,6 +74,13 @@ EXPORT DNOnlineVideoInfo* get_online_video_info_20120922(const char*) {
     if (k == "hugecount") tInfo.streamCount = -1;  // read as unsigned: beyond any array
     if (k == "nullstreams") tInfo.streams = nullptr;
     if (k == "nullurls") tStreams[0].urls = nullptr;
+    if (k == "manyurls") {
+        // More addresses than a record may carry, every one of them there.
+        static char address[] = "http://127.0.0.1:1/a.mp4";
+        static std::vector<char*> many(DNOnlineVideoMaxURLs + 1, address);
+        tStreams[0].urlCount = int32_t(many.size());
+        tStreams[0].urls = many.data();
+    }
     return &tInfo;
 }
 

@@ -140,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AddressFailure,
                                          FailureCase{"live/live.m3u8", "live stream"},
                                          FailureCase{"live/live.mpd", "live stream"},
                                          FailureCase{"locked/locked.m3u8", "encrypted"},
-                                         FailureCase{"locked/locked.mpd", "encrypted"}));
+                                         FailureCase{"locked/locked.mpd", "encrypted"},
+                                         // Cut short, these would download short.
+                                         FailureCase{"long/long.m3u8", "more than 100000 parts"},
+                                         FailureCase{"long/long.mpd", "more than 100000 parts"},
+                                         FailureCase{"long/huge.m3u8", "larger than 16 MB"},
+                                         FailureCase{"garbage.mp4", "cannot be read as media"}));
 
 TEST(AddressAnalysisFailure, NoServerSaysNoAnswer) {
     const auto outcome = analyse("http://127.0.0.1:1/watch");

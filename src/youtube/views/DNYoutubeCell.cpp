@@ -252,6 +252,11 @@ void DNYoutubeCell::stateChanged() {
     if (look.skipImage) skipButton_->setImage(platform::Image::imageNamed(look.skipImage));
     if (look.remove) removeButton_->setEnabled(*look.remove);
     if (look.removeImage) removeButton_->setImage(platform::Image::imageNamed(look.removeImage));
+    if (data_->state() == DNYoutubeJobFinished) {
+        // Whatever was guessed before, what was made is the whole: its size shows in the choice.
+        progressbar_->setDoubleValue(1.0);
+        uploadCell_videoSegPopupButton();
+    }
     const bool failed = data_->state() == DNYoutubeJobFailed;
     failureField_->setStringValue(failed ? data_->failureReason() : std::string());
     failureField_->setToolTip(failed ? data_->failureReason() : std::string());

@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
+#include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
@@ -23,6 +24,7 @@
 #include "youtube/views/DNYoutubeChoiceList.h"
 #include "youtube/views/DNYoutubeParseSheet.h"
 #include "youtube/views/NXButton.h"
+#include "youtube/views/NXProgressBar.h"
 #include "youtube/views/NXYoutubeControlller.h"
 
 using youtubetest::ffprobe;
@@ -184,6 +186,37 @@ TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
     EXPECT_EQ(running->state(), DNYoutubeJobSkipped);
     EXPECT_EQ(direct->state(), DNYoutubeJobFinished);
     for (auto& [job, token] : tokens) job->removeObserver(token);
+}
+
+// The analysis guesses an HLS stream's size from the rates its playlist announces; the row's total
+// follows the parts as they arrive, and the finished row is full and gives the file's own size.
+TEST_F(WindowDownloads, HLSRowFollowsWhatArrivesAndEndsFullAtItsRealSize) {
+    const auto hls = addThroughSheet(mediaURL("hls/master.m3u8"));
+    ASSERT_TRUE(hls);
+    const double guessed = hls->selectedSgmt()->videoSize();
+    const auto cell = controller->youtubeTable->cellOf(hls);
+    std::vector<std::string> counts;  // the row's "received/total Mb" at each arrival of bytes
+    const auto token = hls->addObserver("downloadSize", [&](const std::string&) {
+        if (hls->state() == DNYoutubeJobDownloading) counts.push_back(cell->stateField()->stringValue());
+    });
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    hls->removeObserver(token);
+    ASSERT_EQ(hls->state(), DNYoutubeJobFinished) << hls->failureReason();
+
+    const double real = double(platform::FileManager::fileSize(hls->outputFile()).value_or(0));
+    const double mb = 1048576.0;
+    ASSERT_GT(std::abs(guessed - real), real * 0.5) << "the fixture's guess is meant to be far off";
+    ASSERT_FALSE(counts.empty());
+    const std::string last = counts.back();
+    const double total = std::atof(last.substr(last.find('/') + 1).c_str());
+    EXPECT_NEAR(total, real / mb, 0.01 + real / mb * 0.25) << last << " for a file of " << real << " bytes";
+
+    EXPECT_DOUBLE_EQ(cell->progressbar()->progress(), 1.0);
+    EXPECT_EQ(cell->progressbar()->percentNotice(), "100%");
+    EXPECT_EQ(cell->stateField()->stringValue(), "Finished");
+    EXPECT_DOUBLE_EQ(hls->selectedSgmt()->videoSize(), real);
+    EXPECT_EQ(cell->videoInfo()->titleOfSelectedItem(), DNYoutubeCell::segmentTitle(*hls->selectedSgmt()));
 }
 
 }  // namespace
