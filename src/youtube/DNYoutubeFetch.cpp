@@ -5,6 +5,7 @@
 #include <string>
 
 #include "http/NXHTTPRequest.h"
+#include "youtube/DNYoutubeJobThreads.h"
 
 namespace {
 
@@ -40,7 +41,10 @@ extern "C" int DNYoutubeFetch(void*, const char* url, const char* proxy, int64_t
         request->setProxyHost(text.substr(0, colon));
         if (colon != std::string::npos) request->setProxyPort(std::atoi(text.c_str() + colon + 1));
     }
-    request->startSynchronous();
+    if (!DNYoutubeJobThreads::runRequest(request)) {
+        copyText(result->error, sizeof result->error, "cancelled");
+        return 1;
+    }
     if (const auto error = request->error()) {
         copyText(result->error, sizeof result->error, error->localizedDescription());
         return 1;

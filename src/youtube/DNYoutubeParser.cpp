@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/URL.h"
 #include "youtube/DNYoutubeFetch.h"
+#include "youtube/DNYoutubeJobThreads.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ bool DNYoutubeParseController::downloadLatestYoutubeParseLib(const std::string& 
     const auto url = platform::net::URL::URLWithString(address);
     if (address.empty() || !url || (url->scheme() != "http" && url->scheme() != "https")) return false;
     auto request = NXHTTPRequest::requestWithURL(*url);
-    request->startSynchronous();
+    if (!DNYoutubeJobThreads::runRequest(request)) return false;
     const auto body = request->responseData();
     if (request->error() || request->responseStatusCode() != 200 || !body || body->empty()) return false;
     platform::FileManager::createDirectory(

@@ -35,21 +35,7 @@ std::shared_ptr<DNYoutubeParseSheet> DNYoutubeParseSheet::create() {
     return sheet;
 }
 
-DNYoutubeParseSheet::~DNYoutubeParseSheet() {
-    ++generation_;
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lock(threadsLock_);
-        threads.swap(threads_);
-    }
-    for (auto& thread : threads)
-        if (thread.joinable()) thread.join();
-}
-
-void DNYoutubeParseSheet::startThread(std::function<void()> body) {
-    std::lock_guard<std::mutex> lock(threadsLock_);
-    threads_.emplace_back(std::move(body));
-}
+DNYoutubeParseSheet::~DNYoutubeParseSheet() = default;
 
 void DNYoutubeParseSheet::displayPanelWithWindow(platform::Window& window) {
     ++generation_;
@@ -113,7 +99,7 @@ void DNYoutubeParseSheet::invvokeAnalysis(const std::string& address) {
     imageView->setImage(platform::Image::imageNamed(kDefaultCover));
     cover_ = platform::Image();
     std::weak_ptr<DNYoutubeParseSheet> weak = weak_from_this();
-    startThread([weak, address, generation] {
+    jobs_.start([weak, address, generation] {
         DNLog("will begin youtube website parse with URL: %s", address.c_str());
         bool tryAgain = false;
         std::string failure;
@@ -162,17 +148,17 @@ void DNYoutubeParseSheet::loadVideoCover(const std::string& address) {
     const bool proxied = setting->isProxyEnabled() && !setting->proxyAddress().empty();
     const std::string proxyHost = proxied ? setting->proxyAddress() : std::string();
     const int proxyPort = proxied ? std::atoi(setting->proxyPort().c_str()) : 0;
-    startThread([weak, url = *url, generation, proxyHost, proxyPort] {
+    jobs_.start([weak, url = *url, generation, proxyHost, proxyPort] {
         auto request = NXHTTPRequest::requestWithURL(url);
         request->setTimeOutSeconds(20);
         if (!proxyHost.empty()) {
             request->setProxyHost(proxyHost);
             request->setProxyPort(proxyPort);
         }
-        request->startSynchronous();
         std::vector<std::uint8_t> bytes;
+        const bool ran = DNYoutubeJobThreads::runRequest(request);
         const int status = request->responseStatusCode();
-        if (!request->error() && status >= 200 && status < 300)
+        if (ran && !request->error() && status >= 200 && status < 300)
             if (const auto body = request->responseData()) bytes.assign(body->begin(), body->end());
         platform::RunLoop::main().perform([weak, generation, bytes = std::move(bytes)]() mutable {
             if (auto self = weak.lock()) self->videoCoverLoaded(generation, std::move(bytes));
@@ -201,6 +187,7 @@ void DNYoutubeParseSheet::onOK(platform::Control*) {
     // Taken now: the sheet may be showing another address by the time the window hears of it.
     const Choice choice = needDownloadNodeAndCover();
     ++generation_;
+    jobs_.cancelAll();
     std::weak_ptr<DNYoutubeParseSheet> weak = weak_from_this();
     platform::RunLoop::main().performAfterDelay(kChoiceDelay, [weak, choice] {
         auto self = weak.lock();
@@ -211,6 +198,7 @@ void DNYoutubeParseSheet::onOK(platform::Control*) {
 
 void DNYoutubeParseSheet::onCancel(platform::Control*) {
     ++generation_;
+    jobs_.cancelAll();
     setInAnalyzingURL(false);
     currentLinkNode_.reset();
     setReady2ClickOK(false);

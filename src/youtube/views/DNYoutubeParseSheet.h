@@ -4,20 +4,19 @@
 // format and resolution) ticked, fetches the cover in the background and, on OK, hands the link
 // and its cover to its delegate, the downloader window. A failed analysis says why in the sheet.
 //
-// Main thread only. Analyses and cover fetches run on threads the sheet joins when it goes; a
-// result or cover of an analysis that a later one replaced is dropped.
+// Main thread only. Analyses and cover fetches run on threads of their own that the sheet never
+// waits for: Cancel, OK and the sheet's end cancel their requests, and what they find reaches the
+// sheet only while it lives. A result or cover of an analysis that a later one replaced is dropped.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/graphics/Image.h"
 #include "platform/kit/Nib.h"
 #include "platform/kit/TextField.h"
+#include "youtube/DNYoutubeJobThreads.h"
 #include "youtube/DNYoutubeLinkNode.h"
 
 namespace platform {
@@ -72,6 +71,7 @@ public:
     const std::string& failureMessage() const { return failureMessage_; }
 
     void invvokeAnalysis(const std::string& address);
+    const DNYoutubeJobThreads& backgroundJobs() const { return jobs_; }
 
     // --- outlets, set by the interface file
     std::shared_ptr<platform::Panel> panel;
@@ -93,7 +93,6 @@ private:
     void setReady2ClickOK(bool ready);
     void setInAnalyzingURL(bool analyzing);
     void showFailure(const std::string& message);
-    void startThread(std::function<void()> body);
 
     std::weak_ptr<DNYoutubeParseSheetDelegate> delegate_;
     platform::Window* parentWindow_ = nullptr;
@@ -105,8 +104,7 @@ private:
     bool isInAnalyzingURL_ = false;
     // Counts the analyses: a result or a cover of an earlier one is dropped.
     unsigned long generation_ = 0;
-    std::mutex threadsLock_;
-    std::vector<std::thread> threads_;
+    DNYoutubeJobThreads jobs_;
 };
 
 // Registers the interface file "DNYoutubeParseView"; once is enough.

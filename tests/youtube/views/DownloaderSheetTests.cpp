@@ -4,7 +4,16 @@
 // finished downloads for the conversion list.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "KitTestSupport.h"
 #include "Utilities/DNSetting.h"
@@ -171,6 +180,88 @@ TEST_F(AddressSheet, OKHandsOverWhatWasShownEvenWhenTheSheetIsOpenedAgain) {
     platform::RunLoop::main().runFor(1.5);
     EXPECT_EQ(chooser->choices.size(), 1u);
     EXPECT_FALSE(sheet->currentLinkNode());
+}
+
+// A loopback server that takes connections and never answers; it counts them and the hang-ups.
+class SilentServer {
+public:
+    SilentServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        ::close(listener_);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::atomic<int> accepted{0}, hungUp{0};
+
+private:
+    void serve() {
+        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+        while (!stop_) {
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            for (std::size_t i = fds.size(); i-- > 1;) {
+                char buffer[4096];
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(fds[i].fd, buffer, sizeof buffer, 0) <= 0) {
+                    ::close(fds[i].fd);
+                    fds.erase(fds.begin() + std::ptrdiff_t(i));
+                    ++hungUp;
+                }
+            }
+            if (fds[0].revents & POLLIN) {
+                fds.push_back({::accept(listener_, nullptr, nullptr), POLLIN, 0});
+                ++accepted;
+            }
+        }
+        for (std::size_t i = 1; i < fds.size(); ++i) ::close(fds[i].fd);
+    }
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The analysis's fetch waits this long for a silent server.
+constexpr double kFetchTimeout = 20;
+
+TEST_F(AddressSheet, ClosingDuringAnAnalysisReturnsAtOnceAndEndsItsRequest) {
+    SilentServer silent;
+    auto& loop = platform::RunLoop::main();
+    sheet->youtubeURLAddress->setStringValue(silent.url("/watch.html"));
+    sheet->userWantAnalyzeURL(nullptr);
+    ASSERT_TRUE(loop.runUntil([&] { return silent.accepted == 1; }, 60));
+    window->endSheet(sheet->panel.get());
+    const auto closed = std::chrono::steady_clock::now();
+    sheet.reset();
+    const double closing = secondsSince(closed);
+    EXPECT_LT(closing, kFetchTimeout / 2) << "closing waited for the analysis";
+    ASSERT_TRUE(loop.runUntil([&] { return silent.hungUp == 1; }, 60));
+    EXPECT_LT(secondsSince(closed), kFetchTimeout / 2) << "the analysis's request ran on after the close";
+    EXPECT_EQ(silent.accepted, 1) << "the cancelled analysis asked again";
+}
+
+TEST_F(AddressSheet, FinishedAnalysesAndCoversLeaveNoThreadsBehind) {
+    auto& loop = platform::RunLoop::main();
+    for (int i = 0; i < 10; ++i) {
+        analyse(mediaURL("pages/og.html"));
+        ASSERT_TRUE(sheet->isReady2ClickOK()) << sheet->failureMessage();
+        ASSERT_TRUE(loop.runUntil([&] { return sheet->backgroundJobs().unfinishedCount() == 0; }, 60));
+    }
+    EXPECT_LE(sheet->backgroundJobs().size(), 2u) << "the sheet keeps every thread it started";
 }
 
 struct DoneCase {
