@@ -313,12 +313,22 @@ TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
     // client's own work, so the bound leaves it room).
     EXPECT_GT(seconds, bytes / DNLimitedBandwidthPerSecond * 0.6) << seconds;
     EXPECT_LT(seconds, bytes / DNLimitedBandwidthPerSecond * 3 + 3) << seconds;
+    // Without the cap, several times those bytes come more than twice as fast as the capped run
+    // measured; the cap left on would hold them to its pace.
     setting->setIsSpeedLimited(false);
-    const auto unlimited = jobOf("unlimited", {mediaURL("clip.mp4")});
+    std::vector<std::string> parts;
+    for (int i = 0; i < 12; ++i)
+        parts.push_back(mediaURL("hls/v240-" + std::to_string(i % 2) + ".ts?key=unlimited-" + std::to_string(i)));
+    const auto unlimited = jobOf("unlimited", parts);
     const auto again = platform::RunLoop::clock().now();
     ASSERT_TRUE(queue->addJob(unlimited, output));
     ASSERT_TRUE(runUntilEmpty());
-    EXPECT_LT(platform::RunLoop::clock().now() - again, 1.5);
+    const double unlimitedSeconds = platform::RunLoop::clock().now() - again;
+    ASSERT_EQ(unlimited->state(), DNYoutubeJobFinished) << unlimited->failureReason();
+    const double unlimitedBytes = double(platform::FileManager::fileSize(unlimited->outputFile()).value_or(0));
+    EXPECT_GT(unlimitedBytes, bytes * 5);
+    EXPECT_LT(unlimitedSeconds, unlimitedBytes / (bytes / seconds) / 2) << unlimitedSeconds << " s against "
+                                                                        << seconds << " s capped";
 }
 
 TEST_F(DownloadQueue, RetryFetchesOnlyThePartsNotYetWhole) {

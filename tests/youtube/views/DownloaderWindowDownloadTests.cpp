@@ -167,14 +167,16 @@ TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
     // from the bytes it had, to the whole file.
     const auto stopped = addByHand("stopped", mediaURL(stalling + "stop"));
     followRow(stopped);
+    // Stopped once all that the server sends before it stalls has come, so that the resume
+    // starts at a known byte.
+    const auto cut = platform::FileManager::fileSize(mediaFolder() + "/clip.mp4").value_or(0) * 40 / 100;
     click(*controller->window(), *controller->downloadNowButton);
-    ASSERT_TRUE(runUntil([&] { return stopped->downloadSize() > 0; })) << stopped->failureReason();
+    ASSERT_TRUE(runUntil([&] { return stopped->downloadSize() >= std::int64_t(cut); })) << stopped->failureReason();
     EXPECT_EQ(controller->downloadNowButton->customTitle(), "Stop All");
     click(*controller->window(), *controller->downloadNowButton);
     EXPECT_EQ(stopped->state(), DNYoutubeJobReady);
     EXPECT_FALSE(DNYoutubeDownloadManager::isYoutubeDownloaderDownloading());
     EXPECT_EQ(controller->downloadNowButton->customTitle(), "Download Now");
-    const auto cut = platform::FileManager::fileSize(mediaFolder() + "/clip.mp4").value_or(0) * 40 / 100;
     click(*controller->window(), *controller->downloadNowButton);
     ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }, 60));
     EXPECT_EQ(histories[stopped.get()].at(2).first, DNYoutubeJobReady);
