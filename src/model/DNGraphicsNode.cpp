@@ -277,15 +277,17 @@ std::int64_t DNGraphicsNode::sizeOfPhotos() const {
 
 float DNGraphicsNode::videoDuration() const {
     const double interval = setting_ ? setting_->interval() : 0.0;
-    return static_cast<float>((interval + 1.0) * static_cast<double>(countOfPhotos()));
+    return static_cast<float>((interval + kTransitionSeconds) * static_cast<double>(countOfPhotos()));
 }
 
 float DNGraphicsNode::bestDisplayDuration() const {
     const std::int64_t music = audioDuration();
     const std::int64_t photos = countOfPhotos();
     if (photos == 0) return static_cast<float>(music);
-    const double perPhoto = std::ceil(static_cast<double>(music) / static_cast<double>(photos));
-    return static_cast<float>(std::max(1.0, perPhoto));
+    // Counted in tenths, the steps the duration field shows, and rounded down: each photo also
+    // takes its transition's second, and the movie must end with the music, not after it.
+    const std::int64_t tenths = (10 * music - 10 * photos * kTransitionSeconds) / photos;
+    return static_cast<float>(std::max<std::int64_t>(10, tenths)) / 10.0f;
 }
 
 std::vector<std::string> DNGraphicsNode::audioTracksPath() const {

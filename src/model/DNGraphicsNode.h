@@ -35,6 +35,8 @@ public:
     using AudioTracks = std::vector<std::shared_ptr<DNGraphicsAudio>>;
     // Set by another thread to stop a folder walk between two entries; null for none.
     using StopFlag = const std::atomic<bool>*;
+    // Every photo is followed by a transition of this many seconds (the last one by a still).
+    static constexpr std::int64_t kTransitionSeconds = 1;
 
     // No photos or music, the default setting with all 18 transitions, a copy of the last used
     // video profile and empty tags. The media type is set by the factories.
@@ -74,8 +76,9 @@ public:
     std::int64_t sizeOfPhotos() const;
     // Each photo is shown for the interval plus one second.
     float videoDuration() const;
-    // The interval that spreads the photos over the music: the music's length divided by the
-    // photo count, rounded up, at least 1 (the music's length when there are no photos).
+    // The longest interval, in tenths of a second, at which the movie is no longer than the
+    // music: (music / photos) - 1 rounded down, at least 1 (the music's length when there are no
+    // photos). Music shorter than two seconds a photo leaves the movie longer than the music.
     float bestDisplayDuration() const;
     std::vector<std::string> audioTracksPath() const;
 

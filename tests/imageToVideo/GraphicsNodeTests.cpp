@@ -140,7 +140,7 @@ TEST(DNGraphicsNode, MakesASlideshowOfTheReadablePhotosBelowAFolder) {
     node->audioTracks().push_back(
         DNGraphicsAudio::graphicsAudio(photo_testing::writeWav(root + "/song.wav", 7.5)));
     EXPECT_EQ(node->audioDuration(), 7);
-    EXPECT_FLOAT_EQ(node->bestDisplayDuration(), 3);
+    EXPECT_FLOAT_EQ(node->bestDisplayDuration(), 1.3f);  // 3 x (1.3 + 1) s is no longer than 7 s
     EXPECT_EQ(node->audioTracksPath(), std::vector<std::string>{root + "/song.wav"});
 
     const std::string log = photo_testing::logText();
@@ -210,7 +210,7 @@ TEST(DNGraphicsNode, FiguresDoNotWrapOnLargePhotoSets) {
         float best;
     };
     for (const Case& c :
-         {Case{10, {60, 35}, 10}, Case{10, {5}, 1}, Case{0, {95}, 95}, Case{3, {}, 1}, Case{4, {9}, 3}}) {
+         {Case{10, {60, 35}, 8.5f}, Case{10, {5}, 1}, Case{0, {95}, 95}, Case{3, {}, 1}, Case{4, {9}, 1.2f}}) {
         DNImageNodeDelegate::ImageNodes photos;
         for (int i = 0; i < c.photos; ++i) photos.push_back(photo(std::to_string(i), 100));
         auto show = slideshowOf({folderOf("f", photos)});

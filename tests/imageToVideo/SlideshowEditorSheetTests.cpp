@@ -9,6 +9,9 @@
 #include <map>
 #include <memory>
 
+#include <QTest>
+
+#include "KitTestSupport.h"
 #include "SlideshowEditorTestSupport.h"
 #include "fakes/FakeAlertPresenter.h"
 #include "fakes/FakeFilePanelPresenter.h"
@@ -16,6 +19,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ComboBox.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/PhotoGridView.h"
 #include "platform/kit/TextField.h"
 #include "support/TestEnvironment.h"
 
@@ -64,6 +69,29 @@ struct SheetFixture : ::testing::Test {
         editor->durationBox->sendAction();
     }
     float interval() const { return show->setting()->interval(); }
+    // Presses on the item, moves onto the left half of another in steps and lets go there,
+    // through the window's input.
+    void drag(std::size_t from, std::size_t onto) {
+        const auto at = [&](std::size_t index, double dx) {
+            const platform::Rect cell = grid().frameOfItemAtIndex(index);
+            return grid().convertPointToView({cell.midX() + dx, cell.midY()}, nullptr);
+        };
+        platform::Window& window = *editor->panel;
+        kittest::press(window, at(from, 0));
+        for (double dx : {5.0, 20.0, 40.0}) kittest::moveMouse(window, at(from, dx));
+        kittest::moveMouse(window, at(onto, -30));
+        kittest::moveMouse(window, at(onto, -20));
+        kittest::release(window, at(onto, -20));
+    }
+    // Types into the duration field and leaves it with the key.
+    void typeDuration(const std::string& text, Qt::Key leave) {
+        platform::Window& window = *editor->panel;
+        ASSERT_TRUE(window.makeFirstResponder(editor->durationBox.get()));
+        kittest::pump();  // the keyboard follows the first responder on Qt's next turn
+        kittest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (char c : text) QTest::keyClick(kittest::qtWindow(window), c);
+        kittest::keyClick(window, leave);
+    }
     // What the slideshow holds, to see that bad input changed nothing.
     std::string state() const {
         std::string text = std::to_string(interval()) + "|";
@@ -137,26 +165,29 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_DOUBLE_EQ(f.editor->previewStepSeconds(), 3.0);
                      EXPECT_EQ(f.editor->videoDurationLabel->stringValue(), "00:00:30");
                  }},
-        EdgeCase{"DraggingInsideAFolderIsRefusedAndAtTheTopLevelMoves",
+        EdgeCase{"DraggingMovesFoldersAtTheTopLevelAndPhotosInsideTheirFolder",
                  [](SheetFixture& f) {
                      const auto top = f.show->imageNodes();
-                     EXPECT_TRUE(f.editor->photoGridCanMoveItems(f.grid()));
-                     EXPECT_TRUE(f.editor->photoGridMoveItemsAtIndexes(f.grid(), {1}, 0));
+                     f.drag(1, 0);
                      EXPECT_EQ(f.show->imageNodes(), (DNImageNodeDelegate::ImageNodes{top[1], top[0]}));
                      f.openFolder(0);
                      const auto photos = f.show->imageNodes()[0]->imageNodes();
-                     EXPECT_FALSE(f.editor->photoGridCanMoveItems(f.grid()));
-                     EXPECT_FALSE(f.editor->photoGridMoveItemsAtIndexes(f.grid(), {0}, 5));
-                     EXPECT_EQ(f.show->imageNodes()[0]->imageNodes(), photos);
+                     f.drag(0, 4);
+                     EXPECT_EQ(f.show->imageNodes()[0]->imageNodes(),
+                               (DNImageNodeDelegate::ImageNodes{photos[1], photos[2], photos[3], photos[0],
+                                                                photos[4]}));
+                     EXPECT_EQ(f.show->imageNodes()[1]->imageNodes(), top[0]->imageNodes());
+                     EXPECT_EQ(f.grid().selectionIndexes(), (std::set<std::size_t>{3}));
                  }},
-        EdgeCase{"NinetyFiveSecondsOfMusicOverTenPhotosOffers10First",
+        EdgeCase{"NinetyFiveSecondsOfMusicOverTenPhotosOffers8Point5First",
                  [](SheetFixture& f) {
                      f.editor->appendMusicFiles({music(95)});
                      EXPECT_EQ(f.editor->displayDurations(),
-                               (std::vector<std::string>{"10.0", "2.0", "4.0", "6.0", "8.0", "10.0"}));
-                     EXPECT_FLOAT_EQ(f.interval(), 10.0f);
-                     EXPECT_EQ(f.editor->durationBox->stringValue(), "10.0");
+                               (std::vector<std::string>{"8.5", "2.0", "4.0", "6.0", "8.0", "10.0"}));
+                     EXPECT_FLOAT_EQ(f.interval(), 8.5f);
+                     EXPECT_EQ(f.editor->durationBox->stringValue(), "8.5");
                      EXPECT_EQ(f.editor->audioDurationLabel->stringValue(), "00:01:35");
+                     EXPECT_EQ(f.editor->videoDurationLabel->stringValue(), "00:01:35");
                  }},
         EdgeCase{"DoubleClickingAPhotoChangesNothing",
                  [](SheetFixture& f) {
@@ -168,6 +199,33 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(f.state(), before);
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every way of leaving a typed duration stores it and shows the movie's length at once; Return
+// does so without closing the sheet.
+TEST_F(SheetFixture, ATypedDurationCountsWhenLeftByReturnTabOrAChoice) {
+    kittest::pump();
+    typeDuration("3", Qt::Key_Return);
+    EXPECT_TRUE(editor->isShown()) << "Return closed the sheet";
+    EXPECT_TRUE(editor->panel->isVisible());
+    EXPECT_FLOAT_EQ(interval(), 3.0f);
+    EXPECT_EQ(editor->videoDurationLabel->stringValue(), "00:00:40");
+    EXPECT_DOUBLE_EQ(editor->previewStepSeconds(), 4.0);
+
+    typeDuration("5.5", Qt::Key_Tab);
+    EXPECT_TRUE(editor->isShown());
+    EXPECT_FLOAT_EQ(interval(), 5.5f);
+    EXPECT_EQ(editor->videoDurationLabel->stringValue(), "00:01:05");
+
+    // Return with nothing typed still leaves the sheet open; on the Done button it closes it.
+    const platform::Rect field = editor->durationBox->frame();
+    kittest::click(*editor->panel, editor->durationBox->superview()->convertPointToView(
+                                       {field.minX() + 20, field.midY()}, nullptr));
+    kittest::keyClick(*editor->panel, Qt::Key_Return);
+    EXPECT_TRUE(editor->isShown());
+    ASSERT_TRUE(editor->panel->makeFirstResponder(nullptr));
+    kittest::keyClick(*editor->panel, Qt::Key_Return);
+    EXPECT_FALSE(editor->isShown());
+}
 
 // ----- bad input
 

@@ -46,7 +46,7 @@ public:
     static constexpr double kPreviewWidth = 600, kPreviewHeight = 400;
     static constexpr double kDemoWidth = 100, kDemoHeight = 80;
     // Each preview step adds the transition's second to the photo's time, as the movie does.
-    static constexpr double kTransitionSeconds = 1.0;
+    static constexpr double kTransitionSeconds = DNGraphicsNode::kTransitionSeconds;
 
     DNImageEditor();
     ~DNImageEditor() override;
@@ -79,7 +79,7 @@ public:
     platform::PhotoGridItem photoGridItemAtIndex(platform::PhotoGridView& grid, std::size_t index) override;
     void photoGridRemoveItemsAtIndexes(platform::PhotoGridView& grid,
                                        const std::set<std::size_t>& indexes) override;
-    // Entries move only at the top level: photos stay in their folder's order.
+    // Entries move within the level shown: folders among folders, photos within their folder.
     bool photoGridCanMoveItems(platform::PhotoGridView& grid) override;
     bool photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid, const std::set<std::size_t>& indexes,
                                      std::size_t toIndex) override;

@@ -142,6 +142,8 @@ void buildPreviewColumn(DNImageEditor& editor, platform::View& content) {
     auto durationLabel = label(platform::localizedString("Seconds per photo:"), 0);
     editor.durationBox = std::make_shared<platform::ComboBox>(Rect(0, 0, kDurationWidth, kControlHeight));
     editor.durationBox->setEditable(true);
+    // A typed duration counts as soon as the field is left, by Return, Tab or a click elsewhere.
+    editor.durationBox->setSendsActionOnEndEditing(true);
     double x = left;
     placeInRow(durationLabel, x, y);
     placeInRow(editor.durationBox, x, y);

@@ -6,9 +6,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/GraphicsQt.h"
+#include "platform/kit/Event.h"
+#include "platform/kit/KeyCodes.h"
 #include "platform/kit/ViewQt.h"
 
 namespace platform {
@@ -197,6 +200,12 @@ bool ComboBox::becomeFirstResponder() {
     return true;
 }
 
+void ComboBox::keyDown(const Event& event) {
+    const bool isReturn = event.keyCode == KeyCode::Return || event.keyCode == KeyCode::KeypadEnter;
+    if (isReturn && std::exchange(returnSentAction_, false)) return;
+    Control::keyDown(event);
+}
+
 void ComboBox::editorTextEdited() {
     auto keep = weak_from_this().lock();
     if (!editing_) {
@@ -216,15 +225,16 @@ void ComboBox::editorEditingFinished(bool returnPressed) {
     if (!returnPressed && !editing_) return;
     auto keep = weak_from_this().lock();
     setObjectValue(Value(editor_->combo->lineEdit()->text().toStdString()));
-    endEditing(returnPressed);
+    const bool sent = endEditing(returnPressed || sendsActionOnEndEditing_);
+    if (returnPressed) returnSentAction_ = sent;
 }
 
-void ComboBox::endEditing(bool sendingAction) {
+bool ComboBox::endEditing(bool sendingAction) {
     if (editing_) {
         editing_ = false;
         NotificationCenter::defaultCenter().post(ControlTextDidEndEditingNotification, this);
     }
-    if (sendingAction) sendAction();
+    return sendingAction && sendAction();
 }
 
 }  // namespace platform

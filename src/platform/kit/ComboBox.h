@@ -1,9 +1,10 @@
 // platform::ComboBox: a text field with a drop-down list of choices, on Qt's combo box. The value
 // is the text: choosing an item puts its title there, the user may also type (while editable).
-// Choosing an item and pressing Return both send the action. Typing posts
-// ControlTextDidBeginEditing and ControlTextDidChange; when editing ends (Return, a choice or focus
-// leaving) ControlTextDidEndEditing is posted before the action, so an observer may still correct
-// the value the action sees. Main thread only.
+// Choosing an item and pressing Return both send the action; a Return that sent it goes no further
+// (the window's default button does not get it). Typing posts ControlTextDidBeginEditing and
+// ControlTextDidChange; when editing ends (Return, a choice or focus leaving) ControlTextDidEndEditing
+// is posted before the action, so an observer may still correct the value the action sees. Main
+// thread only.
 #pragma once
 
 #include <memory>
@@ -49,6 +50,10 @@ public:
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
     bool isEditing() const { return editing_; }
+    // Whether typed text left by Tab or a click elsewhere sends the action as Return does (off by
+    // default: only Return and choices send it).
+    bool sendsActionOnEndEditing() const { return sendsActionOnEndEditing_; }
+    void setSendsActionOnEndEditing(bool sends) { sendsActionOnEndEditing_ = sends; }
 
     // While the user edits, the text being edited.
     std::string stringValue() const override;
@@ -61,6 +66,7 @@ public:
 
     bool acceptsFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
+    void keyDown(const Event& event) override;
 
     // Called by the Qt combo box; public for the Qt side only.
     void editorTextEdited();
@@ -71,12 +77,16 @@ private:
     struct Editor;
     // Shows `text` in the field, with the item of that title as the list's current one.
     void showText(const std::string& text);
-    void endEditing(bool sendingAction);
+    // Whether the action was sent.
+    bool endEditing(bool sendingAction);
 
     std::unique_ptr<Editor> editor_;
     bool completes_ = false;
     bool editable_ = true;
     bool editing_ = false;
+    bool sendsActionOnEndEditing_ = false;
+    // The field's last Return sent the action; the key itself reaches keyDown afterwards.
+    bool returnSentAction_ = false;
 };
 
 }  // namespace platform

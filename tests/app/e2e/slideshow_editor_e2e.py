@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The slideshow editor sheet in the running program: a photo folder added with File > Add Photo
 Folders, its row opened with Edit (Ctrl+E), a second folder added through the sheet's own panel,
-the thumbnails, a folder opened by a double click, the transition chooser under the preview, and
-the preview playing from one photo to the next, all by real X events. Screenshots of the sheet
-are kept for a look.
+the thumbnails, folders and then photos reordered by dragging, a folder opened by a double click,
+the transition chooser under the preview, the preview playing from one photo to the next through
+a transition, and a typed duration taken by Return and by Tab, all by real X events. Screenshots
+of the sheet are kept for a look.
 Usage: slideshow_editor_e2e.py slideshow_editor"""
 
 import sys
@@ -24,6 +25,8 @@ ADD_FOLDER = (73, 376)
 PREVIEW_MIDDLE = (700, 170)
 CHOOSER = (440, 320, 520, 100)
 PLAY_BUTTON = (844, 443)
+DURATION_FIELD = (590, 443)
+MOVIE_LENGTH = (440, 462, 200, 26)
 DONE_FROM_BOTTOM_RIGHT = (69, 32)
 # A place in the first row of the list that is none of its controls.
 ROW_BLANK = (300, 10)
@@ -72,12 +75,31 @@ class SlideshowEditor(E2ETest):
         self.wait_for_colour(sheet, SECOND_ITEM, GARDEN[0], "the second folder's thumbnail")
         save_shot(sheet.shot(), "slideshow-editor-top-level")
 
+        # The second folder dragged before the first and back: pressed, moved in steps, released.
+        x, y, _, _ = sheet.geometry()
+        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, GARDEN[0], "the dragged folder to come first")
+        self.wait_for_colour(sheet, SECOND_ITEM, HOLIDAY[0], "the other folder to come second")
+        save_shot(sheet.shot(), "slideshow-editor-after-drag")
+        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[0], "the folder dragged back to come first")
+
         # Into the first folder: its photos in order.
         sheet.click(*FIRST_ITEM)
         app.display.xdo("click", "--repeat", 2, "--delay", 80, 1)
         app.display.move(*POINTER_PARKING)
         self.wait_for_colour(sheet, SECOND_ITEM, HOLIDAY[1], "the folder's photos")
         save_shot(sheet.shot(), "slideshow-editor-inside-folder")
+        # Its photos are reordered the same way, and put back.
+        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[1], "the dragged photo to come first")
+        save_shot(sheet.shot(), "slideshow-editor-photo-dragged")
+        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[0], "the photo dragged back to come first")
 
         # The chooser's tiles play their transitions between the first two photos, over and over.
         looks = []
@@ -101,8 +123,23 @@ class SlideshowEditor(E2ETest):
         shots += [sheet.shot() for _ in range(6)]
         self.assertTrue(near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[1]), "the preview moved on")
         between = [s for s in shots if self.shows_both(s, HOLIDAY[0], HOLIDAY[1])]
-        if between:
-            save_shot(between[len(between) // 2], "slideshow-editor-preview-transition")
+        self.assertTrue(between, "no look showed the transition between the two photos")
+        save_shot(between[len(between) // 2], "slideshow-editor-preview-transition")
+
+        # A typed duration is taken by Return, which leaves the sheet open, and by Tab; the
+        # movie's length follows each at once.
+        lengths = [self.movie_length(sheet)]
+        for typed, leave in (("3", "Return"), ("5", "Tab")):
+            sheet.click(*DURATION_FIELD)
+            app.display.key("ctrl+a")
+            app.display.type(typed)
+            app.display.key(leave)
+            app.display.move(*POINTER_PARKING)
+            wait_until(lambda: self.movie_length(sheet).rgb not in [look.rgb for look in lengths], 10,
+                       f"the movie length after {typed} and {leave}")
+            lengths.append(self.movie_length(sheet))
+            self.assertIn(sheet.id, [w.id for w in app.others()], f"the sheet stays open after {leave}")
+        save_shot(sheet.shot(), "slideshow-editor-typed-duration")
 
         _, _, w, h = sheet.geometry()
         sheet.click(w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1])
@@ -113,6 +150,10 @@ class SlideshowEditor(E2ETest):
     def list_picture(app):
         app.display.move(*POINTER_PARKING)
         return app.settled(app.main).shot().crop(*LIST_ORIGIN, *LIST_SIZE)
+
+    @staticmethod
+    def movie_length(sheet):
+        return sheet.shot().crop(*MOVIE_LENGTH)
 
     @staticmethod
     def shows_both(picture, first, second):
