@@ -6,6 +6,8 @@
 # Set by the including file: VANTREL_SUITE_PROGRAM, VANTREL_SUITE_TIMEOUT, VANTREL_SUITE_ENV,
 # VANTREL_SUITE_DIR (working folder), VANTREL_SUITE_CASE_BY_CASE, VANTREL_SUITE_ALONE,
 # VANTREL_SUITE_CACHE and VANTREL_SUITE_SETTINGS (the including file).
+# A program's main ends with exit status 77 when cases were skipped and none failed
+# (support/RunTests.h): CTest reports such a test as skipped.
 
 # Adds to `tests` the entries of one suite: the cases of a parameterized suite in runs of up to
 # eight (a run is named after its first case and how many follow it); each case alone when the
@@ -148,7 +150,8 @@ if(stale)
     string(APPEND content
       "add_test([==[${name}]==] [==[${VANTREL_SUITE_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${VANTREL_SUITE_DIR}]==]"
-      " ENVIRONMENT [==[${VANTREL_SUITE_ENV}]==] TIMEOUT ${timeout} COST ${cost} RESOURCE_GROUPS cpus:1)\n")
+      " ENVIRONMENT [==[${VANTREL_SUITE_ENV}]==] TIMEOUT ${timeout} COST ${cost} RESOURCE_GROUPS cpus:1"
+      " SKIP_RETURN_CODE 77)\n")
   endforeach()
   file(WRITE "${VANTREL_SUITE_CACHE}" "${content}")
 endif()

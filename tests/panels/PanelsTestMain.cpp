@@ -10,6 +10,7 @@
 #include "PanelsTestSupport.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "platform/kit/Application.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
         platform::Application app(argc, argv);
         // The profiles' summary lines read from the same tables, as the program installs them.
         DNSetProfileTextTranslator([](const std::string& text) { return platform::localizedString(text); });
-        result = RUN_ALL_TESTS();
+        result = vantrel::testing::runTests();
     }
     vantrel::testing::removeEnvironment();
     return result;

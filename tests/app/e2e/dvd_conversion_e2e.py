@@ -12,11 +12,10 @@ import shutil
 import subprocess
 import sys
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, Timeout, save_shot, wait_until  # noqa: E402
+from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, Timeout, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import (  # noqa: E402
     DONE_FROM_TOP_RIGHT,
     LIST_ORIGIN,
@@ -307,6 +306,4 @@ class DvdConversion(E2ETest):
 
 
 if __name__ == "__main__":
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(DvdConversion)
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(DvdConversion))

@@ -10,6 +10,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
 from pathlib import Path
 
@@ -571,3 +572,31 @@ def probe(path):
                          for stream in info.get("streams", []) if stream.get("codec_type") == "video"],
         "problems": decoded.stderr.strip(),
     }
+
+
+# --- running the cases
+
+
+SKIPPED_EXIT_CODE = 77  # the tests' SKIP_RETURN_CODE: CTest reports them as skipped
+
+
+def run_cases(case_class):
+    """Runs the cases of one class and answers the exit status: a run whose cases passed with some
+    skipped ends with SKIPPED_EXIT_CODE. Each skipped case is printed with its reason and appended
+    to the file that VANTREL_SKIPPED_LOG names, where scripts/test collects them."""
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(case_class)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    if not result.wasSuccessful():
+        return 1
+    if not result.skipped:
+        return 0
+    lines = [f"{test.id()}\t{' '.join(str(reason).split())}\n" for test, reason in result.skipped]
+    for line in lines:
+        print(f"skipped case: {line}", end="")
+    log = os.environ.get("VANTREL_SKIPPED_LOG")
+    if log:
+        with open(log, "a") as out:
+            for line in lines:
+                out.write(line)
+                out.flush()
+    return SKIPPED_EXIT_CODE

@@ -6,11 +6,10 @@ all by real X events. Screenshots of the main window are kept for a look.
 Usage: group_rows_e2e.py group_rows"""
 
 import sys
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import wait_until  # noqa: E402
+from e2e_support import run_cases, wait_until  # noqa: E402
 from vantrel_e2e import LIST_ORIGIN, LIST_SIZE, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 
 FILE_ROW_HEIGHT = GROUP_ROW_HEIGHT = 115
@@ -106,6 +105,4 @@ class GroupRows(E2ETest):
 
 if __name__ == "__main__":
     cases = {"group_rows": GroupRows}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

@@ -18,12 +18,11 @@ import subprocess
 import sys
 import threading
 import time
-import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import MEDIA_CACHE, program_asan_options, save_shot, wait_until  # noqa: E402
+from e2e_support import MEDIA_CACHE, program_asan_options, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import LIST_ORIGIN, LIST_SIZE, E2ETest, Vantrel  # noqa: E402
 
 HELPER = Path(os.environ.get("VANTREL_E2E_SCREEN_HELPER", ""))
@@ -319,4 +318,4 @@ class OnlineVideo(E2ETest):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1])
+    sys.exit(run_cases(OnlineVideo))

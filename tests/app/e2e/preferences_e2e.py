@@ -12,11 +12,10 @@ import plistlib
 import sys
 import threading
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import wait_until  # noqa: E402
+from e2e_support import run_cases, wait_until  # noqa: E402
 from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
 
 # In the Preferences sheet, from its top right: the output folder's Choose button; Done from its
@@ -214,6 +213,4 @@ class DamagedLists(E2ETest):
 
 if __name__ == "__main__":
     cases = {"preferences": Preferences, "updates": Updates, "damaged_lists": DamagedLists}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

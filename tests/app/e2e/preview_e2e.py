@@ -12,11 +12,10 @@ import struct
 import subprocess
 import sys
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import make_dvd, save_shot, wait_until  # noqa: E402
+from e2e_support import make_dvd, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import LIST_ORIGIN, POINTER_PARKING, DvdRows, E2ETest, Vantrel  # noqa: E402
 
 # Places in the main window, from its top left.
@@ -196,6 +195,4 @@ class Preview(E2ETest):
 
 if __name__ == "__main__":
     cases = {"preview": Preview}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

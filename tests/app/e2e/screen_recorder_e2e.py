@@ -14,11 +14,10 @@ import plistlib
 import subprocess
 import sys
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import Window, program_asan_options, save_shot, wait_until  # noqa: E402
+from e2e_support import Window, program_asan_options, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
 
 HELPER = Path(os.environ.get("VANTREL_E2E_SCREEN_HELPER", ""))
@@ -355,4 +354,4 @@ class ScreenRecorder(E2ETest):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    sys.exit(run_cases(ScreenRecorder))

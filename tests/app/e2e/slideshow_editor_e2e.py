@@ -9,11 +9,10 @@ Usage: slideshow_editor_e2e.py slideshow_editor"""
 
 import sys
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import SLOW, Image, save_shot, wait_until  # noqa: E402
+from e2e_support import SLOW, Image, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import LIST_ORIGIN, LIST_SIZE, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 
 # Places in the editor sheet, from its top left corner: the browser's first two items, the Add
@@ -183,6 +182,4 @@ class SlideshowEditor(E2ETest):
 
 if __name__ == "__main__":
     cases = {"slideshow_editor": SlideshowEditor}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

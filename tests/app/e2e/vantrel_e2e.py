@@ -26,6 +26,7 @@ from e2e_support import (  # noqa: E402
     make_media,
     probe,
     process_group,
+    run_cases,
     save_shot,
     wait_until,
 )
@@ -678,6 +679,4 @@ class BadInput(E2ETest):
 
 if __name__ == "__main__":
     cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput, "dvd_rows": DvdRows}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

@@ -9,11 +9,10 @@ import json
 import os
 import subprocess
 import sys
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import save_shot, wait_until  # noqa: E402
+from e2e_support import run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import E2ETest, LIST_ORIGIN, Vantrel  # noqa: E402
 
 # The private X server's screen.
@@ -149,6 +148,4 @@ class Panels(E2ETest):
 
 
 if __name__ == "__main__":
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase({"panels": Panels}[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases({"panels": Panels}[sys.argv[1]]))

@@ -13,11 +13,10 @@ import math
 import subprocess
 import sys
 import time
-import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import SLOW, Image, Timeout, make_dvd, probe, save_shot, wait_until  # noqa: E402
+from e2e_support import SLOW, Image, Timeout, make_dvd, probe, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import DVD_ROW_HEIGHT, LIST_ORIGIN, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 from dvd_conversion_e2e import DvdConversion, make_bilingual_dvd  # noqa: E402
 
@@ -398,6 +397,4 @@ class VideoEditor(E2ETest):
 
 if __name__ == "__main__":
     cases = {"video_editor": VideoEditor}
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(cases[sys.argv[1]])
-    result = unittest.TextTestRunner(verbosity=2).run(suite)
-    sys.exit(0 if result.wasSuccessful() else 1)
+    sys.exit(run_cases(cases[sys.argv[1]]))

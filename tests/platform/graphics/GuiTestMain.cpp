@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/graphics/GuiApplication.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         platform::GuiApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
+        result = vantrel::testing::runTests();
     }
     vantrel::testing::removeEnvironment();
     return result;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/Application.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         platform::Application app(argc, argv);
-        result = RUN_ALL_TESTS();
+        result = vantrel::testing::runTests();
     }
     vantrel::testing::removeEnvironment();
     return result;
