@@ -1,7 +1,6 @@
 // Starting a conversion from the main window: the lists and output folders it refuses, each with
 // its alert, and a valid list converted by a real batch behind the progress sheet; choosing and
 // opening the output folder.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "platform/system/Workspace.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using namespace apptest;
@@ -47,11 +47,13 @@ void PrintTo(const Refusal& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The read-only case's folder, kept until the case ends.
+std::optional<vantrel::testing::MountedFolder> readOnlyFolder;
+
 class ConvertRefusal : public ControllerTest, public ::testing::WithParamInterface<Refusal> {
 protected:
     void TearDown() override {
-        // The read-only case's filesystem; on the other folders there is nothing to unmount.
-        ::umount2(DNSetting::shareSetting()->appSetting()->videoOutputDirectory().c_str(), MNT_DETACH);
+        readOnlyFolder.reset();
         ControllerTest::TearDown();
     }
 };
@@ -84,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"AReadOnlyOutputFolder", "The output folder cannot be written to.",
                               [](auto& list) {
                                   list.push_back(plainFileNode("a.avi"));
-                                  return makeReadOnlyFolder(useNewOutputFolder());
+                                  readOnlyFolder.emplace(vantrel::testing::MountedFolder::readOnly(
+                                      vantrel::testing::makeTempFolder("read-only")));
+                                  DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(
+                                      readOnlyFolder->path());
+                                  return readOnlyFolder->whyNot();
                               }},
                       Refusal{"ADiscWithoutASelectedTitle", "No DVD Title Selected!",
                               [](auto& list) {
@@ -104,22 +110,15 @@ INSTANTIATE_TEST_SUITE_P(
                               }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ChosenOutputFolder : public ControllerTest {
-protected:
-    void TearDown() override {
-        if (!readOnly.empty()) ::umount2(readOnly.c_str(), MNT_DETACH);
-        ControllerTest::TearDown();
-    }
-    std::string readOnly;
-};
+using ChosenOutputFolder = ControllerTest;
 
 TEST_F(ChosenOutputFolder, OneThatTakesNoFilesIsRefusedWhenChosenAndThePreviousOneKept) {
     const std::string previous = useNewOutputFolder();
     controller->outputFolderField->setStringValue(previous);
-    readOnly = vantrel::testing::makeTempFolder("read-only");
-    if (const std::string why = makeReadOnlyFolder(readOnly); !why.empty()) GTEST_SKIP() << why;
+    const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
 
-    controller->openBrowseOutputPanelDidEnd(1, readOnly);
+    controller->openBrowseOutputPanelDidEnd(1, readOnly.path());
     EXPECT_EQ(alertMessages(), Strings{"The output folder cannot be written to."});
     ASSERT_FALSE(alerts->shown.empty());
     EXPECT_EQ(alerts->shown[0].sheetParent, window.get());

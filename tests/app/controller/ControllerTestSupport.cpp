@@ -1,13 +1,5 @@
 #include "ControllerTestSupport.h"
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include <chrono>
 #include <mutex>
 
@@ -203,19 +195,6 @@ std::shared_ptr<DNDVDNode> discNode(int titles) {
         title->setParent(dvd);
     }
     return dvd;
-}
-
-}  // namespace apptest
-
-namespace apptest {
-
-std::string makeReadOnlyFolder(const std::string& folder) {
-    if (::geteuid() != 0) return ::chmod(folder.c_str(), 0555) == 0 ? "" : std::strerror(errno);
-    auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
-    if (::unshare(CLONE_NEWNS) != 0) return failed("unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("private mounts");
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) return failed("mount");
-    return {};
 }
 
 }  // namespace apptest

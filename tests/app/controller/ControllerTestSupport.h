@@ -109,10 +109,6 @@ protected:
 };
 
 std::shared_ptr<DNFileNode> plainFileNode(const std::string& name);
-// Makes the folder one nobody may write to. Root may write anywhere the mode bits forbid, so for
-// root it becomes a read-only filesystem mounted in a mount namespace of the calling thread's
-// own (unmount it with umount2 afterwards). Empty when it was made, else why not.
-std::string makeReadOnlyFolder(const std::string& folder);
 std::shared_ptr<DNDVDNode> discNode(int titles);
 
 }  // namespace apptest

@@ -3,7 +3,6 @@
 // folder choosers with the main window following the output folder, the audio language with an
 // unknown stored value, settings damaged or from a newer version, and the sheet's layout in every
 // language (its pictures are left in the pictures folder).
-#include <sys/mount.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using Controller = NXMainSettingController;
@@ -216,11 +216,10 @@ TEST_F(PreferencesSheetTest, AChosenOutputFolderShowsInTheMainWindowOnTheNextTur
 
 TEST_F(PreferencesSheetTest, AnOutputFolderThatTakesNoFilesIsRefusedWhenChosen) {
     const std::string before = setting->videoOutputDirectory();
-    const std::string readOnly = vantrel::testing::makeTempFolder("read-only");
-    if (const std::string why = apptest::makeReadOnlyFolder(readOnly); !why.empty()) GTEST_SKIP() << why;
-    filePanels->answers.push_back({true, {readOnly}});
+    const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    filePanels->answers.push_back({true, {readOnly.path()}});
     sheet->setVideoOutputFolder(nullptr);
-    ::umount2(readOnly.c_str(), MNT_DETACH);
     EXPECT_EQ(setting->videoOutputDirectory(), before);
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0].messageText, "The output folder cannot be written to.");

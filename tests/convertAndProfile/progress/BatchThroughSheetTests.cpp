@@ -5,8 +5,6 @@
 // the sheet shows right after each report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
@@ -15,8 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "EncoderTestSupport.h"
 #include "ProgressSheetTestSupport.h"
@@ -31,6 +27,7 @@
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using namespace encoder_test;
@@ -74,17 +71,14 @@ private:
 
 class BatchThroughSheetTest : public ProgressSheetTest {
 protected:
-    // `around` runs the batch on the sheet's worker thread.
-    std::shared_ptr<WatchedSheet> startBatch(
-        std::vector<std::shared_ptr<NXBasicMediaNode>> nodes,
-        std::function<void(const std::function<void()>&)> around = [](const auto& run) { run(); }) {
+    std::shared_ptr<WatchedSheet> startBatch(std::vector<std::shared_ptr<NXBasicMediaNode>> nodes) {
         batch = std::make_shared<NXBatchConverter>();
         batch->setMediaFiles(std::move(nodes));
         auto watched = std::make_shared<WatchedSheet>(sheet);
         batch->setProgressController(watched);
         std::shared_ptr<NXBatchConverter> b = batch;
         sheet->showWithInWindow(
-            window, [b, around] { around([b] { b->convertVideos(); }); }, [b] { return b->updaterConvert(); },
+            window, [b] { b->convertVideos(); }, [b] { return b->updaterConvert(); },
             [b] { b->interruptConvert(); }, NXProgressController::BeginWithConvertView, batch);
         return watched;
     }
@@ -274,49 +268,24 @@ INSTANTIATE_TEST_SUITE_P(Moments, StopForQuitTest,
                                            QuitMoment{"MidwayThroughTheFirstItem", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Mounts a filesystem of 1 MB on the folder, all but `freeBytes` of it taken, in a mount namespace
-// of the calling thread's own: only that thread and what it starts see it. Empty when it was made,
-// else why not (it needs root).
-std::string mountAlmostFullFilesystem(const std::string& folder, std::size_t freeBytes) {
-    auto failed = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
-    if (::unshare(CLONE_NEWNS) != 0) return failed("unshare");
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return failed("private mounts");
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) return failed("mount");
-    std::ofstream(folder + "/filler", std::ios::binary) << std::string((1 << 20) - freeBytes, 'x');
-    ::mkdir((folder + "/out").c_str(), 0755);
-    return {};
-}
-
 TEST_F(BatchThroughSheetTest, ADiskThatFillsUpIsNamedInTheAlertAndLeavesNoPartialOutput) {
-    const std::string disk = vantrel::testing::makeTempFolder("disk");
-    std::string whyNot;
-    std::thread([&] {
-        whyNot = mountAlmostFullFilesystem(disk, 8192);
-        if (whyNot.empty()) ::umount2(disk.c_str(), MNT_DETACH);
-    }).join();
-    if (!whyNot.empty())
-        GTEST_SKIP() << "a small filesystem cannot be made here (" << whyNot
+    const auto disk =
+        vantrel::testing::MountedFolder::nearlyFull(vantrel::testing::makeTempFolder("disk"), 1 << 20, 8192);
+    if (!disk.whyNot().empty())
+        GTEST_SKIP() << "a small filesystem cannot be made here (" << disk.whyNot()
                      << "); the full disk is tested without one by the conversion manager's tests";
 
-    const std::string folder = disk + "/out";  // exists on the small filesystem only
+    const std::string folder = disk.path() + "/out";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0) << std::strerror(errno);
     DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);
-    std::string mounted = "not tried";
-    std::vector<std::string> leftovers;
     LogWatch log;
-    startBatch({fileNodeOf("clip.mp4", catalogueProfile("MP4_H264_profile"), "big")},
-               [&](const std::function<void()>& run) {
-                   mounted = mountAlmostFullFilesystem(disk, 8192);
-                   if (!mounted.empty()) return;
-                   run();
-                   leftovers = entriesOf(folder);
-                   ::umount2(disk.c_str(), MNT_DETACH);
-               });
+    startBatch({fileNodeOf("clip.mp4", catalogueProfile("MP4_H264_profile"), "big")});
 
     ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
-    ASSERT_EQ(mounted, "");
     // The converter had begun the output, and it was taken away again.
     EXPECT_NE(log.added().find("The unfinished output " + folder + "/big.mp4 was removed"),
               std::string::npos);
+    const auto leftovers = entriesOf(folder);
     EXPECT_TRUE(leftovers.empty()) << leftovers.front();
     EXPECT_EQ(batch->failedItems(),
               (std::vector<NXConvertFailedItem>{{"clip.mp4", {DNFailureDiskFull, ""}}}));
