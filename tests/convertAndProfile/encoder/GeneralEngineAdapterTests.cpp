@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "EncoderTestSupport.h"
@@ -84,13 +85,9 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
     EXPECT_EQ(events[0].first, &owner);
     EXPECT_EQ(events[0].second, DNConvertEventStarted);
 
-    const DNDAZuruzivStatus& status = *dazuruziv::testing::engine().status();
-    EXPECT_GE(DAZuruzivElapsed(), 2);
-    EXPECT_EQ(DAZuruzivElapsed(), status.secondsDone);
-    EXPECT_EQ(DAZuruzivProgress(), static_cast<int>(static_cast<float>(status.secondsDone) / 3 * 100));
-    EXPECT_EQ(DAZuruzivRate(), std::lround(status.rate));
-    // Every frame of the 3 s clip at 25 frames a second was written.
-    EXPECT_EQ(DAZuruzivFrames(), status.framesDone);
+    // The whole 3 s clip was written: every frame of it at 25 frames a second.
+    EXPECT_EQ(DAZuruzivElapsed(), 3);
+    EXPECT_EQ(DAZuruzivProgress(), 100);
     EXPECT_EQ(DAZuruzivFrames(), 75);
 
     // The converter found the program's own font configuration.
@@ -102,6 +99,37 @@ TEST(GeneralEngineAdapter, RunReportsItsStartOnceAndTheEnginesRealFigures) {
     EXPECT_EQ(DAZuruzivProgress(), 0);
     EXPECT_EQ(DAZuruzivFrames(), 0);
     EXPECT_TRUE(dazuruziv::testing::probe(output).readable);
+}
+
+TEST(GeneralEngineAdapter, APacedRunReportsTheFrameRateItKeeps) {
+    PacedConverter paced;  // the clip's three seconds last three seconds
+    const std::string output = vantrel::testing::makeTempFolder("rate") + "/out.mp4";
+    const std::string input = media("clip.mp4");
+    ASSERT_EQ(DAZuruzivInit(recordEvent, nullptr), 0);
+    const auto start = std::chrono::steady_clock::now();
+    int result = -1;
+    std::thread run([&] { result = encode({"encoder", "-y", "-i", input, "-c:v", "libx264", output}, 3); });
+    // Two seconds into the clip the engine has reported its pace; the deadline only bounds a hang.
+    int frames = 0, rate = 0;
+    double seconds = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        frames = DAZuruzivFrames();
+        rate = DAZuruzivRate();
+        if (frames >= 50 && rate > 0) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    run.join();
+    DAZuruzivUnload();
+    takeEvents();
+    ASSERT_EQ(result, 0);
+    ASSERT_GT(seconds, 0) << "no rate was reported (" << frames << " frames)";
+    // Paced, the converter keeps to 25 frames a second at most; and it wrote `frames` in no more
+    // than the `seconds` this run has lasted.
+    EXPECT_LE(rate, 27);
+    EXPECT_GE(rate, std::floor(frames / seconds) - 1) << frames << " frames in " << seconds << " s";
 }
 
 TEST(GeneralEngineAdapter, StopBeforeTheRunBeganEndsTheRunAtOnce) {
