@@ -405,7 +405,10 @@ class Session:
 
     def give_to_user(self):
         """Hands the session's folders to the ordinary user the program will run as (never a
-        linked bundle, whose files are the build tree's own)."""
+        linked bundle, whose files are the build tree's own); a program run as the tests' own user
+        owns them already."""
+        if self.user is None:
+            return
         bundle = self.root / BUNDLE.name
         for path in [self.root, *self.root.rglob("*")]:
             if path != bundle and bundle not in path.parents:

@@ -571,10 +571,11 @@ class DvdRows(E2ETest):
 
 
 class BadInput(E2ETest):
-    """Run as an ordinary user, whom file modes stop (the tests run as root, whom they do not)."""
+    """Run as an ordinary user, whom file modes stop: nobody when the tests run as root, whom they
+    do not stop, else the user running them."""
 
     def user_session(self, name):
-        session = self.session(name, user=NOBODY)
+        session = self.session(name, user=NOBODY if os.geteuid() == 0 else None)
         session.seed_defaults()
         return session
 
@@ -623,7 +624,8 @@ class BadInput(E2ETest):
 
         # The list is as it was: once the folder is back, the one good source converts.
         session.output.mkdir()
-        os.chown(session.output, NOBODY, NOBODY)
+        if session.user is not None:
+            os.chown(session.output, session.user, session.user)
         before = app.window_ids()
         app.click_convert()
         progress = app.new_window(before, "the progress sheet")
