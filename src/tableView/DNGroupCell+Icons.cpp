@@ -82,25 +82,40 @@ void DNGroupCell::setPreviewIcons(std::vector<DNGroupPreviewEntry> entries) {
     RunLoop::main().perform([weak, update] {
         const auto row = weak.lock();
         if (!row || row->stripUpdate_ != update) return;
-        row->iconsContainer_->setContent(row->stripItems());
+        row->stripContent_->setEntries(row->stripEntries());
     });
 }
 
-std::vector<NXCoverFlowView::Item> DNGroupCell::stripItems() {
-    // A member whose thumbnail did not change keeps its picture, and so its item in the strip.
+Value DNGroupStripContent::valueForKey(const std::string& key) const {
+    return key == "stripContent" ? entries_ : ObservableObject::valueForKey(key);
+}
+
+void DNGroupStripContent::setEntries(Value entries) {
+    willChangeValueForKey("stripContent");
+    entries_ = std::move(entries);
+    didChangeValueForKey("stripContent");
+}
+
+Value DNGroupCell::stripEntries() {
+    // A member whose thumbnail did not change keeps its picture's bytes, so its entry stays equal
+    // and keeps its item in the strip.
     std::map<std::int32_t, StripPicture> kept;
-    std::vector<NXCoverFlowView::Item> items;
+    Value entries = Value::array();
     for (const auto& entry : previewIcons_) {
         auto found = stripPictures_.find(entry.memberID);
         StripPicture picture =
             found != stripPictures_.end() && found->second.thumbnail == entry.image
                 ? found->second
-                : StripPicture{entry.image, stripPicture(*entry.image, iconsContainer_->itemSize())};
-        items.push_back({std::to_string(entry.memberID), picture.picture, {}});
+                : StripPicture{entry.image, stripPicture(*entry.image, iconsContainer_->itemSize()).pngData()};
+        Value shown = Value::dictionary();
+        shown.set("image", Value(picture.picture));
+        shown.set("name", entry.name);
+        shown.set("memberID", entry.memberID);
+        entries.append(std::move(shown));
         kept.emplace(entry.memberID, std::move(picture));
     }
     stripPictures_ = std::move(kept);
-    return items;
+    return entries;
 }
 
 void DNGroupCell::followMembers() {

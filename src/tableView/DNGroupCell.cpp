@@ -64,6 +64,8 @@ void DNGroupCell::createCoverFlow() {
 
     iconsContainer_ = std::make_shared<NXCoverFlowView>(Rect(50, 34, 275, 77));
     iconsContainer_->setShowsScrollbar(false);
+    iconsContainer_->setImageKeyPath("image");
+    iconsContainer_->bindContent(*stripContent_, "stripContent");
     addSubview(iconsContainer_);
 }
 

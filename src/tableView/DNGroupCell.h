@@ -5,7 +5,8 @@
 // A group row has no context menu and no move or remove buttons. It draws its own background.
 //
 // The strip follows the members' thumbnails by observing each member's "thumbnail" for as long as
-// the row is listed; it shows nothing below two members with thumbnails. Strip updates go to the
+// the row is listed, and shows them through its content binding; it shows nothing below two
+// members with thumbnails. Strip updates go to the
 // strip on a later pass of the run loop, and only the latest one of a row still listed arrives.
 //
 // Make rows with cellNormal: the controls call back into the row, so they are made once the row
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Utilities/Image/DNImage.h"
+#include "platform/foundation/KeyValueObserving.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/TextField.h"
 #include "tableView/DNCell.h"
@@ -37,6 +39,17 @@ struct DNGroupPreviewEntry {
     std::int32_t memberID = 0;
 
     friend bool operator==(const DNGroupPreviewEntry&, const DNGroupPreviewEntry&) = default;
+};
+
+// What the row's strip is bound to: under "stripContent" an array with a dictionary per member
+// shown: "image" (its picture, PNG data), "name" (its file name) and "memberID" (its node number).
+class DNGroupStripContent : public platform::ObservableObject {
+public:
+    platform::Value valueForKey(const std::string& key) const override;
+    void setEntries(platform::Value entries);
+
+private:
+    platform::Value entries_ = platform::Value::array();
 };
 
 class DNGroupCell : public DNCell, public DNCellWidgetHost {
@@ -107,10 +120,10 @@ public:
     std::size_t observedMemberCount() const { return memberObservers_.size(); }
 
 private:
-    // A member's thumbnail and the smaller picture the strip shows of it.
+    // A member's thumbnail and the smaller picture the strip shows of it, encoded.
     struct StripPicture {
         std::shared_ptr<DNImage> thumbnail;
-        platform::Image picture;
+        platform::Data picture;
     };
     struct MemberObservation {
         std::weak_ptr<NXBasicMediaNode> member;
@@ -124,14 +137,15 @@ private:
     void createProfileColum();
     void createToolbar();
 
-    // The strip's items for the preview entries.
-    std::vector<NXCoverFlowView::Item> stripItems();
+    // The strip's content for the preview entries.
+    platform::Value stripEntries();
     // Observes "thumbnail" of exactly the current members.
     void followMembers();
     void stopFollowingMembers();
     std::string profileSuffix() const;
     std::shared_ptr<DNGroupCell> self();
 
+    std::shared_ptr<DNGroupStripContent> stripContent_ = std::make_shared<DNGroupStripContent>();
     std::shared_ptr<NXCoverFlowView> iconsContainer_;
     std::shared_ptr<DNCellProfileImageView> profileIcon_;
     std::vector<DNGroupPreviewEntry> previewIcons_;

@@ -7,8 +7,8 @@
 // kit; the view draws nothing itself. Content changes only touch the items of entries that came
 // or went: the others keep their layers.
 //
-// Its one user in the program is the group row, which makes it in code and hands it the members'
-// thumbnails. Main thread only.
+// Its one user in the program is the group row, which makes it in code and binds its content to
+// the members' thumbnails. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/LayerView.h"
 #include "tableView/NXCoverFlowLayout.h"
@@ -27,7 +28,6 @@ namespace platform {
 class Binding;
 class ObservableObject;
 class ScrollLayer;
-class Value;
 }  // namespace platform
 class NXCoverFlowScroller;
 class NXCoverFlowAccessoryController;
@@ -42,6 +42,8 @@ public:
         // without either the placeholder shows.
         platform::Image image;
         std::vector<std::uint8_t> imageData;
+        // The entry of the bound content it was made from; null for entries set directly.
+        platform::Value representedObject;
 
         friend bool operator==(const Item& a, const Item& b);
     };
@@ -86,7 +88,8 @@ public:
     // --- bindings: the content and the selection index may follow keys of a model object, which
     // must outlive the binding or unbind it. The bound content is an array; the value at the image
     // key path of each entry (dotted keys through dictionaries; the entry itself without a key
-    // path) is a picture's encoded data, and the entry's place in the array is its identity. While
+    // path) is a picture's encoded data, and the entry itself is its identity: equal entries are one
+    // entry, and an entry that stays in the array keeps its item wherever it moves. While
     // the selection index is bound, the user's clicks, keys and scroller write the chosen index to
     // the model, and the model's value moves the view.
     void bindContent(platform::ObservableObject& object, const std::string& key);

@@ -28,6 +28,7 @@ std::vector<NXCoverFlowView::Item> bandedItems(std::size_t count) {
                                          g.fillRect(Rect(0, 6, 160, 54), Color::whiteColor());
                                          g.fillRect(Rect(0, 0, 160, 6), Color::gray());
                                      }),
+                        {},
                         {}});
     }
     return made;

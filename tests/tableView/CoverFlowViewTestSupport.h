@@ -23,7 +23,7 @@ inline platform::Image picture(platform::Color top, platform::Color bottom) {
 }
 
 inline NXCoverFlowView::Item item(std::string identity, platform::Color top, platform::Color bottom) {
-    return {std::move(identity), picture(top, bottom), {}};
+    return {std::move(identity), picture(top, bottom), {}, {}};
 }
 
 // The colours of the entries "a", "b", ... in order; every bottom half is white.

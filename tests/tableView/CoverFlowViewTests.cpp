@@ -92,9 +92,9 @@ TEST(CoverFlowView, PicturesFromDataAndThePlaceholder) {
     ShownCoverFlow shown(0);
     NXCoverFlowView& view = *shown.view;
     const Image red = picture(Color::redColor(), Color::redColor());
-    NXCoverFlowView::Item fromData{"data", Image(), red.pngData()};
-    NXCoverFlowView::Item missing{"missing", Image(), {}};
-    NXCoverFlowView::Item damaged{"damaged", Image(), {1, 2, 3, 4}};
+    NXCoverFlowView::Item fromData{"data", Image(), red.pngData(), {}};
+    NXCoverFlowView::Item missing{"missing", Image(), {}, {}};
+    NXCoverFlowView::Item damaged{"damaged", Image(), {1, 2, 3, 4}, {}};
     view.setContent({fromData, missing, damaged});
     const auto layers = view.itemLayers();
     ASSERT_EQ(layers.size(), 3u);
@@ -415,6 +415,19 @@ TEST(CoverFlowView, BoundContentIsReadThroughTheImageKeyPathAndTheBoundSelection
                   .at(0)
                   .imageData,
               red);
+
+    // Entries are known by what they are, not by where they stand: the first one removed, the
+    // others keep their items.
+    const auto layers = view.itemLayers();
+    platform::Value rest = platform::Value::array();
+    rest.append(list[1]);
+    rest.append(list[2]);
+    model.setPictures(rest);
+    EXPECT_EQ(view.itemLayers(), (decltype(layers){layers[1], layers[2]}));
+    EXPECT_EQ(view.content()[0].imageData, blue);
+    model.setPictures(list);
+    ASSERT_EQ(view.content().size(), 3u);
+    EXPECT_EQ(view.itemLayers()[1], layers[1]);
 
     view.bindSelectionIndex(model, "chosen");
     model.setValueForKey(platform::Value(std::int64_t{2}), "chosen");

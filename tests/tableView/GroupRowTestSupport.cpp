@@ -63,7 +63,8 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
 
 std::vector<std::int32_t> stripMembers(const DNGroupCell& row) {
     std::vector<std::int32_t> ids;
-    for (const auto& item : row.iconsContainer()->content()) ids.push_back(std::stoi(item.identity));
+    for (const auto& item : row.iconsContainer()->content())
+        ids.push_back(static_cast<std::int32_t>(item.representedObject["memberID"].toInteger(-1)));
     return ids;
 }
 

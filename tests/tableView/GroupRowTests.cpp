@@ -152,12 +152,14 @@ TEST(GroupRow, MembersThatLeaveGoFromTheStripAndBelowTwoPicturesItIsEmpty) {
     kittest::pump();
     ASSERT_EQ(stripMembers(*row), memberIDs({files[0], files[1], files[2]}));
 
-    const Image secondPicture = row->iconsContainer()->content()[1].image;
+    const auto picture = row->iconsContainer()->content()[1].imageData;
+    const auto layers = row->iconsContainer()->itemLayers();
     r.f.s.list->removeChildNodeAtPaths({r.row(files[0])->nodePath()});
     kittest::pump();
     EXPECT_EQ(stripMembers(*row), memberIDs({files[1], files[2]}));
-    EXPECT_TRUE(row->iconsContainer()->content()[0].image.isSameImage(secondPicture))
-        << "a member that stays keeps its picture";
+    EXPECT_EQ(row->iconsContainer()->content()[0].imageData, picture) << "a member that stays keeps its picture";
+    EXPECT_EQ(row->iconsContainer()->itemLayers(), (decltype(layers){layers[1], layers[2]}))
+        << "the members that stay keep their items";
     EXPECT_EQ(row->observedMemberCount(), 3u);
     // The member that left no longer reaches the row.
     files[0]->setThumbnail(colourThumbnail(Color::whiteColor()));

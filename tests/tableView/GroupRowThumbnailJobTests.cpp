@@ -72,7 +72,7 @@ bool isPlaceholder(const std::shared_ptr<DNImage>& thumbnail) {
 
 // The strip shows the member's thumbnail made twice as tall as an item, in its proportions.
 void expectStripShows(const DNGroupCell& row, std::size_t index, const DNImage& thumbnail) {
-    const Size shown = row.iconsContainer()->content()[index].image.size();
+    const Size shown = Image::fromData(row.iconsContainer()->content()[index].imageData).size();
     EXPECT_EQ(shown.height, 2 * row.iconsContainer()->itemSize().height);
     EXPECT_NEAR(shown.width / shown.height, thumbnail.size().width / thumbnail.size().height, 0.02);
 }
