@@ -7,16 +7,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <string_view>
 
+#include "platform/capture/CaptureLibrary.h"
+#include "platform/capture/DeviceFormats.h"
 #include "platform/capture/DeviceWatcher.h"
-
-extern "C" {
-#include <libavdevice/avdevice.h>
-#include <libavformat/avformat.h>
-}
 
 namespace platform::capture {
 
@@ -46,43 +43,12 @@ std::vector<CaptureDevice> registered(DeviceKind kind) {
 }
 
 constexpr const char* kCameraPrefix = "v4l2:";
-constexpr const char* kPulsePrefix = "pulse:";
-constexpr const char* kAlsaPrefix = "alsa:";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-// The sources that one libavdevice input lists; empty when it lists none (no sound server).
-std::vector<CaptureDevice> listedSources(const char* format, const std::string& prefix) {
-    std::vector<CaptureDevice> devices;
-    const AVInputFormat* input = av_find_input_format(format);
-    if (!input) return devices;
-    AVDeviceInfoList* list = nullptr;
-    if (avdevice_list_input_sources(input, nullptr, nullptr, &list) >= 0 && list) {
-        for (int i = 0; i < list->nb_devices; ++i) {
-            const AVDeviceInfo* info = list->devices[i];
-            // ALSA's "null" device records nothing but silence: it is no input to offer.
-            if (!info->device_name || std::string_view(info->device_name) == "null") continue;
-            const std::string name = info->device_description && *info->device_description
-                                         ? info->device_description
-                                         : info->device_name;
-            devices.push_back({prefix + info->device_name, name, DeviceKind::SoundInput});
-        }
-    }
-    avdevice_free_list_devices(&list);
-    return devices;
-}
-
 }  // namespace
-
-void registerDeviceFormats() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        av_log_set_level(AV_LOG_ERROR);
-        avdevice_register_all();
-    });
-}
 
 std::vector<CaptureDevice> videoNodesIn(const std::string& folder) {
     std::vector<std::string> nodes;
@@ -120,11 +86,9 @@ std::vector<CaptureDevice> cameras() {
 }
 
 std::vector<CaptureDevice> soundInputs() {
-    registerDeviceFormats();
     auto devices = registered(DeviceKind::SoundInput);
-    auto present = listedSources("pulse", kPulsePrefix);
-    if (present.empty()) present = listedSources("alsa", kAlsaPrefix);
-    for (auto& device : present) devices.push_back(std::move(device));
+    for (auto& device : CaptureLibrary::shared().entryPoints().listedSoundInputs())
+        devices.push_back(std::move(device));
     return devices;
 }
 

@@ -28,7 +28,8 @@ struct DeviceSource {
     std::map<std::string, std::string> options;
 };
 
-// Registered test sources first, then the devices present now.
+// Registered test sources first, then the devices present now. The sound inputs are listed by the
+// capture library, which soundInputs() loads (CaptureLibrary.h).
 std::vector<CaptureDevice> cameras();
 std::vector<CaptureDevice> soundInputs();
 std::optional<CaptureDevice> deviceWithUniqueId(const std::string& uniqueId);
@@ -47,8 +48,5 @@ void registerTestSourcesFromEnvironment();
 // The camera nodes under `folder` (normally /dev) that capture pictures, in node order; what the
 // camera list and the hot-plug watcher read.
 std::vector<CaptureDevice> videoNodesIn(const std::string& folder);
-
-// Registers libavdevice's inputs once.
-void registerDeviceFormats();
 
 }  // namespace platform::capture

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/capture/DeviceFormats.h"
 #include "platform/capture/MovieWriter.h"
 
 extern "C" {

@@ -1,4 +1,4 @@
-#include "platform/capture/CaptureSession.h"
+#include "platform/capture/MediaCaptureSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace platform::capture {
+namespace platform::capture::media {
 
 namespace {
 
@@ -471,4 +471,4 @@ void CaptureSession::soundArrived(AVFrame* frame, double captured) {
     });
 }
 
-}  // namespace platform::capture
+}  // namespace platform::capture::media

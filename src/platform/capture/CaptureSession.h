@@ -7,28 +7,20 @@
 // own and hand over through the main run loop). A recording that ends, asked to or because
 // writing failed, is reported once through the finished handler with its path and, on failure,
 // the reason; a movie cut short stays playable up to the failure.
+//
+// The session is made and runs in the capture library (CaptureLibrary.h), which create() loads:
+// the program reaches it through this interface only.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/capture/CapturePresets.h"
 #include "platform/graphics/PixelImage.h"
 
-struct AVFrame;
-
 namespace platform::capture {
-
-class CaptureInput;
-class MovieWriter;
-class SoundPlayback;
-struct PictureConversion;
-struct SoundConversion;
 
 // A part of the screen in pixels from its top-left corner.
 struct ScreenArea {
@@ -43,123 +35,63 @@ struct ScreenInput {
     bool clickMarks = false;  // a ring at the pointer while a mouse button is down
 };
 
-// The frame slot of a movie at `rate` frames a second that a picture taken `seconds` into the
-// recording fills, after the slot `lastSlot` (-1 before the first): the slot it was taken in,
-// even when it came late, else the next free one while that lies at most one slot ahead of its
-// time (pictures that come bunched after a stall). -1 when the picture is left out.
-long long pictureSlot(double seconds, int rate, long long lastSlot);
-
-class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
+class CaptureSession {
 public:
     using PreviewHandler = std::function<void(const PixelImage& frame)>;
     using LevelHandler = std::function<void(float peak)>;
     using MessageHandler = std::function<void(const std::string& message)>;
     using FinishedHandler = std::function<void(const std::string& path, const std::string& error)>;
 
+    // Loads the capture library on the first call; throws std::runtime_error with the reason when
+    // it cannot be loaded (a broken installation).
     static std::shared_ptr<CaptureSession> create();
     // Stops the inputs; a running recording is finished and reported no more.
-    ~CaptureSession();
-    CaptureSession(const CaptureSession&) = delete;
-    CaptureSession& operator=(const CaptureSession&) = delete;
+    virtual ~CaptureSession() = default;
 
     // --- inputs: one picture input (screen or camera) and one sound input at a time
     // False with the reason when it cannot start (no X display, Wayland, busy or missing device);
     // the previous picture input is gone either way.
-    bool setScreenInput(const ScreenInput& input, std::string& error);
-    bool setCameraInput(const std::string& uniqueId, std::string& error);
-    void removePictureInput();
+    virtual bool setScreenInput(const ScreenInput& input, std::string& error) = 0;
+    virtual bool setCameraInput(const std::string& uniqueId, std::string& error) = 0;
+    virtual void removePictureInput() = 0;
     // An empty id removes the sound input.
-    bool setSoundInput(const std::string& uniqueId, std::string& error);
-    void removeSoundInput();
-    bool hasPictureInput() const { return picture_ != nullptr; }
-    bool hasSoundInput() const { return sound_ != nullptr; }
-    const std::string& cameraId() const { return cameraId_; }
-    const std::string& soundInputId() const { return soundId_; }
-    const ScreenInput& screenInput() const { return screen_; }
+    virtual bool setSoundInput(const std::string& uniqueId, std::string& error) = 0;
+    virtual void removeSoundInput() = 0;
+    virtual bool hasPictureInput() const = 0;
+    virtual bool hasSoundInput() const = 0;
+    virtual const std::string& cameraId() const = 0;
+    virtual const std::string& soundInputId() const = 0;
+    virtual const ScreenInput& screenInput() const = 0;
 
     // --- how pictures are recorded and shown
-    void setPresetIndex(std::size_t index) { presetIndex_ = index; }
-    std::size_t presetIndex() const { return presetIndex_; }
+    virtual void setPresetIndex(std::size_t index) = 0;
+    virtual std::size_t presetIndex() const = 0;
     // A camera's largest recorded size; zero for none. Applies from the next recording.
-    void setMaximumSize(PixelSize size) { maximumSize_ = size; }
-    PixelSize maximumSize() const { return maximumSize_; }
-    void setPreviewMirrored(bool mirrored) { mirrored_ = mirrored; }
+    virtual void setMaximumSize(PixelSize size) = 0;
+    virtual PixelSize maximumSize() const = 0;
+    virtual void setPreviewMirrored(bool mirrored) = 0;
     // Sound played back at this volume (0 silences it); no output device keeps it silent.
-    void setPlaybackVolume(float volume);
-    bool playsBackSound() const;
+    virtual void setPlaybackVolume(float volume) = 0;
+    virtual bool playsBackSound() const = 0;
     // The size a recording starting now would have; zero without a picture input.
-    PixelSize recordingSize() const;
+    virtual PixelSize recordingSize() const = 0;
 
-    void setPreviewHandler(PreviewHandler handler) { onPreview_ = std::move(handler); }
-    void setLevelHandler(LevelHandler handler) { onLevel_ = std::move(handler); }
+    virtual void setPreviewHandler(PreviewHandler handler) = 0;
+    virtual void setLevelHandler(LevelHandler handler) = 0;
     // An input that stopped (a camera unplugged): the input is gone when this is called.
-    void setInputFailedHandler(MessageHandler handler) { onInputFailed_ = std::move(handler); }
-    void setFinishedHandler(FinishedHandler handler) { onFinished_ = std::move(handler); }
+    virtual void setInputFailedHandler(MessageHandler handler) = 0;
+    virtual void setFinishedHandler(FinishedHandler handler) = 0;
 
     // --- recording
     // False with the reason (no picture input, the file cannot be made).
-    bool startRecording(const std::string& path, std::string& error);
+    virtual bool startRecording(const std::string& path, std::string& error) = 0;
     // Ends the recording at this instant and finishes the movie; the finished handler is told
     // from the main loop. Pictures and sound taken before this instant that are still on their
     // way from the inputs are waited for, at most one frame interval and a quarter of a second;
     // anything taken after it stays out. Nothing when idle.
-    void stopRecording();
-    bool isRecording() const { return recording_; }
-    double recordedSeconds() const;
-
-private:
-    CaptureSession();
-    // The opened screen or camera becomes the picture input, its frames going to the preview and
-    // the movie.
-    void startPicture(std::unique_ptr<CaptureInput> opened);
-    void pictureArrived(AVFrame* frame, double captured);
-    void soundArrived(AVFrame* frame, double captured);
-    // Stops at this instant; with `keepInFlight`, first waits for what the inputs took before it.
-    void endRecording(bool keepInFlight);
-    // Called with recordingMutex_ held by an input that has handed over everything it took
-    // before the stop instant.
-    void inputCaughtUp(bool& caughtUp);
-    void inputFailed(const CaptureInput* input, const std::string& reason);
-    void writeFailed();
-    void post(std::function<void(CaptureSession&)> work);
-    double secondsSinceStart() const;
-
-    std::weak_ptr<CaptureSession> self_;
-    std::unique_ptr<CaptureInput> picture_;
-    std::unique_ptr<CaptureInput> sound_;
-    std::unique_ptr<PictureConversion> pictureConversion_;
-    std::unique_ptr<SoundConversion> soundConversion_;
-    std::unique_ptr<SoundPlayback> playback_;
-    float playbackVolume_ = 0;
-    bool screenPicture_ = false;
-    ScreenInput screen_;
-    std::string cameraId_;
-    std::string soundId_;
-    double pictureRate_ = 0;
-    std::atomic<std::size_t> presetIndex_{2};
-    std::atomic<bool> mirrored_{false};
-    PixelSize maximumSize_;
-
-    PreviewHandler onPreview_;
-    LevelHandler onLevel_;
-    MessageHandler onInputFailed_;
-    FinishedHandler onFinished_;
-
-    // The writer is shared with the input threads under this lock.
-    mutable std::mutex recordingMutex_;
-    std::unique_ptr<MovieWriter> writer_;
-    std::string recordingPath_;
-    std::chrono::steady_clock::time_point recordingStart_;
-    double recordingStartSeconds_ = 0;  // the same on the steady clock's seconds
-    long long lastPictureSlot_ = -1;
-    // The stop instant on the steady clock's seconds (infinite while recording), and whether
-    // each input has delivered everything taken before it.
-    double stopSeconds_ = 0;
-    bool picturesCaughtUp_ = false;
-    bool soundCaughtUp_ = false;
-    std::condition_variable caughtUpChanged_;
-    std::atomic<bool> recording_{false};
-    std::atomic<bool> writeFailurePosted_{false};
+    virtual void stopRecording() = 0;
+    virtual bool isRecording() const = 0;
+    virtual double recordedSeconds() const = 0;
 };
 
 }  // namespace platform::capture

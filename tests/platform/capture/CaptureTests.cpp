@@ -11,8 +11,10 @@
 #include <fstream>
 
 #include "platform/capture/CaptureDevices.h"
+#include "platform/capture/CaptureLibrary.h"
 #include "platform/capture/CapturePresets.h"
 #include "platform/capture/CaptureSession.h"
+#include "platform/capture/MediaCaptureSession.h"
 #include "platform/foundation/RunLoop.h"
 
 extern "C" {
@@ -178,6 +180,23 @@ TEST(CapturePresetTable, FrameRateLimitsAreWholeAndAtLeastOne) {
     for (const auto& [asked, limit] : cases) EXPECT_EQ(frameRateLimit(asked), limit) << asked;
 }
 
+TEST(CaptureLibraryLoading, ALibraryThatCannotBeLoadedIsNamedWithTheLoadersReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/nonexistent/capture.so", "No such file"},
+        {"libz.so.1", "VantrelCaptureLibrary"},  // a library without the entry point
+    };
+    for (const auto& [path, reason] : cases) {
+        CaptureLibrary library(path);
+        try {
+            library.entryPoints();
+            ADD_FAILURE() << path << " was taken for the capture library";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(PictureSlots, LatePicturesKeepTheirSlotAndBunchedOnesTakeTheNextFreeOne) {
     // Seconds into a recording at 10 frames a second, and the slot each picture fills.
     struct Case {
@@ -196,7 +215,7 @@ TEST(PictureSlots, LatePicturesKeepTheirSlotAndBunchedOnesTakeTheNextFreeOne) {
         std::vector<long long> slots;
         long long last = -1;
         for (double seconds : c.taken) {
-            const long long slot = pictureSlot(seconds, 10, last);
+            const long long slot = media::pictureSlot(seconds, 10, last);
             slots.push_back(slot);
             if (slot >= 0) last = slot;
         }
