@@ -86,4 +86,10 @@ void addPart(std::vector<std::string>& parts, std::string address, const std::st
 // Throws AnalysisError when the analysis has as many streams as a record can carry already.
 void checkRoomForStream(const Analysis& analysis, const std::string& url);
 
+// A length in whole seconds, held to what the record's field can carry; 0 for none.
+int wholeSeconds(double seconds);
+// A segmented stream's bytes guessed from the rate its document announces (bits per second;
+// fallback where it announces none) over its length, held to a sane size.
+double guessedBytes(double bitsPerSecond, double fallback, double seconds);
+
 }  // namespace onlinevideo

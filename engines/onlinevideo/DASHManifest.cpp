@@ -240,7 +240,8 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
                 const long long r = std::atoll(s->attribute("r").c_str());
                 if (d <= 0 || r < 0) throw damaged;
                 for (long long k = 0; k <= r; ++k) {
-                    addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, time)), manifestURL);
+                    addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, time)),
+                            manifestURL);
                     if (__builtin_add_overflow(time, d, &time) || __builtin_add_overflow(number, 1, &number))
                         throw damaged;
                 }
@@ -256,7 +257,8 @@ std::vector<std::string> segmentsOf(const Element* representation, const std::st
             const long long parts = (long long)std::min(count, double(DNOnlineVideoMaxURLs) + 1);
             if (double(parts) * duration >= 9e18) throw damaged;
             for (long long k = 0; k < parts; ++k) {
-                addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, (long long)(k * duration))),
+                const auto time = (long long)(double(k) * duration);
+                addPart(urls, resolveURL(base, fillTemplate(media, id, number, bandwidth, time)),
                         manifestURL);
                 if (__builtin_add_overflow(number, 1, &number)) throw damaged;
             }
@@ -287,7 +289,7 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
     analysis.title = lastPathComponent(url);
     if (const auto dot = analysis.title.rfind('.'); dot != std::string::npos && dot > 0)
         analysis.title.resize(dot);
-    analysis.duration = seconds > 0 ? int(seconds) : 0;
+    analysis.duration = wholeSeconds(seconds);
     const Element* period = mpd->child("Period");
     if (period == nullptr) throw AnalysisError("The manifest at " + url + " is damaged.");
     const auto periods = std::count_if(mpd->children.begin(), mpd->children.end(),
@@ -314,7 +316,8 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
             stream.codec = codecFromTag(codecs.substr(0, codecs.find(',')));
             const std::string subtype = mime.substr(mime.find('/') + 1);
             stream.container = subtype == "webm" ? "webm" : "mp4";
-            const int height = std::atoi(inheritedAttribute(representation.get(), "height").c_str());
+            const int height =
+                std::max(0, std::atoi(inheritedAttribute(representation.get(), "height").c_str()));
             if (stream.codec.empty() || (video && height == 0)) {
                 const Fetched head = fetch(stream.urls.front(), 0, kHeadBytes);
                 const ProbeFacts facts = probeMedia(stream.urls.front(), head);
@@ -324,9 +327,7 @@ Analysis analyseDASH(const std::string& url, const std::string& manifest) {
                 stream.quality = audio ? "audio" : std::to_string(height);
             }
             const double bitsPerSecond = std::atof(representation->attribute("bandwidth").c_str());
-            stream.size =
-                std::max(1.0, std::floor((bitsPerSecond > 0 ? bitsPerSecond : (audio ? 128000 : 1000000)) *
-                                         std::max(seconds, 1.0) / 8));
+            stream.size = guessedBytes(bitsPerSecond, audio ? 128000 : 1000000, std::max(seconds, 1.0));
             analysis.streams.push_back(std::move(stream));
         }
     }

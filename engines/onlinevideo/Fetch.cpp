@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -81,8 +83,18 @@ void addPart(std::vector<std::string>& parts, std::string address, const std::st
 
 void checkRoomForStream(const Analysis& analysis, const std::string& url) {
     if (analysis.streams.size() >= std::size_t(DNOnlineVideoMaxStreams))
-        throw AnalysisError("The address " + url + " offers more than " + std::to_string(DNOnlineVideoMaxStreams) +
-                            " streams, more than can be listed.");
+        throw AnalysisError("The address " + url + " offers more than " +
+                            std::to_string(DNOnlineVideoMaxStreams) + " streams, more than can be listed.");
+}
+
+int wholeSeconds(double seconds) {
+    return seconds > 0 ? int(std::min(seconds, 1e9)) : 0;
+}
+
+double guessedBytes(double bitsPerSecond, double fallback, double seconds) {
+    const double rate = bitsPerSecond > 0 ? std::min(bitsPerSecond, 1e12) : fallback;
+    const double length = seconds > 0 ? std::min(seconds, 1e9) : 0;
+    return std::max(1.0, std::floor(rate * length / 8));
 }
 
 std::string resolveURL(const std::string& base, const std::string& reference) {

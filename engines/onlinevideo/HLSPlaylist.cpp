@@ -138,7 +138,7 @@ FoundStream streamOf(const std::string& url, bool audio, const std::map<std::str
     int height = 0;
     if (const auto resolution = attributes.find("RESOLUTION"); resolution != attributes.end()) {
         const auto x = resolution->second.find('x');
-        if (x != std::string::npos) height = std::atoi(resolution->second.c_str() + x + 1);
+        if (x != std::string::npos) height = std::max(0, std::atoi(resolution->second.c_str() + x + 1));
     }
     if ((audio ? sound : video).empty() || (!audio && height == 0)) {
         // Nothing said in the master: the first bytes of the stream tell (the init segment holds
@@ -153,10 +153,10 @@ FoundStream streamOf(const std::string& url, bool audio, const std::map<std::str
     stream.quality = audio ? "audio" : std::to_string(height);
     if (stream.codec.empty())
         throw AnalysisError("The playlist at " + url + " holds no " + (audio ? "sound." : "picture."));
-    double bitsPerSecond = attributes.count("BANDWIDTH") ? std::atof(attributes.at("BANDWIDTH").c_str()) : 0;
-    if (bitsPerSecond <= 0) bitsPerSecond = audio ? 128000 : 1000000;
-    stream.size = std::max(1.0, std::floor(bitsPerSecond * playlist.seconds / 8));
-    if (*duration == 0) *duration = int(playlist.seconds);
+    const double bitsPerSecond =
+        attributes.count("BANDWIDTH") ? std::atof(attributes.at("BANDWIDTH").c_str()) : 0;
+    stream.size = guessedBytes(bitsPerSecond, audio ? 128000 : 1000000, playlist.seconds);
+    if (*duration == 0) *duration = wholeSeconds(playlist.seconds);
     return stream;
 }
 

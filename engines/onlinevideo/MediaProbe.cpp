@@ -170,7 +170,7 @@ Analysis analyseMediaFile(const std::string& url, const Fetched& head) {
     std::string title = lastPathComponent(url);
     if (const auto dot = title.rfind('.'); dot != std::string::npos && dot > 0) title.resize(dot);
     analysis.title = title;
-    analysis.duration = int(facts.seconds);
+    analysis.duration = wholeSeconds(facts.seconds);
     FoundStream stream;
     stream.size = head.totalSize >= 0 ? double(head.totalSize) : double(head.body.size());
     stream.codec = facts.videoCodec.empty() ? facts.audioCodec : facts.videoCodec;

@@ -139,9 +139,13 @@ Analysis analysePage(const std::string& url, const std::string& html) {
     std::string lastFailure;
     for (const std::string& address : media) {
         try {
+            // The first sources fill what a record can list; the others are left.
+            if (analysis.streams.size() >= std::size_t(DNOnlineVideoMaxStreams)) break;
             Analysis found = analyseAddress(address, false);
             if (analysis.duration == 0) analysis.duration = found.duration;
-            for (auto& stream : found.streams) analysis.streams.push_back(std::move(stream));
+            for (auto& stream : found.streams)
+                if (analysis.streams.size() < std::size_t(DNOnlineVideoMaxStreams))
+                    analysis.streams.push_back(std::move(stream));
         } catch (const AnalysisError& error) {
             lastFailure = error.what();  // another source of the same video may still serve
         }

@@ -61,8 +61,10 @@ std::string DNYoutubeNode::containerName() const {
     std::string container;
     for (const char c : segment ? segment->containerFormat() : "") {
         if (container.size() == 8) break;
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) container += c;
-        else if (c >= 'A' && c <= 'Z') container += char(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            container += c;
+        else if (c >= 'A' && c <= 'Z')
+            container += char(c - 'A' + 'a');
     }
     return container.empty() ? "mp4" : container;
 }

@@ -47,7 +47,8 @@ std::string userLibraryPath() {
     return platform::StandardFolders::dataHome() + "/Quillora/Vantrel/onlinevideo.so";
 }
 
-DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::string& address, bool* tooManyParts) {
+DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::string& address,
+                                    bool* tooManyParts) {
     auto link = DNYoutubeLinkNode::linkNode();
     link->setSourceURL(address);
     link->setTitle(fieldText(info.title, sizeof info.title));

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "nullurls", "no video", false},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "null", "no video", false},
                     // Read in part, the stream would download short.
-                    RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "manyurls", "more parts than can be downloaded", false},
+                    RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "manyurls", "more parts than can be downloaded",
+                                false},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "tryagain", "tried again", true},
                     RefusalCase{HOSTILE_ANALYSIS_LIBRARY, "noinit", "cannot start", false},
                     RefusalCase{HOSTILE_ANALYSIS_INCOMPLETE_LIBRARY, "plain", "damaged", false}));

@@ -61,8 +61,15 @@ void DNYoutubeParseSheet::displayPanelWithWindow(platform::Window& window) {
 
 // ---- The address
 
+std::string DNYoutubeParseSheet::notAnAddressMessage() {
+    return platform::localizedString("This is not a web address (http or https).");
+}
+
 void DNYoutubeParseSheet::controlTextDidChange(platform::TextField& field) {
-    setURLAddressRight(DNYoutubeParseController::isURLInvalied(field.stringValue()));
+    const std::string text = field.stringValue();
+    setURLAddressRight(DNYoutubeParseController::isURLInvalied(text));
+    // What was said of the text before no longer holds; Analyse greyed out says why.
+    showFailure(isURLAddressRight_ || text.empty() ? std::string() : notAnAddressMessage());
 }
 
 void DNYoutubeParseSheet::userWantPasteURL(platform::Control*) {
@@ -80,7 +87,7 @@ void DNYoutubeParseSheet::userWantAnalyzeURL(platform::Control*) {
     const std::string address = youtubeURLAddress->stringValue();
     setURLAddressRight(DNYoutubeParseController::isURLInvalied(address));
     if (!isURLAddressRight_) {
-        showFailure(platform::localizedString("This is not a web address (http or https)."));
+        showFailure(notAnAddressMessage());
         return;
     }
     invvokeAnalysis(address);

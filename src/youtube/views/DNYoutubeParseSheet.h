@@ -93,6 +93,7 @@ private:
     void setReady2ClickOK(bool ready);
     void setInAnalyzingURL(bool analyzing);
     void showFailure(const std::string& message);
+    static std::string notAnAddressMessage();
 
     std::weak_ptr<DNYoutubeParseSheetDelegate> delegate_;
     platform::Window* parentWindow_ = nullptr;

@@ -43,7 +43,13 @@ void NXYoutubeView::reloadData() {
 
 void NXYoutubeView::placeRows(bool animate) {
     const auto& document = documentView();
+    // The height first: it decides whether the scroller shows, and so the width the rows get. The
+    // rows are placed after the document has its size, or they would follow its change of width.
+    const double rowsHeight = double(cells_.size()) * DNYoutubeCell::kRowHeight;
+    document->setFrameSize(
+        {document->frame().width(), std::max(rowsHeight, contentView()->frame().height())});
     const double width = rowWidth();
+    document->setFrameSize({width, std::max(rowsHeight, contentView()->frame().height())});
     platform::AnimationContext::runAnimationGroup([&](platform::AnimationContext& context) {
         context.setDuration(animate ? kLayoutDuration : 0);
         for (std::size_t i = 0; i < cells_.size(); ++i) {
@@ -57,8 +63,6 @@ void NXYoutubeView::placeRows(bool animate) {
             cell->setIsSelected(false);
         }
     });
-    const double height = std::max(double(cells_.size()) * DNYoutubeCell::kRowHeight, contentView()->frame().height());
-    document->setFrameSize({width, height});
     scroll2Index(long(cells_.size()) - 1);
 }
 

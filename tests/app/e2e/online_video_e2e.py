@@ -247,14 +247,16 @@ class OnlineVideo(E2ETest):
                          hashlib.sha256(clip.read_bytes()).hexdigest(), "the download differs from its source")
         self.assertIn("404", session.log(), "the failure's reason is not in the log")
 
-        # The finished video plays in the preview, from the server.
+        # The finished video plays in the preview, from the server: the analysis and the download
+        # asked for it before, so only what is asked once Play is pressed counts.
         downloader.click(*DOWNLOADER["first_row"])
+        asked_before_play = len(server.requests)
         downloader.click(*DOWNLOADER["play"])
         yellow = (255, 255, 0)
         wait_until(lambda: shows(downloader.shot(), PREVIEW, yellow, 50), 30, "the video in the preview")
         save_shot(downloader.shot(), "online-video-downloader-preview")
-        self.assertTrue(any(path.startswith(f"/media/{clip.name}") for path in server.requests[-3:]) or
-                        server.requests.count(f"/media/{clip.name}") >= 2, "the preview did not read from the server")
+        self.assertIn(f"/media/{clip.name}", server.requests[asked_before_play:],
+                      "the preview did not read from the server")
 
         # Closed as a window manager closes it: the main window comes back with the download listed.
         subprocess.run([str(HELPER), "close", str(downloader.id)], env={**os.environ, **self.display.env,

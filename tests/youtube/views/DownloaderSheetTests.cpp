@@ -4,9 +4,11 @@
 // finished downloads for the conversion list.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -151,6 +153,49 @@ TEST_F(AddressSheet, PastingAnAddressAnalysesItAndOtherTextChangesNothing) {
     EXPECT_TRUE(sheet->isURLAddressRight());
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sheet->isReady2ClickOK(); }, 60));
     EXPECT_EQ(sheet->videoList->numberOfRows(), 1);
+}
+
+// Typed as a person types: text that is no address says why Analyse is grey, and whatever was said
+// of the text before goes when it changes.
+TEST_F(AddressSheet, TypingSaysWhyAnalyseIsGreyAndClearsAnEarlierMessage) {
+    analyse(mediaURL("nothing-here.mp4"));
+    ASSERT_NE(sheet->failureMessage().find("404"), std::string::npos) << sheet->failureMessage();
+    auto type = [&](const std::string& text) {
+        for (char c : text) QTest::keyClick(kittest::qtWindow(*sheet->panel), c);
+        kittest::pump();
+    };
+    auto retype = [&](const std::string& text) {
+        kittest::keyClick(*sheet->panel, Qt::Key_A, Qt::ControlModifier);
+        if (text.empty())
+            kittest::keyClick(*sheet->panel, Qt::Key_Backspace);
+        else
+            type(text);
+    };
+    struct Step {
+        std::function<void()> edit;
+        std::string field;
+        bool analysable;
+        const char* says;  // "" for no message
+    };
+    const std::string address = mediaURL("clip.mp4");
+    const std::vector<Step> steps{
+        {[&] { retype("clip"); }, "clip", false, "not a web address"},
+        {[&] { retype(address); }, address, true, ""},
+        {[&] { type(" x"); }, address + " x", false, "not a web address"},
+        {[&] { retype(""); }, "", false, ""},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i].edit();
+        ASSERT_EQ(sheet->youtubeURLAddress->stringValue(), steps[i].field);
+        EXPECT_EQ(sheet->analyzeButton->isEnabled(), steps[i].analysable);
+        EXPECT_EQ(sheet->messageField->isHidden(), std::string(steps[i].says).empty());
+        EXPECT_EQ(sheet->messageField->stringValue().find("404"), std::string::npos);
+        if (*steps[i].says != '\0') {
+            EXPECT_NE(sheet->messageField->stringValue().find(steps[i].says), std::string::npos)
+                << sheet->messageField->stringValue();
+        }
+    }
 }
 
 TEST_F(AddressSheet, ALaterAnalysisReplacesAnEarlierOne) {

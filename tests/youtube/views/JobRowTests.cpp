@@ -252,6 +252,42 @@ TEST(JobList, RowsLeaveTheListAndTheRestMovesUp) {
     EXPECT_TRUE(list->dataSource().empty());
 }
 
+// The list as the downloader lays it out: a lone row, rows added after it and rows removed again
+// each span the list's visible width, with the skip and remove buttons inside.
+TEST(JobList, RowsSpanTheVisibleWidthHoweverManyThereAre) {
+    auto window = kittest::showWindow(Rect(100, 100, 600, 400));
+    auto list = std::make_shared<NXYoutubeView>(Rect(10, 10, DNYoutubeCell::kRowWidth + 20, 380));
+    window->contentView()->addSubview(list);
+    kittest::pump();
+    std::vector<DNYoutubeNodePtr> jobs;
+    auto expectRowsInside = [&](const char* when) {
+        list->reloadData();
+        platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration * 1.5);
+        const double visible = list->contentView()->frame().width();
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const auto cell = list->cellOf(jobs[i]);
+            SCOPED_TRACE(std::string(when) + ", row " + std::to_string(i));
+            EXPECT_EQ(cell->frame().minX(), 0);
+            EXPECT_EQ(cell->frame().width(), visible);
+            for (const auto& button : {cell->skipButton(), cell->removeButton()})
+                EXPECT_LE(button->frame().maxX(), visible);
+        }
+    };
+    jobs.push_back(job());
+    list->addYoutubeVideo(jobs.back());
+    expectRowsInside("one row");
+    for (int more = 0; more < 5; ++more) {
+        jobs.push_back(job());
+        list->addYoutubeVideo(jobs.back());
+    }
+    expectRowsInside("six rows, more than the list shows");
+    while (jobs.size() > 1) {
+        list->removeVideo(jobs.back());
+        jobs.pop_back();
+    }
+    expectRowsInside("one row left");
+}
+
 TEST(JobRow, LooksRightInEveryState) {
     auto window = kittest::showWindow(Rect(100, 100, 580, 6 * DNYoutubeCell::kRowHeight));
     auto list = std::make_shared<NXYoutubeView>(window->contentView()->bounds());
