@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "platform/foundation/RunLoop.h"
@@ -12,8 +14,10 @@
 
 namespace {
 
-void showUnopenedFolder(const std::string& folder, const std::weak_ptr<platform::Window>& window) {
+void showUnopenedFolder(const std::string& folder, const std::weak_ptr<platform::Window>& window,
+                        const std::shared_ptr<bool>& alertShown) {
     DNLog("Nothing opened the folder %s", folder.c_str());
+    if (alertShown && std::exchange(*alertShown, true)) return;
     auto alert = platform::Alert::alertWithMessageText(
         platform::localizedString("The folder could not be opened."), platform::localizedString("OK"), {}, {},
         DNFilledFormat(platform::localizedString("No file manager opened it. You can find it here:\n%@"),
@@ -26,13 +30,16 @@ void showUnopenedFolder(const std::string& folder, const std::weak_ptr<platform:
 
 }  // namespace
 
-void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window) {
-    // The opener reports on a thread of its own; the alert is the main thread's.
-    const bool started = platform::Workspace::shared().openFile(folder, [folder, window](int status) {
-        if (status == 0) return;
-        platform::RunLoop::main().perform([folder, window] { showUnopenedFolder(folder, window); });
-    });
-    if (!started) showUnopenedFolder(folder, window);
+void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window,
+                               std::shared_ptr<bool> alertShown) {
+    // The opener reports on a thread of its own; the alert and its flag are the main thread's.
+    const bool started =
+        platform::Workspace::shared().openFile(folder, [folder, window, alertShown](int status) {
+            if (status == 0) return;
+            platform::RunLoop::main().perform(
+                [folder, window, alertShown] { showUnopenedFolder(folder, window, alertShown); });
+        });
+    if (!started) showUnopenedFolder(folder, window, alertShown);
 }
 
 bool DNFolderTakesNewFiles(const std::string& folder) {

@@ -10,9 +10,12 @@ class Window;
 }
 
 // Asks the desktop to show the folder. When nothing shows it (no opener, or the opener ends in
-// failure), an alert says so and gives the path as text to select and copy; it hangs from the
-// window while that is open, else it is modal.
-void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window);
+// failure), the log says so and an alert gives the path as text to select and copy; it hangs from
+// the window while that is open, else it is modal. With `alertShown`, the alert comes only while
+// it holds false and sets it: a caller that asks on its own at every batch's end tells the user
+// once, and after that only the log hears of it.
+void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<platform::Window>& window,
+                               std::shared_ptr<bool> alertShown = nullptr);
 
 // Whether new files can be made in the folder: the mode bits say little for root or on a
 // read-only mount, so the folder is asked directly.

@@ -1,10 +1,13 @@
 #include "controls/NXWindowTransition.h"
 
+#include <cmath>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Screen.h"
 #include "platform/kit/View.h"
 
+using platform::Point;
 using platform::Rect;
 using platform::Window;
 
@@ -63,8 +66,12 @@ void NXWindowTransition::start(const Request& request) {
     const platform::Size going = to ? to->frame().size : rect.size;
     if (going.width > rect.width()) rect = rect.inset(-(going.width - rect.width()) / 2, 0);
     if (going.height > rect.height()) rect = rect.inset(0, -(going.height - rect.height()) / 2);
-    maskOrgin_ = {rect.minX() + rect.width() / 2 - going.width / 2,
-                  rect.minY() + rect.height() / 2 - going.height / 2};
+    // On whole points, rounded down going forward and up coming back: a window that flips to
+    // another and back lands where it was, where halves rounded alike would creep a point a trip.
+    const Point centred{rect.minX() + rect.width() / 2 - going.width / 2,
+                        rect.minY() + rect.height() / 2 - going.height / 2};
+    maskOrgin_ = request.forward ? Point{std::floor(centred.x), std::floor(centred.y)}
+                                 : Point{std::ceil(centred.x), std::ceil(centred.y)};
     transilateImage(fromPicture, toPicture, rect, request.forward ? 0 : 1);
 }
 

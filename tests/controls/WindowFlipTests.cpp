@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ControlsTestSupport.h"
 #include "Utilities/NXAction.h"
@@ -80,6 +81,39 @@ TEST(WindowFlip, ShowsTheNewWindowCentredOnTheOldOneAndEndsInOrder) {
     EXPECT_EQ(from->frame().origin, (Point{100, 100}));
     EXPECT_EQ(listening.journal->entries.size(), 5u);
     EXPECT_EQ(listening.journal->entries.back(), "did end");
+}
+
+// A window that goes to a tool window and comes back, again and again, stays where it was, also
+// when the two sizes differ by an odd number of points (half a point to place each time).
+TEST(WindowFlip, ARoundTripToAToolWindowLeavesTheWindowWhereItWas) {
+    const struct {
+        Rect main;
+        Size tool;
+    } cases[] = {
+        {Rect(100, 100, 400, 300), Size(600, 200)},
+        {Rect(100, 100, 401, 301), Size(600, 200)},
+        {Rect(137, 251, 640, 557), Size(700, 480)},
+        {Rect(80, 90, 300, 200), Size(451, 333)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.main.width() << " x " << c.main.height() << " and "
+                                          << c.tool.width << " x " << c.tool.height);
+        VirtualClock clock;
+        auto animator = std::make_shared<NXWindowTransition>();
+        auto main = coloured(c.main, Color::redColor());
+        for (int trip = 0; trip < 5; ++trip) {
+            auto tool = std::make_shared<Window>(Rect({0, 0}, c.tool), BorderlessWindowMask);
+            animator->flipWindow(main, tool, true, nullptr);
+            clock.advance(0.71);
+            const Rect shown = tool->frame();
+            EXPECT_LE(std::abs(shown.midX() - c.main.midX()), 0.5);
+            EXPECT_LE(std::abs(shown.midY() - c.main.midY()), 0.5);
+            animator->flipWindow(tool, main, false, nullptr);
+            clock.advance(0.71);
+            const Rect back = main->frame();
+            EXPECT_EQ(back, c.main) << "after trip " << trip + 1 << ": at " << back.minX() << ", " << back.minY();
+        }
+    }
 }
 
 TEST(WindowFlip, TurnsThePictureOfTheOldWindowIntoTheNewOne) {

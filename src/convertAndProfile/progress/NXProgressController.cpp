@@ -192,7 +192,8 @@ void NXProgressController::progressDidEnd() {
     DNLog("progressDidEnd");
     const std::shared_ptr<platform::Window> parent = parentWindow_.lock();
     if (endActions && openButton->state() == 1 && convertedCount_ > 0)
-        DNOpenFolderOrShowItsPath(DNSetting::shareSetting()->appSetting()->videoOutputDirectory(), parent);
+        DNOpenFolderOrShowItsPath(DNSetting::shareSetting()->appSetting()->videoOutputDirectory(), parent,
+                                  unopenedFolderAlertShown_);
 
     if (parent) {
         parent->endSheet(progressPanel_.get());

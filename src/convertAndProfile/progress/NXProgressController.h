@@ -189,6 +189,8 @@ private:
     bool endingForQuit_ = false;
     std::vector<NXConvertFailedItem> failedItems_;
     std::size_t convertedCount_ = 0;
+    // The sheet lives as long as the program: an output folder nothing opens is told once a run.
+    std::shared_ptr<bool> unopenedFolderAlertShown_ = std::make_shared<bool>(false);
     bool showsConvertView_ = true;
     std::shared_ptr<platform::Animation> viewSwitch_;
 };

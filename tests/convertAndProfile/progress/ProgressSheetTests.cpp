@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "KitTestSupport.h"
 #include "ProgressSheetTestSupport.h"
@@ -35,6 +36,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
 #include "support/TestEnvironment.h"
+#include "Utilities/DNLogger.h"
 
 using namespace progress_test;
 using platform::Value;
@@ -554,28 +556,45 @@ INSTANTIATE_TEST_SUITE_P(
                       EndActionCase{"Both", true, true, 1, 0, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The folder to open at the end that nothing opened: the user is told where it is.
-TEST_F(ProgressSheetTest, AFolderNothingOpensAtTheEndIsToldWithItsPath) {
+// The folder to open at the end that nothing opened: the user is told where it is, once; the
+// batches after it say so only in the log, whether no opener starts or the one that starts fails.
+TEST_F(ProgressSheetTest, AFolderNothingOpensAtTheEndIsToldWithItsPathOnce) {
     const std::string folder = vantrel::testing::makeTempFolder("output");
     auto settings = DNSetting::shareSetting()->appSetting();
     settings->setVideoOutputDirectory(folder);
     settings->setIsOpenFolderWhenDone(true);
-    platform::Workspace::shared().setLauncher([](const std::vector<std::string>&, platform::ExitHandler) {
-        return false;  // no opener on this desktop
-    });
+    const auto toldInLog = [&] {
+        const std::string log = vantrel::testing::readFile(DNLogFilePath());
+        std::size_t count = 0;
+        for (auto at = log.find("Nothing opened the folder " + folder); at != std::string::npos;
+             at = log.find("Nothing opened the folder " + folder, at + 1))
+            ++count;
+        return count;
+    };
     std::weak_ptr<NXProgressController> weak = sheet;
-    sheet->showWithInWindow(
-        window,
-        [weak, folder] {
-            platform::RunLoop::main().perform([weak, folder] {
-                if (auto s = weak.lock()) s->addConvertedOutput(folder + "/a.mp4");
+    for (const bool openerStarts : {false, true, false}) {
+        SCOPED_TRACE(openerStarts ? "the opener fails" : "no opener");
+        platform::Workspace::shared().setLauncher(
+            [openerStarts](const std::vector<std::string>&, platform::ExitHandler onExit) {
+                if (openerStarts && onExit) std::thread([onExit] { onExit(4); }).join();
+                return openerStarts;
             });
-        },
-        [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
-    ASSERT_TRUE(runUntil([&] { return ended(); }));
-    ASSERT_EQ(alerts->shown.size(), 1u);
-    EXPECT_EQ(alerts->shown[0].messageText, "The folder could not be opened.");
-    EXPECT_NE(alerts->shown[0].informativeText.find(folder), std::string::npos);
-    EXPECT_TRUE(alerts->shown[0].informativeTextSelectable);
-    EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+        const std::size_t loggedBefore = toldInLog();
+        endObjects.clear();
+        sheet->showWithInWindow(
+            window,
+            [weak, folder] {
+                platform::RunLoop::main().perform([weak, folder] {
+                    if (auto s = weak.lock()) s->addConvertedOutput(folder + "/a.mp4");
+                });
+            },
+            [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
+        ASSERT_TRUE(runUntil([&] { return ended() && toldInLog() == loggedBefore + 1; }));
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_EQ(alerts->shown[0].messageText, "The folder could not be opened.");
+        EXPECT_NE(alerts->shown[0].informativeText.find(folder), std::string::npos);
+        EXPECT_TRUE(alerts->shown[0].informativeTextSelectable);
+        EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
+        if (window->attachedSheet()) alerts->respondToSheet({});
+    }
 }
