@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""The online-video downloader closed while a download runs, twenty times in a row, on a private X
+server against a web server on 127.0.0.1: each time a video is added through the address sheet and
+its download stalls part-way, the window manager's close asks whether to stop the downloads, OK
+closes the downloader, and the program answers: it flips back to the main window, whose Download
+button opens the downloader again. Nothing half-downloaded reaches the output folder.
+Usage: online_video_close_e2e.py"""
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from e2e_support import MEDIA_CACHE, program_asan_options, run_cases, save_shot, wait_until  # noqa: E402
+import online_video_e2e as online  # noqa: E402
+from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
+
+ROUNDS = 20
+# The job list's first row, from the downloader's top left.
+FIRST_ROW = (14, online.FIRST_ROW_TOP, 560, online.ROW_HEIGHT - 4)
+# The question's OK, left of its Cancel, from its bottom right corner.
+OK_FROM_BOTTOM_RIGHT = (139, 24)
+
+
+class ClosingDuringDownloads(E2ETest):
+    # The downloader's ways, without the other program's tests.
+    seed = online.OnlineVideo.seed
+    downloader_window = online.OnlineVideo.downloader_window
+    analyse_in_sheet = online.OnlineVideo.analyse_in_sheet
+    add_video = online.OnlineVideo.add_video
+    open_downloader = online.OnlineVideo.open_downloader
+
+    def close_with_ok(self, app, downloader, round_):
+        before = app.window_ids()
+        subprocess.run([str(online.HELPER), "close", str(downloader.id)], env={**os.environ, **self.display.env,
+                       "ASAN_OPTIONS": program_asan_options()}, check=True, timeout=20)
+        question = app.new_window(before, f"round {round_}: the question whether to stop the downloads")
+        if round_ == 0:
+            save_shot(question.shot(), "online-video-close-question")
+        _, _, width, height = question.geometry()
+        question.click(width - OK_FROM_BOTTOM_RIGHT[0], height - OK_FROM_BOTTOM_RIGHT[1])
+        wait_until(lambda: app.alive() and app.window_ids() == {app.main.id}, 30,
+                   f"round {round_}: the flip back to the main window")
+
+    def test_closing_during_a_download_twenty_times(self):
+        session = self.session("online-video-closing")
+        output = session.home / "Videos" / "online"
+        output.mkdir(parents=True)
+        self.seed(session, output)
+        clip = online.make_clip(MEDIA_CACHE / "online")
+        names = [f"running-{round_}.mp4" for round_ in range(ROUNDS)]
+        for name in names:
+            (clip.parent / name).write_bytes(clip.read_bytes())
+        server = online.MediaServer(clip.parent)
+        self.addCleanup(server.close)
+        partials = session.home / "Downloads"
+        cut = online.stall_cut(clip.read_bytes())
+
+        def stalled():
+            return {p.name for p in partials.iterdir() if p.stat().st_size == cut} if partials.is_dir() else set()
+
+        app = Vantrel(session)
+        for round_, name in enumerate(names):
+            # Opening it again is the program's answer after the last close.
+            downloader = self.open_downloader(app)
+            empty_row = downloader.shot().crop(*FIRST_ROW)
+            self.add_video(app, downloader, server.url(name))
+            # The window takes the video a moment after the sheet closed.
+            wait_until(lambda: downloader.shot().crop(*FIRST_ROW).rgb != empty_row.rgb, 20,
+                       f"round {round_}: the video's row")
+            server.stalling.add(f"/media/{name}")
+            before = stalled()
+            downloader.click(*online.DOWNLOADER["start"])
+            wait_until(lambda: stalled() - before, 60, f"round {round_}: the download's first bytes")
+            if round_ == 0:
+                save_shot(app.settled(downloader).shot(), "online-video-close-while-downloading")
+            self.close_with_ok(app, downloader, round_)
+
+        downloader = self.open_downloader(app)
+        save_shot(downloader.shot(), "online-video-close-after-twenty")
+        self.assertEqual(list(output.iterdir()), [], "a stopped download reached the output folder")
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases(ClosingDuringDownloads))
