@@ -104,14 +104,14 @@ std::string languageTestName(const ::testing::TestParamInfo<const char*>& info) 
     return name;
 }
 
-bool LanguageTest::useLanguage() {
+::testing::AssertionResult LanguageTest::useLanguage() {
     const std::string language = GetParam();
     if (language != "en" &&
         platform::Bundle::main().pathForResource("Localizable", "strings", language + ".lproj").empty())
-        return false;
+        return ::testing::AssertionFailure() << "the bundle has no " << language << " table";
     platform::LocalizedStrings::setPreferredLanguages({language});
     platform::LocalizedStrings::resetCache();
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 void LanguageTest::TearDown() {

@@ -50,11 +50,11 @@ void expectCleanLayout(platform::View& content);
 const std::vector<const char*>& programLanguages();
 std::string languageTestName(const ::testing::TestParamInfo<const char*>& info);
 
-// A test run once per language: useLanguage makes the parameter the interface language, or
-// answers false when the bundle has no table for it; the language is reset afterwards.
+// A test run once per language: useLanguage makes the parameter the interface language, or fails
+// when the bundle has no table for it; the language is reset afterwards.
 class LanguageTest : public ::testing::TestWithParam<const char*> {
 protected:
-    bool useLanguage();
+    ::testing::AssertionResult useLanguage();
     void TearDown() override;
 };
 

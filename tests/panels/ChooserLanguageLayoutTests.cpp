@@ -38,7 +38,7 @@ void expectFootbarFits(ChooserSheet& f) {
 using ChooserInEveryLanguage = choosertest::ChooserLanguageTest;
 
 TEST_P(ChooserInEveryLanguage, FootbarShowsEveryMessageWholeLeftOfTheButtons) {
-    if (!useLanguage()) GTEST_SKIP() << "no " << GetParam() << " table";
+    ASSERT_TRUE(useLanguage());
     ChooserSheet f;
     f.open();
     f.finishAnimations();
@@ -80,7 +80,7 @@ TEST_P(ChooserInEveryLanguage, FootbarShowsEveryMessageWholeLeftOfTheButtons) {
 }
 
 TEST_P(ChooserInEveryLanguage, SliderLabelsStayOverAndUnderTheSlider) {
-    if (!useLanguage()) GTEST_SKIP() << "no " << GetParam() << " table";
+    ASSERT_TRUE(useLanguage());
     NXProfilePreviewCell cell(Rect(0, 0, 460, NXProfilePreviewCell::kHeight));
     const Rect slider = cell.levelSlider()->frame();
     for (auto [left, right] : {std::pair{cell.speedLabelLeft(), cell.speedLabelRight()},
@@ -95,7 +95,7 @@ TEST_P(ChooserInEveryLanguage, SliderLabelsStayOverAndUnderTheSlider) {
 }
 
 TEST_P(ChooserInEveryLanguage, DescriptionsAndTranslatedSummaryLinesShowWhole) {
-    if (!useLanguage()) GTEST_SKIP() << "no " << GetParam() << " table";
+    ASSERT_TRUE(useLanguage());
     const bool english = std::string(GetParam()) == "en";
     ChooserSheet f;
     const auto all = choosertest::everyProfileOfType(f, kVideoProfiles);
@@ -136,7 +136,7 @@ TEST_P(ChooserInEveryLanguage, DescriptionsAndTranslatedSummaryLinesShowWhole) {
 // row: where that row's arrow would show through, the heading's band has the colour it has right
 // of the arrow.
 TEST_P(ChooserInEveryLanguage, PinnedHeadingHidesTheRowUnderIt) {
-    if (!useLanguage()) GTEST_SKIP() << "no " << GetParam() << " table";
+    ASSERT_TRUE(useLanguage());
     ChooserSheet f;
     f.chooser().setProfileType(kDVDProfiles);
     f.open();

@@ -83,10 +83,10 @@ void ChooserSheet::useRecently(const std::vector<std::string>& names) {
     for (const auto& name : names) manager.addRecentUseProfile(shippedVideoProfile(name), 2);
 }
 
-bool ChooserLanguageTest::useLanguage() {
-    if (!LanguageTest::useLanguage()) return false;
+::testing::AssertionResult ChooserLanguageTest::useLanguage() {
+    if (auto used = LanguageTest::useLanguage(); !used) return used;
     platform::UserDefaults::standard().setObject(platform::Array{std::string(GetParam())}, "AppleLanguages");
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 void ChooserLanguageTest::TearDown() {

@@ -105,7 +105,7 @@ struct ChooserSheet {
 // chosen in the settings, as in the program.
 class ChooserLanguageTest : public layout_checks::LanguageTest {
 protected:
-    bool useLanguage();
+    ::testing::AssertionResult useLanguage();
     void TearDown() override;
 };
 

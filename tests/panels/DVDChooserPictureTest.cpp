@@ -70,7 +70,7 @@ using DVDChooserPicture = choosertest::ChooserLanguageTest;
 
 TEST_P(DVDChooserPicture, EveryFamilyMakerAndProfileShowsItsWholeTitle) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     ChooserSheet f;
     f.chooser().setProfileType(kDVDProfiles);
     f.open();

@@ -15,7 +15,7 @@ class SettingsPanelLayoutTest : public layout_checks::LanguageTest {};
 
 TEST_P(SettingsPanelLayoutTest, EveryTextShowsWholeInBothResolutionModes) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     settingstest::SettingsPanel s;
     s.open(settingstest::fileEntry(1920, 1080, 2, settingstest::profileFromFile()));
     platform::View& content = *s.panel().settingPanel->contentView();

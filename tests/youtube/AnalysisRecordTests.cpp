@@ -2,12 +2,10 @@
 // library can refuse gives no link and a reason. Uses a stand-in library built for the tests.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "Utilities/NXVideoDownloadSetting.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeParser.h"
@@ -102,16 +100,16 @@ TEST(LayoutVersion, NewerLayoutsAskForAnUpdate) {
 
 TEST(LayoutVersion, IsTestedOnceADay) {
     platform::UserDefaults defaults(vantrel::testing::makeTempFolder("defaults") + "/defaults.plist");
-    const auto day = platform::Date::fromTimePoint(std::chrono::system_clock::now());
+    // Noon of a day in the local time zone, which names the day.
+    const platform::Date day{vantrel::testing::localSeconds(2026, 3, 14, 12, 0, 0)};
     // No source of newer libraries is set up: the test answers false and notes the day.
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
-    const std::string noted = defaults.stringForKey("youtube_dylib_check_date");
-    EXPECT_EQ(noted, platform::DateFormatter("yyyy-MM-dd").stringFromDate(day));
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
     EXPECT_FALSE(DNYoutubeParseController::downloadLatestYoutubeParseLib(""));
-    const platform::Date nextDay{day.secondsSince1970 + 86400};
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, nextDay));
-    EXPECT_NE(defaults.stringForKey("youtube_dylib_check_date"), noted);
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
+    EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-14");
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, platform::Date{day.secondsSince1970 + 3600}));
+    EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-14");
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, platform::Date{day.secondsSince1970 + 86400}));
+    EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-15");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "YoutubeTestSupport.h"
+#include "onlinevideo.h"
+#include "platform/foundation/DynamicLibrary.h"
 #include "youtube/DNYoutubeParser.h"
 
 using youtubetest::analyse;
@@ -182,9 +184,16 @@ TEST(AddressTest, TakesAnyHTTPAddress) {
         EXPECT_FALSE(DNYoutubeParseController::isURLInvalied(bad)) << bad;
 }
 
+// A library that cannot be opened also needs no update: the bundled one must be there and speak
+// the layout this program reads.
 TEST(LayoutVersion, TheBundledLibraryIsReadable) {
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloaderForLib(
-        DNYoutubeParseController::youtubeParseDylibPath(true)));
+    const std::string bundled = DNYoutubeParseController::youtubeParseDylibPath(true);
+    platform::DynamicLibrary library(bundled);
+    ASSERT_TRUE(library.isOpen()) << bundled;
+    const auto structVersion = library.function<DNOnlineVideoGetStructVersionFunction>("GetStructVersion");
+    ASSERT_TRUE(structVersion) << bundled;
+    EXPECT_EQ(structVersion(), DNOnlineVideoStructVersion);
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloaderForLib(bundled));
 }
 
 }  // namespace

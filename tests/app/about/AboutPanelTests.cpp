@@ -129,7 +129,7 @@ class AboutLayoutTest : public layout_checks::LanguageTest {};
 
 TEST_P(AboutLayoutTest, EveryTextShowsWholeWithTheFailureLineShown) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     NXRegisterAboutPanelNib();
     auto about = std::make_shared<NXAboutInfoController>();
     ASSERT_TRUE(platform::Nib::loadNibNamed("NXAboutPanel", *about));

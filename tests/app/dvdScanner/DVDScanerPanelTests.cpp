@@ -270,7 +270,7 @@ class DVDScanerLayoutTest : public layout_checks::LanguageTest {};
 // Every tab in turn, and the progress sheet with the line naming the disc.
 TEST_P(DVDScanerLayoutTest, EveryTabShowsItsWholeTextsWithoutOverlaps) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     NXRegisterDVDScanerNib();
     ScanerOwner owner;
     ASSERT_TRUE(platform::Nib::loadNibNamed("NXDVDScaner", owner));

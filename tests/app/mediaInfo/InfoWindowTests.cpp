@@ -188,7 +188,7 @@ class InfoWindowLayoutTest : public layout_checks::LanguageTest {};
 
 TEST_P(InfoWindowLayoutTest, EveryKeyShowsWholeInTheLanguage) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     auto main = kittest::showWindow(Rect(500, 200, 600, 400));
     // A window of its own: the shared one keeps the columns of the language it was built in.
     auto info = std::make_shared<NXFloatInfoWindowController>();

@@ -280,7 +280,7 @@ class PreferencesLayoutTest : public layout_checks::LanguageTest {};
 
 TEST_P(PreferencesLayoutTest, EveryRowShowsItsWholeText) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     NXRegisterMainSettingNib();
     // A long folder is cut in its middle, with the whole path in its tool tip; short ones show
     // whole, so the rest of the layout can be checked.

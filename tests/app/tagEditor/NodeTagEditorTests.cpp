@@ -179,7 +179,7 @@ class NodeTagEditorLayoutTest : public layout_checks::LanguageTest {};
 // Done is the rightmost button with Cancel beside it and Apply to all on the other side.
 TEST_P(NodeTagEditorLayoutTest, LabelsAndFieldsLineUpAndEveryTextShowsWhole) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     DNRegisterNodeTagEditorNib();
     TagEditorOwner owner;
     ASSERT_TRUE(platform::Nib::loadNibNamed("NodeTagEditor", owner));

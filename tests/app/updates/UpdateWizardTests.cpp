@@ -236,7 +236,7 @@ class UpdateWizardLayoutTest : public layout_checks::LanguageTest {};
 
 TEST_P(UpdateWizardLayoutTest, EveryStageShowsItsWholeText) {
     const std::string language = GetParam();
-    if (!useLanguage()) GTEST_SKIP() << "no " << language << " table";
+    ASSERT_TRUE(useLanguage());
     platform::VirtualClock clock;
     DNRegisterUpdateFormNib();
     DNYTBUpdateOwner owner;

@@ -234,9 +234,9 @@ class MainWindowLayoutTest : public MainWindowLayout, public ::testing::WithPara
 
 TEST_P(MainWindowLayoutTest, StaysCleanAtEverySizeAndLanguage) {
     const std::string language = GetParam();
-    if (language != "en" &&
-        platform::Bundle::main().pathForResource("Localizable", "strings", language + ".lproj").empty())
-        GTEST_SKIP() << "no " << language << " table yet";
+    ASSERT_TRUE(language == "en" ||
+                !platform::Bundle::main().pathForResource("Localizable", "strings", language + ".lproj").empty())
+        << "the bundle has no " << language << " table";
     ASSERT_TRUE(load(language));
     show();
 

@@ -16,7 +16,7 @@ namespace {
 class DownloaderLayout : public layout_checks::LanguageTest {};
 
 TEST_P(DownloaderLayout, EveryTextShowsWhole) {
-    if (!useLanguage()) GTEST_SKIP() << "no table for " << GetParam();
+    ASSERT_TRUE(useLanguage());
     const std::string language = GetParam();
     auto controller = NXYoutubeControlller::create();
     ASSERT_TRUE(controller);
