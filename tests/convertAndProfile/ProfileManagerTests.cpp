@@ -163,12 +163,16 @@ TEST_F(ProfileManagerTest, StoredRecentListsComeBackInTheNextLaunch) {
     manager_->addRecentUseProfile(mp3, DNProfileTypeVideo);
     manager_->addRecentUseProfile(mp4, DNProfileTypeVideo);
     manager_->addRecentUseProfile(iso, DNProfileTypeDVD);
+    for (const char* name : {"DVD_Full_Backup", "DVD_MKV_Backup"})
+        manager_->addRecentUseProfile(
+            DNProfile::parserFromContentOfFile(catalogueFolder(DNProfileTypeDVD) + "/" + name + "_profile.plist"),
+            DNProfileTypeDVD);
     manager_->synchronize();
 
     DNProfileManager& next = relaunch();
     auto video = next.recentVideoProfiles();
     EXPECT_EQ(identifiers(video), (std::vector<std::int32_t>{5001001, 13001001}));
-    EXPECT_EQ(identifiers(next.recentDVDProfiles()), std::vector<std::int32_t>{1000002});
+    EXPECT_EQ(identifiers(next.recentDVDProfiles()), (std::vector<std::int32_t>{1000005, 1000003, 1000002}));
     ASSERT_EQ(video.size(), 2u);
     EXPECT_EQ(video[0]->videoResolution()->currentValue(), "1280x720");
     EXPECT_FALSE(video[0]->userEnableTwopassCode());

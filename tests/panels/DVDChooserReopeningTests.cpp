@@ -3,6 +3,9 @@
 // chosen the time before, and once a DVD has been converted the recent profile is preselected.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "SettingsPanelSupport.h"
 #include "panels/NXProfileChooserController.h"
 
@@ -41,11 +44,14 @@ struct DVDChooser : SettingsPanel {
     void clickRowTitled(NXCategoryTableView& table, const std::string& title) {
         for (int row = 0; row < table.numberOfRows(); ++row) {
             if (table.stringValueAt(0, row) != title) continue;
+            table.scrollRowToVisible(row);
             const Rect rect = table.rectOfRow(row);
             clickAt(table, {rect.midX(), rect.midY()});
             return;
         }
-        ADD_FAILURE() << "no row " << title;
+        std::string rows;
+        for (int row = 0; row < table.numberOfRows(); ++row) rows += " | " + table.stringValueAt(0, row);
+        ADD_FAILURE() << "no row " << title << " among" << rows;
     }
     void clickProfileTitled(const std::string& title) {
         for (const auto& cell : strip().dataCells()) {
@@ -53,15 +59,19 @@ struct DVDChooser : SettingsPanel {
             clickAt(*cell, {20, cell->bounds().midY()});
             return;
         }
-        ADD_FAILURE() << "no profile " << title;
+        std::string titles;
+        for (const auto& cell : strip().dataCells()) titles += " | " + cell->profileTitleField()->stringValue();
+        ADD_FAILURE() << "no profile " << title << " among" << titles << " (" << footbar() << ")";
     }
     // Apple Devices, iPhone, iPhone 3GS, Done: as a person picks a profile for a disc.
-    void chooseIPhoneProfile() {
-        clickRowTitled(majorTable(), "Apple Devices");
+    void chooseIPhoneProfile() { choose("Apple Devices", "iPhone", "iPhone 3GS (H.264)"); }
+    // A category, its subcategory (none for a category that lists profiles), a profile and Done.
+    void choose(const std::string& category, const std::string& subcategory, const std::string& profile) {
+        clickRowTitled(majorTable(), category);
         clock.advance(1.0);  // the slide to the secondary level
-        clickRowTitled(secondaryTable(), "iPhone");
-        clickProfileTitled("iPhone 3GS (H.264)");
-        ASSERT_EQ(footbar(), "iPhone 3GS (H.264) Profile Selected");
+        if (!subcategory.empty()) clickRowTitled(secondaryTable(), subcategory);
+        clickProfileTitled(profile);
+        ASSERT_EQ(footbar(), profile + " Profile Selected");
         ASSERT_TRUE(chooser().doneButton->isEnabled());
         const Rect done = chooser().doneButton->bounds();
         clickAt(*chooser().doneButton, {done.midX(), done.midY()});
@@ -109,6 +119,21 @@ TEST(DVDChooserReopening, EveryOpeningStartsFromTheDefaultAndARecentProfileIsPre
         EXPECT_EQ(f.strip().selectedCellIndex(), 0);
         EXPECT_TRUE(f.chooser().doneButton->isEnabled());
         EXPECT_EQ(f.footbar(), converted->title() + " Profile Selected");
+
+        // Discs converted with other profiles after it: the latest one is preselected each time.
+        for (const auto& [category, subcategory, title] :
+             {std::tuple<std::string, std::string, std::string>{"DVD Backup", "", "Full Title Backup (MPEG)"},
+              {"Apple Devices", "iPhone", "iPhone 3GS (H.264)"},
+              {"DVD Backup", "", "Full Title Backup (MPEG)"}}) {
+            SCOPED_TRACE(title);
+            f.choose(category, subcategory, title);
+            f.manager.addRecentUseProfile(f.manager.lastProfileOfType(DNProfileTypeDVD), DNProfileTypeDVD);
+            f.openForDisc(afterLoad);
+            ASSERT_NE(f.chooser().detaileProfileTableController->selectedProfile(), nullptr);
+            EXPECT_EQ(f.chooser().detaileProfileTableController->selectedProfile()->title(), title);
+            EXPECT_EQ(f.footbar(), title + " Profile Selected");
+        }
+        f.chooser().cancelClick(nullptr);
     }
 }
 
