@@ -7,7 +7,8 @@
 // same start with an update check due on a server that answers late, with a quit during the check. Both
 // run on an X server of the benchmark's own (Xvfb) or, without one, on Qt's offscreen platform;
 // the label says which. Each start of the program has fresh settings, so it is a first start: its
-// home page goes to a do-nothing xdg-open. Medians are reported beside the goals.
+// home page goes to a do-nothing xdg-open. Medians are reported beside the goals, with the number
+// of shared libraries each process has mapped when it reports its first paint.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -26,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -146,6 +148,18 @@ double cpuSeconds(pid_t pid) {
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The shared libraries the process has mapped now.
+int mappedLibraryCount(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> libraries;
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            libraries.insert(line.substr(slash + 1));
+    }
+    return static_cast<int>(libraries.size());
+}
+
 bool hasChildProcesses(pid_t pid) {
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
@@ -202,6 +216,7 @@ void setUpdateListAddress(const std::string& address) {
 struct Start {
     double firstPaintSeconds = 0;
     double idleMegabytes = 0;
+    int librariesAtFirstPaint = 0;
 };
 
 // Starts the program in a fresh settings folder with `arguments`, waits for its first paint and
@@ -223,6 +238,7 @@ Start measureStart(const std::string& program, const std::string& name,
         const std::optional<std::string> line = process.report(kFirstPaintTimeoutMs);
         if (line && line->rfind("first-paint ", 0) == 0) {
             start.firstPaintSeconds = std::strtod(line->c_str() + 12, nullptr) - started;
+            start.librariesAtFirstPaint = mappedLibraryCount(process.processIdentifier());
             waitUntilIdle(process.processIdentifier());
             start.idleMegabytes = residentMegabytes(process.processIdentifier());
         }
@@ -253,7 +269,7 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     }
 
     std::vector<double> programSeconds, programMegabytes, listedSeconds, listedMegabytes, oneListedMegabytes,
-        bareSeconds, bareMegabytes;
+        bareSeconds, bareMegabytes, programLibraries, bareLibraries;
     for (auto _ : state) {
         try {
             const Start program = measureStart(VANTREL_PROGRAM, "vantrel");
@@ -267,6 +283,8 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
             oneListedMegabytes.push_back(oneListed.idleMegabytes);
             bareSeconds.push_back(bare.firstPaintSeconds);
             bareMegabytes.push_back(bare.idleMegabytes);
+            programLibraries.push_back(program.librariesAtFirstPaint);
+            bareLibraries.push_back(bare.librariesAtFirstPaint);
             state.SetIterationTime(program.firstPaintSeconds);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
@@ -290,6 +308,8 @@ void ProgramVersusBareQtWindow(benchmark::State& state) {
     state.counters["rss_ratio"] = emptyMegabytes / bench::median(bareMegabytes);
     state.counters["goal_rss_mb"] = kProgramGoalMegabytes;
     state.counters["listed_idle_rss_mb"] = bench::median(listedMegabytes);
+    state.counters["program_libraries_at_first_paint"] = bench::median(programLibraries);
+    state.counters["bare_libraries_at_first_paint"] = bench::median(bareLibraries);
     const double oneListed = bench::median(oneListedMegabytes);
     state.counters["first_listed_file_mb"] = oneListed - emptyMegabytes;
     state.counters["rss_per_further_listed_file_mb"] = (bench::median(listedMegabytes) - oneListed) / (kListedFiles - 1);
