@@ -1,7 +1,9 @@
 // The sheet's controls: each shows one property of the controller and sends its changes back.
 // refreshControls() shows them all anew, as the node and the views stand.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/DNWatermarkView.h"
@@ -61,7 +63,9 @@ void DNVideoEditorController::refreshControls() {
     generalSwitch->setState(enableGeneral() ? 1 : 0);
     volumeSlider->setDoubleValue(editVideoVolume());
     volumeValue->setStringValue(std::to_string(int(editVideoVolume())) + " %");
-    volumeSlider->setEnabled(enableGeneral());
+    // A source without sound has no volume to change.
+    generalSwitch->setEnabled(sourceHasSound());
+    volumeSlider->setEnabled(sourceHasSound() && enableGeneral());
 
     subtitleSwitch->setState(enableVideoSubtitle() ? 1 : 0);
     subtitleModePopUp->selectItemAtIndex(subtitleMode());
@@ -93,6 +97,7 @@ void DNVideoEditorController::refreshControls() {
     cropWidthField->setStringValue(pixelText(videoCropWidth()));
     cropHeightField->setStringValue(pixelText(videoCropHeight()));
     expandSwitch->setState(canExpand() ? 1 : 0);
+    profileResolutionValue->setStringValue(videoResolutionStringValue());
     for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
              cropPresetPopUp, cropLeftField, cropTopField, cropWidthField, cropHeightField, resetCropButton})
         control->setEnabled(editorEnableCrop());
@@ -105,7 +110,14 @@ void DNVideoEditorController::refreshControls() {
     watermarkTextInput->setStringValue(target->textOfWatermark());
     watermarkTextInput->setToolTip(target->textOfWatermark());
     transparencySlider->setDoubleValue(wmTransparency());
+    watermarkLeftField->setStringValue(pixelText(watermarkOriginLeft()));
+    watermarkTopField->setStringValue(pixelText(watermarkOriginTop()));
+    watermarkWidthField->setStringValue(pixelText(watermarkWidth()));
+    watermarkHeightField->setStringValue(pixelText(watermarkHeight()));
     const bool marks = enableWaterMark() && canEnableWaterMark();
+    for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
+             watermarkLeftField, watermarkTopField, watermarkWidthField, watermarkHeightField})
+        control->setEnabled(marks);
     watermarkTypePopUp->setEnabled(marks);
     chooseWatermarkButton->setEnabled(marks && watermarkTypeIndex() == 0);
     watermarkTextInput->setEnabled(marks && watermarkTypeIndex() != 0);
@@ -129,6 +141,7 @@ void DNVideoEditorController::connectControls() {
     };
     doneButton->setTarget(self, &DNVideoEditorController::onEditorDone);
     apply2AllButton->setTarget(self, &DNVideoEditorController::onApplytoAll);
+    infoButton->setTarget(self, &DNVideoEditorController::infoButtonClicked);
     playButton->setTarget(self, &DNVideoEditorController::pauseAndContinesEditVideo);
     rotateButton->setTarget(self, &DNVideoEditorController::rotateLeftAction);
     mirrorButton->setTarget(self, &DNVideoEditorController::mirrorAction);
@@ -154,15 +167,25 @@ void DNVideoEditorController::connectControls() {
 
     on(cropSwitch, [](auto& c, auto& s) { c.setEditorEnableCrop(s.state() != 0); });
     on(cropPresetPopUp, [](auto& c, auto& s) { c.setIndexOfCropMode(s.intValue()); });
-    const std::pair<std::shared_ptr<platform::TextField>, void (DNVideoEditorController::*)(float)> cropFields[] = {
-        {cropLeftField, &DNVideoEditorController::setVideoCropOriginLeft},
-        {cropTopField, &DNVideoEditorController::setVideoCropOriginTop},
-        {cropWidthField, &DNVideoEditorController::setVideoCropWidth},
-        {cropHeightField, &DNVideoEditorController::setVideoCropHeight}};
-    for (const auto& [field, setter] : cropFields) {
-        auto apply = [setter](DNVideoEditorController& c, platform::Control& s) {
+    // The numbers of the crop and of the watermark's placement; a watermark number past what
+    // keeps the placement in the picture is held to it.
+    using Setter = void (DNVideoEditorController::*)(float);
+    using Most = float (DNVideoEditorController::*)() const;
+    const std::tuple<std::shared_ptr<platform::TextField>, Setter, Most> numberFields[] = {
+        {cropLeftField, &DNVideoEditorController::setVideoCropOriginLeft, nullptr},
+        {cropTopField, &DNVideoEditorController::setVideoCropOriginTop, nullptr},
+        {cropWidthField, &DNVideoEditorController::setVideoCropWidth, nullptr},
+        {cropHeightField, &DNVideoEditorController::setVideoCropHeight, nullptr},
+        {watermarkLeftField, &DNVideoEditorController::setWatermarkOriginLeft, &DNVideoEditorController::watermarkMaxLeft},
+        {watermarkTopField, &DNVideoEditorController::setWatermarkOriginTop, &DNVideoEditorController::watermarkMaxTop},
+        {watermarkWidthField, &DNVideoEditorController::setWatermarkWidth, &DNVideoEditorController::watermarkMaxWidth},
+        {watermarkHeightField, &DNVideoEditorController::setWatermarkHeight, &DNVideoEditorController::watermarkMaxHeight}};
+    for (const auto& [field, setter, most] : numberFields) {
+        auto apply = [setter, most](DNVideoEditorController& c, platform::Control& s) {
             float pixels = 0;
-            if (pixelsOf(s.stringValue(), &pixels)) (c.*setter)(pixels);
+            if (!pixelsOf(s.stringValue(), &pixels)) return;
+            if (most) pixels = std::min(pixels, std::max(0.0f, (c.*most)()));
+            (c.*setter)(pixels);
         };
         on(field, apply);
         auto watcher = std::make_shared<FieldEndWatcher>([weak, field = std::weak_ptr<platform::TextField>(field), apply] {

@@ -8,7 +8,10 @@
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
+#include "model/DNProfileProtocol.h"
+#include "model/NXBasicMediaNode.h"
 #include "model/DNVideoEditProtocol.h"
+#include "platform/kit/LocalizedStrings.h"
 
 namespace {
 // The preset that leaves the rectangle free, and the one that removes black borders (applied
@@ -142,8 +145,23 @@ void DNVideoEditorController::setCanExpand(bool expand) {
     if (edit()) edit()->setAutoExpandToProfileRes(expand);
 }
 
+std::string DNVideoEditorController::videoResolutionStringValue() const {
+    const auto* owner = dynamic_cast<const DNProfileProtocol*>(mediaNode_.get());
+    const auto profile = owner ? owner->curProfileOfSelectTrack() : nullptr;
+    if (!profile || !profile->videoResolution()) return {};
+    const auto value = profile->videoResolution()->currentValue();
+    return value ? platform::localizedString(*value) : std::string();
+}
+
+float DNVideoEditorController::videoWidth() const { return float(renderControl_->videoWidth()) * videoScale_; }
+
+float DNVideoEditorController::videoHeight() const { return float(renderControl_->videoHeight()) * videoScale_; }
+
 void DNVideoEditorController::resetVideoCrop(platform::Control*) {
-    const platform::Rect fit = DNVideoEditorAspectFit(shownSourceSize(), originalView->bounds().size);
+    // The picture the player shows; before its first picture, the source's size as shown.
+    const platform::Size played(videoWidth(), videoHeight());
+    const platform::Size picture = played.width > 0 && played.height > 0 ? played : shownSourceSize();
+    const platform::Rect fit = DNVideoEditorAspectFit(picture, originalView->bounds().size);
     selectionView->setFrame(fit);
     selectionView->setSelectionArea(platform::Rect(0, 0, fit.width(), fit.height()));
     effectView->resetGeometry();
@@ -152,7 +170,10 @@ void DNVideoEditorController::resetVideoCrop(platform::Control*) {
 }
 
 void DNVideoEditorController::onAreaSelectDidChanged(DNAreaSelector* selector) {
-    if (selector == selectionView.get()) cropSelectionChanged();
+    if (selector == selectionView.get())
+        cropSelectionChanged();
+    else if (selector == watermark.get() && !refreshing_)
+        refreshControls();
 }
 
 bool DNVideoEditorController::canCropBlackRegion() { return originalView->currentVideoFrame() != nullptr; }

@@ -1,15 +1,18 @@
 // The general switch and volume, trimming, and subtitles: each written into the node the moment
 // it changes.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "Utilities/Utilities.h"
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
+#include "model/DNDVDNode.h"
+#include "model/DNDVDTitle.h"
+#include "model/DNFileGroupNode.h"
+#include "model/DNFileNode.h"
+#include "model/DNGeneralEngineMediaInfo.h"
 #include "model/DNVideoEditProtocol.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -23,11 +26,13 @@ constexpr float kMostVolume = 200;
 constexpr int kMostLeastTrim = 20;
 constexpr std::uint32_t kSubtitleTop = 67, kSubtitleCenter = 78, kSubtitleBottom = 100;
 
-bool isReadableFile(const std::string& path) {
+// A subtitle file as the converter reads it: the engine must find a subtitle stream in it and
+// nothing else (random bytes pass for a sound file, or for nothing at all).
+bool isSubtitleFile(const std::string& path) {
     struct stat facts {};
     if (path.empty() || ::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.good() && in.peek() != std::ifstream::traits_type::eof();
+    const auto counts = DNGeneralEngineMediaInfo::shared().streamCounts(path);
+    return counts && counts->subtitleStreams > 0 && counts->videoStreams == 0 && counts->audioStreams == 0;
 }
 
 }  // namespace
@@ -40,6 +45,20 @@ void DNVideoEditorController::setEnableGeneral(bool enable) {
     if (!edit()) return;
     edit()->setEnableGeneral(enable);
     setTabImageState(DNVideoEditorTabGeneral, enable);
+}
+
+bool DNVideoEditorController::sourceHasSound() const {
+    if (const auto* group = dynamic_cast<const DNFileGroupNode*>(mediaNode_.get())) {
+        for (const auto& member : group->children())
+            if (auto file = std::dynamic_pointer_cast<DNFileNode>(member); file && !file->audioTracks().empty()) return true;
+        return false;
+    }
+    if (const auto* file = dynamic_cast<const DNFileNode*>(mediaNode_.get())) return !file->audioTracks().empty();
+    if (const auto* dvd = dynamic_cast<const DNDVDNode*>(mediaNode_.get())) {
+        const auto title = dvd->selectedTitle();
+        return title && !title->audioTracks().empty();
+    }
+    return false;
 }
 
 float DNVideoEditorController::editVideoVolume() const { return edit() ? float(edit()->generalVolume()) : 100.0f; }
@@ -150,17 +169,29 @@ void DNVideoEditorController::setInnerSubtitleSelectIndex(int index) {
 }
 
 std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
-    return edit() ? edit()->innerSubtitlesName() : std::vector<std::string>();
+    std::vector<std::string> names = edit() ? edit()->innerSubtitlesName() : std::vector<std::string>();
+    // The node gives the entries that are no track of the source by their English names.
+    for (std::string& name : names) {
+        if (name == "No Subtitle")
+            name = platform::localizedString("No Subtitle");
+        else if (name == "Forced Subtitle")
+            name = platform::localizedString("Forced Subtitle");
+    }
+    return names;
 }
 
 std::string DNVideoEditorController::extraSRTFilePath() const { return edit() ? edit()->extraSubtitlePath() : std::string(); }
 
 void DNVideoEditorController::chooseExtraSubtitleFile(const std::string& path) {
     if (!edit()) return;
-    if (!isReadableFile(path)) {
-        showMessage(platform::localizedString("The subtitle file cannot be read. Your other edits are kept."));
+    if (!isSubtitleFile(path)) {
+        const std::string name = path.substr(path.find_last_of('/') + 1);
+        showMessage(MessageTopic::SubtitleFile,
+                    DNFilledFormat(platform::localizedString("The subtitle file %@ cannot be read. Your other edits are kept."),
+                                   {name}));
         return;
     }
+    withdrawMessage(MessageTopic::SubtitleFile);
     edit()->addExtraSubtitle(path);
     setEnableVideoSubtitle(true);
     setSubtitleMode(1);
@@ -169,6 +200,7 @@ void DNVideoEditorController::chooseExtraSubtitleFile(const std::string& path) {
 
 void DNVideoEditorController::openPanelForChooseSRTFile(platform::Control*) {
     auto open = platform::OpenPanel::openPanel();
+    open->setTitle(platform::localizedString("Choose a Subtitle File"));
     open->setCanChooseFiles(true);
     open->setCanChooseDirectories(false);
     open->setAllowsMultipleSelection(false);

@@ -1,6 +1,7 @@
 // The watermark: switch, type, text, picture and transparency go into the node at once; the
 // placement lives in the placement view (preview points, y up) until Done.
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 #include "Utilities/AreaSelect/DNWatermarkView.h"
@@ -23,6 +24,7 @@
 namespace {
 constexpr int kWatermarkImage = 0;
 constexpr int kWatermarkText = 1;
+enum WatermarkMember { kLeft, kTop, kWidth, kHeight };
 }  // namespace
 
 bool DNVideoEditorController::canEnableWaterMark() const {
@@ -122,6 +124,49 @@ float DNVideoEditorController::watermarkOriginTop() const {
     return float((watermark->frame().height() - (area.origin.y + area.size.height)) * watermarkPixelsPerPoint().height);
 }
 
+float DNVideoEditorController::watermarkMaxWidth() const {
+    return float((watermark->frame().width() - watermark->selectionArea().origin.x) * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkMaxLeft() const {
+    return float((watermark->frame().width() - watermark->selectionArea().size.width) * watermarkPixelsPerPoint().width);
+}
+float DNVideoEditorController::watermarkMaxTop() const {
+    return float((watermark->frame().height() - watermark->selectionArea().size.height) * watermarkPixelsPerPoint().height);
+}
+float DNVideoEditorController::watermarkMaxHeight() const {
+    const double F = watermark->frame().height();
+    const platform::Rect area = watermark->selectionArea();
+    const double top = F - (area.origin.y + area.size.height);
+    return float((top > 0 ? F - top : F + 0.1) * watermarkPixelsPerPoint().height);
+}
+
+void DNVideoEditorController::setWatermarkMember(int member, float pixels) {
+    const platform::Size perPoint = watermarkPixelsPerPoint();
+    if (perPoint.width <= 0 || perPoint.height <= 0 || !std::isfinite(pixels)) return;
+    const bool across = member == kLeft || member == kWidth;
+    const double points = std::max(0.0, double(pixels) / (across ? perPoint.width : perPoint.height));
+    const double F = watermark->frame().height();
+    platform::Rect area = watermark->selectionArea();
+    switch (member) {
+    case kLeft: area.origin.x = points; break;
+    case kWidth: area.size.width = points; break;
+    case kHeight:
+        // The upper edge stays where it is.
+        area.origin.y += area.size.height - points;
+        area.size.height = points;
+        break;
+    case kTop: area.origin.y = F - points - area.size.height; break;
+    }
+    watermark->setSelectionArea(area);
+    watermark->setNeedsDisplay(true);
+    if (!refreshing_) refreshControls();
+}
+
+void DNVideoEditorController::setWatermarkOriginLeft(float pixels) { setWatermarkMember(kLeft, pixels); }
+void DNVideoEditorController::setWatermarkOriginTop(float pixels) { setWatermarkMember(kTop, pixels); }
+void DNVideoEditorController::setWatermarkWidth(float pixels) { setWatermarkMember(kWidth, pixels); }
+void DNVideoEditorController::setWatermarkHeight(float pixels) { setWatermarkMember(kHeight, pixels); }
+
 void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {
     if (!edit() || watermarkTypeIndex() != kWatermarkText) return;
     const std::string text = watermarkTextInput->stringValue();
@@ -135,9 +180,11 @@ void DNVideoEditorController::chooseWatermarkImage(const std::string& path) {
     if (!edit()) return;
     const platform::Image image = platform::Image::fromFile(path);
     if (!image.isValid()) {
-        showMessage(platform::localizedString("The watermark picture cannot be read. Your other edits are kept."));
+        showMessage(MessageTopic::WatermarkPicture,
+                    platform::localizedString("The watermark picture cannot be read. Your other edits are kept."));
         return;
     }
+    withdrawMessage(MessageTopic::WatermarkPicture);
     edit()->setImagePathOfWatermark(path);
     watermarkImageAddress->setStringValue(path);
     watermarkImageAddress->setToolTip(path);
@@ -149,6 +196,7 @@ void DNVideoEditorController::chooseWatermarkImage(const std::string& path) {
 
 void DNVideoEditorController::openImageForWatermark(platform::Control*) {
     auto open = platform::OpenPanel::openPanel();
+    open->setTitle(platform::localizedString("Choose a Watermark Picture"));
     open->setCanChooseFiles(true);
     open->setCanChooseDirectories(false);
     open->setAllowsMultipleSelection(false);

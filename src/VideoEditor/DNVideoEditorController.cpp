@@ -8,6 +8,7 @@
 #include "Utilities/AreaSelect/DNWatermarkView.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
 #include "VideoEditor/NXSegmentSlider.h"
@@ -156,6 +157,7 @@ void DNVideoEditorController::updateVideoEditConfigureOnEnter() {
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());
     effectView->setRotateDegress(target->rotationAngle(), target->isMirror());
     effectView->setEnableCropEffect(target->isEnableCrop());
+    effectView->setEnableColorEffect(enableVideoEffect());
 
     watermark->setHidden(!target->isEnableWatermark());
     watermark->setTransparency(float(target->watermarkTransparency()));
@@ -357,7 +359,7 @@ void DNVideoEditorController::playbackCountChecker() {
         ++tryPlaybackCount_;
         startPlayAction(nullptr);
     } else if (!renderControl_->isStarted()) {
-        showMessage(platform::localizedString("The preview cannot be played. Your edits are still kept."));
+        showMessage(MessageTopic::Preview, platform::localizedString("The preview cannot be played. Your edits are still kept."));
     }
 }
 
@@ -375,10 +377,17 @@ void DNVideoEditorController::update_UI_timer_callback() {
     editDurationSlider->setValue(renderControl_->currentPlaybackPercent());
 }
 
-void DNVideoEditorController::showMessage(const std::string& message) {
+void DNVideoEditorController::showMessage(MessageTopic topic, const std::string& message) {
     lastMessage_ = message;
+    messageTopic_ = topic;
     DNLog("-->video editor: %s", message.c_str());
     if (statusLabel) statusLabel->setStringValue(message);
+}
+
+void DNVideoEditorController::withdrawMessage(MessageTopic topic) {
+    if (lastMessage_.empty() || messageTopic_ != topic) return;
+    lastMessage_.clear();
+    if (statusLabel) statusLabel->setStringValue({});
 }
 
 // --- Done, the sheet's end and Apply to All
@@ -442,6 +451,12 @@ void DNVideoEditorController::updateVideoEditConfigureOnExit() {
     }
     tabViewItemIndex_ = 0;
     platform::NotificationCenter::defaultCenter().post(NXMediaTableViewRefreshAllCells);
+}
+
+bool DNVideoEditorController::enableVideoEffect() const { return edit() && edit()->isEnableEffect(); }
+
+void DNVideoEditorController::infoButtonClicked(platform::Control*) {
+    NXFloatInfoWindowController::shareInstance().showWindowWithNode(mediaNode_);
 }
 
 void DNVideoEditorController::onApplytoAll(platform::Control*) {

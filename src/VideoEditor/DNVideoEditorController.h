@@ -95,6 +95,8 @@ public:
 
     void onEditorDone(platform::Control* sender);
     void onApplytoAll(platform::Control* sender);
+    // Shows the shared media-information window for the edited entry.
+    void infoButtonClicked(platform::Control* sender);
     void startPlayAction(platform::Control* sender);
     void stopPlayAction(platform::Control* sender);
     void pauseAndContinesEditVideo(platform::Control* sender);
@@ -116,11 +118,16 @@ public:
     void videoContinus() override;
     void update_UI_timer_callback();
 
+    // The node's colour-effect switch; the effect preview follows it when the sheet opens.
+    bool enableVideoEffect() const;
+
     // --- DNVideoEditorController+General.cpp: general, trimming, subtitles
     bool enableGeneral() const;
     void setEnableGeneral(bool enable);
     float editVideoVolume() const;
     void setEditVideoVolume(float volume);
+    // Whether the edited entry has sound to change the volume of (for a group: any member).
+    bool sourceHasSound() const;
 
     bool editEnableTrimming() const;
     void setEditEnableTrimming(bool enable);
@@ -175,6 +182,12 @@ public:
     float videoMinCropHeight() const;
     bool canExpand() const;
     void setCanExpand(bool expand);
+    // The output size the entry's profile asks for (what padding pads to), in the user's language;
+    // empty when the profile has no size.
+    std::string videoResolutionStringValue() const;
+    // The preview player's picture in source pixels: its frame size times videoScale.
+    float videoWidth() const;
+    float videoHeight() const;
     void resetVideoCrop(platform::Control* sender);
     void onAreaSelectDidChanged(DNAreaSelector* selector) override;
     bool canCropBlackRegion() override;
@@ -194,6 +207,16 @@ public:
     float watermarkOriginBottom() const;
     float watermarkWidth() const;
     float watermarkHeight() const;
+    // Setting one member moves or sizes the placement as the crop setters do (source pixels).
+    void setWatermarkOriginLeft(float pixels);
+    void setWatermarkOriginTop(float pixels);
+    void setWatermarkWidth(float pixels);
+    void setWatermarkHeight(float pixels);
+    // The most each member may be with the others as they are: the placement stays in the picture.
+    float watermarkMaxLeft() const;
+    float watermarkMaxTop() const;
+    float watermarkMaxWidth() const;
+    float watermarkMaxHeight() const;
     // Lays the placement view over the edited picture after a crop, turn or mirror.
     void updateWatermarkFrame();
     void textWatermarkNewInput(platform::Control* sender);
@@ -228,6 +251,7 @@ public:
     std::shared_ptr<DNProgressIndicator> progressIndicatorTWO;
     std::shared_ptr<platform::Button> doneButton;
     std::shared_ptr<platform::Button> apply2AllButton;
+    std::shared_ptr<platform::Button> infoButton;
     std::shared_ptr<platform::TextField> statusLabel;
     // General
     std::shared_ptr<platform::Button> generalSwitch;
@@ -257,6 +281,7 @@ public:
     std::shared_ptr<platform::TextField> cropWidthField;
     std::shared_ptr<platform::TextField> cropHeightField;
     std::shared_ptr<platform::Button> expandSwitch;
+    std::shared_ptr<platform::TextField> profileResolutionValue;
     std::shared_ptr<platform::Button> resetCropButton;
     // Watermark
     std::shared_ptr<platform::Button> watermarkSwitch;
@@ -267,6 +292,10 @@ public:
     std::shared_ptr<platform::Button> fontButton;
     std::shared_ptr<platform::Button> colorButton;
     std::shared_ptr<platform::Slider> transparencySlider;
+    std::shared_ptr<platform::TextField> watermarkLeftField;
+    std::shared_ptr<platform::TextField> watermarkTopField;
+    std::shared_ptr<platform::TextField> watermarkWidthField;
+    std::shared_ptr<platform::TextField> watermarkHeightField;
 
 private:
     DNVideoEditProtocol* edit() const;
@@ -282,7 +311,11 @@ private:
     void stopSpinners();
     void enableButtons(bool enable);
     void videoEditorDidEnd();
-    void showMessage(const std::string& message);
+    enum class MessageTopic { Preview, WatermarkPicture, SubtitleFile };
+    void showMessage(MessageTopic topic, const std::string& message);
+    // Clears the message when it is still the one shown about the topic: a good choice answers a
+    // bad one.
+    void withdrawMessage(MessageTopic topic);
     void showTrimLength(int seconds);
     void refreshPlayButton();
     // The picture as the previews show it, in pixels: a DVD title's stored frame stretched to its
@@ -296,6 +329,7 @@ private:
     void cropSelectionChanged();
     void setCropSelectionMember(int member, float pixels);
     platform::Size watermarkPixelsPerPoint() const;
+    void setWatermarkMember(int member, float pixels);
 
     std::shared_ptr<NXViewRenderControl> renderControl_;
     std::shared_ptr<NXBasicMediaNode> mediaNode_;
@@ -318,6 +352,7 @@ private:
     bool shown_ = false;
     bool refreshing_ = false;
     std::string lastMessage_;
+    MessageTopic messageTopic_ = MessageTopic::Preview;
     std::vector<std::shared_ptr<platform::TextFieldDelegate>> fieldWatchers_;
 };
 

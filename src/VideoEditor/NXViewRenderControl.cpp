@@ -19,6 +19,8 @@
 namespace {
 
 constexpr const char* kConnectionBase = "EDIT_VIDEO_BUFFER_NAME_1";
+// The player's positions after a seek to the trim start may fall a frame short of it.
+constexpr float kTrimWindowSlack = 0.5f;
 
 }  // namespace
 
@@ -56,6 +58,7 @@ void NXViewRenderControl::playVideoWidthParams(const std::vector<std::string>& p
     terminatePlayer();
     isStarted_ = true;
     isPaused_ = false;
+    windowSeekPending_ = false;
     ++startCount_;
 
     std::vector<std::string> arguments = parameters;
@@ -143,12 +146,27 @@ void NXViewRenderControl::stopPlay() {
     sendToQVPlayersInput("quit\n");
 }
 
+void NXViewRenderControl::keepWithinTrimWindow() {
+    // The player loops over the whole source from where it started: with trimming on, playing past
+    // the trim end (or before its start, which may have moved since) goes back to the trim start.
+    if (!enableCrop_ || !(rightLimitedTime_ > leftLimitedTime_)) return;
+    const bool outside = currentPlaybackTime_ >= rightLimitedTime_ || currentPlaybackTime_ < leftLimitedTime_ - kTrimWindowSlack;
+    if (!outside) {
+        windowSeekPending_ = false;
+    } else if (!windowSeekPending_) {
+        // Once: the positions of the old place go on arriving until the seek is done.
+        windowSeekPending_ = true;
+        seekToDuration(leftLimitedTime_);
+    }
+}
+
 void NXViewRenderControl::readOutputC(const std::string& chunk) {
     for (const std::string& line : QVPlayerOutputLines(chunk)) {
         const QVPlayerOutputLine read = QVPlayerReadOutputLine(line);
         switch (read.kind) {
         case QVPlayerOutputLine::Kind::Status:
             currentPlaybackTime_ = float(read.position);
+            keepWithinTrimWindow();
             if (isPaused_) {
                 isPaused_ = false;
                 if (videoControl_) videoControl_->videoContinus();

@@ -66,7 +66,8 @@ public:
     int startCount() const { return startCount_; }
     bool isRunning() const;
 
-    // The trim window in seconds; the left limit is where the next playback starts.
+    // The trim window in seconds; the left limit is where the next playback starts. While trimming
+    // is on (setEnableCropVideo), playback stays within it, going back to its start.
     void setLimitedLeftTime(float seconds) { leftLimitedTime_ = seconds; }
     void setLimitedRightTime(float seconds) { rightLimitedTime_ = seconds; }
     void setLimitedLeftTime_LimitedRight(float left, float right);
@@ -115,6 +116,7 @@ public:
 private:
     void qvplayerTerminated(const QVPlayerProcess* task);
     void setViewsStopped(bool stopped);
+    void keepWithinTrimWindow();
 
     NXViewRenderControlListener* videoControl_ = nullptr;
     std::shared_ptr<NXEditMovieView> originalView_;
@@ -128,6 +130,7 @@ private:
     bool isStarted_ = false;
     bool isPaused_ = false;
     bool enableCrop_ = false;
+    bool windowSeekPending_ = false;
     float currentPlaybackTime_ = 0;
     float duration_ = 0;
     float volumes_ = 50;

@@ -209,7 +209,9 @@ void buildCropTab(DNVideoEditorController& editor) {
     rows.row(2, {label("Left:"), editor.cropLeftField, label("Top:"), editor.cropTopField, label("Width:"),
                  editor.cropWidthField, label("Height:"), editor.cropHeightField});
     editor.expandSwitch = checkBox("Pad to the profile's size");
-    rows.row(3, {editor.expandSwitch});
+    editor.profileResolutionValue = valueLabel("1920x1080");
+    editor.profileResolutionValue->setFrameSize({200, editor.profileResolutionValue->frame().height()});
+    rows.row(3, {editor.expandSwitch, editor.profileResolutionValue});
 }
 
 void buildWatermarkTab(DNVideoEditorController& editor) {
@@ -217,7 +219,13 @@ void buildWatermarkTab(DNVideoEditorController& editor) {
     TabRows rows(*view, view->frame().height());
     editor.watermarkSwitch = checkBox("Add a watermark");
     editor.watermarkTypePopUp = popUp(140, {"Picture", "Text"});
-    rows.row(0, {editor.watermarkSwitch, editor.watermarkTypePopUp});
+    editor.watermarkLeftField = field(56);
+    editor.watermarkTopField = field(56);
+    editor.watermarkWidthField = field(56);
+    editor.watermarkHeightField = field(56);
+    rows.row(0, {editor.watermarkSwitch, editor.watermarkTypePopUp, label("Left:"), editor.watermarkLeftField,
+                 label("Top:"), editor.watermarkTopField, label("Width:"), editor.watermarkWidthField,
+                 label("Height:"), editor.watermarkHeightField});
     editor.watermarkImageAddress = field(380, false);
     editor.chooseWatermarkButton = button("Choose Picture…", 120);
     rows.row(1, {label("Picture:"), editor.watermarkImageAddress, editor.chooseWatermarkButton});
@@ -240,10 +248,13 @@ void buildFoot(DNVideoEditorController& editor, platform::View& content) {
     editor.doneButton->setFrameOrigin({doneX, y});
     const double applyX = doneX - kGap - editor.apply2AllButton->frame().width();
     editor.apply2AllButton->setFrameOrigin({applyX, y});
+    editor.infoButton = button("Info", 80);
+    editor.infoButton->setFrameOrigin({kMargin, y});
+    const double statusX = kMargin + editor.infoButton->frame().width() + kGap;
     editor.statusLabel = platform::TextField::labelWithString({});
-    editor.statusLabel->setFrame(Rect(kMargin, y + 6, applyX - kGap - kMargin, 18));
+    editor.statusLabel->setFrame(Rect(statusX, y + 6, applyX - kGap - statusX, 18));
     editor.statusLabel->setTextColor(platform::Color::rgb(0.6, 0.1, 0.1));
-    for (const auto& view : ViewList{editor.doneButton, editor.apply2AllButton, editor.statusLabel})
+    for (const auto& view : ViewList{editor.doneButton, editor.apply2AllButton, editor.infoButton, editor.statusLabel})
         content.addSubview(view);
 }
 

@@ -1,6 +1,7 @@
-// The general converter engine's own count of the video and audio streams of a file, which the
-// inspection compares with the media-information library's: some argument builders map streams
-// differently when the two disagree. The engine comes from its loader on first use; calls are
+// The general converter engine's own count of the streams of a file. The inspection compares its
+// video and audio counts with the media-information library's (some argument builders map streams
+// differently when the two disagree); the video editor takes a subtitle file only when the engine
+// finds a subtitle stream in it. The engine comes from its loader on first use; calls are
 // serialised, so any thread may ask.
 #pragma once
 
@@ -18,6 +19,7 @@ struct DNEngineStreamCounts {
     // How sure the engine is of the container (1 to 100); 25 or below, the file may be noise that
     // a raw bitstream reader took.
     std::int32_t probeScore = 0;
+    std::int32_t subtitleStreams = 0;
 };
 
 class DNGeneralEngineMediaInfo {

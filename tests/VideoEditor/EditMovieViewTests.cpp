@@ -470,12 +470,21 @@ TEST(EditMovieViewSourceShape, CropAndBordersReferToTheUprightPicture) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) expectNear(result->pixel(x, y), upright->pixel(x, y + 2));
 
-    // Turned back by the user, the upper half lies on its side again.
+    // Turned a quarter by the user, the upper half lies on its side again: the coded frame's
+    // left half, half a turn round.
     view->setRotateDegress(90, false);
     result = view->resultOfImageFilterFromImage(frame);
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->width(), 2);
-    EXPECT_EQ(result->height(), 2);
+    ASSERT_EQ(result->width(), 2);
+    ASSERT_EQ(result->height(), 2);
+    const struct {
+        int x, y;              // in the result
+        int codedX, codedY;    // in the coded 4 x 2 frame
+    } turned[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 1, 0}, {1, 1, 0, 0}};
+    for (const auto& p : turned) {
+        SCOPED_TRACE(testing::Message() << "result pixel " << p.x << ", " << p.y);
+        expectNear(result->pixel(p.x, p.y), frame->pixel(p.codedX, p.codedY));
+    }
 
     // Black bars above and below a coded frame stand left and right of the upright one.
     view->setCurrentVideoFrame(letterboxedFrame());

@@ -13,11 +13,15 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include "KitTestSupport.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/DNWatermarkView.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
+#include "convertAndProfile/profiles/NXProfileListOptions.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
@@ -29,9 +33,13 @@
 #include "model/DNFileNode.h"
 #include "model/DNNodeSetting.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
+#include "platform/kit/Slider.h"
 #include "platform/kit/TextField.h"
+#include "platform/kit/Window.h"
+#include "support/TestEnvironment.h"
 
 using platform::Rect;
 using platform::Size;
@@ -235,40 +243,53 @@ TEST_F(VideoEditorSheet, TrimTimesKeepTheLeastLengthAndAResetKeepsTheVolume) {
 TEST_F(VideoEditorSheet, CropValuesAreEvenSourcePixelsAndDoneWritesThemBack) {
     auto node = open("clip.mp4", DNVideoEditorTabIndexCrop);
     ASSERT_TRUE(playing());
-    const float scale = editor->videoScale();
-    ASSERT_GT(scale, 0);
+    // The 160x120 clip fills the 400x300 points of the preview: 0.4 pixels a point.
+    ASSERT_FLOAT_EQ(editor->videoScale(), 0.4f);
+    ASSERT_EQ(editor->selectionView->frame(), Rect(0, 0, 400, 300));
     editor->setEditorEnableCrop(true);
     EXPECT_FALSE(editor->selectionView->isHidden()) << "the Crop tab shows the selector";
-    const double F = editor->selectionView->frame().height();
 
-    editor->selectionView->setSelectionArea(Rect(10, 20, 100.5, 80));
-    EXPECT_EQ(editor->videoCropWidth(), DNVideoEditorEvenPixels(100.5, scale));
-    EXPECT_EQ(editor->videoCropOriginTop(), DNVideoEditorEvenPixels(F - 100, scale));
-    EXPECT_FLOAT_EQ(editor->videoCropOriginBottom(), 20 * scale);
+    // Points times 0.4, to the nearest even pixel (halves away from zero); the bottom unrounded.
+    editor->selectionView->setSelectionArea(Rect(10, 20, 100.5, 77.5));
+    const struct {
+        const char* what;
+        float (DNVideoEditorController::*value)() const;
+        float pixels;
+    } values[] = {
+        {"left: 4", &DNVideoEditorController::videoCropOriginLeft, 4},
+        {"width: 40.2", &DNVideoEditorController::videoCropWidth, 40},
+        {"height: 31", &DNVideoEditorController::videoCropHeight, 32},
+        {"top: 300 - 97.5 points, 81", &DNVideoEditorController::videoCropOriginTop, 82},
+        {"bottom: 8", &DNVideoEditorController::videoCropOriginBottom, 8},
+        {"most width: 390 points right of the left edge, 156", &DNVideoEditorController::videoMaxCropWidth, 156},
+        {"most left: 299.5 points, 119.8", &DNVideoEditorController::videoMaxCropLeft, 120},
+        {"most top: 222.5 points, 89", &DNVideoEditorController::videoMaxCropTop, 90},
+        {"most height: down to the bottom, 97.5 points, 39", &DNVideoEditorController::videoMaxCropHeight, 40},
+    };
+    for (const auto& v : values) EXPECT_FLOAT_EQ((*editor.*v.value)(), v.pixels) << v.what;
 
     // Height keeps the upper edge; top keeps the height.
-    editor->setVideoCropHeight(40 * scale);
-    EXPECT_NEAR(editor->selectionView->selectionArea().maxY(), 100, 1e-3);
+    editor->setVideoCropHeight(16);
+    EXPECT_NEAR(editor->selectionView->selectionArea().maxY(), 97.5, 1e-3);
     EXPECT_NEAR(editor->selectionView->selectionArea().height(), 40, 1e-3);
-    editor->setVideoCropOriginTop(10 * scale);
+    editor->setVideoCropOriginTop(4);
     EXPECT_NEAR(editor->selectionView->selectionArea().height(), 40, 1e-3);
-    EXPECT_NEAR(editor->selectionView->selectionArea().maxY(), F - 10, 1e-3);
+    EXPECT_NEAR(editor->selectionView->selectionArea().maxY(), 290, 1e-3);
 
-    // Touching the upper edge: the most height is the frame's and a tenth, in even pixels.
-    editor->selectionView->setSelectionArea(Rect(0, F - 50, 60, 50));
-    EXPECT_EQ(editor->videoMaxCropHeight(), DNVideoEditorEvenPixels(F + 0.1, scale));
+    // Touching the upper edge: the most height is the frame's and a tenth (120.04 pixels).
+    editor->selectionView->setSelectionArea(Rect(0, 250, 60, 50));
+    EXPECT_FLOAT_EQ(editor->videoMaxCropHeight(), 120);
 
     // A turn and a mirror made on the effect view, and the crop, reach the node at Done.
     editor->setVideoCropOriginLeft(0);
-    editor->selectionView->setSelectionArea(Rect(0, 0, editor->selectionView->frame().width() / 2, F / 2));
+    editor->selectionView->setSelectionArea(Rect(0, 0, 200, 150));
     editor->rotateLeftAction(nullptr);
     editor->mirrorAction(nullptr);
-    const int turn = editor->effectView->rotationDegress() % 360;
     editor->onEditorDone(nullptr);
     EXPECT_FALSE(editor->isShown());
     EXPECT_NEAR(node->setting()->cropRectPercent().width, 0.5, 0.02);
     EXPECT_NEAR(node->setting()->cropRectPercent().height, 0.5, 0.02);
-    EXPECT_EQ(node->rotationAngle(), turn);
+    EXPECT_EQ(node->rotationAngle(), 270) << "a quarter turn left is 270 degrees clockwise";
     EXPECT_TRUE(node->isMirror());
 }
 
@@ -300,7 +321,9 @@ TEST_F(VideoEditorSheet, ATypedCropThatLeavesItsPresetShowsTheFreePresetAndUnloc
         c.type();
         EXPECT_EQ(editor->cropPresetPopUp->indexOfSelectedItem(), c.shown);
         EXPECT_EQ(editor->indexOfCropMode(), c.shown);
-        if (c.shown == 0) EXPECT_EQ(editor->selectionView->aspect(), Size(0, 0)) << "the ratio is free again";
+        if (c.shown == 0) {
+            EXPECT_EQ(editor->selectionView->aspect(), Size(0, 0)) << "the ratio is free again";
+        }
     }
 }
 
@@ -440,4 +463,223 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsAPictureWithoutBarsWhole) {
     EXPECT_EQ(editor->videoCropOriginTop(), 0);
     EXPECT_EQ(editor->videoCropWidth(), 160);
     EXPECT_EQ(editor->videoCropHeight(), 120);
+}
+
+namespace {
+
+// Bytes that no reader makes sense of, the same on every run.
+std::string randomBytes(std::size_t count) {
+    std::mt19937 generator(49);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) byte = char(generator() & 0xff);
+    return bytes;
+}
+
+std::string fixtureFile(const std::string& name, const std::string& bytes) {
+    const std::string path = std::string(DAZURUZIV_FIXTURE_DIR) + "/.editor-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string pictureFile() {
+    const std::string path = std::string(DAZURUZIV_FIXTURE_DIR) + "/.editor-mark.png";
+    const std::string command = "ffmpeg -v error -y -f lavfi -i color=red:size=32x16 -frames:v 1 '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return path;
+}
+
+const std::string kSubtitles = "1\n00:00:00,000 --> 00:00:02,000\nHello\n";
+
+}  // namespace
+
+TEST_F(VideoEditorSheet, ASubtitleFileIsTakenOnlyWhenTheConverterFindsSubtitlesInIt) {
+    auto node = open("clip.mp4", DNVideoEditorTabIndexSubtitle);
+    const struct {
+        const char* what;
+        std::string path;
+        bool taken;
+    } cases[] = {
+        {"random bytes", fixtureFile("garbage.srt", randomBytes(4000)), false},
+        {"a movie named as subtitles", fixtureFile("movie.srt", vantrel::testing::readFile(media("clip.mp4"))), false},
+        {"an empty file", fixtureFile("empty.srt", ""), false},
+        {"words that are no subtitles", fixtureFile("letter.srt", "Dear reader,\nthese are no subtitles.\n"), false},
+        {"a file that is gone", std::string(DAZURUZIV_FIXTURE_DIR) + "/.editor-gone.srt", false},
+        {"SubRip", fixtureFile("words.srt", kSubtitles), true},
+        {"SubStation Alpha",
+         fixtureFile("words.ass", "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
+                                  "Dialogue: 0,0:00:00.00,0:00:02.00,Default,Hello\n"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = node->extraSubtitlePath();
+        editor->chooseExtraSubtitleFile(c.path);
+        const std::string name = c.path.substr(c.path.find_last_of('/') + 1);
+        if (c.taken) {
+            EXPECT_EQ(node->extraSubtitlePath(), c.path);
+            EXPECT_EQ(editor->lastMessage(), "");
+        } else {
+            EXPECT_EQ(node->extraSubtitlePath(), before);
+            EXPECT_NE(editor->lastMessage().find(name), std::string::npos) << editor->lastMessage();
+            EXPECT_EQ(editor->statusLabel->stringValue(), editor->lastMessage());
+        }
+    }
+}
+
+TEST_F(VideoEditorSheet, FileDialogsSayWhatTheyOpenAndAGoodChoiceTakesBackTheMessageOfABadOne) {
+    auto node = open("clip.mp4", DNVideoEditorTabIndexWatermark);
+    editor->setEnableWaterMark(true);
+    editor->setWatermarkTypeIndex(0);
+    editor->setEnableVideoSubtitle(true);
+    platform::fakes::ScopedFilePanelPresenter files;
+    const struct {
+        const char* title;
+        std::function<void()> open;
+        std::string bad, good;
+        std::function<std::string()> chosen;
+    } dialogs[] = {
+        {"Choose a Watermark Picture", [&] { editor->openImageForWatermark(nullptr); },
+         fixtureFile("not-a-picture.png", randomBytes(500)), pictureFile(), [&] { return node->imagePathOfWatermark(); }},
+        {"Choose a Subtitle File", [&] { editor->openPanelForChooseSRTFile(nullptr); },
+         fixtureFile("noise.srt", randomBytes(4000)), fixtureFile("said.srt", kSubtitles),
+         [&] { return node->extraSubtitlePath(); }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        files->answers.push_back({true, {d.bad}});
+        d.open();
+        ASSERT_FALSE(files->shown.empty());
+        EXPECT_EQ(files->shown.back().title, d.title);
+        EXPECT_EQ(files->shown.back().sheetParent, editor->panel.get());
+        EXPECT_NE(editor->statusLabel->stringValue(), "");
+        EXPECT_EQ(d.chosen(), "");
+
+        files->answers.push_back({true, {d.good}});
+        d.open();
+        EXPECT_EQ(d.chosen(), d.good);
+        EXPECT_EQ(editor->statusLabel->stringValue(), "");
+        EXPECT_EQ(editor->lastMessage(), "");
+    }
+    // A good picture does not take back what was said of the subtitle file.
+    editor->chooseExtraSubtitleFile(fixtureFile("noise.srt", randomBytes(4000)));
+    editor->chooseWatermarkImage(pictureFile());
+    EXPECT_NE(editor->statusLabel->stringValue(), "");
+}
+
+TEST_F(VideoEditorSheet, TheVolumeControlIsLiveOnlyForASourceWithSound) {
+    const struct {
+        const char* source;
+        bool general;
+        bool switchLive, sliderLive;
+    } cases[] = {
+        {"silent-1s.mp4", true, false, false},
+        {"silent-1s.mp4", false, false, false},
+        {"clip.mp4", true, true, true},
+        {"clip.mp4", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + (c.general ? ", volume switched on" : ", volume switched off"));
+        auto node = DNFileNode::fileNodeWithFile(media(c.source), false);
+        ASSERT_NE(node, nullptr);
+        node->setEnableGeneral(c.general);
+        editor->setMediaNode(node);
+        editor->displayVideoEditorPanel(nullptr);
+        EXPECT_EQ(editor->generalSwitch->isEnabled(), c.switchLive);
+        EXPECT_EQ(editor->volumeSlider->isEnabled(), c.sliderLive);
+        editor->onEditorDone(nullptr);
+    }
+}
+
+TEST_F(VideoEditorSheet, TheSheetSpeaksTheUsersLanguage) {
+    // The sheet is made in English; what it shows of the entry follows the language chosen since.
+    auto profile = std::make_shared<DNProfile>();
+    auto size = std::make_shared<NXVideoResolution>();
+    size->setCurrentValue("keep origin");
+    profile->setVideoResolution(size);
+    const struct {
+        const char* language;
+        const char* noSubtitle;
+        const char* keepSize;
+        const char* subtitleDialog;
+        const char* pictureDialog;
+    } cases[] = {
+        {"en", "No Subtitle", "keep origin", "Choose a Subtitle File", "Choose a Watermark Picture"},
+        {"de", "Keine Untertitel", "Original beibehalten", "Untertiteldatei wählen", "Wasserzeichenbild wählen"},
+        {"fr", "Aucun sous-titre", nullptr, nullptr, "Choisir une image de filigrane"},
+        {"ja", "字幕なし", nullptr, nullptr, "透かしの画像を選択"},
+    };
+    platform::fakes::ScopedFilePanelPresenter files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::LocalizedStrings::setPreferredLanguages({c.language});
+        auto node = DNFileNode::fileNodeWithFile(media("clip.mp4"), false);
+        ASSERT_NE(node, nullptr);
+        node->setCurProfileOfSelectTrack(profile);
+        editor->setMediaNode(node);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_EQ(editor->innerSubtitlePopUp->numberOfItems(), 1);
+        EXPECT_EQ(editor->innerSubtitlePopUp->itemTitleAtIndex(0), c.noSubtitle);
+        if (c.keepSize) EXPECT_EQ(editor->profileResolutionValue->stringValue(), c.keepSize);
+        editor->openPanelForChooseSRTFile(nullptr);
+        editor->openImageForWatermark(nullptr);
+        ASSERT_GE(files->shown.size(), 2u);
+        if (c.subtitleDialog) EXPECT_EQ(files->shown[files->shown.size() - 2].title, c.subtitleDialog);
+        EXPECT_EQ(files->shown.back().title, c.pictureDialog);
+        editor->onEditorDone(nullptr);
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
+}
+
+TEST_F(VideoEditorSheet, TheInfoButtonShowsTheEditedEntryInTheMediaInformationWindow) {
+    open("clip2.mp4");
+    NXFloatInfoWindowController& info = NXFloatInfoWindowController::shareInstance();
+    if (info.window()) info.hiddenTheWindow();
+    editor->infoButton->performClick();
+    ASSERT_NE(info.window(), nullptr);
+    EXPECT_TRUE(info.window()->isVisible());
+    EXPECT_EQ(info.window()->title(), "clip2.mp4");
+    EXPECT_FALSE(info.dataSource().empty());
+    info.hiddenTheWindow();
+}
+
+TEST_F(VideoEditorSheet, TheWatermarkNumbersMoveThePlacementWithinThePicture) {
+    open("clip.mp4", DNVideoEditorTabIndexWatermark);
+    ASSERT_TRUE(playing());
+    editor->setEnableWaterMark(true);
+    // The 160x120 clip as the effect view shows it: 400x300 points, 0.4 pixels a point.
+    ASSERT_EQ(editor->watermark->frame(), Rect(0, 0, 400, 300));
+    // As a drag in the effect view leaves it, and reports it.
+    editor->watermark->setSelectionArea(Rect(100, 50, 100, 50));
+    editor->onAreaSelectDidChanged(editor->watermark.get());
+    const struct {
+        const char* what;
+        std::function<void()> type;
+        Rect area;  // in points, y up
+        float maxLeft, maxTop, maxWidth, maxHeight;
+    } steps[] = {
+        {"as placed", [] {}, Rect(100, 50, 100, 50), 120, 100, 120, 40},
+        {"left 8 pixels", [&] { editor->setWatermarkOriginLeft(8); }, Rect(20, 50, 100, 50), 120, 100, 152, 40},
+        {"width 60 pixels, the left edge kept", [&] { editor->setWatermarkWidth(60); }, Rect(20, 50, 150, 50), 100, 100, 152, 40},
+        {"height 30 pixels, the upper edge kept", [&] { editor->setWatermarkHeight(30); }, Rect(20, 25, 150, 75), 100, 90, 152, 40},
+        {"top 0: touching the upper edge", [&] { editor->setWatermarkOriginTop(0); }, Rect(20, 225, 150, 75), 100, 90, 152, 120.04f},
+        // Typed into the sheet's fields, a number past the most is held to it.
+        {"left 500 typed", [&] {
+             editor->watermarkLeftField->setStringValue("500");
+             editor->watermarkLeftField->sendAction();
+         }, Rect(250, 225, 150, 75), 100, 90, 60, 120.04f},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.type();
+        const Rect area = editor->watermark->selectionArea();
+        EXPECT_NEAR(area.origin.x, s.area.origin.x, 1e-3);
+        EXPECT_NEAR(area.origin.y, s.area.origin.y, 1e-3);
+        EXPECT_NEAR(area.width(), s.area.width(), 1e-3);
+        EXPECT_NEAR(area.height(), s.area.height(), 1e-3);
+        EXPECT_NEAR(editor->watermarkMaxLeft(), s.maxLeft, 1e-3);
+        EXPECT_NEAR(editor->watermarkMaxTop(), s.maxTop, 1e-3);
+        EXPECT_NEAR(editor->watermarkMaxWidth(), s.maxWidth, 1e-3);
+        EXPECT_NEAR(editor->watermarkMaxHeight(), s.maxHeight, 1e-3);
+        EXPECT_EQ(editor->watermarkLeftField->stringValue(), std::to_string(int(std::lround(area.origin.x * 0.4))));
+    }
 }
