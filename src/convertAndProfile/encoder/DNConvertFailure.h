@@ -37,6 +37,8 @@ inline constexpr const char* DNFailureEngineKilled = "The converter stopped unex
 inline constexpr const char* DNFailureOutputIncomplete = "The output file could not be completed.";
 inline constexpr const char* DNFailureEngineError = "The converter reported an error: %@";
 inline constexpr const char* DNFailureEngineStatus = "The converter failed with status %@.";
+// The converter could not read the subtitle file chosen to be burnt in; the detail is its name.
+inline constexpr const char* DNFailureSubtitleUnreadable = "The subtitle file %@ cannot be read.";
 inline constexpr const char* DNFailureException = "The conversion failed: %@";
 // The engine said it succeeded, but the converted file does not hold what was promised.
 inline constexpr const char* DNFailureOutputUnreadable =

@@ -22,6 +22,8 @@ struct FailureRecord {
     // Of the engine run going on or last ended.
     std::string lastErrorLine;
     bool diskFull = false;
+    // The subtitle filter said it failed.
+    bool subtitleFault = false;
 };
 
 std::mutex gFailureLock;
@@ -44,6 +46,12 @@ bool saysWhatWentWrong(std::string_view line) {
         "cannot", "unable",  "failed"};
     return std::any_of(kMarks.begin(), kMarks.end(),
                        [&](std::string_view mark) { return contains(lower, mark); });
+}
+
+// The filter that burns subtitles in speaks as "[Parsed_subtitles_0 @ 0x...]"; the graph names it
+// "'subtitles'" when it cannot set it up.
+bool saysSubtitleFilter(std::string_view line) {
+    return line.starts_with("[Parsed_subtitles_") || contains(line, "filter 'subtitles'");
 }
 
 // "[mp4 @ 0x5581...] moov atom not found" reads better without the component and its address.
@@ -77,6 +85,7 @@ void beginEngineRun() {
     std::lock_guard lock(gFailureLock);
     gFailure.lastErrorLine.clear();
     gFailure.diskFull = false;
+    gFailure.subtitleFault = false;
 }
 
 void noteEngineLine(std::string_view line) {
@@ -84,19 +93,26 @@ void noteEngineLine(std::string_view line) {
     if (!diskFull && !saysWhatWentWrong(line)) return;
     std::lock_guard lock(gFailureLock);
     gFailure.diskFull = gFailure.diskFull || diskFull;
-    if (saysWhatWentWrong(line)) gFailure.lastErrorLine = readableLine(line);
+    if (saysWhatWentWrong(line)) {
+        gFailure.lastErrorLine = readableLine(line);
+        gFailure.subtitleFault = gFailure.subtitleFault || saysSubtitleFilter(line);
+    }
 }
 
-void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords) {
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords,
+                       const std::string& subtitleFile) {
     std::string line;
-    bool diskFull;
+    bool diskFull, subtitleFault;
     {
         std::lock_guard lock(gFailureLock);
         line = gFailure.lastErrorLine;
         diskFull = gFailure.diskFull;
+        subtitleFault = gFailure.subtitleFault;
     }
     if (outcome == EngineOutcome::Stopped) return;
     if (diskFull) return noteFailure(DNFailureDiskFull);
+    if (subtitleFault && !subtitleFile.empty() && outcome == EngineOutcome::ConverterStatus)
+        return noteFailure(DNFailureSubtitleUnreadable, subtitleFile.substr(subtitleFile.find_last_of('/') + 1));
     if (!engineWords.empty() && outcome != EngineOutcome::CannotStart)
         return noteFailure(DNFailureEngineError, engineWords);
     switch (outcome) {

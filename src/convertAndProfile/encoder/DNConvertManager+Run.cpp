@@ -12,6 +12,7 @@
 #include "convertAndProfile/encoder/DNPassLog.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNFileNode.h"
+#include "model/DNTExtSubtitle.h"
 #include "platform/foundation/FileManager.h"
 
 using platform::FileManager;
@@ -29,6 +30,17 @@ std::string outputNameOf(const NXBasicMediaNode& node, std::int32_t titleIndex) 
     }
     if (const auto* file = dynamic_cast<const DNFileNode*>(&node)) return file->outputName();
     return {};
+}
+
+// The subtitle file a file is converted with, when one is chosen.
+std::string burntSubtitleFile(const NXBasicMediaNode& node) {
+    const auto* file = dynamic_cast<const DNFileNode*>(&node);
+    if (!file || !file->isEnableSubtitleEdit()) return {};
+    const std::int32_t index = file->setting() ? file->setting()->subtitleIndex() : -1;
+    const auto& tracks = file->subtitleTracks();
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
+    const auto external = std::dynamic_pointer_cast<DNTExtSubtitle>(tracks[static_cast<std::size_t>(index)]);
+    return external ? external->path() : std::string();
 }
 
 }  // namespace
@@ -142,7 +154,7 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>
         const bool outputWasThere = !output.empty() && FileManager::fileExists(output);
 
         const auto start = std::chrono::steady_clock::now();
-        std::int32_t result = runOnEngine(*record);
+        std::int32_t result = runOnEngine(*record, burntSubtitleFile(*node));
         DNFreeArgvRecord(record.get());
         const auto elapsed = std::chrono::steady_clock::now() - start;
         DNLog("The encoder took %s hours",
@@ -174,7 +186,7 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>
     }
 }
 
-std::int32_t ConvertJob::runOnEngine(DNArgvRecord& record) {
+std::int32_t ConvertJob::runOnEngine(DNArgvRecord& record, const std::string& subtitleFile) {
     if (!engine_) {
         std::fprintf(stderr, "No Convert Module\n");
         DNLog("No Convert Module for engine %d", static_cast<int>(engineType_));
@@ -187,7 +199,7 @@ std::int32_t ConvertJob::runOnEngine(DNArgvRecord& record) {
         return -1;
     }
     const std::int32_t result = engine_->run(record);
-    if (result != 0) noteEngineFailure(engine_->outcomeOf(result), result, engine_->failureText());
+    if (result != 0) noteEngineFailure(engine_->outcomeOf(result), result, engine_->failureText(), subtitleFile);
     return result;
 }
 

@@ -159,7 +159,8 @@ private:
     // output is removed unless the run succeeded and kept the promise.
     std::int32_t _VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNOutputPromise* promise);
-    std::int32_t runOnEngine(DNArgvRecord& record);
+    // A failure over the subtitle file burnt in (empty: none) names it.
+    std::int32_t runOnEngine(DNArgvRecord& record, const std::string& subtitleFile);
     class LoadedEngine;
     // The running engine's reading, with lock_ held and a run active.
     EngineReading readLocked();
@@ -230,8 +231,10 @@ void noteFailure(const char* reason, std::string detail = {});
 void beginEngineRun();
 void noteEngineLine(std::string_view line);
 // Notes the reason of an engine run that answered `result` (not 0); a stopped run has none. The
-// engine's own words, when it gave any, are the detail.
-void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords = {});
+// engine's own words, when it gave any, are the detail. A run that burnt in `subtitleFile` and
+// failed over it names that file.
+void noteEngineFailure(EngineOutcome outcome, std::int32_t result, const std::string& engineWords = {},
+                       const std::string& subtitleFile = {});
 // At the end of the item: no reason after a success or a stop, and some reason after a failure.
 void settleFailure(std::int32_t result, bool stopped);
 

@@ -276,6 +276,32 @@ TEST(ConvertManager, EngineFailureIsReportedAsAFailureAndItsOutputIsRemoved) {
     EXPECT_EQ(failure.detail, broken + ": Invalid data found when processing input");
 }
 
+// A subtitle file that went bad after it was chosen (the editor refuses a bad one): the failure
+// names the file, not the converter's "Invalid argument"; the same file unchosen converts.
+TEST(ConvertManager, ASubtitleFileTheConverterCannotReadIsNamedInTheFailure) {
+    const std::string folder = useNewOutputFolder();
+    std::string noise(4000, '\0');
+    std::uint32_t state = 49;
+    for (char& byte : noise) byte = char((state = state * 1103515245u + 12345u) >> 24);
+    const std::string subtitles =
+        vantrel::testing::writeFile(vantrel::testing::makeTempFolder("subtitles") + "/garbage.srt", noise);
+    for (const bool chosen : {true, false}) {
+        SCOPED_TRACE(chosen ? "burnt in" : "not chosen");
+        auto node = describedNode(media("clip.mp4"), 3, catalogueProfile("MP4_H264_profile"));
+        node->addExtraSubtitle(subtitles);
+        node->setEnableSubtitleEdit(chosen);
+        node->selectSubtitleAtIndex_extraSubtitle(0, true);
+        if (chosen) {
+            EXPECT_NE(convert(node), 0);
+            EXPECT_EQ(DNVideoZadodededLastFailure(), (DNConvertFailure{DNFailureSubtitleUnreadable, "garbage.srt"}));
+            EXPECT_TRUE(entriesOf(folder).empty());
+        } else {
+            EXPECT_EQ(convert(node), 0);
+            EXPECT_TRUE(DNVideoZadodededLastFailure().empty());
+        }
+    }
+}
+
 TEST(ConvertManager, FailuresOfTheConverterAndTheFoldersKeepAReasonTheUserCanActOn) {
     auto profile = catalogueProfile("MP4_H264_profile");
     const std::string scripts = vantrel::testing::makeTempFolder("converters");
