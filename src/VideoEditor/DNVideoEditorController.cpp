@@ -232,6 +232,8 @@ void DNVideoEditorController::startPlayAction(platform::Control*) {
     renderControl_->auto_detect_video_format_with_node(mediaNode_);
     auto playable = std::dynamic_pointer_cast<NXQVPlayerPlaybackProtocol>(mediaNode_);
     renderControl_->playVideoWidthParams(playable ? playable->NXQVPlayerPlaybackParameters() : std::vector<std::string>());
+    // Not what the last entry's playback left there until the first tick.
+    showPlaybackPosition();
     if (!edit_time_remaind_) {
         edit_time_remaind_ = platform::RunLoop::main().scheduleRepeatingTimer(1.0, [weak] {
             if (auto self = weak.lock()) self->update_UI_timer_callback();
@@ -372,6 +374,10 @@ void DNVideoEditorController::update_UI_timer_callback() {
         --skipFlagCount_;
         return;
     }
+    showPlaybackPosition();
+}
+
+void DNVideoEditorController::showPlaybackPosition() {
     editPlayTime->setStringValue(DNTimeStringFromSeconds(int(renderControl_->currentPlaybackTime())));
     editLeftTime->setStringValue("-" + DNTimeStringFromSeconds(int(std::max(0.0f, renderControl_->currentLeftTime()))));
     editDurationSlider->setValue(renderControl_->currentPlaybackPercent());

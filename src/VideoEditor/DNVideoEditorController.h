@@ -318,6 +318,8 @@ private:
     void withdrawMessage(MessageTopic topic);
     void showTrimLength(int seconds);
     void refreshPlayButton();
+    // The position, the time left and the slider's playhead as the player stands.
+    void showPlaybackPosition();
     // The picture as the previews show it, in pixels: a DVD title's stored frame stretched to its
     // display aspect (16:9 or 4:3), a file's frame as the node gives it (already as shown).
     platform::Size shownSourceSize() const;

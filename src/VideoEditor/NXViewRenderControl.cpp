@@ -59,6 +59,8 @@ void NXViewRenderControl::playVideoWidthParams(const std::vector<std::string>& p
     isStarted_ = true;
     isPaused_ = false;
     windowSeekPending_ = false;
+    // The player starts at the trim start; a replaced player's last position is not this one's.
+    currentPlaybackTime_ = leftLimitedTime_;
     ++startCount_;
 
     std::vector<std::string> arguments = parameters;

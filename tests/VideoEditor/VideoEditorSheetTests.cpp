@@ -683,3 +683,18 @@ TEST_F(VideoEditorSheet, TheWatermarkNumbersMoveThePlacementWithinThePicture) {
         EXPECT_EQ(editor->watermarkLeftField->stringValue(), std::to_string(int(std::lround(area.origin.x * 0.4))));
     }
 }
+
+TEST_F(VideoEditorSheet, AnotherEntryOpensWithItsOwnTimesNotThoseTheLastOneLeft) {
+    open("clip-40s.mp4");
+    ASSERT_TRUE(playing());
+    editor->renderControl()->seekToDuration(30);
+    ASSERT_TRUE(runUntil([&] { return editor->editPlayTime->stringValue() >= "00:00:30"; }, 30));
+    editor->onEditorDone(nullptr);
+
+    const int starts = editor->renderControl()->startCount();
+    open("clip.mp4");
+    // At the moment its player starts, before any tick of the sheet's clock.
+    ASSERT_TRUE(runUntil([&] { return editor->renderControl()->startCount() > starts; }, 30));
+    EXPECT_EQ(editor->editPlayTime->stringValue(), "00:00:00");
+    EXPECT_EQ(editor->editLeftTime->stringValue(), "-00:00:03");
+}
