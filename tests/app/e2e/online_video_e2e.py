@@ -4,8 +4,9 @@
 nowhere says why in the address sheet; a video's address is analysed, its default choice taken and
 downloaded whole, and its row ends Finished; an address that stops answering after its analysis
 ends Failed with the reason on its row; the finished one plays in the preview from the web; closing
-the downloader flips back and puts the finished download in the conversion list. A download cut
-by the program's death goes on in the next run from the bytes it had, and ends whole.
+the downloader flips back and puts the finished download in the conversion list, and the main
+window comes back where it was however often it goes. A download cut by the program's death goes
+on in the next run from the bytes it had, and ends whole.
 Usage: online_video_e2e.py"""
 
 import hashlib
@@ -199,6 +200,23 @@ class OnlineVideo(E2ETest):
     def row_box(self, row, box):
         x, y, w, h = box
         return (x, FIRST_ROW_TOP + row * ROW_HEIGHT + y, w, h)
+
+    def test_the_main_window_comes_back_where_it_was_from_the_downloader(self):
+        session = self.session("online-video-round-trips")
+        output = session.home / "Videos" / "online"
+        output.mkdir(parents=True)
+        self.seed(session, output)
+        app = Vantrel(session)
+        where = app.main.geometry()
+        for trip in range(1, 5):
+            downloader = self.open_downloader(app)
+            subprocess.run([str(HELPER), "close", str(downloader.id)], env={**os.environ, **self.display.env,
+                           "ASAN_OPTIONS": program_asan_options()}, check=True, timeout=20)
+            wait_until(lambda: app.window_ids() == {app.main.id}, 30, "the flip back to the main window")
+            app.settled(app.main)
+            self.assertEqual(app.main.geometry(), where, f"the main window moved after trip {trip}")
+        save_shot(self.display.shot(), "online-video-main-window-after-round-trips")
+        self.expect_clean_exit(app, app.quit())
 
     def test_download_from_the_main_window_to_the_conversion_list(self):
         session = self.session("online-video")
