@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The online-video downloader closed while a download runs, twenty times in a row, on a private X
-server against a web server on 127.0.0.1: each time a video is added through the address sheet and
-its download stalls part-way, the window manager's close asks whether to stop the downloads, OK
-closes the downloader, and the program answers: it flips back to the main window, whose Download
-button opens the downloader again. Nothing half-downloaded reaches the output folder.
+server against a web server on 127.0.0.1. Each time the address sheet first tries an address whose
+server refuses the connection, then adds a video whose download stalls part-way; the window
+manager's close asks whether to stop the downloads, OK closes the downloader, and the program
+answers: it flips back to the main window, whose Download button opens the downloader again.
+Nothing half-downloaded reaches the output folder.
 Usage: online_video_close_e2e.py"""
 
 import os
+import socket
 import subprocess
 import sys
 from pathlib import Path
@@ -19,6 +21,8 @@ from vantrel_e2e import E2ETest, Vantrel  # noqa: E402
 ROUNDS = 20
 # The job list's first row, from the downloader's top left.
 FIRST_ROW = (14, online.FIRST_ROW_TOP, 560, online.ROW_HEIGHT - 4)
+# The address sheet's text field, from its top left.
+ADDRESS_FIELD = (200, 60)
 # The question's OK, left of its Cancel, from its bottom right corner.
 OK_FROM_BOTTOM_RIGHT = (139, 24)
 
@@ -30,6 +34,21 @@ class ClosingDuringDownloads(E2ETest):
     analyse_in_sheet = online.OnlineVideo.analyse_in_sheet
     add_video = online.OnlineVideo.add_video
     open_downloader = online.OnlineVideo.open_downloader
+
+    def add_after_a_refused_address(self, app, downloader, refused, address, round_):
+        """In one showing of the address sheet: an address whose server refuses the connection,
+        whose reason shows, then the video's address, analysed and taken with OK."""
+        sheet = self.analyse_in_sheet(app, downloader, refused)
+        wait_until(lambda: online.shows(sheet.shot(), online.SHEET_MESSAGE, (204, 25, 25)), 60,
+                   f"round {round_}: the refused address's reason")
+        sheet.click(*ADDRESS_FIELD)
+        self.display.key("ctrl+a")
+        self.display.type(address)
+        sheet.click(*online.SHEET["analyse"])
+        wait_until(lambda: online.shows(sheet.shot(), online.FIRST_CHOICE, (61, 120, 217), 30), 60,
+                   f"round {round_}: the analysed choice")
+        sheet.click(*online.SHEET["ok"])
+        app.gone(sheet, f"round {round_}: the address sheet to close")
 
     def close_with_ok(self, app, downloader, round_):
         before = app.window_ids()
@@ -60,12 +79,17 @@ class ClosingDuringDownloads(E2ETest):
         def stalled():
             return {p.name for p in partials.iterdir() if p.stat().st_size == cut} if partials.is_dir() else set()
 
+        # A port that nothing listens on.
+        with socket.socket() as closed:
+            closed.bind(("127.0.0.1", 0))
+            refused = f"http://127.0.0.1:{closed.getsockname()[1]}/media/refused.mp4"
+
         app = Vantrel(session)
         for round_, name in enumerate(names):
             # Opening it again is the program's answer after the last close.
             downloader = self.open_downloader(app)
             empty_row = downloader.shot().crop(*FIRST_ROW)
-            self.add_video(app, downloader, server.url(name))
+            self.add_after_a_refused_address(app, downloader, refused, server.url(name), round_)
             # The window takes the video a moment after the sheet closed.
             wait_until(lambda: downloader.shot().crop(*FIRST_ROW).rgb != empty_row.rgb, 20,
                        f"round {round_}: the video's row")
