@@ -14,7 +14,7 @@ namespace qvplayer {
 bool HandoverClient::start(const std::string& name, int width, int height, int aspectTimes100, bool bt709,
                            std::string& error) {
     stop();
-    bytes_ = handover::frameBytes(width, height, 2);
+    bytes_ = handover::frameBytes(width, height, handover::kBytesPerPixel);
     if (bytes_ == 0) {
         error = "the picture size cannot be handed over";
         return false;
@@ -46,7 +46,7 @@ bool HandoverClient::start(const std::string& name, int width, int height, int a
     width_ = width;
     height_ = height;
     const std::int32_t arguments[handover::kCallArguments] = {
-        width, height, 2, aspectTimes100,
+        width, height, handover::kBytesPerPixel, aspectTimes100,
         std::int32_t(bt709 ? handover::ColourMatrix::BT709 : handover::ColourMatrix::BT601)};
     std::int32_t result = 0;
     if (!call(std::uint32_t(handover::Call::Start), arguments, result) || result != 1) {

@@ -266,6 +266,14 @@ void NXQVPlayerProcessControl::qvplayerDidEnded(QVPlayerVideoRenderer* renderer)
     if (renderer == render_.get()) endRun();
 }
 
+void NXQVPlayerProcessControl::qvplayerDidFail(QVPlayerVideoRenderer* renderer, const std::string& reason) {
+    if (renderer != render_.get()) return;
+    DNLog("-->The player broke the picture hand-over: %s", reason.c_str());
+    lastError_ = reason;
+    // Its end ends the run; one that ignores the request is killed.
+    if (myTask_) myTask_->terminateAndWait();
+}
+
 void NXQVPlayerProcessControl::endRun() {
     // The receiver's end and the process's end both come here; the run ends once.
     if (runEnded_) return;
@@ -285,7 +293,7 @@ void NXQVPlayerProcessControl::endRun() {
 }
 
 void NXQVPlayerProcessControl::qvplayerTerminated(int status, bool exited) {
-    if (exited && status != 0 && !runEnded_) {
+    if (exited && status != 0 && !runEnded_ && lastError_.empty()) {
         lastError_ = failure_.empty() ? "The player stopped before the end." : failure_;
         DNLog("-->The player ended with %d: %s", status, lastError_.c_str());
     }

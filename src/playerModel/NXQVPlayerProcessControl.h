@@ -95,6 +95,8 @@ public:
     void qvplayerWillStart(QVPlayerVideoRenderer* renderer) override;
     void qvplayerDidStart(QVPlayerVideoRenderer*) override {}
     void qvplayerDidEnded(QVPlayerVideoRenderer* renderer) override;
+    // A player that broke the hand-over ends its playback with the receiver's reason.
+    void qvplayerDidFail(QVPlayerVideoRenderer* renderer, const std::string& reason) override;
 
 private:
     void readOutputLine(const std::string& chunk);

@@ -12,8 +12,7 @@
 #include "shared/frameHandover/FrameReceiver.h"
 
 // Carries what the receiver thread sees to the main thread, in order. Each frame becomes a
-// picture on the receiver thread, straight from the player's memory while the player waits, so
-// it is never copied. Pictures are not queued one by one: while one showing is on its way, later
+// picture on the receiver thread, from the receiver's frame while the player waits. Pictures are not queued one by one: while one showing is on its way, later
 // pictures only replace the one it will show.
 class QVPlayerVideoRenderer::Relay : public handover::FrameReceiver::Target {
 public:
@@ -52,8 +51,8 @@ public:
         const auto matrix = facts.colourMatrix == handover::ColourMatrix::BT709 ? platform::VideoView::Matrix::BT709
                                                                                 : platform::VideoView::Matrix::BT601;
         platform::Image picture = platform::VideoView::pictureOfFrame(
-            receiver->renderingFrame(), std::size_t(facts.width) * std::size_t(facts.height) * 2, facts.width,
-            facts.height, order, matrix);
+            receiver->renderingFrame(), handover::frameBytes(facts.width, facts.height, facts.bytesPerPixel),
+            facts.width, facts.height, order, matrix);
         {
             std::lock_guard lock(pictureMutex_);
             picture_ = std::move(picture);
@@ -75,6 +74,12 @@ public:
             renderer.isRendering_ = false;
             renderer.view_->clearFrame();
             if (renderer.target_) renderer.target_->qvplayerDidEnded(&renderer);
+        });
+    }
+
+    void receiverDidRefusePlayer(const std::string& reason) override {
+        post([reason](QVPlayerVideoRenderer& renderer) {
+            if (renderer.target_) renderer.target_->qvplayerDidFail(&renderer, reason);
         });
     }
 

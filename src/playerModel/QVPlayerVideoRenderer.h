@@ -34,6 +34,9 @@ public:
     virtual void qvplayerDidShowFrame(QVPlayerVideoRenderer*) {}
     // The run ended (the player stopped, or went away without stopping); once a run.
     virtual void qvplayerDidEnded(QVPlayerVideoRenderer*) {}
+    // The player broke the hand-over and was turned away, for `reason` (words for the user); the
+    // run it had going was ended first.
+    virtual void qvplayerDidFail(QVPlayerVideoRenderer*, const std::string& /*reason*/) {}
 };
 
 class QVPlayerVideoRenderer : public std::enable_shared_from_this<QVPlayerVideoRenderer> {

@@ -290,4 +290,43 @@ TEST(NXQVPlayerProcessControl, MissingPlayerIsToldAndNothingPlays) {
     EXPECT_FALSE(node->isPlaying());
 }
 
+// A player that breaks the picture hand-over: the receiver turns it away, and its playback, not
+// the program, ends with the receiver's reason.
+class BreakingPlayer : public NXQVPlayerProcessControl {
+public:
+    std::string playerPath() const override { return FAKE_HANDOVER_PLAYER; }
+};
+
+TEST(NXQVPlayerProcessControl, PlayerBreakingThePictureHandOverEndsOnlyItsOwnPlayback) {
+    struct Case {
+        const char* mode;
+        const char* reason;
+        std::vector<std::string> notifications;
+    };
+    const Case cases[] = {
+        {"one-byte-pixels", "1 bytes a pixel; only 2 can be shown", {"end"}},
+        {"four-byte-pixels", "4 bytes a pixel; only 2 can be shown", {"end"}},
+        {"odd-width", "63x48 pixels; their width must be even", {"end"}},
+        {"no-picture", "0x48 pixels at 2 bytes each, which is no picture", {"end"}},
+        {"small-memory", "smaller than the frame it announced", {"end"}},
+        {"shrinks", "no longer holds its 64x48 frame", {"will-start", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto driver = std::make_shared<BreakingPlayer>();
+        driver->adjust(platform::Rect(0, 0, 320, 240));
+        Notifications notifications(driver.get());
+        driver->startPlaybackWithParams({c.mode});
+        const int pid = driver->playerProcessIdentifier();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
+        platform::RunLoop::main().runFor(0.2);
+        EXPECT_NE(driver->lastErrorMessage().find(c.reason), std::string::npos) << driver->lastErrorMessage();
+        EXPECT_EQ(notifications.seen, c.notifications);
+        EXPECT_FALSE(driver->isPlayerBegin());
+        EXPECT_FALSE(driver->videoView()->hasFrame());
+        EXPECT_TRUE(runUntil([&] { return processGone(pid); }, 30));
+    }
+}
+
 }  // namespace

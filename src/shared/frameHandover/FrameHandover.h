@@ -28,6 +28,9 @@ enum class Call : std::uint32_t { Start = 1, Render = 2, Stop = 3, ToggleFullscr
 // The Y'CbCr matrix of the frames' values.
 enum class ColourMatrix : std::int32_t { BT601 = 0, BT709 = 1 };
 
+// Every frame is 8-bit 4:2:2: 2 bytes a pixel, a whole number of pixel pairs a row.
+constexpr int kBytesPerPixel = 2;
+
 constexpr int kCallArguments = 5;
 
 // A call: for Start the arguments are width, height, bytes per pixel, the display aspect times

@@ -111,15 +111,24 @@ void FrameReceiver::serveClient(int client) {
         CallMessage message;
         if (!readFully(client, &message, sizeof(message))) break;
         AnswerMessage answer;
+        std::string refusal;
         switch (static_cast<Call>(message.call)) {
         case Call::Start:
             if (running) endRun(facts, RunEnd::Restarted);
-            answer.result = start(message.arguments, facts);
+            refusal = start(message.arguments, facts);
+            running = refusal.empty();
+            answer.result = running ? 1 : 0;
             answer.pixelFormat = facts.pixelFormat;
-            running = answer.result == 1;
             break;
         case Call::Render:
-            answer.result = running && render(facts) ? 1 : 0;
+            if (running && !render(facts)) {
+                refusal = "The player's frame memory no longer holds its " + std::to_string(facts.width) + "x" +
+                          std::to_string(facts.height) + " frame.";
+                endRun(facts, RunEnd::Refused);
+                running = false;
+            } else {
+                answer.result = running ? 1 : 0;
+            }
             break;
         case Call::Stop:
             if (running) endRun(facts, RunEnd::Stopped);
@@ -132,28 +141,48 @@ void FrameReceiver::serveClient(int client) {
             answer.result = -1;
         }
         // The player is told after the work, so that it writes the next frame only then.
-        if (!writeFully(client, &answer, sizeof(answer))) break;
+        const bool answered = writeFully(client, &answer, sizeof(answer));
+        if (!refusal.empty()) {
+            // The player may live on; the memory of this name is of no use to anyone any more.
+            ::shm_unlink(memoryName(name_).c_str());
+            if (target_ && !terminated_) target_->receiverDidRefusePlayer(refusal);
+            break;
+        }
+        if (!answered) break;
     }
     if (running) endRun(facts, RunEnd::PlayerGone);
 }
 
-std::int32_t FrameReceiver::start(const std::int32_t* arguments, RunFacts& facts) {
+namespace {
+
+// Why a start cannot be drawn; empty when it can.
+std::string startRefusal(const std::int32_t* arguments) {
+    const int width = arguments[0], height = arguments[1], bytesPerPixel = arguments[2];
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (frameBytes(width, height, bytesPerPixel) == 0)
+        return "The player announced frames of " + size + " pixels at " + std::to_string(bytesPerPixel) +
+               " bytes each, which is no picture.";
+    if (bytesPerPixel != kBytesPerPixel)
+        return "The player announced frames of " + std::to_string(bytesPerPixel) + " bytes a pixel; only " +
+               std::to_string(kBytesPerPixel) + " can be shown.";
+    if (width % 2 != 0) return "The player announced frames of " + size + " pixels; their width must be even.";
+    return {};
+}
+
+}  // namespace
+
+std::string FrameReceiver::start(const std::int32_t* arguments, RunFacts& facts) {
     facts = RunFacts{};
+    if (std::string refusal = startRefusal(arguments); !refusal.empty()) return refusal;
     const std::size_t bytes = frameBytes(arguments[0], arguments[1], arguments[2]);
-    if (bytes == 0) return 0;
     const int fd = ::shm_open(memoryName(name_).c_str(), O_RDONLY | O_CLOEXEC, 0400);
-    if (fd < 0) return 0;
+    if (fd < 0) return "The player's frame memory cannot be opened: " + std::string(std::strerror(errno)) + ".";
     struct stat status {};
-    // Memory smaller than the frame would fault on the copy.
-    if (::fstat(fd, &status) != 0 || std::size_t(status.st_size) < bytes) {
+    if (::fstat(fd, &status) != 0 || status.st_size < 0 || std::size_t(status.st_size) < bytes) {
         ::close(fd);
-        return 0;
+        return "The player's frame memory is smaller than the frame it announced.";
     }
-    void* memory = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (memory == MAP_FAILED) return 0;
-    mapped_ = static_cast<const std::uint8_t*>(memory);
-    mappedBytes_ = bytes;
+    memoryFd_ = fd;
     facts.width = arguments[0];
     facts.height = arguments[1];
     facts.bytesPerPixel = arguments[2];
@@ -163,21 +192,27 @@ std::int32_t FrameReceiver::start(const std::int32_t* arguments, RunFacts& facts
     facts.run = ++runs_;
     {
         std::lock_guard lock(frameMutex_);
-        frame_.assign(copiesFrames_ ? bytes : 0, 0);
+        frame_.assign(bytes, 0);
         frameFacts_ = facts;
         hasFrame_ = false;
     }
     rendering_ = true;
     if (target_) target_->receiverWillStart(facts);
-    return 1;
+    return {};
 }
 
 bool FrameReceiver::render(const RunFacts& facts) {
-    if (!mapped_) return false;
+    if (memoryFd_ < 0) return false;
     bool first = false;
     {
         std::lock_guard lock(frameMutex_);
-        if (copiesFrames_) std::memcpy(frame_.data(), mapped_, mappedBytes_);
+        std::size_t done = 0;
+        while (done < frame_.size()) {
+            const ssize_t got = ::pread(memoryFd_, frame_.data() + done, frame_.size() - done, off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            done += std::size_t(got);
+        }
         first = !hasFrame_;
         hasFrame_ = true;
     }
@@ -185,11 +220,14 @@ bool FrameReceiver::render(const RunFacts& facts) {
     return true;
 }
 
+void FrameReceiver::closeMemory() {
+    if (memoryFd_ >= 0) ::close(memoryFd_);
+    memoryFd_ = -1;
+}
+
 void FrameReceiver::endRun(RunFacts& facts, RunEnd how) {
     rendering_ = false;
-    if (mapped_) ::munmap(const_cast<std::uint8_t*>(mapped_), mappedBytes_);
-    mapped_ = nullptr;
-    mappedBytes_ = 0;
+    closeMemory();
     {
         std::lock_guard lock(frameMutex_);
         hasFrame_ = false;

@@ -1,9 +1,13 @@
 // FrameReceiver: the receiving end of the frame hand-over (FrameHandover.h). It listens on the
-// socket of its hand-over name from a thread of its own, serves one player at a time, maps the
-// player's shared memory at the start call, copies every frame on render and tells its target.
+// socket of its hand-over name from a thread of its own, serves one player at a time, opens the
+// player's shared memory at the start call, reads every frame out of it on render and tells its
+// target. Frames are read, never mapped: memory the player shrinks mid-run gives a short read,
+// where a mapping would fault.
 // A run is one start to its end: the player's stop, the player's socket closing (a killed player;
-// the receiver then removes the memory the player left), a new start, or terminateConnection().
-// Each run ends exactly once.
+// the receiver then removes the memory the player left), a new start, the player refused, or
+// terminateConnection(). Each run ends exactly once.
+// A player is refused, and its connection closed, for a start the receiver cannot draw (anything
+// but whole 4:2:2 frames of 2 bytes a pixel) or memory that does not hold the announced frame.
 // The target's operations run on the receiver thread, in the order of the calls; after
 // terminateConnection() returns none runs any more. Other operations may be called from any thread.
 #pragma once
@@ -30,7 +34,7 @@ struct RunFacts {
 };
 
 // How a run ended.
-enum class RunEnd { Stopped, PlayerGone, Restarted };
+enum class RunEnd { Stopped, PlayerGone, Restarted, Refused };
 
 class FrameReceiver {
 public:
@@ -43,6 +47,8 @@ public:
         virtual void receiverDidRender(const RunFacts&, bool /*first*/) {}
         // The run ended: the player's stop, the player gone without one, or a new start.
         virtual void receiverDidEnd(const RunFacts&, RunEnd) {}
+        // The player was refused, for `reason` (words for the user); a run going on ended first.
+        virtual void receiverDidRefusePlayer(const std::string& /*reason*/) {}
     };
 
     // Listens at once; isListening() says whether it could.
@@ -60,14 +66,14 @@ public:
     void setPixFormat(std::uint32_t format) { pixelFormat_ = format; }
     bool isRendering() const { return rendering_; }
 
-    // Whether render copies each frame for copyLastFrame() (the default). A target that reads
-    // each frame in receiverDidRender, from renderingFrame(), needs no copy.
+    // Whether copyLastFrame() gives the last frame (the default). A target that reads each frame
+    // in receiverDidRender, from renderingFrame(), needs none.
     void setCopiesFrames(bool copies) { copiesFrames_ = copies; }
-    // The last frame copied in this run, with its facts; false when none (or none is copied).
+    // The last frame read in this run, with its facts; false when none (or none is given).
     bool copyLastFrame(std::vector<std::uint8_t>& into, RunFacts& facts) const;
-    // The frame in the player's memory: only inside receiverDidRender, on the receiver thread,
-    // while the player waits for the answer and so leaves it alone; the facts give its size.
-    const std::uint8_t* renderingFrame() const { return mapped_; }
+    // The frame just read: only inside receiverDidRender, on the receiver thread; it holds
+    // frameBytes() of the run's facts.
+    const std::uint8_t* renderingFrame() const { return frame_.data(); }
 
     // Ends the thread at once and unmaps; no target operation runs after it returns.
     void terminateConnection();
@@ -75,9 +81,11 @@ public:
 private:
     void serve();
     void serveClient(int client);
-    std::int32_t start(const std::int32_t* arguments, RunFacts& facts);
+    // Empty when the run started, else why the player is refused.
+    std::string start(const std::int32_t* arguments, RunFacts& facts);
     bool render(const RunFacts& facts);
     void endRun(RunFacts& facts, RunEnd how);
+    void closeMemory();
 
     std::string name_;
     Target* target_;
@@ -91,10 +99,10 @@ private:
     std::atomic<bool> copiesFrames_{true};
     std::uint64_t runs_ = 0;
 
-    // The mapped memory of the current run (receiver thread only).
-    const std::uint8_t* mapped_ = nullptr;
-    std::size_t mappedBytes_ = 0;
+    // The player's memory in the current run (receiver thread only).
+    int memoryFd_ = -1;
 
+    // Written on the receiver thread only, under the lock.
     mutable std::mutex frameMutex_;
     std::vector<std::uint8_t> frame_;
     RunFacts frameFacts_;

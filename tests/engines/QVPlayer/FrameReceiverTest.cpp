@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,7 +39,15 @@ public:
     bool readsInPlace = false;
     std::atomic<bool> copied{false};
     void receiverDidEnd(const handover::RunFacts&, handover::RunEnd how) override {
-        add(how == handover::RunEnd::Stopped ? "end" : how == handover::RunEnd::PlayerGone ? "gone" : "restarted");
+        add(how == handover::RunEnd::Stopped      ? "end"
+            : how == handover::RunEnd::PlayerGone ? "gone"
+            : how == handover::RunEnd::Refused    ? "refused"
+                                                  : "restarted");
+    }
+    void receiverDidRefusePlayer(const std::string& reason) override { add("refused: " + reason); }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        entries_.clear();
     }
 
     std::vector<std::string> entries() {
@@ -128,26 +137,86 @@ std::int32_t rawCall(int socket, handover::Call call, std::initializer_list<std:
     return answer.result;
 }
 
-TEST_F(ReceiverFixture, StartWithoutFittingMemoryAndStrayRendersAreRefused) {
+// Memory of `bytes` under the hand-over's name, as a player makes it.
+void makeMemory(const std::string& name, off_t bytes) {
+    const int fd = ::shm_open(handover::memoryName(name).c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, bytes), 0);
+    ::close(fd);
+}
+
+// Whether the receiver has closed the socket; a generous wait only bounds a hang.
+bool closedByReceiver(int socket) {
+    const timeval wait{30, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    char byte;
+    return ::recv(socket, &byte, 1, 0) == 0;
+}
+
+TEST_F(ReceiverFixture, StartsItCannotDrawAreRefusedWithAReasonAndTheConnectionClosed) {
+    struct Case {
+        std::initializer_list<std::int32_t> start;
+        off_t memory;  // -1: none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{4, 2, 1, 200}, 8, "1 bytes a pixel; only 2 can be shown"},
+        {{4, 2, 4, 200}, 32, "4 bytes a pixel; only 2 can be shown"},
+        {{3, 2, 2, 200}, 12, "3x2 pixels; their width must be even"},
+        {{-4, 2, 2, 200}, 16, "which is no picture"},
+        {{4, 20000, 2, 200}, 16, "which is no picture"},
+        {{4, 2, 2, 200}, -1, "cannot be opened"},
+        {{4, 2, 2, 200}, 8, "smaller than the frame it announced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (c.memory >= 0) makeMemory(name, c.memory);
+        std::string error;
+        const int socket = handover::connectToReceiver(name, error);
+        ASSERT_GE(socket, 0) << error;
+        EXPECT_EQ(rawCall(socket, handover::Call::Render), 0);  // a stray one is harmless
+        EXPECT_EQ(rawCall(socket, handover::Call::Start, c.start), 0);
+        EXPECT_TRUE(closedByReceiver(socket));
+        ::close(socket);
+        ASSERT_TRUE(journal.waitFor(1));
+        const V entries = journal.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_NE(entries[0].find(c.reason), std::string::npos) << entries[0];
+        EXPECT_FALSE(memoryExists(name));
+        journal.clear();
+    }
+}
+
+TEST_F(ReceiverFixture, MemoryShrunkMidRunEndsTheRunAndRefusesThePlayer) {
+    makeMemory(name, 16);
     std::string error;
     const int socket = handover::connectToReceiver(name, error);
     ASSERT_GE(socket, 0) << error;
+    ASSERT_EQ(rawCall(socket, handover::Call::Start, {4, 2, 2, 200}), 1);
+    EXPECT_EQ(rawCall(socket, handover::Call::Render), 1);
+    makeMemory(name, 0);
     EXPECT_EQ(rawCall(socket, handover::Call::Render), 0);
-    EXPECT_EQ(rawCall(socket, handover::Call::Start, {4, 2, 2, 200}), 0);  // no memory at all
-    // Memory smaller than the frame it announces would fault on the copy.
-    const std::string memory = handover::memoryName(name);
-    const int fd = ::shm_open(memory.c_str(), O_CREAT | O_RDWR, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, 8), 0);
-    ::close(fd);
-    EXPECT_EQ(rawCall(socket, handover::Call::Start, {4, 2, 2, 200}), 0);
-    EXPECT_EQ(rawCall(socket, handover::Call::Start, {-4, 2, 2, 200}), 0);
-    EXPECT_EQ(rawCall(socket, handover::Call::ToggleFullscreen), 0);
-    EXPECT_EQ(rawCall(socket, handover::Call::OnTop), 0);
-    ::shm_unlink(memory.c_str());
+    EXPECT_TRUE(closedByReceiver(socket));
     ::close(socket);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(journal.entries().empty());
+    ASSERT_TRUE(journal.waitFor(4));
+    EXPECT_EQ(journal.entries(), (V{"start 4x2 run 1", "first 0", "refused",
+                                    "refused: The player's frame memory no longer holds its 4x2 frame."}));
+}
+
+TEST_F(ReceiverFixture, CopyingTurnedOnMidRunGivesTheWholeFrame) {
+    receiver.setCopiesFrames(false);
+    HandoverClient client;
+    std::string error;
+    ASSERT_TRUE(client.start(name, 64, 48, 133, false, error)) << error;
+    receiver.setCopiesFrames(true);
+    std::memset(client.frame(), 9, 64 * 48 * 2);
+    client.render();
+    ASSERT_TRUE(journal.waitFor(2));
+    std::vector<std::uint8_t> bytes;
+    handover::RunFacts facts;
+    ASSERT_TRUE(receiver.copyLastFrame(bytes, facts));
+    EXPECT_EQ(bytes, std::vector<std::uint8_t>(64 * 48 * 2, 9));
+    client.stop();
 }
 
 TEST_F(ReceiverFixture, KilledPlayerEndsTheRunOnceAndItsMemoryIsRemoved) {
