@@ -22,6 +22,7 @@
 #include "SlideshowJob.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryFiles.h"
+#include "shared/slideshowRender/SlideshowMovieName.h"
 
 using namespace slideshow_renderer;
 using platform::FileManager;
@@ -31,7 +32,6 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kStoppedExitCode = 128 + SIGTERM;
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-constexpr int kMostNameTries = 10000;
 
 volatile sig_atomic_t gStopRequested = 0;
 
@@ -61,12 +61,8 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
 
 // The movie's final path: the target, or the first free "<stem> N<.ext>" beside it.
 std::optional<std::string> placeMovie(const std::string& partial, const std::string& target) {
-    const std::string extension = FileManager::pathExtension(target);
-    const std::string stem = FileManager::deletingPathExtension(target);
-    for (int number = 1; number <= kMostNameTries; ++number) {
-        const std::string candidate =
-            number == 1 ? target
-                        : stem + " " + std::to_string(number) + (extension.empty() ? "" : "." + extension);
+    for (int number = 1; number <= slideshow_names::kMostNameTries; ++number) {
+        const std::string candidate = slideshow_names::movieNameTry(target, number);
         if (moveWithoutReplacing(partial, candidate)) return candidate;
         if (errno != EEXIST) {
             std::perror(candidate.c_str());

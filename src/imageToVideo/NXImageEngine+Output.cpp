@@ -4,6 +4,7 @@
 
 #include "Utilities/DNLogger.h"
 #include "imageToVideo/NXImageEngine.h"
+#include "shared/slideshowRender/SlideshowMovieName.h"
 
 namespace {
 
@@ -93,8 +94,14 @@ void NXImageEngine::parseMessage(std::string_view message) {
         std::string path(fields[2]);
         std::erase(path, '\n');
         std::lock_guard lock(lock_);
+        const std::string target = storage_info.isNull() ? std::string() : storage_info["targetPath"].toString();
         if (leadingInteger(fields[1]) != 0 || path.empty()) {
             DNLog("err for encode image to video");
+            finiallyImagePath.reset();
+        } else if (!slideshow_names::isMovieNameOf(path, target)) {
+            // The batch removes the movie once converted: it must be this job's and no other file.
+            DNLog("err for encode image to video: the renderer named %s, which is not the job's movie %s",
+                  path.c_str(), target.c_str());
             finiallyImagePath.reset();
         } else {
             finiallyImagePath = path;

@@ -7,7 +7,8 @@
 // the run is over. The renderer reports on its standard output, one message a line:
 //   progress:<total frames>:<current frame>:<photo path>
 //   result:<code>:<movie path>        (code 0 for success)
-// A photo or movie path may itself hold colons.
+// A photo or movie path may itself hold colons. A movie is believed only when it is the job's
+// target or one of the numbered names beside it that the renderer may take instead.
 #pragma once
 
 #include <atomic>

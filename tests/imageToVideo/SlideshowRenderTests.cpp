@@ -148,10 +148,22 @@ void PrintTo(const OutputCase& c, std::ostream* out) {
 
 class RendererOutput : public ::testing::TestWithParam<OutputCase> {};
 
+// "{target}" and "{stem}" in a case stand for the job's target and that without ".mov".
+std::string withTarget(std::string text, const std::string& target) {
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{target}", target},
+                                      {"{stem}", target.substr(0, target.size() - 4)}})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+    return text;
+}
+
 TEST_P(RendererOutput, IsReadMessageByMessage) {
     const OutputCase& c = GetParam();
+    // An output folder with a colon, as movie paths may hold them.
+    DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory("/out/a:b");
     NXImageEngine engine;
-    for (const std::string& read : c.reads) engine.onQVPlayerOutputChanged(read);
+    const std::string target = engine.storage()["targetPath"].toString();
+    ASSERT_EQ(target.rfind("/out/a:b/", 0), 0u) << target;
+    for (const std::string& read : c.reads) engine.onQVPlayerOutputChanged(withTarget(read, target));
     if (c.outputEnds) engine.onQVPlayerOutputEnded();
 
     EXPECT_EQ(engine.totalFrames(), c.total);
@@ -160,7 +172,7 @@ TEST_P(RendererOutput, IsReadMessageByMessage) {
         EXPECT_EQ(engine.currentImagePath(), Value(*c.image));
     else
         EXPECT_TRUE(engine.currentImagePath().isNull());
-    EXPECT_EQ(engine.finiallyVideoPath(), c.movie);
+    EXPECT_EQ(engine.finiallyVideoPath(), c.movie ? std::optional(withTarget(*c.movie, target)) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,45 +189,49 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         OutputCase{"ProgressMissingAField", {"progress:30:5\n"}, true, 0, 0, std::nullopt, std::nullopt},
         OutputCase{"NumbersThatAreNot", {"progress:x:-4:/p/a.jpg\n"}, false, 0, 0, "/p/a.jpg", std::nullopt},
-        OutputCase{"Success", {"result:0:/out/show.mov\n"}, false, 0, 0, std::nullopt, "/out/show.mov"},
-        OutputCase{"MoviePathWithColons",
-                   {"result:0:/out/a:b/show.mov\n"},
-                   false,
-                   0,
-                   0,
-                   std::nullopt,
-                   "/out/a:b/show.mov"},
+        OutputCase{"Success", {"result:0:{target}\n"}, false, 0, 0, std::nullopt, "{target}"},
+        OutputCase{"NumberedNameBesideTheTarget", {"result:0:{stem} 3.mov\n"}, false, 0, 0, std::nullopt,
+                   "{stem} 3.mov"},
         OutputCase{"TwoMessagesInOneRead",
-                   {"progress:10:9:/p/b.jpg\nresult:0:/out/show.mov\n"},
+                   {"progress:10:9:/p/b.jpg\nresult:0:{target}\n"},
                    false,
                    10,
                    9,
                    "/p/b.jpg",
-                   "/out/show.mov"},
+                   "{target}"},
         OutputCase{"MessageSplitOverReads",
-                   {"progress:10:3:/p/c", ".jpg\nresult:0:/o", "ut/s.mov\n"},
+                   {"progress:10:3:/p/c", ".jpg\nresult:0:{stem}", ".mov\n"},
                    false,
                    10,
                    3,
                    "/p/c.jpg",
-                   "/out/s.mov"},
+                   "{target}"},
         OutputCase{
-            "PieceBeforeTheLineEndWaits", {"result:0:/out/s.mov"}, false, 0, 0, std::nullopt, std::nullopt},
+            "PieceBeforeTheLineEndWaits", {"result:0:{target}"}, false, 0, 0, std::nullopt, std::nullopt},
         OutputCase{"LastPieceWithoutLineEnd",
-                   {"progress:4:4:/p/d.jpg\nresult:0:/out/s.mov"},
+                   {"progress:4:4:/p/d.jpg\nresult:0:{target}"},
                    true,
                    4,
                    4,
                    "/p/d.jpg",
-                   "/out/s.mov"},
+                   "{target}"},
         OutputCase{"FailureAfterSuccess",
-                   {"result:0:/out/s.mov\n", "result:1:\n"},
+                   {"result:0:{target}\n", "result:1:\n"},
                    false,
                    0,
                    0,
                    std::nullopt,
                    std::nullopt},
         OutputCase{"SuccessWithoutAPath", {"result:0:\n"}, false, 0, 0, std::nullopt, std::nullopt},
+        // Names the job did not give are never taken for its movie, so the batch leaves them be.
+        OutputCase{"SomeoneElsesFile", {"result:0:/home/user/Wedding.mov\n"}, false, 0, 0, std::nullopt,
+                   std::nullopt},
+        OutputCase{"TheTargetsFolder", {"result:0:/out/a:b\n"}, false, 0, 0, std::nullopt, std::nullopt},
+        OutputCase{"UpAndAwayFromANumberedName", {"result:0:{stem} 3/../../Wedding.mov\n"}, false, 0, 0,
+                   std::nullopt, std::nullopt},
+        OutputCase{"NumberWithALeadingZero", {"result:0:{stem} 03.mov\n"}, false, 0, 0, std::nullopt, std::nullopt},
+        OutputCase{"NumberOne", {"result:0:{stem} 1.mov\n"}, false, 0, 0, std::nullopt, std::nullopt},
+        OutputCase{"OtherExtension", {"result:0:{stem}.mp4\n"}, false, 0, 0, std::nullopt, std::nullopt},
         OutputCase{"OtherText",
                    {"Stream #0: Video\n", "progressive:1:2:3\n"},
                    true,
