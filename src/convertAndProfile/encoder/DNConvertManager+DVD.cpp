@@ -78,11 +78,12 @@ std::shared_ptr<DNProfile> commonPictureProfile(const DNDVDNode& dvd,
     return convert_manager::commonMemberProfile(*profile, pictures);
 }
 
-// The title's position in the DVD's list, which the builders take as the title index.
+// The title's position in the DVD's list, which the builders take as the title index; -1 when the
+// list no longer holds it.
 std::int32_t positionOf(const DNDVDNode& dvd, const std::shared_ptr<DNDVDTitle>& title) {
     const auto titles = dvd.titles();
     const auto found = std::find(titles.begin(), titles.end(), title);
-    return found != titles.end() ? static_cast<std::int32_t>(found - titles.begin()) : title->index();
+    return title && found != titles.end() ? static_cast<std::int32_t>(found - titles.begin()) : -1;
 }
 
 }  // namespace
@@ -125,7 +126,17 @@ bool ConvertJob::workOutMergedTitles(const std::shared_ptr<DNDVDGroupTitle>& mer
         noteFailure(DNFailureEmptyGroup);
         return false;
     }
-    for (const auto& title : titles) titleIndexes_.push_back(positionOf(*dvd_, title));
+    for (std::size_t member = 0; member < titles.size(); ++member) {
+        const std::int32_t position = positionOf(*dvd_, titles[member]);
+        if (position < 0) {
+            const std::string detail =
+                fmt::format("Title {} of the merged titles is no longer on the disc's list.", member + 1);
+            DNLog("%s", detail.c_str());
+            noteFailure(DNFailureTitleMissing, detail);
+            return false;
+        }
+        titleIndexes_.push_back(position);
+    }
     // One title is converted as it is, straight into the output folder.
     if (titles.size() == 1) {
         mode_ = DNConvertModeDVDTitle;

@@ -194,6 +194,15 @@ TEST(DiscConversion, FailuresFailTheTitleWithAReasonAndLeaveNothing) {
          },
          "",
          {DNFailureEngineError, "the disc could not be read to the end"}},
+        {"a merged title the disc no longer lists",
+         [&] {
+             auto dvd = kept(dvdNodeOf({3, 2, 1}, profile, "Movie"));
+             auto merged = mergedTitlesOf(dvd, {0, 2});
+             dvd->children().pop_back();
+             return itemOf(merged, -1);
+         },
+         "",
+         {DNFailureTitleMissing, "Title 2 of the merged titles is no longer on the disc's list."}},
         {"no disc engine",
          [&] { return itemOf(dvdNodeOf({3}, profile, "Movie"), 0); },
          "/nonexistent/qvvideocore.so",
