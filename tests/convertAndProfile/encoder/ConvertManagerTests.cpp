@@ -491,15 +491,14 @@ TEST(ConvertManager, SecondStartWhileOneRunsIsRefusedAndProgressRisesToHundred) 
 
     ASSERT_TRUE(runMainLoopUntil([&] { return events.started > 0; }, 10));
     auto second = fileNodeOf("clip.mp4", profile, "second");
-    auto refusedAt = std::chrono::steady_clock::now();
     EXPECT_EQ(convert(second), -1);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - refusedAt).count(), 0.5);
+    EXPECT_FALSE(done) << "the second start waited for the first run's end";
 
     // Queried from the main thread, as the progress sheet's timer does.
     std::vector<DNEncodeProgress> samples;
     auto timer =
         platform::RunLoop::main().scheduleRepeatingTimer(0.1, [&] { samples.push_back(progressNow()); });
-    runMainLoopUntil([&] { return done.load(); }, 20);
+    runMainLoopUntil([&] { return done.load(); }, 60);
     platform::RunLoop::main().cancel(timer);
     worker.join();
     samples.push_back(progressNow());

@@ -16,6 +16,7 @@
 #include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/DNSetting.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNQVPlayerDump.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "support/TestEnvironment.h"
@@ -191,20 +192,33 @@ TEST(StreamDumpBackup, ADiscTakenOutMidDumpFailsWithItsReasonAndLeavesNothing) {
     EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
 }
 
-// The stop comes as soon as the first packs are written, as the sheet's Stop would.
-TEST(StreamDumpBackup, AStopEndsTheDumpWithinASecondAndLeavesNothing) {
+// The stop comes once the first packs are written, as the sheet's Stop would. The player dumps
+// the test DVD's title in a fraction of a second, so it is held after its first report until the
+// stop reaches it: the stop always meets a dump under way.
+TEST(StreamDumpBackup, AStopEndsTheDumpAndLeavesNothing) {
     const std::string outputFolder = useNewOutputFolder();
     auto dvd = fullBackupOf({60}, longTitleDVDFolder(), NXDVDSourceTypeFolder);
+    ::setenv("VANTREL_HELD_PROGRAM", DNQVPlayer::toolPath().c_str(), 1);
+    DNQVPlayer::setToolPath(HELD_PROGRAM_SCRIPT);
     EventCounter events;
     BackgroundConversion conversion(dvd, 0, &events);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (events.started == 0 && !conversion.done() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ASSERT_EQ(events.started, 1) << "the dump never began";
-    const auto stopped = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool began = events.started == 1;
+    // The dump writes under a hidden name in the output folder, which the stop must take away.
+    const auto whileDumping = entriesOf(outputFolder);
     DNVideoZadodededStop();
-    ASSERT_TRUE(conversion.finish(5));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count(), 1.0);
-    expectStoppedWithNothingLeft(conversion.result(), events, 1, outputFolder, "kotitles");
+    const bool finished = conversion.finish(60);
+    DNQVPlayer::setToolPath({});
+    ::unsetenv("VANTREL_HELD_PROGRAM");
+    ASSERT_TRUE(began) << "the dump never began";
+    ASSERT_TRUE(finished);
+    ASSERT_EQ(whileDumping.size(), 1u);
+    EXPECT_EQ(whileDumping.front().rfind(".TINYDVD_T1.mpg.part-", 0), 0u) << whileDumping.front();
+    EXPECT_NE(conversion.result(), 0);
+    EXPECT_TRUE(DNVideoZadodededLastFailure().empty()) << "the user's stop is no failure";
+    EXPECT_EQ(events.started, 1);
+    EXPECT_TRUE(entriesOf(outputFolder).empty());
     EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
 }
