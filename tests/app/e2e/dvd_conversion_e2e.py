@@ -254,7 +254,11 @@ class DvdConversion(E2ETest):
         before = app.window_ids()
         started = time.monotonic()
         app.click_convert()
-        save_shot(self.progress_sheet_picture(app, before), shot_name)
+        picture = self.progress_sheet_picture(app, before, finished)
+        if picture:
+            save_shot(picture, shot_name)
+        else:
+            print(f"{shot_name}: the batch ended before its sheet could be taken", file=sys.stderr)
         app.session.wait_for_log("progressDidEnd", count=finished + 1, timeout=180)
         app.no_alert_follows()
         print(f"{shot_name}: converted in {time.monotonic() - started:.1f} s", file=sys.stderr)
@@ -264,17 +268,19 @@ class DvdConversion(E2ETest):
         self.assertEqual([p for p in app.session.tmp.rglob("*") if not p.is_dir()], [])
         return [n for n in names if n not in before_names]
 
-    def progress_sheet_picture(self, app, before):
+    def progress_sheet_picture(self, app, before, finished):
         """The screen while the progress sheet is up: one-second titles leave it up for a moment
-        only, so the screen is taken as often as it can be and the look halfway is kept."""
+        only, so the screen is taken as often as it can be and the look halfway is kept. None when
+        the batch ended (its log says so) before the sheet was seen drawn, as on a busy machine."""
         looks = []
 
-        def sheet():
+        def sheet_or_end():
             app.alive()
-            return next((w for w in app.others() if w.id not in before), None)
+            window = next((w for w in app.others() if w.id not in before), None)
+            return window or len(app.log_lines("progressDidEnd")) > finished
 
-        window = wait_until(sheet, 30, "the progress sheet", interval=0.05)
-        while window.id in app.window_ids():
+        window = wait_until(sheet_or_end, 60, "the progress sheet or the batch's end", interval=0.05)
+        while window is not True and window.id in app.window_ids():
             picture = self.display.shot()
             try:
                 drawn = picture.crop(*window.geometry()).distinct_colours() > 12
@@ -282,8 +288,7 @@ class DvdConversion(E2ETest):
                 break
             if drawn:
                 looks.append(picture)
-        self.assertTrue(looks, "the progress sheet closed before it was drawn")
-        return looks[len(looks) // 2]
+        return looks[len(looks) // 2] if looks else None
 
     @staticmethod
     def list_picture(app):

@@ -338,14 +338,22 @@ class Conversion(E2ETest):
         # A first batch, stopped with the sheet's Stop button once its first file converts: the
         # mouse is on the button, which shows its highlight, when the sheet closes under it.
         before = app.window_ids()
+        outputs_begun = session.log().count("Output #0")
         app.click_convert()
         progress = app.new_window(before, "the progress sheet")
         save_shot(self.display.shot(), "progress-sheet-en")
-        session.wait_for_log("Output #0", timeout=60)
-        time.sleep(0.5)  # the engine's start has reached the sheet, which enables Stop
+        session.wait_for_log("Output #0", count=outputs_begun + 1, timeout=60)
+        # Stop is enabled once the engine's start has reached the sheet: it is clicked until the
+        # sheet closes, and never once the sheet has gone.
         _, _, w, h = progress.geometry()
-        progress.click(w - STOP_FROM_BOTTOM_RIGHT[0], h - STOP_FROM_BOTTOM_RIGHT[1])
-        app.gone(progress, "the stopped batch's sheet to close", timeout=60)
+        deadline = time.monotonic() + 60
+        while progress.id in app.window_ids():
+            progress.click(w - STOP_FROM_BOTTOM_RIGHT[0], h - STOP_FROM_BOTTOM_RIGHT[1])
+            try:
+                app.gone(progress, "the stopped batch's sheet to close", timeout=2)
+            except Timeout:
+                if time.monotonic() > deadline:
+                    raise
         session.wait_for_log("was stopped.")
         self.assertEqual(list(session.output.iterdir()), [], "a stopped batch leaves no output")
         app.no_alert_follows()
