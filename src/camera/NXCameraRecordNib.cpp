@@ -4,6 +4,7 @@
 // sheet (recordings folder and what to do with a finished recording).
 #include "camera/NXCameraRecorderController.h"
 #include "camera/NXCameraTransformers.h"
+#include "camera/NXMovableImageView.h"
 #include "camera/NXTimerRemaidView.h"
 #include "camera/NXWaveView.h"
 #include "controls/DNButton.h"
@@ -80,7 +81,7 @@ void buildWindow(NXCameraRecorderController& c) {
         platform::TitledWindowMask | platform::ClosableWindowMask | platform::MiniaturizableWindowMask);
     const auto& content = c.window_->contentView();
     const Rect preview(16, 190, kWindowWidth - 32, kWindowHeight - 206);
-    c.recodQTCaptureView = std::make_shared<DNCapturePreviewView>(preview);
+    c.recodQTCaptureView = std::make_shared<NXMovableImageView>(preview);
     content->addSubview(c.recodQTCaptureView);
     c.previewMessageField = platform::TextField::labelWithString({});
     c.previewMessageField->setFrame(Rect(preview.minX() + 20, preview.midY() - 30, preview.width() - 40, 60));

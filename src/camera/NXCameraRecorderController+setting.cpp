@@ -4,6 +4,7 @@
 #include "Utilities/Utilities.h"
 #include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
@@ -63,6 +64,7 @@ void NXCameraRecorderController::chooseRecordTargetFolder(platform::Control*) {
     panel->beginSheetModalForWindow(settingPanel.get(), [weak, panel](platform::ModalResponse response) {
         auto self = weak.lock();
         if (!self || response != platform::ModalResponseOK || panel->path().empty()) return;
+        if (DNRefuseUnwritableOutputFolder(panel->path(), self->settingPanel.get())) return;
         self->setting()->setDefaultTargetPlace(panel->path());
         self->targetFolderField->setStringValue(panel->path());
     });

@@ -291,6 +291,9 @@ void NXCameraRecorderController::recordingDidFinish(const std::string& path, con
                   failure + "\n" + localizedString("What was recorded is kept in:") + "\n" + path);
         return;
     }
+    // The temporary file was made for its owner alone; the recording is the user's like any output.
+    if (std::string why; !platform::FileManager::giveNewFilePermissions(destination, &why))
+        DNLog("Camera recorder: %s", why.c_str());
     lastRecordedFile_ = destination;
     if (setting()->isFinishedOpenIt()) platform::Workspace::shared().openFile(destination);
     if (setting()->isShowInFinder()) platform::Workspace::shared().selectFile(destination);

@@ -35,10 +35,13 @@ DNRecordFrame::DNRecordFrame(const Rect& region)
     : DNRecordFrame(region, platform::capture::screenHasCompositingManager()) {}
 
 DNRecordFrame::DNRecordFrame(const Rect& region, bool darkensScreen)
-    : Window(darkensScreen ? platform::Screen::mainScreen().frame()
-                           : region.inset(-kOutlineWidth, -kOutlineWidth),
+    : DNRecordFrame(region, darkensScreen, platform::Screen::mainScreen().frame()) {}
+
+DNRecordFrame::DNRecordFrame(const Rect& region, bool darkensScreen, const Rect& screen)
+    : Window(darkensScreen ? screen
+                           : region.offset(screen.minX(), screen.minY()).inset(-kOutlineWidth, -kOutlineWidth),
              platform::BorderlessWindowMask) {
-    const Rect area = frame();
+    const Rect area = frame().offset(-screen.minX(), -screen.minY());
     setOpaque(false);
     setHasShadow(false);
     setIgnoresMouseEvents(true);

@@ -25,9 +25,11 @@ private:
 class DNRecordFrame : public platform::Window {
 public:
     static constexpr double kOutlineWidth = 3;
-    // `region` in screen points of the main screen.
+    // `region` in points of the main screen from its own lower-left corner.
     DNRecordFrame(const platform::Rect& region, bool darkensScreen);
     explicit DNRecordFrame(const platform::Rect& region);
+    // Over a main screen whose frame (screen coordinates) is `screen`.
+    DNRecordFrame(const platform::Rect& region, bool darkensScreen, const platform::Rect& screen);
     void displayFrame();
     void destroyFrame();
     DNFrameViewExt* frameView() const;

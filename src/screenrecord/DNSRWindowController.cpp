@@ -57,8 +57,8 @@ std::shared_ptr<DNScreenRecorderSetting> DNSRWindowController::setting() const {
     return DNSetting::shareSetting()->screenRecordSetting();
 }
 
-Rect DNSRWindowController::mainScreenFrame() const {
-    return platform::Screen::mainScreen().frame();
+Rect DNSRWindowController::mainScreenBounds() {
+    return Rect(platform::ZeroPoint, platform::Screen::mainScreen().frame().size);
 }
 
 std::string DNSRWindowController::regionSizeText(const Rect& region) {
@@ -79,7 +79,7 @@ void DNSRWindowController::windowDidLoad() {
     setButtonImages(*settingButton, "sr_setting");
     settingButton->setToolTip(localizedString("Setting"));
     updateStartButtonImage();
-    recordRegion_ = mainScreenFrame();
+    recordRegion_ = mainScreenBounds();
     recordRegionField->setStringValue(regionSizeText(recordRegion_));
     fullscreen->setState(1);
     window_->setDelegate(weak_from_this());
@@ -148,7 +148,7 @@ void DNSRWindowController::applyRegion(const Rect& region) {
     recordRegion_ = region;
     recordRegionField->setStringValue(regionSizeText(recordRegion_));
     if (!screenRecorder_) return;
-    const Rect crop = recordRegion_ == mainScreenFrame() ? Rect() : recordRegion_;
+    const Rect crop = recordRegion_ == mainScreenBounds() ? Rect() : recordRegion_;
     std::string error;
     if (!screenRecorder_->addDislayInputTocaptureSession_cropRect(crop, error)) {
         showAlert("The screen cannot be recorded.", error);
@@ -156,7 +156,7 @@ void DNSRWindowController::applyRegion(const Rect& region) {
 }
 
 void DNSRWindowController::onAreaSelectDidFinished(DNAreaSelectWindow* selector) {
-    const Rect screen = mainScreenFrame();
+    const Rect screen = mainScreenBounds();
     Rect region = selector->selectionArea().intersection(screen);
     const bool whole = region.isEmpty() || region == screen;
     if (whole) region = screen;
@@ -168,11 +168,11 @@ void DNSRWindowController::onKeepFullScreen(platform::Control*) {
     if (recorderState_ != Idle) return;
     if (fullscreen->state() == 0) {
         // Unticking the box alone chooses no region: the next choice does.
-        fullscreen->setState(recordRegion_ == mainScreenFrame() ? 1 : 0);
+        fullscreen->setState(recordRegion_ == mainScreenBounds() ? 1 : 0);
         return;
     }
-    if (recordRegion_ == mainScreenFrame()) return;
-    applyRegion(mainScreenFrame());
+    if (recordRegion_ == mainScreenBounds()) return;
+    applyRegion(mainScreenBounds());
 }
 
 // --- recording
@@ -232,7 +232,7 @@ void DNSRWindowController::readyStartRecording() {
         showAlert("The recording could not be started.", error);
         return;
     }
-    if (recordRegion_ != mainScreenFrame()) {
+    if (recordRegion_ != mainScreenBounds()) {
         recordFrame_ = std::make_shared<DNRecordFrame>(recordRegion_);
         recordFrame_->displayFrame();
     }

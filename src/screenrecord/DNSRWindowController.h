@@ -101,7 +101,10 @@ public:
     static std::string regionSizeText(const platform::Rect& region);
 
     RecorderState recorderState() const { return recorderState_; }
+    // In points of the main screen from its own lower-left corner, as the area selector gives it.
     const platform::Rect& recordRegion() const { return recordRegion_; }
+    // The whole main screen in those coordinates.
+    static platform::Rect mainScreenBounds();
     const std::vector<std::string>& recordFiles() const { return recordFiles_; }
     const std::optional<std::string>& selectedAudioDevUniqueID() const { return selectedAudioDevUniqueID_; }
     const std::shared_ptr<DNScreenRecorder>& screenRecorder() const { return screenRecorder_; }
@@ -134,7 +137,6 @@ public:
 private:
     DNSRWindowController() = default;
     std::shared_ptr<DNScreenRecorderSetting> setting() const;
-    platform::Rect mainScreenFrame() const;
     void setRecorderState(RecorderState state);
     void showAlert(const std::string& message, const std::string& informative,
                    std::function<void()> afterwards = {});

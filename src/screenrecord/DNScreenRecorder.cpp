@@ -8,20 +8,29 @@
 
 using platform::capture::ScreenArea;
 
-ScreenArea DNScreenRecorder::screenAreaForRect(const platform::Rect& cropRect,
-                                               const platform::Rect& screenFrame, double scale) {
-    if (cropRect.isEmpty()) return {};
-    const double top = screenFrame.maxY() - cropRect.maxY();
-    return {static_cast<int>(std::lround((cropRect.minX() - screenFrame.minX()) * scale)),
-            static_cast<int>(std::lround(top * scale)),
-            static_cast<int>(std::lround(cropRect.width() * scale)),
-            static_cast<int>(std::lround(cropRect.height() * scale))};
+ScreenArea DNScreenRecorder::screenAreaForRegion(const platform::Rect& region,
+                                                 const platform::Rect& desktopFrame, double scale) {
+    const platform::Rect bounds(platform::ZeroPoint, desktopFrame.size);
+    platform::Rect r = region.isEmpty() ? bounds : region.intersection(bounds);
+    if (r.isEmpty()) r = bounds;
+    // The desktop is taken as one scale throughout: X places screens at pixel positions.
+    const double left = desktopFrame.minX() + r.minX();
+    const double top = desktopFrame.minY() + (desktopFrame.height() - r.maxY());
+    return {static_cast<int>(std::lround(left * scale)), static_cast<int>(std::lround(top * scale)),
+            static_cast<int>(std::lround(r.width() * scale)),
+            static_cast<int>(std::lround(r.height() * scale))};
+}
+
+ScreenArea DNScreenRecorder::mainScreenArea(const platform::Rect& region) {
+    const platform::Screen screen = platform::Screen::mainScreen();
+    return screenAreaForRegion(region, screen.desktopFrame(), screen.backingScaleFactor());
 }
 
 std::shared_ptr<DNScreenRecorder> DNScreenRecorder::create(std::string& error) {
     std::shared_ptr<DNScreenRecorder> recorder(new DNScreenRecorder());
     recorder->captureSession_ = platform::capture::CaptureSession::create();
     recorder->wanted_.frameRateLimit = 24;
+    recorder->wanted_.area = mainScreenArea({});
     if (!recorder->restartScreenInput(error)) return nullptr;
     std::weak_ptr<DNScreenRecorder> weak = recorder;
     recorder->captureSession_->setFinishedHandler(
@@ -79,8 +88,7 @@ void DNScreenRecorder::setCaptureMouseClicks(bool marks) {
 
 bool DNScreenRecorder::addDislayInputTocaptureSession_cropRect(const platform::Rect& cropRect,
                                                                std::string& error) {
-    const platform::Screen screen = platform::Screen::mainScreen();
-    const ScreenArea area = screenAreaForRect(cropRect, screen.frame(), screen.backingScaleFactor());
+    const ScreenArea area = mainScreenArea(cropRect);
     if (area == captureSession_->screenInput().area && captureSession_->hasPictureInput()) return true;
     wanted_.area = area;
     return restartScreenInput(error);

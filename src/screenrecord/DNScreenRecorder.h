@@ -42,8 +42,9 @@ public:
     // Below 1 counts as 1; whole frames a second.
     void setMaxScreenInputFramerate(double framesPerSecond);
     void setCaptureMouseClicks(bool marks);
-    // The region in screen points of the main screen, origin at its lower-left corner; a zero
-    // rectangle means the whole screen. False with the reason when the screen cannot be taken.
+    // The region in points of the main screen, from its own lower-left corner (as the area
+    // selector over it gives it); a zero rectangle means the whole screen. False with the reason
+    // when the screen cannot be taken.
     bool addDislayInputTocaptureSession_cropRect(const platform::Rect& cropRect, std::string& error);
     // An empty id removes the sound input: the next recording has no sound.
     bool setAudioDevice(const std::string& uniqueId, std::string& error);
@@ -55,9 +56,12 @@ public:
     // The screen input as it runs: the area in pixels from the screen's top-left corner.
     const platform::capture::ScreenInput& screenInput() const;
     platform::capture::CaptureSession& session() { return *captureSession_; }
-    // The region of `cropRect` (points, y up) on the X screen (pixels, y down).
-    static platform::capture::ScreenArea screenAreaForRect(const platform::Rect& cropRect,
-                                                           const platform::Rect& screenFrame, double scale);
+    // The pixels of the X screen (from the root window's top-left, y down) that show `region`
+    // (points from the lower-left corner of a screen placed at `desktopFrame`, y up), cut to that
+    // screen; an empty region, or one wholly off the screen, is the whole screen.
+    static platform::capture::ScreenArea screenAreaForRegion(const platform::Rect& region,
+                                                             const platform::Rect& desktopFrame, double scale);
+    static platform::capture::ScreenArea mainScreenArea(const platform::Rect& region);
 
 private:
     DNScreenRecorder() = default;

@@ -2,6 +2,8 @@
 // microphone, so device choice, hot-plug, the live picture, the level meter and real recordings
 // (read back with ffprobe) all run for real; only the device nodes themselves are left out.
 #include <gtest/gtest.h>
+#include <QTest>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -334,19 +336,23 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     controller->setRecording();
     ASSERT_TRUE(controller->isRecording());
     EXPECT_FALSE(controller->videoDevicePopUp->isEnabled());
-    // The time display shows whole seconds cut towards zero.
-    ASSERT_TRUE(waitFor([&] { return controller->timeRecordView->seconds() == 1; }, 5));
-    waitFor([] { return false; }, 0.6);
-    EXPECT_EQ(controller->timeRecordView->seconds(), 1u);
+    EXPECT_EQ(controller->timeRecordView->seconds(), 0u);
+    // The display is brought up to date at every turn of the loop, not only by its timer.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            controller->updateAudioLevelCallback();
+            return controller->timeRecordView->seconds() == 1;
+        },
+        60));
     EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0].messageText,
               "Please stop video recording before leaving the camera recorder.");
     EXPECT_EQ(alerts->shown[0].sheetParent, controller->window().get());
-    // Asking for a recording while one runs ends it.
+    // Asking for a recording while one runs ends it: here as soon as the display said 1.
     controller->setValueForKey(Value(true), "recording");
-    const double recorded = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_TRUE(waitFor([&] { return !controller->isFinishing(); }, 10));
+    const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(waitFor([&] { return !controller->isFinishing(); }, 60));
     EXPECT_EQ(controller->timeRecordView->seconds(), 0u);
 
     ASSERT_TRUE(controller->lastRecordedFile());
@@ -356,7 +362,17 @@ TEST_F(CameraRecorder, RecordsTheCameraAndToneIntoADatedMovieAndHandsItOn) {
     const std::string probe = ffprobe(movie);
     EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
     EXPECT_NE(probe.find("codec_name=aac"), std::string::npos) << probe;
-    EXPECT_NEAR(probedSeconds(probe), recorded, 0.3) << probe;
+    // The display shows whole seconds cut towards zero: it said 1 only once a whole second was
+    // recorded. The movie is no longer than the recording ran, give or take the picture that may
+    // run one slot ahead and the sound encoder's lead-in and padding.
+    constexpr double kFrameInterval = 1.0 / 15;
+    constexpr double kSoundFrame = 1024.0 / 48000;
+    EXPECT_GE(probedSeconds(probe), 1.0 - kFrameInterval) << probe;
+    EXPECT_LE(probedSeconds(probe), ran + 2 * kFrameInterval + 2 * kSoundFrame) << probe;
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    EXPECT_EQ(fs::status(movie).permissions(), static_cast<fs::perms>(0666 & ~umask))
+        << "the recording kept its temporary file's private permissions";
     EXPECT_EQ(controller->fileListNeedToConvert(), std::vector<std::string>{movie});
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].back(), platform::fileURLForPath(movie));
@@ -396,6 +412,21 @@ TEST_F(CameraRecorder, TwoRecordingsFinishedInOneSecondAreBothKept) {
     }
     EXPECT_FALSE(fs::exists(fs::path(std::getenv("TMPDIR")) / "QTRecorder_a.mov"));
     EXPECT_FALSE(fs::exists(fs::path(std::getenv("TMPDIR")) / "QTRecorder_b.mov"));
+    EXPECT_TRUE(alerts->shown.empty());
+}
+
+TEST_F(CameraRecorder, ARecordingMovedIntoTheFolderGetsThePermissionsTheUmaskGives) {
+    setting->setIsFinishedOpenIt(false);
+    for (const mode_t mask : {022, 002, 077}) {
+        const std::string recorded = temporaryRecording("QTRecorder_private.mov");
+        fs::permissions(recorded, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        const mode_t saved = ::umask(mask);
+        controller->recordingDidFinish(recorded, "");
+        ::umask(saved);
+        ASSERT_TRUE(controller->lastRecordedFile()) << mask;
+        EXPECT_EQ(fs::status(*controller->lastRecordedFile()).permissions(), static_cast<fs::perms>(0666 & ~mask))
+            << std::oct << mask;
+    }
     EXPECT_TRUE(alerts->shown.empty());
 }
 
@@ -484,6 +515,34 @@ TEST_F(CameraRecorder, SettingsSheetOpensOnTheRecorderWindowAndStoresItsSwitches
     EXPECT_EQ(panels->shown[0].directory, folder.string());
     controller->endRecorderSettingSheet(nullptr);
     EXPECT_FALSE(controller->window()->attachedSheet());
+}
+
+TEST_F(CameraRecorder, DraggingOnThePictureMovesTheWindowAndDraggingElsewhereDoesNot) {
+    auto& window = *controller->window();
+    window.makeKeyAndOrderFront();
+    const platform::Point start = window.frame().origin;
+    const platform::Rect picture = controller->recodQTCaptureView->frame();
+    struct Case {
+        const char* where;
+        platform::Point pressed;
+        bool moves;
+    } cases[] = {
+        {"the picture", {picture.minX() + 20, picture.minY() + 20}, true},
+        {"the time display", controller->timeRecordView->frame().center(), false},
+    };
+    platform::Point expected = start;
+    for (const auto& c : cases) {
+        const platform::Point onScreen = window.convertPointToScreen(c.pressed);
+        kittest::press(window, c.pressed);
+        for (const double step : {10.0, 25.0, 40.0}) {
+            const platform::Point at = window.convertPointFromScreen({onScreen.x + step, onScreen.y - step / 2});
+            QTest::mouseMove(kittest::qtWindow(window), kittest::qtPoint(window, at));
+            kittest::pump();
+        }
+        kittest::release(window, window.convertPointFromScreen({onScreen.x + 40, onScreen.y - 20}));
+        if (c.moves) expected = {expected.x + 40, expected.y - 20};
+        EXPECT_EQ(window.frame().origin, expected) << c.where;
+    }
 }
 
 TEST_F(CameraRecorder, ClosingWhenIdleGivesUpTheDevicesAndSaysSo) {

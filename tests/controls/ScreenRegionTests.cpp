@@ -97,8 +97,11 @@ TEST(ScreenRegion, HandlesResizeNoSmallerThanTheLimitAndCatchPressesJustOutside)
     // The bottom-left corner pulled far inward stops at the last size allowed.
     controlstest::drag(*window, {200, 100}, {{300, 160}, {380, 220}});
     EXPECT_EQ(view->selectionArea(), Rect(300, 160, 140, 110));
-    EXPECT_GE(view->selectionArea().width(), 100);
-    EXPECT_GE(view->selectionArea().height(), 80);
+    // Exactly the limit is allowed; a step below it is refused on its own axis only.
+    controlstest::drag(*window, {300, 160}, {{340, 190}});
+    EXPECT_EQ(view->selectionArea(), Rect(340, 190, 100, 80));
+    controlstest::drag(*window, {340, 190}, {{350, 170}});
+    EXPECT_EQ(view->selectionArea(), Rect(340, 170, 100, 100));
 }
 
 TEST(ScreenRegion, EscapeHidesQuietlyAndTheButtonTellsTheDelegateFirst) {

@@ -28,6 +28,7 @@
 #include "screenrecord/DNCountDown.h"
 #include "screenrecord/DNRecordFrame.h"
 #include "screenrecord/DNSRWindowController.h"
+#include "screenrecord/DNScreenRecorder.h"
 #include "support/TestEnvironment.h"
 
 using platform::Point;
@@ -86,23 +87,24 @@ TEST(CountDown, ShowsEachNumberForASecondAndTellsItsTargetAfterTheLast) {
 }
 
 TEST(RegionFrame, DarkensAllButTheRegionOrOutlinesItWithoutACompositorAndTakesNoClicks) {
-    const Rect screen = platform::Screen::mainScreen().frame();
+    // The region in the screen's own points; the second screen lies right of another one.
     const Rect region(100, 80, 320, 240);
+    const Rect screens[] = {Rect(0, 0, 1280, 800), Rect(1920, 0, 1280, 800)};
+    const Rect outline = region.inset(-DNRecordFrame::kOutlineWidth, -DNRecordFrame::kOutlineWidth);
     struct Case {
+        Rect screen;
         bool darkens;
         Rect window;
         Point inside, outside;
         double outsideAlpha;
     } cases[] = {
-        {true, screen, {200, 200}, {20, 20}, 0.3},
-        {false,
-         region.inset(-DNRecordFrame::kOutlineWidth, -DNRecordFrame::kOutlineWidth),
-         {100, 100},
-         {1, 1},
-         1.0},
+        {screens[0], true, screens[0], {200, 200}, {20, 20}, 0.3},
+        {screens[0], false, outline, {100, 100}, {1, 1}, 1.0},
+        {screens[1], true, screens[1], {200, 200}, {20, 20}, 0.3},
+        {screens[1], false, outline.offset(1920, 0), {100, 100}, {1, 1}, 1.0},
     };
     for (const auto& c : cases) {
-        DNRecordFrame frame(region, c.darkens);
+        DNRecordFrame frame(region, c.darkens, c.screen);
         EXPECT_TRUE(frame.ignoresMouseEvents());
         EXPECT_EQ(frame.frame(), c.window);
         DNFrameViewExt* view = frame.frameView();
@@ -179,8 +181,31 @@ TEST_F(RecorderWindow, WithoutAScreenToCaptureSaysWhyMakesNoEngineAndGoesAway) {
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+TEST(ScreenRecorderRegion, ComesFromTheScreenItWasChosenOnInPixelsOfTheWholeDesktop) {
+    // Screens as the window system places them (points from the desktop's top-left, y down) and
+    // regions in each screen's own points (from its lower-left, y up).
+    using platform::capture::ScreenArea;
+    struct Case {
+        const char* what;
+        Rect screen;
+        double scale;
+        Rect region;
+        ScreenArea area;
+    } cases[] = {
+        {"the only screen", Rect(0, 0, 1920, 1080), 1, Rect(100, 80, 320, 240), {100, 760, 320, 240}},
+        {"a screen right of another", Rect(1920, 0, 1920, 1080), 1, Rect(100, 80, 320, 240), {2020, 760, 320, 240}},
+        {"the whole of a screen right of another", Rect(1920, 0, 1920, 1080), 1, Rect(), {1920, 0, 1920, 1080}},
+        {"a region partly left of its screen", Rect(1920, 0, 1920, 1080), 1, Rect(-50, 10, 200, 100),
+         {1920, 970, 150, 100}},
+        {"a screen below another", Rect(0, 1080, 1920, 1080), 1, Rect(0, 0, 200, 100), {0, 2060, 200, 100}},
+        {"two pixels a point", Rect(1920, 0, 1280, 800), 2, Rect(100, 80, 320, 240), {4040, 960, 640, 480}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DNScreenRecorder::screenAreaForRegion(c.region, c.screen, c.scale), c.area) << c.what;
+}
+
 TEST_F(RecorderWindow, ARegionEqualToTheScreenOrEmptyRecordsTheWholeScreen) {
-    const Rect screen = platform::Screen::mainScreen().frame();
+    const Rect screen = DNSRWindowController::mainScreenBounds();
     EXPECT_EQ(controller->recordRegion(), screen);
     EXPECT_EQ(controller->recordRegionField->stringValue(), DNSRWindowController::regionSizeText(screen));
     struct Case {

@@ -212,6 +212,12 @@ std::optional<std::uint64_t> FileManager::fileSize(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool FileManager::giveNewFilePermissions(const std::string& path, std::string* error) {
+    if (::chmod(path.c_str(), newFileMode()) == 0) return true;
+    setError(error, fmt::format("cannot set the permissions of {}: {}", path, errnoText(errno)));
+    return false;
+}
+
 std::optional<Data> FileManager::readFile(const std::string& path, std::string* error,
                                           std::uint64_t maxSize) {
     // A refusal says what was there, so that a user can find the odd file.

@@ -26,6 +26,9 @@ public:
     // Names of the entries of a folder, sorted; nullopt when it cannot be read.
     static std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path);
     static std::optional<std::uint64_t> fileSize(const std::string& path);
+    // Gives a file the permissions a file newly made here gets (0666 less the umask), as for one
+    // made in a private temporary place and moved out to the user's files.
+    static bool giveNewFilePermissions(const std::string& path, std::string* error = nullptr);
 
     // The one way to read a file that a user or another program may have put there: only a
     // regular file (links are followed) of at most `maxSize` bytes is read. A FIFO, a device, a

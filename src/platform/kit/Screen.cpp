@@ -21,7 +21,7 @@ double primaryBottom() {
 
 Screen fromQScreen(QScreen* screen) {
     return Screen(screenRectFromQt(screen->geometry()), screenRectFromQt(screen->availableGeometry()),
-                  screen->devicePixelRatio(), screen->name().toStdString());
+                  fromQt(QRectF(screen->geometry())), screen->devicePixelRatio(), screen->name().toStdString());
 }
 
 }  // namespace
@@ -42,8 +42,12 @@ QPointF qtPointFromScreen(Point point) {
     return toQt(flipPoint(point, primaryBottom()));
 }
 
-Screen::Screen(Rect frame, Rect visibleFrame, double scale, std::string name)
-    : frame_(frame), visibleFrame_(visibleFrame), scale_(scale), name_(std::move(name)) {}
+Screen::Screen(Rect frame, Rect visibleFrame, Rect desktopFrame, double scale, std::string name)
+    : frame_(frame),
+      visibleFrame_(visibleFrame),
+      desktopFrame_(desktopFrame),
+      scale_(scale),
+      name_(std::move(name)) {}
 
 Screen Screen::mainScreen() {
     auto all = screens();
@@ -58,7 +62,7 @@ std::vector<Screen> Screen::screens() {
             if (s != QGuiApplication::primaryScreen()) result.push_back(fromQScreen(s));
     }
     // Without a display (no graphical application) there is one screen with nothing on it.
-    if (result.empty()) result.emplace_back(Rect(), Rect(), 1.0, "");
+    if (result.empty()) result.emplace_back(Rect(), Rect(), Rect(), 1.0, "");
     return result;
 }
 

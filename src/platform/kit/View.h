@@ -131,6 +131,9 @@ public:
     Responder* nextResponder() const override;
     // Whether a click that activates the window also goes to the view.
     virtual bool acceptsFirstMouse(const Event*) { return false; }
+    // Whether a left press on the view starts moving its window (a drag on a picture that stands
+    // for the window); the view then hears nothing of that press, its drags or its release.
+    virtual bool mouseDownCanMoveWindow() const { return false; }
 
     void addTrackingArea(std::shared_ptr<TrackingArea> area);
     void removeTrackingArea(const TrackingArea* area);

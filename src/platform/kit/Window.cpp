@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRegion>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -477,6 +478,25 @@ Point Window::mouseLocationOutsideOfEventStream() const {
 
 // --- events
 
+void Window::beginMoveByDrag(const Event& event) {
+    // The window system's own move keeps to its rules (edges, snapping, other screens); without
+    // a window manager that offers it the window follows the pointer itself.
+    QWindow* handle = impl_->root ? impl_->root->windowHandle() : nullptr;
+    if (handle && handle->startSystemMove()) return;
+    impl_->movingByDrag = true;
+    impl_->moveStartPointer = convertPointToScreen(event.locationInWindow);
+    impl_->moveStartOrigin = frame().origin;
+}
+
+void Window::followMoveByDrag(const Event& event) {
+    const Point pointer = convertPointToScreen(event.locationInWindow);
+    setFrameOrigin({impl_->moveStartOrigin.x + pointer.x - impl_->moveStartPointer.x,
+                    impl_->moveStartOrigin.y + pointer.y - impl_->moveStartPointer.y});
+    if (event.type == EventType::LeftMouseUp || event.type == EventType::RightMouseUp ||
+        event.type == EventType::OtherMouseUp)
+        impl_->movingByDrag = false;
+}
+
 void Window::sendEvent(const Event& incoming) {
     auto keepWindow = weak_from_this().lock();
     Event event = incoming;
@@ -494,6 +514,12 @@ void Window::sendEvent(const Event& incoming) {
         case EventType::OtherMouseDown: {
             updateTracking(event, false);
             auto target = hit();
+            if (event.type == EventType::LeftMouseDown && target && target->mouseDownCanMoveWindow()) {
+                impl_->mouseDownView.reset();
+                impl_->mouseDownOnWindow = false;
+                beginMoveByDrag(event);
+                break;
+            }
             impl_->mouseDownView = target;
             impl_->mouseDownOnWindow = !target;
             if (target && target->acceptsFirstResponder()) makeFirstResponder(target.get());
@@ -510,6 +536,10 @@ void Window::sendEvent(const Event& incoming) {
         case EventType::RightMouseUp:
         case EventType::OtherMouseUp: {
             updateTracking(event, false);
+            if (impl_->movingByDrag) {
+                followMoveByDrag(event);
+                break;
+            }
             auto target = impl_->mouseDownView.lock();
             if (!target && !impl_->mouseDownOnWindow) target = hit();
             if (target)

@@ -216,6 +216,10 @@ private:
     void viewLeftWindow(View* view);
     void trackingAreaRemoved(const TrackingArea* area);
     void updateTracking(const Event& event, bool leftWindow);
+    // A press on a view that moves the window: the window system's move where it offers one,
+    // else the window follows the drag until the release.
+    void beginMoveByDrag(const Event& event);
+    void followMoveByDrag(const Event& event);
     void applyFlags();
     void placeContent();
     void postNotification(const char* name);

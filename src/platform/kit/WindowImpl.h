@@ -20,6 +20,11 @@ struct Window::Impl {
     QPointer<QMenuBar> menuBar;
     std::weak_ptr<View> mouseDownView;
     bool mouseDownOnWindow = false;
+    // A move by a drag that the window system did not take over: where the pointer was pressed
+    // (screen coordinates) and where the window was then.
+    bool movingByDrag = false;
+    Point moveStartPointer;
+    Point moveStartOrigin;
     // Click counting.
     double lastPressTime = -1;
     Point lastPressLocation;

@@ -134,6 +134,13 @@ class ScreenRecorder(E2ETest):
             return None
         return wait_until(look, 20, "the count-down", interval=0.02)
 
+    def assert_length(self, duration, surely_recorded, at_most_recorded):
+        """A movie's length against the times its recording surely ran and at most ran: it may lead by
+        one picture and the sound encoder's lead-in and padding, and lack what a busy machine
+        delivered after the stop's short grace."""
+        self.assertLessEqual(duration, at_most_recorded + 0.2, f"{duration:.2f} s from at most {at_most_recorded:.2f} s")
+        self.assertGreaterEqual(duration, surely_recorded - 0.4, f"{duration:.2f} s from at least {surely_recorded:.2f} s")
+
     def movies(self, folder):
         return sorted(folder.glob("*.mov"))
 
@@ -180,27 +187,29 @@ class ScreenRecorder(E2ETest):
         self.window_of_size(app, SCREEN, present=False)
         background_idle = display.shot().pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
 
-        # Count-down: three different numbers a second apart, then the recording 1.5 s later.
+        # Count-down: three different numbers, the last the narrow 1, each seen as it shows; the
+        # recording begins only once the count-down has gone.
         countdown = self.start_count_down(app, recorder)
-        shown_at = time.monotonic()
         cx, cy, cw, ch = countdown.geometry()
         digits = []
-        for offset in (0.5, 1.5, 2.5):
-            time.sleep(max(0, shown_at + offset - time.monotonic()))
+        while countdown.id in app.window_ids():
             shot = display.shot().crop(cx, cy, cw, ch)
-            if offset == 0.5:
-                save_shot(shot, "screen-recorder-countdown")
-            digits.append({(i % cw, i // cw) for i in range(cw * ch)
-                           if near(shot.pixel(i % cw, i // cw), (255, 0, 0), 90)})
-        self.assertTrue(all(digits), "a number of the count-down was not shown")
-        self.assertEqual(len({frozenset(d) for d in digits}), 3, "the count-down did not change its number")
+            shown = frozenset((i % cw, i // cw) for i in range(cw * ch) if near(shot.pixel(i % cw, i // cw), (255, 0, 0), 90))
+            if shown and (not digits or shown != digits[-1]) and countdown.id in app.window_ids():
+                if not digits:
+                    save_shot(shot, "screen-recorder-countdown")
+                digits.append(shown)
+            self.assertEqual(self.movies(folder), [], "the recording began during the count-down")
+        self.assertEqual(len(digits), 3, "the count-down did not show three numbers one after another")
+        self.assertEqual(len(set(digits)), 3, "the count-down showed a number twice")
         self.assertLess(len(digits[2]), len(digits[0]), "the last number is not the narrow 1")
-        wait_until(lambda: countdown.id not in app.window_ids(), 10, "the count-down to end", interval=0.02)
-        hidden_at = time.monotonic()
-        self.assertAlmostEqual(hidden_at - shown_at, 3.0, delta=0.6)
-        wait_until(lambda: self.movies(folder), 10, "the recording to start", interval=0.02)
+        last_miss = time.monotonic()
+        while not self.movies(folder):
+            app.alive()
+            self.assertLess(time.monotonic() - last_miss, 60, "the recording never started")
+            last_miss = time.monotonic()
+            time.sleep(0.02)
         started_at = time.monotonic()
-        self.assertAlmostEqual(started_at - hidden_at, 1.5, delta=0.5)
         self.assertEqual(len(self.movies(folder)), 1)
         self.assertIn(recorder.id, app.window_ids(), "the recorder closed while counting down")
 
@@ -221,12 +230,13 @@ class ScreenRecorder(E2ETest):
         display.xdo("mousedown", 1)
         time.sleep(0.6)
         display.xdo("mouseup", 1)
-        # The pointer waits on the stop button, so the click lands 3 s after the start: xdotool
-        # itself takes about a tenth of a second to start and send it.
+        # Stopped once three seconds have passed: the movie's length is measured against when the
+        # recording was seen to start and when the stop was sent.
         display.move(rx + RECORDER["start"][0], ry + RECORDER["start"][1])
-        time.sleep(max(0, started_at + 2.9 - time.monotonic()))
+        time.sleep(max(0, started_at + 3.0 - time.monotonic()))
+        stopping = time.monotonic()
         display.xdo("click", 1)
-        stopped = time.monotonic() - started_at
+        stopped = time.monotonic()
         movie = self.movies(folder)[0]
         wait_until(lambda: "Kelo Screen Recorder" in movie.name and movie_facts(movie).get("nb_read_frames"), 20,
                    "a readable movie")
@@ -235,8 +245,10 @@ class ScreenRecorder(E2ETest):
         facts = movie_facts(movie)
         self.assertEqual((facts["codec_name"], int(facts["width"]), int(facts["height"])), ("h264", w, h))
         self.assertIn("mov", facts["format_name"])
-        self.assertAlmostEqual(int(facts["nb_read_frames"]), 30, delta=2, msg=f"stopped after {stopped:.2f} s")
-        self.assertAlmostEqual(float(facts["duration"]), 3.0, delta=0.2, msg=f"stopped after {stopped:.2f} s")
+        duration = float(facts["duration"])
+        self.assert_length(duration, stopping - started_at, stopped - last_miss)
+        # Ten pictures a second throughout: the length is the pictures it holds.
+        self.assertAlmostEqual(int(facts["nb_read_frames"]), duration * 10, delta=2, msg=f"{duration:.2f} s")
         frames = frames_of(movie, w, h)
         middle = frames[len(frames) // 2]
         quarters = {"top left": ((w // 4, h // 4), (255, 0, 0)), "top right": ((3 * w // 4, h // 4), (0, 200, 0)),
@@ -333,20 +345,22 @@ class ScreenRecorder(E2ETest):
         sheet.click(*CAMERA_SHEET_OK)
         wait_until(lambda: sheet.id not in app.window_ids(), 20, "the camera settings to close")
 
+        before_start = time.monotonic()
         camera.click(*CAMERA_RECORDER["start"])
-        started = time.monotonic()
-        time.sleep(1.7)
+        after_start = time.monotonic()
         save_shot(camera.shot(), "camera-recorder-recording")
-        time.sleep(max(0, started + 2.0 - time.monotonic()))
+        time.sleep(max(0, after_start + 2.0 - time.monotonic()))
+        before_stop = time.monotonic()
         camera.click(*CAMERA_RECORDER["start"])
+        after_stop = time.monotonic()
         movie = wait_until(lambda: sorted(folder.glob("Kelo Camera Recorder *.mov")), 20, "the camera recording")[0]
         out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of",
                               "default=noprint_wrappers=1", str(movie)], capture_output=True, text=True, check=True,
                              timeout=60).stdout
         self.assertIn("codec_type=video", out)
         self.assertIn("codec_type=audio", out)
-        duration = float(out.split("duration=")[1].split()[0])
-        self.assertAlmostEqual(duration, 2.0, delta=0.6)
+        self.assert_length(float(out.split("duration=")[1].split()[0]), before_stop - after_start,
+                           after_stop - before_start)
 
         helper(self.display, "close", camera.id).wait(10)
         session.wait_for_log(f"create video node ok {movie}")

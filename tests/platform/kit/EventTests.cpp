@@ -100,6 +100,57 @@ TEST(KitEvents, ClickCountsAndDragsFollowThePress) {
     EXPECT_EQ(types.back(), EventType::LeftMouseUp);
 }
 
+// A picture that stands for its window: a drag on it moves the window.
+class WindowHandleView : public RecordingView {
+public:
+    using RecordingView::RecordingView;
+    bool mouseDownCanMoveWindow() const override { return true; }
+};
+
+TEST(KitEvents, ADragOnAViewThatMovesTheWindowTakesTheWindowAlongAndNothingElse) {
+    // The offscreen platform has no window manager to move windows: the window follows itself.
+    auto window = kittest::showWindow(Rect(100, 100, 400, 300));
+    auto handle = std::make_shared<WindowHandleView>(Rect(20, 20, 200, 150));
+    auto other = std::make_shared<RecordingView>(Rect(250, 20, 100, 100));
+    window->contentView()->addSubview(handle);
+    window->contentView()->addSubview(other);
+    const Point start = window->frame().origin;
+    const Point pressed = window->convertPointToScreen({60, 50});
+    // The pointer's way on the screen; each step reaches the window where it is by then.
+    auto pointerAt = [&](Point offset) {
+        return window->convertPointFromScreen({pressed.x + offset.x, pressed.y + offset.y});
+    };
+    auto moveTo = [&](Point offset) {
+        QTest::mouseMove(kittest::qtWindow(*window), kittest::qtPoint(*window, pointerAt(offset)));
+        kittest::pump();
+    };
+    kittest::press(*window, {60, 50});
+    for (const Point offset : {Point{15, -10}, Point{40, -25}, Point{-70, 30}}) {
+        moveTo(offset);
+        EXPECT_EQ(window->frame().origin, (Point{start.x + offset.x, start.y + offset.y}));
+    }
+    kittest::release(*window, pointerAt({-70, 30}));
+    const Point moved = window->frame().origin;
+    EXPECT_EQ(moved, (Point{start.x - 70, start.y + 30}));
+    for (const auto& e : handle->events)
+        EXPECT_TRUE(e.type == EventType::MouseEntered || e.type == EventType::MouseExited ||
+                    e.type == EventType::MouseMoved)
+            << "the view heard the press that moved its window";
+    // After the release the pointer moves alone.
+    moveTo({-20, 80});
+    EXPECT_EQ(window->frame().origin, moved);
+
+    // A drag on any other view is that view's own.
+    kittest::press(*window, {300, 60});
+    QTest::mouseMove(kittest::qtWindow(*window), kittest::qtPoint(*window, {340, 90}));
+    kittest::pump();
+    kittest::release(*window, {340, 90});
+    EXPECT_EQ(window->frame().origin, moved);
+    ASSERT_FALSE(other->events.empty());
+    EXPECT_TRUE(std::any_of(other->events.begin(), other->events.end(),
+                            [](const auto& e) { return e.type == EventType::LeftMouseDragged; }));
+}
+
 TEST(KitEvents, TrackingAreasReportEnteredAndExited) {
     auto window = kittest::showWindow(Rect(40, 40, 400, 300));
     // A flipped view whose area is its top half (y 0..20 from its top).
