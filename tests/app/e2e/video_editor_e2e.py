@@ -16,7 +16,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from e2e_support import SLOW, Image, Timeout, make_dvd, probe, run_cases, save_shot, wait_until  # noqa: E402
+from e2e_support import SLOW, Image, make_dvd, probe, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import DVD_ROW_HEIGHT, LIST_ORIGIN, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 from dvd_conversion_e2e import DvdConversion, make_bilingual_dvd  # noqa: E402
 
@@ -32,11 +32,13 @@ VOLUME_AT_HALF = (186, 499)
 ROTATE, MIRROR = (146, 537), (276, 537)
 CHOOSE_SUBTITLE = (530, 537)
 START_SECONDS = (167, 499)
+TRIM_LENGTH = (100, 529, 70, 16)
 CROP_FIELDS = {"left": (114, 537), "top": (229, 537), "width": (360, 537), "height": (496, 537)}
 CROP_FIELDS_DE = {"left": (124, 537), "top": (251, 537), "width": (384, 537), "height": (511, 537)}
 WATERMARK_TEXT = (275, 537)
 EFFECT_VIEW = (440, 36, 400, 300)
 PAUSE = (430, 386)
+PAUSE_BUTTON = (385, 374, 90, 24)
 DONE_FROM_BOTTOM_RIGHT = (68, 30)
 # A DVD's first title row, from the main window's top left, and its edit button from the row's.
 FIRST_TITLE_ROW = (LIST_ORIGIN[0], LIST_ORIGIN[1] + DVD_ROW_HEIGHT)
@@ -169,6 +171,11 @@ class VideoEditor(E2ETest):
     def shows_colour(self, picture):
         return any(max(p) - min(p) > 60 for p in self.pixels(picture, 10))
 
+    def shows_later_colours(self, picture):
+        """All four quadrants in the colours they have from 1 s on."""
+        seen = list(self.pixels(picture, 3))
+        return all(any(sum(abs(a - b) for a, b in zip(p, colour)) < 60 for p in seen) for colour in LATER_COLOURS)
+
     def tab(self, app, sheet, name, shot=None):
         sheet.click(*TABS[name])
         app.display.move(*POINTER_PARKING)
@@ -260,13 +267,23 @@ class VideoEditor(E2ETest):
         # Trimming last: on, the start at 1 s, where the preview goes and is paused.
         self.tab(app, sheet, "trimming")
         sheet.click(*TAB_SWITCH)
+        app.display.move(*POINTER_PARKING)
+        whole = sheet.shot().crop(*TRIM_LENGTH)
         sheet.click(*START_SECONDS)
         app.display.type("1")
-        time.sleep(2.5)
+        # The picker sends a lone digit a moment after it was typed: the trimmed length changes,
+        # and the preview goes to the trim start.
+        wait_until(lambda: sheet.shot().crop(*TRIM_LENGTH).rgb != whole.rgb, 30, "the trim to start at 1 s")
+        wait_until(lambda: self.shows_later_colours(sheet.shot().crop(*EFFECT_VIEW)), 30,
+                   "the preview to show the trim start")
+        app.display.move(*POINTER_PARKING)
+        playing = sheet.shot().crop(*PAUSE_BUTTON)
         sheet.click(*PAUSE)
         app.display.move(*POINTER_PARKING)
-        time.sleep(1.5)
+        # Pause turns into Play once the player has paused.
+        wait_until(lambda: sheet.shot().crop(*PAUSE_BUTTON).rgb != playing.rgb, 30, "the preview to pause")
         shot = sheet.shot()
+        self.assertTrue(self.shows_later_colours(shot.crop(*EFFECT_VIEW)), "the paused preview left the trim")
         save_shot(shot, "video-editor-trimming-en")
         preview = shot.crop(*EFFECT_VIEW)
         self.done(app, sheet)
@@ -329,12 +346,8 @@ class VideoEditor(E2ETest):
             def from_menu():
                 before = app.window_ids()
                 app.main.click(row_x + TITLE_BLANK[0], row_y + TITLE_BLANK[1], button=3)
-                # The menu is a window of its own; the keys go to it once it is there.
-                try:
-                    wait_until(lambda: app.window_ids() - before, 5, "the title's menu")
-                except Timeout:
-                    pass
-                time.sleep(0.8)
+                # The menu is a window of its own; the keys go to it once it is drawn.
+                app.new_window(before, "the title's menu")
                 for _ in range(downs):
                     app.display.key("Down")
                 app.display.key("Return")
