@@ -153,9 +153,15 @@ std::string DNVideoEditorController::videoResolutionStringValue() const {
     return value ? platform::localizedString(*value) : std::string();
 }
 
-float DNVideoEditorController::videoWidth() const { return float(renderControl_->videoWidth()) * videoScale_; }
+// By the factor the frames were made with: a picture smaller than the preview gets its final scale
+// only once its first frame came.
+float DNVideoEditorController::videoWidth() const {
+    return float(renderControl_->videoWidth()) * renderControl_->scaleVideoSizeFactor();
+}
 
-float DNVideoEditorController::videoHeight() const { return float(renderControl_->videoHeight()) * videoScale_; }
+float DNVideoEditorController::videoHeight() const {
+    return float(renderControl_->videoHeight()) * renderControl_->scaleVideoSizeFactor();
+}
 
 void DNVideoEditorController::resetVideoCrop(platform::Control*) {
     // The picture the player shows; before its first picture, the source's size as shown.

@@ -185,7 +185,7 @@ public:
     // The output size the entry's profile asks for (what padding pads to), in the user's language;
     // empty when the profile has no size.
     std::string videoResolutionStringValue() const;
-    // The preview player's picture in source pixels: its frame size times videoScale.
+    // The preview player's picture in source pixels: its frames' size times their scale.
     float videoWidth() const;
     float videoHeight() const;
     void resetVideoCrop(platform::Control* sender);

@@ -182,10 +182,10 @@ void NXViewRenderControl::readOutputC(const std::string& chunk) {
             if (duration_ < 1) duration_ = std::max(0.0f, float(std::atof(read.text.c_str())));
             break;
         case QVPlayerOutputLine::Kind::VideoWidth:
-            videoWidth_ = originalWidth_ = std::max(0, std::atoi(read.text.c_str()));
+            originalWidth_ = std::max(0, std::atoi(read.text.c_str()));
             break;
         case QVPlayerOutputLine::Kind::VideoHeight:
-            videoHeight_ = originalHeight_ = std::max(0, std::atoi(read.text.c_str()));
+            originalHeight_ = std::max(0, std::atoi(read.text.c_str()));
             break;
         case QVPlayerOutputLine::Kind::Started:
             isStarted_ = true;
@@ -200,15 +200,10 @@ void NXViewRenderControl::readOutputC(const std::string& chunk) {
 
 void NXViewRenderControl::qvplayerWillStart(QVPlayerVideoRenderer* renderer) {
     if (renderer != videoEditRender_.get()) return;
-    const int w = int(renderer->imageWidth()), h = int(renderer->imageHeight());
-    // The player reported the source's size: the editor works with that size over the factor.
-    if (videoHeight_ != 0 && videoWidth_ != 0 && (videoWidth_ != w || videoHeight_ != h) && scaleSizeFactor_ > 0) {
-        videoWidth_ = int(float(videoWidth_) / scaleSizeFactor_);
-        videoHeight_ = int(float(videoHeight_) / scaleSizeFactor_);
-    } else {
-        videoWidth_ = w;
-        videoHeight_ = h;
-    }
+    // The frames go to the views as they come (the views turn them and fit them into their
+    // bounds), so the picture the editor works with is the frames' own size.
+    videoWidth_ = int(renderer->imageWidth());
+    videoHeight_ = int(renderer->imageHeight());
     if (videoControl_) videoControl_->videoWillStartAction(this);
 }
 

@@ -56,6 +56,7 @@ public:
     // The frame size asked of the player, and source size / that size.
     void setScaleVideoSize(platform::Size size) { scaleSize_ = size; }
     void setScaleVideoSizeFactor(float factor) { scaleSizeFactor_ = factor; }
+    float scaleVideoSizeFactor() const { return scaleSizeFactor_; }
     // Readies a frame receiver for the node's next playback.
     void auto_detect_video_format_with_node(const std::shared_ptr<NXBasicMediaNode>& node);
     // Starts the player with these leading arguments (the node's); a running one is ended first,
@@ -89,8 +90,10 @@ public:
     bool isPaused() const { return isPaused_; }
     bool isStarted() const { return isStarted_; }
 
+    // The frames' size (the picture as shown, scaled down by the factor); 0 before the first.
     int videoWidth() const { return videoWidth_; }
     int videoHeight() const { return videoHeight_; }
+    // The source's size as the player reported it (the frame as stored).
     int originalVideoWidth() const { return originalWidth_; }
     int originalVideoHeight() const { return originalHeight_; }
 

@@ -698,3 +698,35 @@ TEST_F(VideoEditorSheet, AnotherEntryOpensWithItsOwnTimesNotThoseTheLastOneLeft)
     EXPECT_EQ(editor->editPlayTime->stringValue(), "00:00:00");
     EXPECT_EQ(editor->editLeftTime->stringValue(), "-00:00:03");
 }
+
+TEST_F(VideoEditorSheet, ResettingTheCropSelectsTheWholePictureThePlayerShows) {
+    const struct {
+        const char* source;
+        Size played;  // in source pixels, as shown
+        Rect frame;   // of the crop selector, fitted into the 400x300 points of the preview
+    } cases[] = {
+        {"clip.mp4", {160, 120}, Rect(0, 0, 400, 300)},
+        // Coded 192x108 and turned a quarter: upright.
+        {"phone-rotate90.mp4", {108, 192}, Rect(115.625, 0, 168.75, 300)},
+        // Coded 720x576 with pixels 64/45 wide: 1024x576, in whole preview frames of 400x225.
+        {"pal-sar-64x45.mp4", {1024, 576}, Rect(0, 37.5, 400, 225)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        open(c.source, DNVideoEditorTabIndexCrop);
+        ASSERT_TRUE(playing());
+        EXPECT_NEAR(editor->videoWidth(), c.played.width, 1);
+        EXPECT_NEAR(editor->videoHeight(), c.played.height, 1);
+        editor->setEditorEnableCrop(true);
+        editor->selectionView->setFrame(Rect(0, 0, 10, 10));
+        editor->selectionView->setSelectionArea(Rect(1, 1, 5, 5));
+        editor->resetVideoCrop(nullptr);
+        const Rect frame = editor->selectionView->frame();
+        EXPECT_NEAR(frame.origin.x, c.frame.origin.x, 0.5);
+        EXPECT_NEAR(frame.origin.y, c.frame.origin.y, 0.5);
+        EXPECT_NEAR(frame.width(), c.frame.width(), 0.5);
+        EXPECT_NEAR(frame.height(), c.frame.height(), 0.5);
+        EXPECT_EQ(editor->selectionView->selectionArea(), Rect(0, 0, frame.width(), frame.height()));
+        editor->onEditorDone(nullptr);
+    }
+}
