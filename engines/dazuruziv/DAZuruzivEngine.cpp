@@ -60,8 +60,8 @@ void logLine(std::string_view line) {
     callback(text.c_str());
 }
 
-// Lines "key=value" of ffmpeg's -progress output.
-void applyProgress(std::string_view line) {
+// Lines "key=value" of ffmpeg's -progress output, of the run that began at `rate`.
+void applyProgress(std::string_view line, const engine_process::RunRate& rate) {
     const auto field = engine_process::progressField(line);
     if (!field) return;
     const auto [key, value] = *field;
@@ -69,11 +69,10 @@ void applyProgress(std::string_view line) {
     const char* last = value.data() + value.size();
     if (key == "frame") {
         long long frames = 0;
-        if (std::from_chars(first, last, frames).ec == std::errc() && frames >= 0)
+        if (std::from_chars(first, last, frames).ec == std::errc() && frames >= 0) {
             setFramesDone(static_cast<int32_t>(std::min<long long>(frames, INT32_MAX)));
-    } else if (key == "fps") {
-        float rate = 0;
-        if (std::from_chars(first, last, rate).ec == std::errc()) setRate(rate);
+            setRate(static_cast<float>(rate.framesPerSecond(frames)));
+        }
     } else if (key == "out_time_us") {
         long long microseconds = 0;  // "N/A" before the first packet, negative just after a seek
         if (std::from_chars(first, last, microseconds).ec == std::errc())
@@ -165,8 +164,8 @@ int run(int argc, char** argv) {
             if (reportsUnfinishedOutput(line)) outputUnfinished = true;
             logLine(line);
         },
-        [conversion](std::string_view line) {
-            if (conversion) applyProgress(line);
+        [conversion, rate = engine_process::RunRate()](std::string_view line) {
+            if (conversion) applyProgress(line, rate);
         });
 
     const std::string program = engine_process::ffmpegProgram();

@@ -27,4 +27,9 @@ std::optional<std::pair<std::string_view, std::string_view>> progressField(std::
     return std::make_pair(line.substr(0, equals), line.substr(equals + 1));
 }
 
+double RunRate::framesPerSecond(long long frames) const {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    return frames > 0 && seconds > 0 ? static_cast<double>(frames) / seconds : 0;
+}
+
 }  // namespace engine_process

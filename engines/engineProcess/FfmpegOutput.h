@@ -2,6 +2,7 @@
 // admits an unfinished output, and its machine-readable progress lines.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,5 +19,17 @@ bool reportsUnfinishedOutput(std::string_view line);
 
 // A line "key=value" of ffmpeg's -progress output as its key and value.
 std::optional<std::pair<std::string_view, std::string_view>> progressField(std::string_view line);
+
+// The encoding rate of one run of ffmpeg: the frames it has written over the time since the run
+// began. ffmpeg's own "fps" field stays 0 through its first second, in which a short run may
+// write all its frames, so the engines take the rate from the frames they are told.
+class RunRate {
+public:
+    RunRate() : began_(std::chrono::steady_clock::now()) {}
+    double framesPerSecond(long long frames) const;
+
+private:
+    std::chrono::steady_clock::time_point began_;
+};
 
 }  // namespace engine_process

@@ -88,7 +88,7 @@ std::size_t firstCellFor(const DiscJob& job, const iforead::TitlePlayback& title
     return cell;
 }
 
-void applyProgress(std::string_view line, double videoLength) {
+void applyProgress(std::string_view line, double videoLength, const engine_process::RunRate& rate) {
     const auto field = engine_process::progressField(line);
     if (!field) return;
     const auto [key, value] = *field;
@@ -96,10 +96,7 @@ void applyProgress(std::string_view line, double videoLength) {
     const bool numeric = std::from_chars(value.data(), value.data() + value.size(), number).ec == std::errc();
     if (key == "frame" && numeric) {
         gFrameNumber = static_cast<int32_t>(number);
-    } else if (key == "fps") {
-        double rate = 0;
-        if (std::from_chars(value.data(), value.data() + value.size(), rate).ec == std::errc())
-            gFps = static_cast<int32_t>(rate + 0.5);
+        gFps = static_cast<int32_t>(rate.framesPerSecond(number) + 0.5);
     } else if (key == "out_time_us" && numeric && number > 0) {
         const double seconds = number / 1e6;
         gConvertedTime = static_cast<int32_t>(seconds);
@@ -158,7 +155,9 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     const ConverterReport report = runConverter(
         command->arguments, control, fromDisc ? &reader : nullptr, input.path,
         [](std::string_view line) { logLine(std::string(line)); },
-        [&command](std::string_view line) { applyProgress(line, command->videoLength); });
+        [&command, rate = engine_process::RunRate()](std::string_view line) {
+            applyProgress(line, command->videoLength, rate);
+        });
     if (fromDisc && !reader.waitFor(kReaderGrace)) reader.end();
     control.attach(nullptr, nullptr);
 

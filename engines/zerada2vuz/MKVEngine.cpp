@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -58,12 +60,13 @@ std::string readerProgram() {
 }
 
 // Tells the callback how far the backup of `seconds` has come.
-void report(double done, double rate, double seconds) {
+void report(double done, double rate, long long frames, double seconds) {
     const DVD2MKVInfoFunction function = gInfoFunction.load();
     if (!function) return;
     const float progress = seconds > 0 ? static_cast<float>(std::clamp(done / seconds, 0.0, 1.0)) : 0.0f;
     const auto whole = static_cast<int32_t>(std::lround(seconds));
-    function(progress, static_cast<float>(rate), whole / 3600, whole / 60 % 60, whole % 60);
+    function(progress, static_cast<float>(rate), static_cast<int32_t>(std::min<long long>(frames, INT32_MAX)),
+             whole / 3600, whole / 60 % 60, whole % 60);
 }
 
 class ProgressReading {
@@ -73,19 +76,27 @@ public:
         const auto field = engine_process::progressField(line);
         if (!field) return;
         const auto [key, value] = *field;
-        if (key == "fps") {
-            std::from_chars(value.data(), value.data() + value.size(), rate_);
+        if (key == "frame") {
+            long long frames = 0;
+            if (std::from_chars(value.data(), value.data() + value.size(), frames).ec == std::errc() && frames >= 0) {
+                frames_ = frames;
+                rate_ = runRate_.framesPerSecond(frames);
+            }
         } else if (key == "out_time_us") {
             long long microseconds = 0;
             if (std::from_chars(value.data(), value.data() + value.size(), microseconds).ec == std::errc() &&
                 microseconds >= 0)
-                report(static_cast<double>(microseconds) / 1e6, rate_, seconds_);
+                report(static_cast<double>(microseconds) / 1e6, rate_, frames_, seconds_);
         }
     }
+    // The last figures, for the report of a finished backup.
+    void reportEnd() const { report(seconds_, rate_, frames_, seconds_); }
 
 private:
     double seconds_;
+    engine_process::RunRate runRate_;
     double rate_ = 0;
+    long long frames_ = 0;
 };
 
 int backUp(const MKVJob& job, int runLength, RunControl& control) {
@@ -121,7 +132,7 @@ int backUp(const MKVJob& job, int runLength, RunControl& control) {
                                         std::to_string(run.firstCell), run.pipe}))
         return failWith(QVEncoderCannotStart, reader.lastError());
     if (control.stopped()) return failWith(QVEncoderStopped, "The conversion was stopped.");
-    report(0, 0, run.seconds);
+    report(0, 0, 0, run.seconds);
     ProgressReading progress(run.seconds);
     const qvvideocore::ConverterReport converted = qvvideocore::runConverter(
         *command, control, &reader, run.pipe, [](std::string_view) {},
@@ -131,7 +142,7 @@ int backUp(const MKVJob& job, int runLength, RunControl& control) {
     if (const FeedFailure failure = qvvideocore::runFailure(control, &reader, converted); failure.result != 0)
         return failWith(failure);
     if (!output.commit(error)) return failWith(QVEncoderOutputFailed, error);
-    report(run.seconds, 0, run.seconds);
+    progress.reportEnd();
     return QVEncoderSucceeded;
 }
 

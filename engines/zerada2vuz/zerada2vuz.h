@@ -15,7 +15,8 @@
  *   --start S      begin S seconds into the title (a trimmed backup)
  *   -o OUTPUT      written under a hidden name beside it, and put there only when complete; an
  *                  existing file is never replaced
- * The run length given to appMain (seconds, 0 for all) ends the backup that long after its start.
+ * The run length given to appMain (seconds, 0 for all) ends the backup that long after its start,
+ * with its output like a backup that reached the title's end.
  *
  * appMain answers 0, or a QVEncoderResult of the disc engine (qvvideocore.h), or ffmpeg's exit
  * status; HBLastError then says why in words for the user. While appMain runs, the info callback is
@@ -31,8 +32,9 @@
 extern "C" {
 #endif
 
-/* progress from 0 to 1; rate in frames a second; the title's whole length (not the run's). */
-typedef void (*DVD2MKVInfoFunction)(float progress, float rate, int32_t hours, int32_t minutes,
+/* progress of the backup from 0 to 1; rate in frames a second; the frames written; the backup's
+ * length: the run length when given, else the title from the start on. */
+typedef void (*DVD2MKVInfoFunction)(float progress, float rate, int32_t frames, int32_t hours, int32_t minutes,
                                     int32_t seconds);
 
 typedef void (*HBSetInfoCallbackFuncProc)(DVD2MKVInfoFunction function);

@@ -179,6 +179,7 @@ public:
         EngineReading reading;
         reading.figures.convertedTime = DNDVD2MKVElapsed();
         reading.figures.fps = DNDVD2MKVRate();
+        reading.figures.frameNumber = DNDVD2MKVFrames();
         reading.percent = itemPercent(parts, static_cast<float>(DNDVD2MKVPercent()));
         return reading;
     }

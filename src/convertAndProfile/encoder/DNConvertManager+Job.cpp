@@ -193,9 +193,9 @@ EngineReading ConvertJob::readLocked() {
     return reading;
 }
 
-std::int32_t ConvertJob::convertedTimeAtLastRunEnd() const {
+DNEncodeProgress ConvertJob::figuresAtLastRunEnd() const {
     std::lock_guard lock(lock_);
-    return convertedTimeAtRunEnd_;
+    return figuresAtRunEnd_;
 }
 
 std::int32_t ConvertJob::videoLength() {

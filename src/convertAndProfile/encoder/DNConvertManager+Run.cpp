@@ -54,7 +54,7 @@ public:
         if (!loaded_) return;
         {
             std::lock_guard lock(job_.lock_);
-            job_.convertedTimeAtRunEnd_ = job_.readLocked().figures.convertedTime;
+            job_.figuresAtRunEnd_ = job_.readLocked().figures;
             job_.runActive_ = false;
         }
         job_.engine_->unload();

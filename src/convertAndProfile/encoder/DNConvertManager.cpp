@@ -60,9 +60,13 @@ std::int32_t DNVideoZadodededStart(const std::shared_ptr<NXBasicMediaNode>& node
         std::lock_guard lock(gManagerLock);
         gState.currentJob = nullptr;
         if (result == 0) {
-            // The time converted at the end of the last run, not at the last poll during it.
-            gState.lastProgress.convertedTime =
-                std::max(gState.lastProgress.convertedTime, job.convertedTimeAtLastRunEnd());
+            // The figures at the end of the last run, not at the last poll during it.
+            const DNEncodeProgress end = job.figuresAtLastRunEnd();
+            gState.lastProgress.convertedTime = std::max(gState.lastProgress.convertedTime, end.convertedTime);
+            if (end.frameNumber > 0) {
+                gState.lastProgress.frameNumber = end.frameNumber;
+                gState.lastProgress.fps = end.fps;
+            }
             gState.lastPercent = 100;
             gState.lastProgress.percent = 100;
         }

@@ -134,8 +134,9 @@ public:
     void requestStop();
     // Main thread: the running engine's reading; nothing while no engine run is going on.
     std::optional<EngineReading> readProgress();
-    // After the item: the time converted as its last engine run ended; 0 when no run began.
-    std::int32_t convertedTimeAtLastRunEnd() const;
+    // After the item: the engine's figures (time converted, frames, rate) as its last run ended;
+    // all 0 when no run began.
+    DNEncodeProgress figuresAtLastRunEnd() const;
     // Main thread: the length of the video the disc engine converts; 0 for other engines and
     // while no engine run is going on.
     std::int32_t videoLength();
@@ -209,13 +210,13 @@ private:
     DNEncoderConfig config_;
     // Counted by the engines' threads, read by the main thread.
     std::atomic<std::int32_t> startedCount_{0};
-    // lock_ guards stopRequested_, runActive_ and convertedTimeAtRunEnd_ (conversion and main threads).
+    // lock_ guards stopRequested_, runActive_ and figuresAtRunEnd_ (conversion and main threads).
     mutable std::mutex lock_;
     bool stopRequested_ = false;
     bool runActive_ = false;  // between the engine's set-up for a run and its take-down
-    // Read as each run ends, so that a finished item shows its whole converted time and not that
-    // of the last poll during its run.
-    std::int32_t convertedTimeAtRunEnd_ = 0;
+    // Read as each run ends, so that a finished item shows its whole converted time and frames
+    // and not those of the last poll during its run.
+    DNEncodeProgress figuresAtRunEnd_;
 };
 
 // The file a list item or group member is converted as: a file node itself, a slideshow the movie

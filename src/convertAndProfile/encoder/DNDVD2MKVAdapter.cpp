@@ -26,10 +26,9 @@ struct DNDVD2MKVContext {
     // Read by any thread.
     std::atomic<std::int32_t> totalSeconds{0};
     std::atomic<bool> started{false};
-    std::atomic<std::int32_t> lengthLimit{0};
-    std::atomic<bool> stopped{false};
     std::atomic<float> percent{0};
     std::atomic<float> rate{0};
+    std::atomic<std::int32_t> frames{0};
 };
 
 std::mutex gLock;
@@ -42,10 +41,9 @@ std::mutex gRunLock;
 void clearFigures() {
     gContext.totalSeconds = 0;
     gContext.started = false;
-    gContext.lengthLimit = 0;
-    gContext.stopped = false;
     gContext.percent = 0;
     gContext.rate = 0;
+    gContext.frames = 0;
 }
 
 int failToLoad(const std::string& reason) {
@@ -105,7 +103,6 @@ int DNDVD2MKVRun(int argc, char** argv, int runLength) {
         run = gContext.run;
         gLastError.clear();
     }
-    gContext.lengthLimit = runLength;
     const int result = run(argc, argv, runLength);
     std::lock_guard lock(gLock);
     if (result != 0 && gContext.lastError) gLastError = gContext.lastError();
@@ -152,8 +149,8 @@ int DNDVD2MKVElapsed() {
                             100.0f);
 }
 
-bool DNDVD2MKVStoppedAtLength() {
-    return gContext.stopped.load();
+int DNDVD2MKVFrames() {
+    return gContext.frames.load();
 }
 
 std::string DNDVD2MKVLastError() {
@@ -161,8 +158,8 @@ std::string DNDVD2MKVLastError() {
     return gLastError;
 }
 
-void DNDVD2MKVInfoCallback(float progress, float rate, std::int32_t hours, std::int32_t minutes,
-                           std::int32_t seconds) {
+void DNDVD2MKVInfoCallback(float progress, float rate, std::int32_t frames, std::int32_t hours,
+                           std::int32_t minutes, std::int32_t seconds) {
     DNEngineEventCallback callback;
     void* userData;
     {
@@ -173,14 +170,7 @@ void DNDVD2MKVInfoCallback(float progress, float rate, std::int32_t hours, std::
     }
     if (progress != 0 && !gContext.started.exchange(true) && callback) callback(userData, kStartedEvent);
     if (gContext.totalSeconds == 0) gContext.totalSeconds = hours * 3600 + minutes * 60 + seconds;
-    const std::int32_t total = gContext.totalSeconds;
-    const std::int32_t limit = gContext.lengthLimit;
-    // The seconds done by the last report: the stop comes on the report after the length is reached.
-    const auto done = static_cast<std::int32_t>(static_cast<float>(total) * gContext.percent.load() / 100.0f);
-    if (!gContext.stopped && limit > 0 && limit < total && done >= limit) {
-        DNDVD2MKVStop();
-        gContext.stopped = true;
-    }
     gContext.percent = progress * 100;
     gContext.rate = rate;
+    gContext.frames = frames;
 }

@@ -1,11 +1,11 @@
 // The DVD to MKV adapter: loads the DVD to MKV engine (Contents/fws/zerada2vuz.so) for each run,
-// runs a vector of the MKV backup builder on it, keeps the percent, rate and length the engine
-// reports, sends the manager one started event, ends the job when the run length is reached or on
-// request, and closes the library again.
+// runs a vector of the MKV backup builder on it, keeps the percent, rate, frames and length the
+// engine reports, sends the manager one started event, ends the job on request, and closes the
+// library again. The engine itself ends a run at its run length, with its output.
 //
 // Threads: DNDVD2MKVInit, DNDVD2MKVRun and DNDVD2MKVUnload come from the conversion thread in that
 // order; the engine reports on a thread of its own; DNDVD2MKVPercent, DNDVD2MKVRate,
-// DNDVD2MKVElapsed and DNDVD2MKVStop from any thread. The figures are atomic; the library and the
+// DNDVD2MKVFrames, DNDVD2MKVElapsed and DNDVD2MKVStop from any thread. The figures are atomic; the library and the
 // event callback are guarded by the adapter's lock, which is never held while calling out, and
 // DNDVD2MKVUnload waits until a running job has returned before it closes the library, so no
 // report of the engine can reach a closed library or a cleared context.
@@ -31,16 +31,14 @@ int DNDVD2MKVRun(int argc, char** argv, int runLength);
 int DNDVD2MKVStop();
 // Waits for a running job, closes the library and clears the context: 0, or -1 without one.
 int DNDVD2MKVUnload();
-// The percent, the rate and the seconds done; 0 without a context.
+// The percent, the rate, the frames written and the seconds done; 0 without a context.
 int DNDVD2MKVPercent();
 int DNDVD2MKVRate();
+int DNDVD2MKVFrames();
 int DNDVD2MKVElapsed();
-// Whether the job was ended because the run length was reached.
-bool DNDVD2MKVStoppedAtLength();
 // The engine's words on why the last run failed; empty when it gave none.
 std::string DNDVD2MKVLastError();
 // What the engine reports to: the started event on the first progress above 0, the length on the
-// first report that brings it, the stop once the seconds done reach the run length, then the
-// figures.
-void DNDVD2MKVInfoCallback(float progress, float rate, std::int32_t hours, std::int32_t minutes,
-                           std::int32_t seconds);
+// first report that brings it, then the figures.
+void DNDVD2MKVInfoCallback(float progress, float rate, std::int32_t frames, std::int32_t hours,
+                           std::int32_t minutes, std::int32_t seconds);

@@ -180,97 +180,62 @@ namespace {
 
 struct MKVReport {
     float progress, rate;
-    int hours, minutes, seconds;
+    int frames, hours, minutes, seconds;
 };
 
 struct MKVCase {
     const char* what;
-    int lengthLimit;
     std::vector<MKVReport> reports;
     int started;
-    bool stopped;
-    int percent, rate, elapsed;
+    int percent, rate, frames, elapsed;
 };
-
-// Stores the length limit as a run does: the vector is refused at once, nothing runs.
-void limitTheRunTo(int seconds) {
-    char program[] = "encoder";
-    char* argv[] = {program};
-    EXPECT_NE(DNDVD2MKVRun(1, argv, seconds), 0);
-}
 
 }  // namespace
 
-TEST(DVD2MKVAdapter, ReportsGiveTheFiguresTheStartOnceAndTheStopAtTheLength) {
+TEST(DVD2MKVAdapter, ReportsGiveTheFiguresAndTheStartOnce) {
     const MKVCase cases[] = {
-        {"nothing done yet", 0, {{0, 0, 1, 30, 0}}, 0, false, 0, 0, 0},
+        {"nothing done yet", {{0, 0, 0, 1, 30, 0}}, 0, 0, 0, 0, 0},
         {"the first progress",
-         0,
-         {{0, 0, 1, 30, 0}, {0.001f, 25, 1, 30, 0}, {0.002f, 25, 1, 30, 0}},
+         {{0, 0, 0, 1, 30, 0}, {0.001f, 25, 135, 1, 30, 0}, {0.002f, 25, 270, 1, 30, 0}},
          1,
-         false,
          0,
          25,
+         270,
          10},
-        {"half way", 0, {{0.5f, 24.9f, 1, 30, 0}}, 1, false, 50, 24, 2700},
-        {"the length limit, reached on the report before",
-         600,
-         {{0.05f, 25, 1, 30, 0}, {0.1111f, 25, 1, 30, 0}, {0.1112f, 25, 1, 30, 0}},
+        {"half way", {{0.5f, 24.9f, 67500, 1, 30, 0}}, 1, 50, 24, 67500, 2700},
+        {"to the end",
+         {{0.5f, 25, 67500, 1, 30, 0}, {1, 25, 135000, 1, 30, 0}, {1, 25, 135000, 1, 30, 0}},
          1,
-         false,
-         11,
-         25,
-         600},
-        {"the length limit, passed on",
-         600,
-         {{0.05f, 25, 1, 30, 0}, {0.1111f, 25, 1, 30, 0}, {0.1112f, 25, 1, 30, 0}, {0.12f, 25, 1, 30, 0}},
-         1,
-         true,
-         12,
-         25,
-         648},
-        {"no limit",
-         0,
-         {{0.5f, 25, 1, 30, 0}, {1, 25, 1, 30, 0}, {1, 25, 1, 30, 0}},
-         1,
-         false,
          100,
          25,
-         5400},
-        {"a limit of the whole length",
-         5400,
-         {{0.5f, 25, 1, 30, 0}, {1, 25, 1, 30, 0}, {1, 25, 1, 30, 0}},
-         1,
-         false,
-         100,
-         25,
+         135000,
          5400},
         {"the length from the first report that brings it",
-         0,
-         {{0, 0, 0, 0, 0}, {0.5f, 25, 0, 0, 40}, {0.5f, 25, 0, 1, 0}},
+         {{0, 0, 0, 0, 0, 0}, {0.5f, 25, 500, 0, 0, 40}, {0.5f, 25, 500, 0, 1, 0}},
          1,
-         false,
          50,
          25,
+         500,
          20},
     };
     for (const MKVCase& test : cases) {
         SCOPED_TRACE(test.what);
         EventCounter events;
         ASSERT_EQ(DNDVD2MKVInit(EventCounter::callback, &events), 0);
-        limitTheRunTo(test.lengthLimit);
         for (const MKVReport& report : test.reports)
-            DNDVD2MKVInfoCallback(report.progress, report.rate, report.hours, report.minutes, report.seconds);
+            DNDVD2MKVInfoCallback(report.progress, report.rate, report.frames, report.hours, report.minutes,
+                                  report.seconds);
         EXPECT_EQ(events.started, test.started);
-        EXPECT_EQ(DNDVD2MKVStoppedAtLength(), test.stopped);
         EXPECT_EQ(DNDVD2MKVPercent(), test.percent);
         EXPECT_EQ(DNDVD2MKVRate(), test.rate);
+        EXPECT_EQ(DNDVD2MKVFrames(), test.frames);
         EXPECT_EQ(DNDVD2MKVElapsed(), test.elapsed);
         EXPECT_EQ(DNDVD2MKVUnload(), 0);
         // A report that comes late reaches nothing.
-        DNDVD2MKVInfoCallback(0.9f, 25, 1, 30, 0);
+        DNDVD2MKVInfoCallback(0.9f, 25, 900, 1, 30, 0);
         EXPECT_EQ(events.started, test.started);
         EXPECT_EQ(DNDVD2MKVPercent(), 0);
+        EXPECT_EQ(DNDVD2MKVFrames(), 0);
     }
     EXPECT_EQ(DNDVD2MKVUnload(), -1);
     DNDVD2MKVSetLibraryPath("/nonexistent/zerada2vuz.so");
@@ -281,7 +246,8 @@ TEST(DVD2MKVAdapter, ReportsGiveTheFiguresTheStartOnceAndTheStopAtTheLength) {
 }
 
 // The MKV backup of the test DVD's first title through the manager: whole, and its trimmed middle
-// second, which begins one second into the title.
+// second, which begins one second into the title and which the engine ends at its length with
+// its output. The finished item shows the time, frames and rate of its own run.
 TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrack) {
     const std::string folder = dvdFixtureFolder();
     for (bool trimmed : {false, true}) {
@@ -310,8 +276,11 @@ TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrack) {
         DNEncodeProgress progress;
         DNVideoZadodededProgress(&progress);
         EXPECT_EQ(progress.percent, 100);
-
         const std::string output = title->outputName();
+        EXPECT_EQ(progress.convertedTime, trimmed ? 1 : 3);
+        EXPECT_EQ(progress.frameNumber, timingOf(output, "v:0").packets);
+        EXPECT_GT(progress.fps, 0);
+
         EXPECT_EQ(entriesOf(outputFolder),
                   std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
         const auto probed = probe(output);

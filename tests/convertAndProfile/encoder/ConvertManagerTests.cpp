@@ -186,6 +186,11 @@ TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
     EXPECT_NEAR(alone.duration, slideshow_test::kMovieSeconds, 0.25);
     ASSERT_NE(streamOf(alone, "video"), nullptr);
     EXPECT_EQ((*streamOf(alone, "video"))["codec_name"], "h264");
+    // A run shorter than a second, which ffmpeg gives no rate for: the finished item shows the
+    // frames it wrote and the rate it wrote them at.
+    const DNEncodeProgress shown = progressNow();
+    EXPECT_EQ(shown.frameNumber, timingOf(folder + "/Trip.mov", "v:0").packets);
+    EXPECT_GT(shown.fps, 0);
     FileManager::removeItem(folder + "/Trip.mov");
 
     auto profile = catalogueProfile("MP4_H264_profile");

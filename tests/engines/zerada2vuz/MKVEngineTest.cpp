@@ -58,15 +58,19 @@ const Engine& engine() {
 
 struct Report {
     float progress = -1;
+    float rate = -1;
+    int frames = -1;
     int totalSeconds = -1;
     int calls = 0;
 };
 std::mutex gReportLock;
 Report gReport;
 
-void onInfo(float progress, float, int32_t hours, int32_t minutes, int32_t seconds) {
+void onInfo(float progress, float rate, int32_t frames, int32_t hours, int32_t minutes, int32_t seconds) {
     std::lock_guard lock(gReportLock);
     gReport.progress = progress;
+    gReport.rate = rate;
+    gReport.frames = frames;
     gReport.totalSeconds = hours * 3600 + minutes * 60 + seconds;
     gReport.calls++;
 }
@@ -119,6 +123,11 @@ std::vector<std::string> streamsOf(const std::string& path) {
         capture("ffprobe -v error -show_entries stream=codec_name,channels:stream_tags=language -of "
                 "compact=nk=1:p=0 '" +
                 path + "'"));
+}
+
+int videoFramesOf(const std::string& path) {
+    return std::atoi(capture("ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets "
+                             "-of csv=p=0 '" + path + "'").c_str());
 }
 
 double secondsOf(const std::string& path) {
@@ -193,6 +202,9 @@ TEST_F(MKVEngineTest, TitleKeepsEveryTrackWithItsLanguageTheSubtitlesAndTheChapt
     const Report report = lastReport();
     EXPECT_FLOAT_EQ(report.progress, 1.0f);
     EXPECT_EQ(report.totalSeconds, 3);
+    // The last report holds what was written, and the rate of a run too short for ffmpeg's own.
+    EXPECT_EQ(report.frames, videoFramesOf(output));
+    EXPECT_GT(report.rate, 0);
 }
 
 // The part from second 1 to second 2 of title 1: a second long, beginning with the picture of
@@ -207,6 +219,7 @@ TEST_F(MKVEngineTest, TrimmedBackupHoldsTheTrimmedPart) {
     EXPECT_LT(difference(first, grayBand(whole, 1.0, 0, 576)),
               difference(first, grayBand(whole, 0.0, 0, 576)) / 2);
     EXPECT_EQ(lastReport().totalSeconds, 1) << "the progress is of the part";
+    EXPECT_EQ(lastReport().frames, videoFramesOf(part));
 }
 
 TEST_F(MKVEngineTest, FailuresAreNamedAndLeaveNothing) {
