@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -49,6 +50,12 @@ struct Mappings {
         (void)!::write(report, &outcome, sizeof outcome);
         ::_exit(1);
     };
+    // The test process's other descriptors stay out of the helper, which may outlive their use.
+    const unsigned low = static_cast<unsigned>(std::min(report, hold));
+    const unsigned high = static_cast<unsigned>(std::max(report, hold));
+    ::close_range(3, low - 1, 0);
+    ::close_range(low + 1, high - 1, 0);
+    ::close_range(high + 1, ~0U, 0);
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
         if (!writeProcFile("/proc/self/uid_map", mappings.users.data(), mappings.users.size()) ||
             !writeProcFile("/proc/self/setgroups", "deny", 4) ||
