@@ -165,19 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_DOUBLE_EQ(f.editor->previewStepSeconds(), 3.0);
                      EXPECT_EQ(f.editor->videoDurationLabel->stringValue(), "00:00:30");
                  }},
-        EdgeCase{"DraggingMovesFoldersAtTheTopLevelAndPhotosInsideTheirFolder",
+        EdgeCase{"DraggingMovesFoldersAtTheTopLevelAndNothingInsideAFolder",
                  [](SheetFixture& f) {
                      const auto top = f.show->imageNodes();
                      f.drag(1, 0);
                      EXPECT_EQ(f.show->imageNodes(), (DNImageNodeDelegate::ImageNodes{top[1], top[0]}));
                      f.openFolder(0);
                      const auto photos = f.show->imageNodes()[0]->imageNodes();
+                     EXPECT_FALSE(f.editor->photoGridCanMoveItems(f.grid()));
                      f.drag(0, 4);
-                     EXPECT_EQ(f.show->imageNodes()[0]->imageNodes(),
-                               (DNImageNodeDelegate::ImageNodes{photos[1], photos[2], photos[3], photos[0],
-                                                                photos[4]}));
-                     EXPECT_EQ(f.show->imageNodes()[1]->imageNodes(), top[0]->imageNodes());
-                     EXPECT_EQ(f.grid().selectionIndexes(), (std::set<std::size_t>{3}));
+                     EXPECT_EQ(f.show->imageNodes()[0]->imageNodes(), photos);
                  }},
         EdgeCase{"NinetyFiveSecondsOfMusicOverTenPhotosOffers8Point5First",
                  [](SheetFixture& f) {

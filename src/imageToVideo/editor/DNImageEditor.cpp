@@ -226,7 +226,7 @@ void DNImageEditor::removeEntriesAtIndexes(const std::set<std::size_t>& indexes)
 }
 
 bool DNImageEditor::photoGridCanMoveItems(platform::PhotoGridView&) {
-    return graphicsNode_ != nullptr;
+    return graphicsNode_ && !stateOfGoRoot();
 }
 
 bool DNImageEditor::photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid,

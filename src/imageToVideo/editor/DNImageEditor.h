@@ -79,7 +79,7 @@ public:
     platform::PhotoGridItem photoGridItemAtIndex(platform::PhotoGridView& grid, std::size_t index) override;
     void photoGridRemoveItemsAtIndexes(platform::PhotoGridView& grid,
                                        const std::set<std::size_t>& indexes) override;
-    // Entries move within the level shown: folders among folders, photos within their folder.
+    // Entries move only at the top level: photos keep the order the sort controls give them.
     bool photoGridCanMoveItems(platform::PhotoGridView& grid) override;
     bool photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid, const std::set<std::size_t>& indexes,
                                      std::size_t toIndex) override;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The slideshow editor sheet in the running program: a photo folder added with File > Add Photo
 Folders, its row opened with Edit (Ctrl+E), a second folder added through the sheet's own panel,
-the thumbnails, folders and then photos reordered by dragging, a folder opened by a double click,
+the thumbnails, folders reordered by dragging (photos inside a folder keep their order), a folder
+opened by a double click,
 the transition chooser under the preview, the preview playing from one photo to the next through
 a transition, and a typed duration taken by Return and by Tab, all by real X events. Screenshots
 of the sheet are kept for a look.
@@ -91,14 +92,12 @@ class SlideshowEditor(E2ETest):
         app.display.move(*POINTER_PARKING)
         self.wait_for_colour(sheet, SECOND_ITEM, HOLIDAY[1], "the folder's photos")
         save_shot(sheet.shot(), "slideshow-editor-inside-folder")
-        # Its photos are reordered the same way, and put back.
+        # Inside a folder the sort controls order the photos: the same drag moves nothing.
         app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
         app.display.move(*POINTER_PARKING)
-        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[1], "the dragged photo to come first")
-        save_shot(sheet.shot(), "slideshow-editor-photo-dragged")
-        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
-        app.display.move(*POINTER_PARKING)
-        self.wait_for_colour(sheet, FIRST_ITEM, HOLIDAY[0], "the photo dragged back to come first")
+        time.sleep(1 * SLOW)
+        save_shot(sheet.shot(), "slideshow-editor-photo-drag-refused")
+        self.assertTrue(near(sheet.shot().pixel(*FIRST_ITEM), HOLIDAY[0]), "a photo moved inside its folder")
 
         # The chooser's tiles play their transitions between the first two photos, over and over.
         looks = []
