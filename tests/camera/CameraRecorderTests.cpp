@@ -37,6 +37,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
 #include "screenrecord/DNCapturePreviewView.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using platform::Value;
@@ -543,6 +544,21 @@ TEST_F(CameraRecorder, DraggingOnThePictureMovesTheWindowAndDraggingElsewhereDoe
         if (c.moves) expected = {expected.x + 40, expected.y - 20};
         EXPECT_EQ(window.frame().origin, expected) << c.where;
     }
+}
+
+TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosen) {
+    const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    controller->window()->makeKeyAndOrderFront();
+    controller->recorderRequestSetting(nullptr);
+    platform::fakes::ScopedFilePanelPresenter panels;
+    panels->answers = {{true, {readOnly.path()}}};
+    controller->chooseRecordTargetFolder(nullptr);
+    EXPECT_EQ(setting->defaultTargetPlace(), folder.string());
+    EXPECT_EQ(controller->targetFolderField->stringValue(), folder.string());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[0].sheetParent, controller->settingPanel.get());
 }
 
 TEST_F(CameraRecorder, ClosingWhenIdleGivesUpTheDevicesAndSaysSo) {

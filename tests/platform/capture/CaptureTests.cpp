@@ -1,11 +1,9 @@
 // The capture layer for real: generated sources registered as a camera and a sound input run
 // through the whole session (preview, levels, the movie writer), and the movies are read back.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/MediaCaptureSession.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/MountedFolder.h"
+#include "support/TestEnvironment.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -400,29 +400,21 @@ TEST_F(CaptureSessionTest, AWriteFailingMidRecordingKeepsEveryPictureThatFitOrSa
     ASSERT_TRUE(session_->setCameraInput(kCamera, error)) << error;
     ASSERT_TRUE(session_->setSoundInput(kTone, error)) << error;
     ASSERT_TRUE(waitFor([&] { return session_->recordingSize().width > 0; }, 10));
-    // Files of this process may grow only so far, as on a disc that is nearly full: the noise's
-    // first picture alone takes tens of KiB.
+    // Discs with only so much room left: the noise's first picture alone takes tens of KiB.
     struct Case {
-        const char* name;
-        rlim_t limit;
+        std::size_t freeBytes;
         bool kept;
-    } cases[] = {{"no-room.mov", 8 * 1024, false}, {"some-room.mov", 400 * 1024, true}};
-    std::signal(SIGXFSZ, SIG_IGN);
+    } cases[] = {{8 * 1024, false}, {400 * 1024, true}};
     for (const auto& c : cases) {
         finished_ = false;
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = c.limit;
-        setrlimit(RLIMIT_FSIZE, &small);
-        const std::string path = (folder_ / c.name).string();
-        const bool started = session_->startRecording(path, error);
-        const bool ended = started && waitFor([&] { return finished_; }, 60);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        ASSERT_TRUE(started) << error;
-        ASSERT_TRUE(ended) << "the failed write never ended the recording";
+        const auto disc = vantrel::testing::MountedFolder::nearlyFull(vantrel::testing::makeTempFolder("disc"),
+                                                                     2 << 20, c.freeBytes);
+        if (!disc.whyNot().empty()) GTEST_SKIP() << "no full disc here: " << disc.whyNot();
+        const std::string path = disc.path() + "/cut.mov";
+        ASSERT_TRUE(session_->startRecording(path, error)) << error;
+        ASSERT_TRUE(waitFor([&] { return finished_; }, 60)) << "the failed write never ended the recording";
         EXPECT_FALSE(session_->isRecording());
-        EXPECT_NE(finishedError_.find("could not be written"), std::string::npos) << finishedError_;
+        EXPECT_NE(finishedError_.find("No space left on device"), std::string::npos) << finishedError_;
         if (!c.kept) {
             EXPECT_NE(finishedError_.find("Nothing was recorded."), std::string::npos) << finishedError_;
             EXPECT_FALSE(std::filesystem::exists(path)) << "a movie without a picture was left";
@@ -436,7 +428,6 @@ TEST_F(CaptureSessionTest, AWriteFailingMidRecordingKeepsEveryPictureThatFitOrSa
         EXPECT_EQ(movie.failedPackets, 0);
         EXPECT_GT(movie.soundPackets, 0);
     }
-    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 TEST_F(CaptureSessionTest, RemovingTheSoundInputLeavesTheNextRecordingSilent) {
