@@ -413,7 +413,9 @@ TEST_F(VideoEditorSheet, ApplyToAllGivesOutTheSettingAndBadFilesAreToldAndChange
     editor->chooseExtraSubtitleFile(subtitles);
     EXPECT_EQ(node->extraSubtitlePath(), subtitles);
     editor->onEditorDone(nullptr);
-    EXPECT_EQ(node->setting()->subtitleIndex(), int(node->subtitleTracks().size()) - 1);
+    // The clip has no subtitle track of its own: the file is its first and only one.
+    ASSERT_EQ(node->subtitleTracks().size(), 1u);
+    EXPECT_EQ(node->setting()->subtitleIndex(), 0);
 }
 
 TEST_F(VideoEditorSheet, ThePlayerStartsOnceWhileTheUserDragsAndAtMostFourTimesWhenItFails) {
@@ -445,7 +447,8 @@ TEST_F(VideoEditorSheet, ThePlayerStartsOnceWhileTheUserDragsAndAtMostFourTimesW
     editor->setEditVideoVolume(120);
     ASSERT_TRUE(runUntil([&] { return !editor->lastMessage().empty(); }, 30));
     runUntil([] { return false; }, 1);
-    EXPECT_EQ(editor->renderControl()->startCount(), 1 + DNVideoEditorController::kMostPlayerStarts);
+    // One start for the clip before, then four for the vanished one.
+    EXPECT_EQ(editor->renderControl()->startCount(), 5);
     EXPECT_NE(editor->lastMessage().find("preview cannot be played"), std::string::npos);
     editor->onEditorDone(nullptr);
     EXPECT_FALSE(editor->isShown());
