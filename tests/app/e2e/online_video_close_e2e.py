@@ -32,7 +32,6 @@ class ClosingDuringDownloads(E2ETest):
     seed = online.OnlineVideo.seed
     downloader_window = online.OnlineVideo.downloader_window
     analyse_in_sheet = online.OnlineVideo.analyse_in_sheet
-    add_video = online.OnlineVideo.add_video
     open_downloader = online.OnlineVideo.open_downloader
 
     def add_after_a_refused_address(self, app, downloader, refused, address, round_):
