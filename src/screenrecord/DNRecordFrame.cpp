@@ -38,8 +38,9 @@ DNRecordFrame::DNRecordFrame(const Rect& region, bool darkensScreen)
     : DNRecordFrame(region, darkensScreen, platform::Screen::mainScreen().frame()) {}
 
 DNRecordFrame::DNRecordFrame(const Rect& region, bool darkensScreen, const Rect& screen)
-    : Window(darkensScreen ? screen
-                           : region.offset(screen.minX(), screen.minY()).inset(-kOutlineWidth, -kOutlineWidth),
+    : Window(darkensScreen
+                 ? screen
+                 : region.offset(screen.minX(), screen.minY()).inset(-kOutlineWidth, -kOutlineWidth),
              platform::BorderlessWindowMask) {
     const Rect area = frame().offset(-screen.minX(), -screen.minY());
     setOpaque(false);

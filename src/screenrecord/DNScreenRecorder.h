@@ -60,7 +60,8 @@ public:
     // (points from the lower-left corner of a screen placed at `desktopFrame`, y up), cut to that
     // screen; an empty region, or one wholly off the screen, is the whole screen.
     static platform::capture::ScreenArea screenAreaForRegion(const platform::Rect& region,
-                                                             const platform::Rect& desktopFrame, double scale);
+                                                             const platform::Rect& desktopFrame,
+                                                             double scale);
     static platform::capture::ScreenArea mainScreenArea(const platform::Rect& region);
 
 private:

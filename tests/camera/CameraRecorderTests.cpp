@@ -2,8 +2,8 @@
 // microphone, so device choice, hot-plug, the live picture, the level meter and real recordings
 // (read back with ffprobe) all run for real; only the device nodes themselves are left out.
 #include <gtest/gtest.h>
-#include <QTest>
 #include <sys/stat.h>
+#include <QTest>
 
 #include <chrono>
 #include <cmath>
@@ -425,7 +425,8 @@ TEST_F(CameraRecorder, ARecordingMovedIntoTheFolderGetsThePermissionsTheUmaskGiv
         controller->recordingDidFinish(recorded, "");
         ::umask(saved);
         ASSERT_TRUE(controller->lastRecordedFile()) << mask;
-        EXPECT_EQ(fs::status(*controller->lastRecordedFile()).permissions(), static_cast<fs::perms>(0666 & ~mask))
+        EXPECT_EQ(fs::status(*controller->lastRecordedFile()).permissions(),
+                  static_cast<fs::perms>(0666 & ~mask))
             << std::oct << mask;
     }
     EXPECT_TRUE(alerts->shown.empty());
@@ -536,7 +537,8 @@ TEST_F(CameraRecorder, DraggingOnThePictureMovesTheWindowAndDraggingElsewhereDoe
         const platform::Point onScreen = window.convertPointToScreen(c.pressed);
         kittest::press(window, c.pressed);
         for (const double step : {10.0, 25.0, 40.0}) {
-            const platform::Point at = window.convertPointFromScreen({onScreen.x + step, onScreen.y - step / 2});
+            const platform::Point at =
+                window.convertPointFromScreen({onScreen.x + step, onScreen.y - step / 2});
             QTest::mouseMove(kittest::qtWindow(window), kittest::qtPoint(window, at));
             kittest::pump();
         }
@@ -547,7 +549,8 @@ TEST_F(CameraRecorder, DraggingOnThePictureMovesTheWindowAndDraggingElsewhereDoe
 }
 
 TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosen) {
-    const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    const auto readOnly =
+        vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
     controller->window()->makeKeyAndOrderFront();
     controller->recorderRequestSetting(nullptr);

@@ -30,10 +30,10 @@ struct MovieWriter::Impl {
     AVFrame* soundFrame = nullptr;
     AVPacket* packet = nullptr;
     long long lastPts = -1;
-    long long pictures = 0;         // handed to the encoder
-    long long picturesMuxed = 0;    // of those, given to the muxer as packets
-    long long picturesOnDisk = 0;   // of those, in fragments that reached the file whole
-    long long bytesOnDisk = 0;      // where the last whole fragment ends
+    long long pictures = 0;        // handed to the encoder
+    long long picturesMuxed = 0;   // of those, given to the muxer as packets
+    long long picturesOnDisk = 0;  // of those, in fragments that reached the file whole
+    long long bytesOnDisk = 0;     // where the last whole fragment ends
     long long samples = 0;
     bool finished = false;
     std::string error;
@@ -210,7 +210,8 @@ std::string MovieWriter::finish() {
     if (m.error.empty()) {
         const int result = av_write_trailer(m.format);
         if (result < 0) m.fail("The movie could not be finished", result);
-        else if (m.flushedToDisk()) m.picturesOnDisk = m.pictures;
+        else if (m.flushedToDisk())
+            m.picturesOnDisk = m.pictures;
     }
     if (m.format->pb) {
         const int result = avio_closep(&m.format->pb);

@@ -21,7 +21,8 @@ double primaryBottom() {
 
 Screen fromQScreen(QScreen* screen) {
     return Screen(screenRectFromQt(screen->geometry()), screenRectFromQt(screen->availableGeometry()),
-                  fromQt(QRectF(screen->geometry())), screen->devicePixelRatio(), screen->name().toStdString());
+                  fromQt(QRectF(screen->geometry())), screen->devicePixelRatio(),
+                  screen->name().toStdString());
 }
 
 }  // namespace

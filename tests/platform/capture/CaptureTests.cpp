@@ -407,8 +407,8 @@ TEST_F(CaptureSessionTest, AWriteFailingMidRecordingKeepsEveryPictureThatFitOrSa
     } cases[] = {{8 * 1024, false}, {400 * 1024, true}};
     for (const auto& c : cases) {
         finished_ = false;
-        const auto disc = vantrel::testing::MountedFolder::nearlyFull(vantrel::testing::makeTempFolder("disc"),
-                                                                     2 << 20, c.freeBytes);
+        const auto disc = vantrel::testing::MountedFolder::nearlyFull(
+            vantrel::testing::makeTempFolder("disc"), 2 << 20, c.freeBytes);
         if (!disc.whyNot().empty()) GTEST_SKIP() << "no full disc here: " << disc.whyNot();
         const std::string path = disc.path() + "/cut.mov";
         ASSERT_TRUE(session_->startRecording(path, error)) << error;
