@@ -219,13 +219,10 @@ void buildWatermarkTab(DNVideoEditorController& editor) {
     TabRows rows(*view, view->frame().height());
     editor.watermarkSwitch = checkBox("Add a watermark");
     editor.watermarkTypePopUp = popUp(140, {"Picture", "Text"});
-    editor.watermarkLeftField = field(56);
-    editor.watermarkTopField = field(56);
-    editor.watermarkWidthField = field(56);
-    editor.watermarkHeightField = field(56);
-    rows.row(0, {editor.watermarkSwitch, editor.watermarkTypePopUp, label("Left:"), editor.watermarkLeftField,
-                 label("Top:"), editor.watermarkTopField, label("Width:"), editor.watermarkWidthField,
-                 label("Height:"), editor.watermarkHeightField});
+    editor.transparencySlider = std::make_shared<platform::Slider>(Rect(0, 0, 160, 24));
+    editor.transparencySlider->setMinValue(0);
+    editor.transparencySlider->setMaxValue(100);
+    rows.row(0, {editor.watermarkSwitch, editor.watermarkTypePopUp, label("Transparency:"), editor.transparencySlider});
     editor.watermarkImageAddress = field(380, false);
     editor.chooseWatermarkButton = button("Choose Picture…", 120);
     rows.row(1, {label("Picture:"), editor.watermarkImageAddress, editor.chooseWatermarkButton});
@@ -233,10 +230,13 @@ void buildWatermarkTab(DNVideoEditorController& editor) {
     editor.fontButton = button("Font…", 90);
     editor.colorButton = button("Colour…", 90);
     rows.row(2, {label("Text:"), editor.watermarkTextInput, editor.fontButton, editor.colorButton});
-    editor.transparencySlider = std::make_shared<platform::Slider>(Rect(0, 0, 300, 24));
-    editor.transparencySlider->setMinValue(0);
-    editor.transparencySlider->setMaxValue(100);
-    rows.row(3, {label("Transparency:"), editor.transparencySlider});
+    // The placement in source pixels, as the placement view in the edited preview shows it.
+    editor.watermarkLeftField = field(56);
+    editor.watermarkTopField = field(56);
+    editor.watermarkWidthField = field(56);
+    editor.watermarkHeightField = field(56);
+    rows.row(3, {label("Left:"), editor.watermarkLeftField, label("Top:"), editor.watermarkTopField, label("Width:"),
+                 editor.watermarkWidthField, label("Height:"), editor.watermarkHeightField});
 }
 
 void buildFoot(DNVideoEditorController& editor, platform::View& content) {
