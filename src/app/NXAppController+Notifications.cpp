@@ -114,6 +114,7 @@ void NXAppController::qvplayerWillStartNotification() {
 }
 
 void NXAppController::qvplayerDidStartNotification() {
+    if (fullScreen) fullScreen->setEnabled(true);
     announceVideoLoading([this] {
         if (qvplayerControl->playbackView()) qvplayerControl->playbackView()->setHidden(false);
     });
@@ -125,6 +126,7 @@ void NXAppController::qvplayerEndedNotification() {
     if (pauseAndGoon) setPreviewButtonImages(*pauseAndGoon, "right_pause.png", "right_pause_down.png");
     if (capureSnap) capureSnap->setEnabled(false);
     if (openFile) openFile->setEnabled(false);
+    if (fullScreen) fullScreen->setEnabled(false);
     if (time_recoder_) platform::RunLoop::main().cancel(time_recoder_);
     time_recoder_ = 0;
     if (qvplayerControl->playbackView()) qvplayerControl->playbackView()->setHidden(true);

@@ -88,7 +88,9 @@ TEST_F(PreviewTest, OnlyOneSelectedFileThatThePlayerCanPlayEnablesPlayback) {
 TEST_F(PreviewTest, ThePlayerNotificationsDriveTheControlsAndTheTimer) {
     player->setVideoDuration(65);
     player->time = 5;
+    controller->fullScreen->setEnabled(false);  // as the window starts
     player->post(NXQVPlayerControlPlaybackWillStart);
+    EXPECT_FALSE(controller->fullScreen->isEnabled()) << "full screen has nothing to show before the first picture";
     EXPECT_TRUE(controller->durationSlider->isEnabled());
     EXPECT_EQ(images(*controller->playAndStop), "right_stop.png right_stop_down.png");
     EXPECT_TRUE(controller->capureSnap->isEnabled());
@@ -103,6 +105,7 @@ TEST_F(PreviewTest, ThePlayerNotificationsDriveTheControlsAndTheTimer) {
     EXPECT_EQ(controller->durationSlider->value(), 5);
 
     player->post(NXQVPlayerControlPlaybackDidStart);
+    EXPECT_TRUE(controller->fullScreen->isEnabled());
     EXPECT_FALSE(player->playbackView()->isHidden());
     EXPECT_EQ(player->playbackView()->superview(), window->contentView().get());
 
@@ -130,6 +133,7 @@ TEST_F(PreviewTest, ThePlayerNotificationsDriveTheControlsAndTheTimer) {
     EXPECT_EQ(controller->durationSlider->value(), 0);
     EXPECT_FALSE(controller->durationSlider->isEnabled());
     EXPECT_FALSE(controller->capureSnap->isEnabled());
+    EXPECT_FALSE(controller->fullScreen->isEnabled());
     EXPECT_EQ(images(*controller->playAndStop), "right_playback.png right_playback_down.png");
     EXPECT_TRUE(player->playbackView()->isHidden());
     EXPECT_EQ(controller->playbackTimerId(), 0u);

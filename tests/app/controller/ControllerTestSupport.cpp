@@ -116,13 +116,14 @@ void ControllerTest::SetUp() {
     controller->pauseAndGoon = std::make_shared<DNButton>(platform::Rect(610, 220, 30, 30));
     controller->capureSnap = std::make_shared<DNButton>(platform::Rect(650, 220, 30, 30));
     controller->openFile = std::make_shared<DNButton>(platform::Rect(690, 220, 30, 30));
+    controller->fullScreen = std::make_shared<DNButton>(platform::Rect(730, 220, 30, 30));
     controller->mergeAllButton = std::make_shared<NXOnOffSwitchControl>(platform::Rect(570, 20, 60, 24));
     controller->playedDuration = std::make_shared<platform::TextField>(platform::Rect(570, 260, 80, 18));
     controller->leftDuration = std::make_shared<platform::TextField>(platform::Rect(800, 260, 80, 18));
     for (const std::shared_ptr<platform::View>& view : std::vector<std::shared_ptr<platform::View>>{
              controller->tableView, controller->subWindowTrackView, controller->outputFolderField,
              controller->rightAreaBox, controller->playAndStop, controller->pauseAndGoon,
-             controller->capureSnap, controller->openFile, controller->mergeAllButton,
+             controller->capureSnap, controller->openFile, controller->fullScreen, controller->mergeAllButton,
              controller->playedDuration, controller->leftDuration}) {
         content->addSubview(view);
     }

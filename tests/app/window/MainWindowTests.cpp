@@ -112,6 +112,7 @@ TEST_F(MainWindowTest, LoadingSetsEveryOutletAndAction) {
         {"pauseAndGoon", c->pauseAndGoon.get()},
         {"capureSnap", c->capureSnap.get()},
         {"openFile", c->openFile.get()},
+        {"fullScreen", c->fullScreen.get()},
         {"right_run_btn", c->right_run_btn.get()},
     };
     for (const auto& [name, button] : imageButtons) {
@@ -123,6 +124,8 @@ TEST_F(MainWindowTest, LoadingSetsEveryOutletAndAction) {
         EXPECT_TRUE(button->hasAction());
         EXPECT_FALSE(button->toolTip().empty());
     }
+    // Nothing plays yet, so full screen would do nothing.
+    EXPECT_FALSE(c->fullScreen->isEnabled());
     const std::vector<std::pair<const char*, View*>> views = {
         {"subWindowTrackView", c->subWindowTrackView.get()},
         {"tableView", c->tableView.get()},
