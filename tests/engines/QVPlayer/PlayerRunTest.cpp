@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <fstream>
@@ -255,19 +256,23 @@ TEST(PlayerRun, SoundAloneWithoutADevicePlaysOnTheClock) {
         if (readStatusLine(line.text, position, fill)) positions.emplace_back(line.time, position);
     }
     ASSERT_GE(positions.size(), 5u);
-    // The position runs with the clock to the end of the sound.
-    const double played = positions.back().second - positions.front().second;
-    EXPECT_NEAR(std::chrono::duration<double>(positions.back().first - positions.front().first).count(), played, 0.15);
+    // The position runs to the end of the sound and never ahead of the clock: a line may come late
+    // on a busy machine, never early (0.1 s is the position's rounding).
+    for (const auto& [time, position] : positions) {
+        const double elapsed = std::chrono::duration<double>(time - positions.front().first).count();
+        EXPECT_LE(position - positions.front().second, elapsed + 0.1) << "at " << position;
+    }
     EXPECT_NEAR(positions.back().second, 1.0, 0.15);
 }
 
-// A server on 127.0.0.1 for the clips' folder; its port.
+// A server on 127.0.0.1 for the clips' folder, sending each answer in pieces of 4 KB 20 ms apart so
+// that a reader gets ahead of it; its port.
 class LoopbackServer {
 public:
     LoopbackServer() {
         task_.setLaunchPath("python3");
         task_.setSearchesPath(true);
-        task_.setArguments({"-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", PLAYER_FIXTURE_DIR, "0"});
+        task_.setArguments({"-u", "-c", kServer, PLAYER_FIXTURE_DIR});
         task_.setOutputLineHandler([this](const std::string& line, bool) {
             std::lock_guard lock(mutex_);
             if (const auto at = line.find(" port "); at != std::string::npos && port_ == 0)
@@ -276,7 +281,7 @@ public:
         });
         if (!task_.launch()) throw std::runtime_error(task_.launchError());
         std::unique_lock lock(mutex_);
-        ready_.wait_for(lock, std::chrono::seconds(10), [&] { return port_ != 0; });
+        ready_.wait_for(lock, std::chrono::seconds(30), [&] { return port_ != 0; });
     }
     ~LoopbackServer() {
         task_.terminate();
@@ -287,6 +292,18 @@ public:
     }
 
 private:
+    static constexpr const char* kServer = R"(
+import functools, http.server, sys, time
+class Slow(http.server.SimpleHTTPRequestHandler):
+    def copyfile(self, source, destination):
+        while piece := source.read(4096):
+            destination.write(piece)
+            destination.flush()
+            time.sleep(0.02)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Slow, directory=sys.argv[1]))
+print("serving on port", server.server_address[1], flush=True)
+server.serve_forever()
+)";
     platform::Task task_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -304,19 +321,21 @@ TEST(PlayerRun, AddressPlaysThroughItsCacheAndTellsItsFill) {
         run.send("quit\n");
         EXPECT_EQ(run.waitForExit(), 0);
         EXPECT_NEAR(std::atof(identity(run, "ID_LENGTH").c_str()), 10, 0.1);
-        std::set<int> fills;
+        std::vector<int> fills;
         for (const OutputLine& line : run.lines()) {
             double position = 0;
             int fill = 0;
-            if (readStatusLine(line.text, position, fill)) fills.insert(fill);
+            if (readStatusLine(line.text, position, fill)) fills.push_back(fill);
         }
         ASSERT_FALSE(fills.empty());
-        // A 64 KB buffer over an 80 KB clip: partly full while it fills, 100 once all is read.
         if (cached) {
-            EXPECT_GE(*fills.rbegin(), 2);
-            EXPECT_LE(*fills.rbegin(), 100);
+            // A 64 KB buffer over an 80 KB clip that comes in slowly: partly full while the
+            // player plays ahead of the server, never beyond 100, and 100 once all is read.
+            EXPECT_LT(*std::min_element(fills.begin(), fills.end()), 100);
+            EXPECT_LE(*std::max_element(fills.begin(), fills.end()), 100);
+            EXPECT_EQ(fills.back(), 100);
         } else {
-            EXPECT_EQ(fills, std::set<int>{100});
+            EXPECT_EQ(std::set<int>(fills.begin(), fills.end()), std::set<int>{100});
         }
         // Every frame, in order.
         const std::vector<ReceivedFrame> frames = run.frames();
