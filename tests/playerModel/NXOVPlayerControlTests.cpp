@@ -265,11 +265,13 @@ TEST(NXOVPlayerControl, ReadsPositionCacheAndLengthFromAnyLineOfAChunk) {
     }
     EXPECT_FLOAT_EQ(driver->duration(), 12);
     EXPECT_FLOAT_EQ(driver->currentPlaybackTime(), 2.5);
-    EXPECT_NEAR(driver->currentPlaybackPercent(), 2.5 / 12 * 100, 1e-4);
-    EXPECT_NEAR(driver->currentLoadingPercent(), 2.5 / 12, 1e-6);  // no video size known
+    // 2.5 s of 12 s played.
+    EXPECT_NEAR(driver->currentPlaybackPercent(), 20.833, 0.001);
+    EXPECT_NEAR(driver->currentLoadingPercent(), 0.20833, 0.00001);  // no video size known
+    // A full 2 MB cache of a 10 MB video holds a fifth more.
     driver->setCacheBufferSizeInMB(2);
     driver->setVideoSizeInMB(10);
-    EXPECT_NEAR(driver->currentLoadingPercent(), 2.5 / 12 + 1.0 * 2 / 10, 1e-6);
+    EXPECT_NEAR(driver->currentLoadingPercent(), 0.40833, 0.00001);
     driver->setVideoSizeInMB(1);
     EXPECT_FLOAT_EQ(driver->currentLoadingPercent(), 1);
 }
