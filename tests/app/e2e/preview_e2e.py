@@ -27,6 +27,8 @@ PLAY_BUTTON = (656, 365)
 PAUSE_BUTTON = (686, 365)
 SNAPSHOT_BUTTON = (727, 365)
 SLIDER_MIDDLE = (790, 330)
+# The inside of the position slider's track, one row through its middle.
+SLIDER_TRACK = (702, 330, 177, 1)
 FULL_SCREEN_BUTTON = (800, 365)
 # On the full-screen bar, from the screen's bottom left.
 BAR_PAUSE_BUTTON = (13, 7)
@@ -53,6 +55,17 @@ class Preview(E2ETest):
         """Whether the preview shows the test picture's yellow bar (a DVD's still has none)."""
         rgb = self.preview(app).rgb
         return any(rgb[i] > 200 and rgb[i + 1] > 200 and rgb[i + 2] < 60 for i in range(0, len(rgb), 3))
+
+    @staticmethod
+    def position_fill(app):
+        """How far the position slider's fill reaches into its track, in pixels from the left: up to
+        the first pixel of the empty track's colour (that of its right end)."""
+        track = app.main.shot().crop(*SLIDER_TRACK)
+        empty = track.pixel(SLIDER_TRACK[2] - 1, 0)
+        for x in range(SLIDER_TRACK[2]):
+            if sum(abs(a - b) for a, b in zip(track.pixel(x, 0), empty)) < 24:
+                return x
+        return SLIDER_TRACK[2]
 
     def moving(self, app):
         first = self.preview(app).rgb
@@ -108,15 +121,23 @@ class Preview(E2ETest):
 
         app.main.click(*PAUSE_BUTTON)
         app.display.move(*POINTER_PARKING)
-        time.sleep(1)
+        wait_until(lambda: not self.moving(app), 30, "the preview to stand still after Pause")
         self.assertFalse(self.moving(app), "the preview plays on while paused")
         app.main.click(*PAUSE_BUTTON)
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: self.moving(app), 10, "the preview to go on")
 
+        # Seeking to the middle of the two minutes: the slider follows the player's own position
+        # once a second, so a fill that stays in the middle and grows there is where the player went.
+        before = self.position_fill(app)
+        self.assertLess(before, SLIDER_TRACK[2] // 4, "the slider is not near the start before the seek")
         app.main.click(*SLIDER_MIDDLE)
         app.display.move(*POINTER_PARKING)
-        time.sleep(1.5)
+        middle = SLIDER_TRACK[2] * 2 // 5
+        wait_until(lambda: self.position_fill(app) > middle, 30, "the slider at the sought middle")
+        sought = self.position_fill(app)
+        wait_until(lambda: self.position_fill(app) > sought, 30, "the playback to go on from the middle")
+        self.assertGreater(self.position_fill(app), middle, "the player went back from the sought middle")
         save_shot(app.main.shot(), "preview-sought")
         app.main.click(*SNAPSHOT_BUTTON)
         shot = session.home / "Pictures" / "shot0001.png"
