@@ -218,6 +218,12 @@ void NXViewRenderControl::qvplayerDidShowFrame(QVPlayerVideoRenderer* renderer) 
     }
 }
 
+void NXViewRenderControl::qvplayerDidFail(QVPlayerVideoRenderer* renderer, const std::string& reason) {
+    if (renderer != videoEditRender_.get()) return;
+    DNLog("-->The editor's player broke the picture hand-over: %s", reason.c_str());
+    if (myEditQVPlayerTask_) myEditQVPlayerTask_->terminateAndWait();
+}
+
 void NXViewRenderControl::qvplayerTerminated(const QVPlayerProcess* task) {
     if (!myEditQVPlayerTask_ || myEditQVPlayerTask_.get() != task) return;
     myEditQVPlayerTask_.reset();

@@ -115,6 +115,8 @@ public:
     void qvplayerWillStart(QVPlayerVideoRenderer* renderer) override;
     void qvplayerDidShowFrame(QVPlayerVideoRenderer* renderer) override;
     void qvplayerDidEnded(QVPlayerVideoRenderer*) override {}
+    // A player that broke the hand-over is ended; its end is reported as any player's.
+    void qvplayerDidFail(QVPlayerVideoRenderer* renderer, const std::string& reason) override;
 
 private:
     void qvplayerTerminated(const QVPlayerProcess* task);

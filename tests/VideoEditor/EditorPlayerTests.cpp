@@ -1,5 +1,6 @@
 // The editor's preview player against a stand-in player program that keeps every command it is
-// sent: with trimming on, playback past the trim window goes back to its start.
+// sent: with trimming on, playback past the trim window goes back to its start; and against one
+// that breaks the picture hand-over, which it ends.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "VideoEditor/NXViewRenderControl.h"
+#include "platform/foundation/RunLoop.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -87,4 +89,30 @@ TEST(EditorPlayer, PlaybackStaysWithinTheTrimWindowWhileTrimmingIsOn) {
     }
     EXPECT_EQ(receivedOnce(said, expected), expected);
     player->terminatePlayer();
+}
+
+namespace {
+
+class StopListener : public NXViewRenderControlListener {
+public:
+    void videoWillStartAction(NXViewRenderControl*) override {}
+    void videoStopped() override { ++stops; }
+    int stops = 0;
+};
+
+}  // namespace
+
+TEST(EditorPlayer, APlayerThatBreaksThePictureHandOverIsEnded) {
+    for (const char* breach : {"one-byte-pixels", "shrinks"}) {
+        SCOPED_TRACE(breach);
+        auto player = std::make_shared<RecordingPlayer>(FAKE_HANDOVER_PLAYER);
+        StopListener listener;
+        player->setVideoControl(&listener);
+        player->auto_detect_video_format_with_node(nullptr);
+        player->playVideoWidthParams({breach});
+        ASSERT_TRUE(player->isRunning());
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return listener.stops > 0; }, 60));
+        EXPECT_EQ(listener.stops, 1);
+        EXPECT_FALSE(player->isRunning());
+    }
 }
