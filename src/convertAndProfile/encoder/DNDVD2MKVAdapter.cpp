@@ -1,13 +1,12 @@
 #include "convertAndProfile/encoder/DNDVD2MKVAdapter.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 
 #include "Utilities/DNLogger.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DynamicLibrary.h"
 #include "platform/foundation/FileManager.h"
 
 namespace {
@@ -17,7 +16,7 @@ constexpr std::int32_t kStartedEvent = 3298;
 struct DNDVD2MKVContext {
     // Guarded by gLock.
     bool present = false;
-    void* library = nullptr;
+    platform::DynamicLibrary library;
     DNEngineEventCallback callback = nullptr;
     void* userData = nullptr;
     appMainProc run = nullptr;
@@ -75,19 +74,16 @@ int DNDVD2MKVInit(DNEngineEventCallback callback, void* userData) {
     }
     gContext.callback = callback;
     gContext.userData = userData;
-    if (gContext.library) return 0;
-    void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!library) return failToLoad(dlerror());
-    auto setInfo = reinterpret_cast<HBSetInfoCallbackFuncProc>(dlsym(library, "HBSetInfoCallbackFunc"));
-    auto run = reinterpret_cast<appMainProc>(dlsym(library, "appMain"));
-    auto stop = reinterpret_cast<HBStopJobProc>(dlsym(library, "HBStopJob"));
-    auto lastError = reinterpret_cast<HBLastErrorProc>(dlsym(library, "HBLastError"));
-    if (!setInfo || !run || !stop || !lastError) {
-        dlclose(library);
-        return failToLoad(path + ": the engine's entry points are missing");
-    }
+    if (gContext.library.isOpen()) return 0;
+    platform::DynamicLibrary library(path);
+    if (!library.isOpen()) return failToLoad(library.errorString());
+    auto setInfo = library.function<HBSetInfoCallbackFuncProc>("HBSetInfoCallbackFunc");
+    auto run = library.function<appMainProc>("appMain");
+    auto stop = library.function<HBStopJobProc>("HBStopJob");
+    auto lastError = library.function<HBLastErrorProc>("HBLastError");
+    if (!setInfo || !run || !stop || !lastError) return failToLoad(path + ": the engine's entry points are missing");
     setInfo(DNDVD2MKVInfoCallback);
-    gContext.library = library;
+    gContext.library = std::move(library);
     gContext.run = run;
     gContext.stop = stop;
     gContext.lastError = lastError;
@@ -99,7 +95,7 @@ int DNDVD2MKVRun(int argc, char** argv, int runLength) {
     appMainProc run;
     {
         std::lock_guard lock(gLock);
-        if (!gContext.present || !gContext.library) return -1;
+        if (!gContext.present || !gContext.library.isOpen()) return -1;
         run = gContext.run;
         gLastError.clear();
     }
@@ -113,7 +109,7 @@ int DNDVD2MKVStop() {
     HBStopJobProc stop;
     {
         std::lock_guard lock(gLock);
-        if (!gContext.present || !gContext.library) return -1;
+        if (!gContext.present || !gContext.library.isOpen()) return -1;
         stop = gContext.stop;
     }
     stop(0);
@@ -124,8 +120,7 @@ int DNDVD2MKVUnload() {
     std::lock_guard running(gRunLock);
     std::lock_guard lock(gLock);
     if (!gContext.present) return -1;
-    if (gContext.library) dlclose(gContext.library);
-    gContext.library = nullptr;
+    gContext.library.close();
     gContext.run = nullptr;
     gContext.stop = nullptr;
     gContext.lastError = nullptr;
