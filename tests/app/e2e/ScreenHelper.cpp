@@ -4,13 +4,19 @@
 //                                     black strip at the top that counts up 20 times a second
 //   screen_helper close WINDOW        asks a window to close as a window manager's close button
 //                                     does (WM_DELETE_WINDOW)
+//   screen_helper disc FOLDER FREE    a small filesystem over FOLDER with only FREE bytes left;
+//                                     prints the path to write into (or "no disc: " and why) and
+//                                     keeps the filesystem until its standard input closes
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
+
+#include "support/MountedFolder.h"
 
 // After Qt's headers: Xlib's macros (Bool, Status, ...) would break them.
 #include <X11/Xlib.h>
@@ -64,10 +70,20 @@ int closeWindow(unsigned long window) {
 
 }  // namespace
 
+int holdNearlyFullDisc(const std::string& folder, std::size_t freeBytes) {
+    const auto disc = vantrel::testing::MountedFolder::nearlyFull(folder, std::size_t{4} << 20, freeBytes);
+    std::cout << (disc.whyNot().empty() ? disc.path() : "no disc: " + disc.whyNot()) << std::endl;
+    std::string ignored;
+    while (std::getline(std::cin, ignored)) {
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "close") return closeWindow(std::strtoul(argv[2], nullptr, 0));
+    if (argc == 4 && std::string(argv[1]) == "disc") return holdNearlyFullDisc(argv[2], std::strtoul(argv[3], nullptr, 0));
     if (argc != 6 || std::string(argv[1]) != "quadrants") {
-        std::fprintf(stderr, "usage: %s quadrants X Y W H | close WINDOW\n", argv[0]);
+        std::fprintf(stderr, "usage: %s quadrants X Y W H | close WINDOW | disc FOLDER FREE\n", argv[0]);
         return 2;
     }
     QApplication app(argc, argv);

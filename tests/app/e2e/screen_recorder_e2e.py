@@ -3,9 +3,11 @@
 quarters is recorded as a region at 10 frames a second through the recorder window, with its
 count-down and the frame around the region; a click during the recording leaves its mark; a
 second, full-screen recording shows no frame and takes the next free name; closing is refused
-while recording; a recordings folder that cannot be written says so and lists nothing. Then the
-camera recorder, opened from the main window with a generated camera and tone: its preview is
-mirrored, its meter lit, a recording of two seconds has picture and sound and reaches the list.
+while recording; a recordings folder that cannot be written says so and lists nothing. Recording
+onto a disc that fills says that nothing was kept when no picture fit, and else keeps a movie that
+decodes whole. Then the camera recorder, opened from the main window with a generated camera and
+tone: its preview is mirrored, its meter lit, a recording of two seconds has picture and sound and
+reaches the list.
 Usage: screen_recorder_e2e.py"""
 
 import datetime
@@ -93,6 +95,53 @@ class ScreenRecorder(E2ETest):
         }
         defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
         session.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
+
+    def nearly_full_disc(self, folder, free):
+        """A small filesystem over the folder with only `free` bytes left, kept for the test's run:
+        the folder as the program writes into it."""
+        folder.mkdir(parents=True)
+        disc = subprocess.Popen([str(HELPER), "disc", str(folder), str(free)], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, text=True)
+        self.addCleanup(disc.wait, 30)
+        self.addCleanup(disc.stdin.close)
+        path = disc.stdout.readline().strip()
+        if path.startswith("no disc"):
+            self.skipTest(path)
+        return Path(path)
+
+    def test_a_recording_onto_a_full_disc_keeps_what_fit_or_says_it_was_lost(self):
+        session = self.session("screen-recorder-full-disc")
+        disc = self.nearly_full_disc(session.home / "Videos" / "recordings", 4096)
+        self.seed(session, disc, session.home / "Videos" / "camera")
+        quadrants = helper(self.display, "quadrants", *REGION)
+        self.addCleanup(quadrants.kill)
+        app = Vantrel(session)
+        app.main.click(*RECORD_SCREEN)
+        recorder = self.recorder_window(app)
+        wait_until(lambda: app.window_ids() == {recorder.id}, 20, "the flip over to the recorder")
+        # First no room for a single picture, then room for some: each recording ends by itself.
+        for room, said, shot in ((0, "Nothing was recorded.", "lost"), (300_000, "stays in the movie", "kept")):
+            filler = disc / "filler"
+            os.truncate(filler, filler.stat().st_size - room)
+            before = app.window_ids()
+            recorder.click(*RECORDER["start"])
+            alert = wait_until(lambda: [w for w in app.others() if w.id not in before and w.geometry()[2:] != (300, 200)],
+                               120, f"the message about the full disc ({shot})")[0]
+            app.settled(alert)
+            save_shot(alert.shot(), f"screen-recorder-full-disc-{shot}")
+            session.wait_for_log(said)
+            movies = self.movies(disc)
+            if room == 0:
+                self.assertEqual(movies, [], "a movie without a picture was left")
+            else:
+                self.assertEqual(len(movies), 1)
+                decoded = subprocess.run(["ffmpeg", "-v", "error", "-xerror", "-nostdin", "-i", str(movies[0]), "-f", "null",
+                                          "-"], capture_output=True, text=True, timeout=120)
+                self.assertEqual((decoded.returncode, decoded.stderr), (0, ""), "the kept movie does not decode whole")
+                self.assertGreater(int(movie_facts(movies[0])["nb_read_frames"]), 1)
+            alert.focus()
+            self.display.key("Return")
+            wait_until(lambda: alert.id not in app.window_ids(), 20, "the message to close")
 
     def recorder_window(self, app):
         def find():
