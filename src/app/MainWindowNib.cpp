@@ -330,8 +330,8 @@ private:
                           "Show the pictures saved from the preview", &NXAppController::openSelectedFile);
         c_.fullScreen = previewButton(154, "right_fullscreen", "right_fullscreen_down",
                                       "Play the preview full screen", &NXAppController::makeFullScreen);
-        // Live only while a picture plays.
-        c_.fullScreen->setEnabled(false);
+        // Live only while the preview plays: with no player they have nothing to act on.
+        for (const auto& button : {c_.capureSnap, c_.openFile, c_.fullScreen}) button->setEnabled(false);
 
         const Font digits("monospace", 10);
         c_.playedDuration = makeLabel(Rect(2, 51, 61, 18), "00:00:00", 0, platform::TextAlignment::Right);

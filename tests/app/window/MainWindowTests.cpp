@@ -124,7 +124,9 @@ TEST_F(MainWindowTest, LoadingSetsEveryOutletAndAction) {
         EXPECT_TRUE(button->hasAction());
         EXPECT_FALSE(button->toolTip().empty());
     }
-    // Nothing plays yet, so full screen would do nothing.
+    // Nothing plays yet, so these would do nothing.
+    EXPECT_FALSE(c->capureSnap->isEnabled());
+    EXPECT_FALSE(c->openFile->isEnabled());
     EXPECT_FALSE(c->fullScreen->isEnabled());
     const std::vector<std::pair<const char*, View*>> views = {
         {"subWindowTrackView", c->subWindowTrackView.get()},
