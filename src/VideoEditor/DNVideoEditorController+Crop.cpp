@@ -20,7 +20,6 @@ constexpr int kFreePreset = 0;
 constexpr int kBlackBorderPreset = 1;
 // How far a rectangle's proportions may stray from a preset's ratio by rounding to even pixels.
 constexpr double kRatioTolerance = 0.01;
-enum CropMember { Left, Top, Width, Height };
 }  // namespace
 
 bool DNVideoEditorController::editorEnableCrop() const { return edit() && edit()->isEnableCrop(); }
@@ -82,10 +81,8 @@ float DNVideoEditorController::videoMaxCropTop() const {
 }
 
 float DNVideoEditorController::videoMaxCropHeight() const {
-    const double F = selectionView->frame().height();
-    const platform::Rect area = selectionView->selectionArea();
-    const double top = F - (area.origin.y + area.size.height);
-    return DNVideoEditorEvenPixels(top > 0 ? F - top : F + 0.1, videoScale_);
+    return DNVideoEditorEvenPixels(
+        DNVideoEditorMaxHeightPoints(selectionView->selectionArea(), selectionView->frame().height()), videoScale_);
 }
 
 float DNVideoEditorController::videoMinCropWidth() const {
@@ -99,21 +96,11 @@ float DNVideoEditorController::videoMinCropHeight() const {
 void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
     const double across = horizontalPixelsPerPoint();
     if (videoScale_ <= 0 || across <= 0 || !std::isfinite(pixels)) return;
-    const double F = selectionView->frame().height();
-    const double points =
-        std::max(0.0, double(pixels) / (member == Left || member == Width ? across : videoScale_));
+    const bool isAcross = member == DNVideoEditorRectLeft || member == DNVideoEditorRectWidth;
+    const double points = std::max(0.0, double(pixels) / (isAcross ? across : videoScale_));
     const platform::Rect before = selectionView->selectionArea();
-    platform::Rect area = before;
-    switch (member) {
-    case Left: area.origin.x = points; break;
-    case Width: area.size.width = points; break;
-    case Height:
-        // The upper edge stays where it is.
-        area.origin.y += area.size.height - points;
-        area.size.height = points;
-        break;
-    case Top: area.origin.y = F - points - area.size.height; break;
-    }
+    const platform::Rect area = DNVideoEditorRectWithMember(before, DNVideoEditorRectMember(member), points,
+                                                            selectionView->frame().height());
     selectionView->setSelectionArea(area);
     // A typed rectangle that no longer has the chosen preset's ratio (or that replaced the one a
     // preset without a ratio chose) is the user's own: the chooser says so and the lock goes.
@@ -126,10 +113,10 @@ void DNVideoEditorController::setCropSelectionMember(int member, float pixels) {
     cropSelectionChanged();
 }
 
-void DNVideoEditorController::setVideoCropOriginLeft(float pixels) { setCropSelectionMember(Left, pixels); }
-void DNVideoEditorController::setVideoCropOriginTop(float pixels) { setCropSelectionMember(Top, pixels); }
-void DNVideoEditorController::setVideoCropWidth(float pixels) { setCropSelectionMember(Width, pixels); }
-void DNVideoEditorController::setVideoCropHeight(float pixels) { setCropSelectionMember(Height, pixels); }
+void DNVideoEditorController::setVideoCropOriginLeft(float pixels) { setCropSelectionMember(DNVideoEditorRectLeft, pixels); }
+void DNVideoEditorController::setVideoCropOriginTop(float pixels) { setCropSelectionMember(DNVideoEditorRectTop, pixels); }
+void DNVideoEditorController::setVideoCropWidth(float pixels) { setCropSelectionMember(DNVideoEditorRectWidth, pixels); }
+void DNVideoEditorController::setVideoCropHeight(float pixels) { setCropSelectionMember(DNVideoEditorRectHeight, pixels); }
 
 void DNVideoEditorController::cropSelectionChanged() {
     effectView->setCropRectPercent(selectionView->selectionAreaPercentage());

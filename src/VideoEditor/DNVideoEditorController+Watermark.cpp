@@ -24,7 +24,6 @@
 namespace {
 constexpr int kWatermarkImage = 0;
 constexpr int kWatermarkText = 1;
-enum WatermarkMember { kLeft, kTop, kWidth, kHeight };
 }  // namespace
 
 bool DNVideoEditorController::canEnableWaterMark() const {
@@ -134,38 +133,25 @@ float DNVideoEditorController::watermarkMaxTop() const {
     return float((watermark->frame().height() - watermark->selectionArea().size.height) * watermarkPixelsPerPoint().height);
 }
 float DNVideoEditorController::watermarkMaxHeight() const {
-    const double F = watermark->frame().height();
-    const platform::Rect area = watermark->selectionArea();
-    const double top = F - (area.origin.y + area.size.height);
-    return float((top > 0 ? F - top : F + 0.1) * watermarkPixelsPerPoint().height);
+    return float(DNVideoEditorMaxHeightPoints(watermark->selectionArea(), watermark->frame().height()) *
+                 watermarkPixelsPerPoint().height);
 }
 
 void DNVideoEditorController::setWatermarkMember(int member, float pixels) {
     const platform::Size perPoint = watermarkPixelsPerPoint();
     if (perPoint.width <= 0 || perPoint.height <= 0 || !std::isfinite(pixels)) return;
-    const bool across = member == kLeft || member == kWidth;
+    const bool across = member == DNVideoEditorRectLeft || member == DNVideoEditorRectWidth;
     const double points = std::max(0.0, double(pixels) / (across ? perPoint.width : perPoint.height));
-    const double F = watermark->frame().height();
-    platform::Rect area = watermark->selectionArea();
-    switch (member) {
-    case kLeft: area.origin.x = points; break;
-    case kWidth: area.size.width = points; break;
-    case kHeight:
-        // The upper edge stays where it is.
-        area.origin.y += area.size.height - points;
-        area.size.height = points;
-        break;
-    case kTop: area.origin.y = F - points - area.size.height; break;
-    }
-    watermark->setSelectionArea(area);
+    watermark->setSelectionArea(DNVideoEditorRectWithMember(watermark->selectionArea(), DNVideoEditorRectMember(member),
+                                                            points, watermark->frame().height()));
     watermark->setNeedsDisplay(true);
     if (!refreshing_) refreshControls();
 }
 
-void DNVideoEditorController::setWatermarkOriginLeft(float pixels) { setWatermarkMember(kLeft, pixels); }
-void DNVideoEditorController::setWatermarkOriginTop(float pixels) { setWatermarkMember(kTop, pixels); }
-void DNVideoEditorController::setWatermarkWidth(float pixels) { setWatermarkMember(kWidth, pixels); }
-void DNVideoEditorController::setWatermarkHeight(float pixels) { setWatermarkMember(kHeight, pixels); }
+void DNVideoEditorController::setWatermarkOriginLeft(float pixels) { setWatermarkMember(DNVideoEditorRectLeft, pixels); }
+void DNVideoEditorController::setWatermarkOriginTop(float pixels) { setWatermarkMember(DNVideoEditorRectTop, pixels); }
+void DNVideoEditorController::setWatermarkWidth(float pixels) { setWatermarkMember(DNVideoEditorRectWidth, pixels); }
+void DNVideoEditorController::setWatermarkHeight(float pixels) { setWatermarkMember(DNVideoEditorRectHeight, pixels); }
 
 void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {
     if (!edit() || watermarkTypeIndex() != kWatermarkText) return;

@@ -45,3 +45,22 @@ platform::Size DNVideoEditorShownSize(platform::Size stored, platform::Size aspe
 }
 
 float DNVideoEditorEvenPixels(double points, double scale) { return float(std::round(points * scale / 2) * 2); }
+
+platform::Rect DNVideoEditorRectWithMember(platform::Rect area, DNVideoEditorRectMember member, double points,
+                                           double frameHeight) {
+    switch (member) {
+    case DNVideoEditorRectLeft: area.origin.x = points; break;
+    case DNVideoEditorRectWidth: area.size.width = points; break;
+    case DNVideoEditorRectHeight:
+        area.origin.y += area.size.height - points;
+        area.size.height = points;
+        break;
+    case DNVideoEditorRectTop: area.origin.y = frameHeight - points - area.size.height; break;
+    }
+    return area;
+}
+
+double DNVideoEditorMaxHeightPoints(const platform::Rect& area, double frameHeight) {
+    const double top = frameHeight - (area.origin.y + area.size.height);
+    return top > 0 ? frameHeight - top : frameHeight + 0.1;
+}

@@ -27,3 +27,14 @@ platform::Size DNVideoEditorShownSize(platform::Size stored, platform::Size aspe
 
 // Preview points to source pixels rounded to the nearest even number, halves away from zero.
 float DNVideoEditorEvenPixels(double points, double scale);
+
+// A member of a selection rectangle that the sheet's number fields set.
+enum DNVideoEditorRectMember { DNVideoEditorRectLeft, DNVideoEditorRectTop, DNVideoEditorRectWidth, DNVideoEditorRectHeight };
+
+// The area, y growing upward in a frame `frameHeight` points high, with one member set to `points`:
+// the top counts down from the frame's upper edge, and a new height keeps the upper edge in place.
+platform::Rect DNVideoEditorRectWithMember(platform::Rect area, DNVideoEditorRectMember member, double points,
+                                           double frameHeight);
+// The most height the area may take, in points: down from its upper edge to the frame's bottom
+// (a little more than the frame while that edge is at the frame's top).
+double DNVideoEditorMaxHeightPoints(const platform::Rect& area, double frameHeight);

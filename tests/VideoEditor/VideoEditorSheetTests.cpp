@@ -622,11 +622,15 @@ TEST_F(VideoEditorSheet, TheSheetSpeaksTheUsersLanguage) {
         editor->displayVideoEditorPanel(nullptr);
         ASSERT_EQ(editor->innerSubtitlePopUp->numberOfItems(), 1);
         EXPECT_EQ(editor->innerSubtitlePopUp->itemTitleAtIndex(0), c.noSubtitle);
-        if (c.keepSize) EXPECT_EQ(editor->profileResolutionValue->stringValue(), c.keepSize);
+        if (c.keepSize) {
+            EXPECT_EQ(editor->profileResolutionValue->stringValue(), c.keepSize);
+        }
         editor->openPanelForChooseSRTFile(nullptr);
         editor->openImageForWatermark(nullptr);
         ASSERT_GE(files->shown.size(), 2u);
-        if (c.subtitleDialog) EXPECT_EQ(files->shown[files->shown.size() - 2].title, c.subtitleDialog);
+        if (c.subtitleDialog) {
+            EXPECT_EQ(files->shown[files->shown.size() - 2].title, c.subtitleDialog);
+        }
         EXPECT_EQ(files->shown.back().title, c.pictureDialog);
         editor->onEditorDone(nullptr);
     }

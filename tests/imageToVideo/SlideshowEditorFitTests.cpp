@@ -23,15 +23,6 @@ using namespace slideshoweditortest;
 
 namespace {
 
-const std::string& music(int seconds) {
-    static std::map<int, std::string> made;
-    auto& path = made[seconds];
-    if (path.empty())
-        path = tone(vantrel::testing::makeTempFolder("music") + "/tone" + std::to_string(seconds) + ".m4a",
-                    seconds);
-    return path;
-}
-
 std::shared_ptr<DNGraphicsNode> slideshowOfPhotos(int count) {
     std::vector<Color> colours;
     for (int i = 0; i < count; ++i) colours.push_back(Color::rgb(i % 2, (i / 2) % 2, 0.5));

@@ -29,17 +29,6 @@ using namespace slideshoweditortest;
 
 namespace {
 
-// Made once for the program: ffmpeg is the slow part.
-const std::string& music(double seconds) {
-    static std::map<double, std::string> made;
-    auto& path = made[seconds];
-    if (path.empty())
-        path =
-            tone(vantrel::testing::makeTempFolder("music") + "/tone" + std::to_string(int(seconds)) + ".m4a",
-                 seconds);
-    return path;
-}
-
 const std::vector<Color> kFive = {Color::rgb(1, 0, 0), Color::rgb(0, 1, 0), Color::rgb(0, 0, 1),
                                   Color::rgb(1, 1, 0), Color::rgb(0, 1, 1)};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 #include "PhotoTestSupport.h"
@@ -35,6 +36,15 @@ std::string tone(const std::string& path, double seconds, int frequency) {
                                                     ":sample_rate=8000:duration=" + std::to_string(seconds),
                                                 "-ac", "1", "-b:a", "24k", path});
     if (status != 0) throw std::runtime_error("ffmpeg could not make the tone " + path);
+    return path;
+}
+
+const std::string& music(double seconds) {
+    static std::map<double, std::string> made;
+    std::string& path = made[seconds];
+    if (path.empty())
+        path = tone(vantrel::testing::makeTempFolder("music") + "/tone" + std::to_string(int(seconds)) + ".m4a",
+                    seconds);
     return path;
 }
 

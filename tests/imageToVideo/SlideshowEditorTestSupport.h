@@ -17,6 +17,8 @@ std::string photoFolder(const std::string& prefix, const std::vector<platform::C
                         int width = 32, int height = 24);
 // A sine tone of the length made by ffmpeg; the extension chooses the format.
 std::string tone(const std::string& path, double seconds, int frequency = 440);
+// A tone of the length, made once for the program (ffmpeg is the slow part).
+const std::string& music(double seconds);
 // A slideshow of the folders, in their order.
 std::shared_ptr<DNGraphicsNode> slideshowOf(const std::vector<std::string>& folders);
 // A new editor from the interface file.
