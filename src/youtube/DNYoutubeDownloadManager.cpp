@@ -157,8 +157,10 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
     }
     steps_.clear();
     stepIndex_ = 0;
-    guessedAudioBytes_ = link->biggestSizeOfAudioStream().empty() ? 0 : link->audioStreamSize();
-    guessedVideoBytes_ = std::max(0.0, segment->videoSize() - guessedAudioBytes_);
+    audioTally_ = {};
+    videoTally_ = {};
+    audioTally_.guessedBytes = link->biggestSizeOfAudioStream().empty() ? 0 : link->audioStreamSize();
+    videoTally_.guessedBytes = std::max(0.0, segment->videoSize() - audioTally_.guessedBytes);
     auto addSteps = [&](const std::vector<std::string>& addresses, bool audio) {
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             Step step;
@@ -174,6 +176,8 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
     };
     addSteps(segment->videoURLs(), false);
     addSteps(link->biggestSizeOfAudioStream(), true);
+    videoTally_.parts = double(segment->videoURLs().size());
+    audioTally_.parts = double(link->biggestSizeOfAudioStream().size());
     return true;
 }
 
@@ -267,25 +271,19 @@ void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& reques
 }
 
 void DNYoutubeDownloadManager::stepDone() {
-    Step& step = steps_[stepIndex_++];
-    step.bytes = std::int64_t(platform::FileManager::fileSize(step.doneFile).value_or(0));
+    const Step& step = steps_[stepIndex_++];
+    StreamTally& tally = step.audio ? audioTally_ : videoTally_;
+    tally.wholeParts += 1;
+    tally.wholeBytes += double(platform::FileManager::fileSize(step.doneFile).value_or(0));
     reviseEstimate();
 }
 
 void DNYoutubeDownloadManager::reviseEstimate() {
     // The analysis guesses a segmented stream's size from its announced rate; the parts received
-    // tell better: each stream is taken to be as many times its whole parts' mean as it has parts.
+    // tell better.
     double estimate = 0;
-    for (const bool audio : {false, true}) {
-        double count = 0, whole = 0, bytes = 0;
-        for (const Step& step : steps_) {
-            if (step.audio != audio) continue;
-            ++count;
-            if (step.bytes >= 0) ++whole, bytes += double(step.bytes);
-        }
-        if (count > 0)
-            estimate += whole > 0 ? bytes / whole * count : (audio ? guessedAudioBytes_ : guessedVideoBytes_);
-    }
+    for (const StreamTally* tally : {&videoTally_, &audioTally_})
+        if (tally->parts > 0) estimate += tally->estimate();
     if (const auto segment = runningJob_->selectedSgmt()) segment->setVideoSize(estimate);
     runningJob_->setDownloadSize(runningJob_->downloadSize());  // the row follows the new total
 }

@@ -66,7 +66,12 @@ private:
         std::string doneFile;     // the whole part
         bool audio = false;
         int index = 0;
-        std::int64_t bytes = -1;  // the whole part's size, once it is whole
+    };
+    // What is known of one stream's size: its parts, how many of them are whole, and their bytes.
+    struct StreamTally {
+        double parts = 0, wholeParts = 0, wholeBytes = 0, guessedBytes = 0;
+        // As many times the whole parts' mean as the stream has parts, else the analysis's guess.
+        double estimate() const { return wholeParts > 0 ? wholeBytes / wholeParts * parts : guessedBytes; }
     };
 
     void startDownload();
@@ -95,9 +100,8 @@ private:
     DNYoutubeNodePtr runningJob_;
     std::vector<Step> steps_;
     std::size_t stepIndex_ = 0;
-    // The analysis's guesses of the running job's picture and sound bytes, for the streams none of
-    // whose parts is whole yet.
-    double guessedVideoBytes_ = 0, guessedAudioBytes_ = 0;
+    // The running job's picture and sound streams, kept up as parts arrive.
+    StreamTally videoTally_, audioTally_;
     NXHTTPRequestPtr currentRequest_;
     // Counts the jobs started: a report about an earlier turn comes too late and is dropped.
     std::uint64_t turn_ = 0;
