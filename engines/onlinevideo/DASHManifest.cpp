@@ -170,12 +170,15 @@ std::string fillTemplate(const std::string& pattern, const std::string& id, long
         }
         const auto percent = field.find('%');
         const std::string name = field.substr(0, percent);
-        int width = 0;
+        long long width = 0;
         if (percent != std::string::npos)
-            width = std::atoi(field.c_str() + percent + 1 + (field[percent + 1] == '0'));
+            width = std::strtoll(field.c_str() + percent + 1 + (field[percent + 1] == '0'), nullptr, 10);
+        // No number has more digits than this; a wider field is no template a server means.
+        constexpr long long kWidestNumber = 32;
+        if (width > kWidestNumber) throw AnalysisError("The manifest has a damaged segment template.");
         auto number_text = [width](long long value) {
             std::string digits = std::to_string(value);
-            while (int(digits.size()) < width) digits.insert(digits.begin(), '0');
+            if ((long long)digits.size() < width) digits.insert(0, std::size_t(width) - digits.size(), '0');
             return digits;
         };
         if (name == "RepresentationID")
