@@ -29,12 +29,16 @@ struct MovieWriter::Impl {
     AVAudioFifo* fifo = nullptr;
     AVFrame* soundFrame = nullptr;
     AVPacket* packet = nullptr;
+    // A picture's packet waits for the next one: only then is its duration known, and each
+    // fragment starts where the one before it ends.
+    AVPacket* heldPicture = nullptr;
     long long lastPts = -1;
     long long pictures = 0;        // handed to the encoder
     long long picturesMuxed = 0;   // of those, given to the muxer as packets
     long long picturesOnDisk = 0;  // of those, in fragments that reached the file whole
     long long bytesOnDisk = 0;     // where the last whole fragment ends
-    long long samples = 0;
+    long long samples = 0;         // timestamp of the next sound sample given to the encoder
+    long long soundToDrop = 0;     // of the first sound, the part the encoder's lead-in stands for
     bool finished = false;
     std::string error;
 
@@ -44,6 +48,7 @@ struct MovieWriter::Impl {
         if (fifo) av_audio_fifo_free(fifo);
         av_frame_free(&soundFrame);
         av_packet_free(&packet);
+        av_packet_free(&heldPicture);
         if (format) {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
@@ -66,13 +71,26 @@ struct MovieWriter::Impl {
             if (result < 0) return fail("The encoder failed", result);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            if (stream == videoStream) {
+                if (heldPicture->data && !writeHeldPicture(packet->dts - heldPicture->dts)) return false;
+                av_packet_move_ref(heldPicture, packet);
+                continue;
+            }
             result = av_interleaved_write_frame(format, packet);
             if (result < 0) return fail("The movie could not be written", result);
-            if (stream != videoStream) continue;
-            // Each picture closes a fragment, so a failed write loses no more than the one picture.
-            ++picturesMuxed;
-            if (!writeFragment()) return false;
         }
+    }
+
+    // A fragment's start in the file is where the fragment before it ended, so a picture's
+    // duration must reach the next picture's time.
+    bool writeHeldPicture(long long duration) {
+        heldPicture->duration = duration;
+        const int result = av_interleaved_write_frame(format, heldPicture);
+        av_packet_unref(heldPicture);
+        if (result < 0) return fail("The movie could not be written", result);
+        // Each picture closes a fragment, so a failed write loses no more than the one picture.
+        ++picturesMuxed;
+        return writeFragment();
     }
 
     // Ends the running fragment and pushes it to the file; only then does it count as kept.
@@ -136,6 +154,9 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
     m.video->time_base = AVRational{1, settings.frameRate};
     m.video->framerate = AVRational{settings.frameRate, 1};
     m.video->gop_size = settings.frameRate;
+    // Pictures in the order they are shown: decode times then never fall below zero, which a
+    // movie of fragments after an empty header cannot hold.
+    m.video->max_b_frames = 0;
     if (m.format->oformat->flags & AVFMT_GLOBALHEADER) m.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(m.video->priv_data, "preset", "veryfast", 0);
     av_opt_set(m.video->priv_data, "crf", "23", 0);
@@ -162,8 +183,13 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const Settings& settings, std::
         m.audioStream->time_base = m.audio->time_base;
         m.fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, settings.sampleRate);
         m.soundFrame = av_frame_alloc();
+        // The encoder's first packet is a lead-in placed before the sound it is given. Every track
+        // of the movie starts at zero, so the lead-in takes the place of the recording's first
+        // samples and the sound keeps its time beside the pictures.
+        m.soundToDrop = m.samples = m.audio->initial_padding;
     }
     m.packet = av_packet_alloc();
+    m.heldPicture = av_packet_alloc();
 
     if ((result = avio_open(&m.format->pb, settings.path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return failed("The movie \"" + settings.path + "\" cannot be created", result);
@@ -193,7 +219,10 @@ bool MovieWriter::writeSound(const float* left, const float* right, int count) {
     std::lock_guard lock(mutex_);
     Impl& m = *impl_;
     if (m.finished || !m.error.empty() || !m.audio) return false;
-    const void* planes[2] = {left, right};
+    const int dropped = static_cast<int>(std::min<long long>(m.soundToDrop, count));
+    m.soundToDrop -= dropped;
+    count -= dropped;
+    const void* planes[2] = {left + dropped, right + dropped};
     if (av_audio_fifo_write(m.fifo, const_cast<void**>(planes), count) < count)
         return m.fail("No memory for sound", AVERROR(ENOMEM));
     return m.drainSound(false);
@@ -204,12 +233,14 @@ std::string MovieWriter::finish() {
     Impl& m = *impl_;
     if (m.finished) return m.error;
     m.finished = true;
-    if (m.error.empty()) m.encode(m.video, m.videoStream, nullptr);
+    if (m.error.empty() && m.encode(m.video, m.videoStream, nullptr) && m.heldPicture->data)
+        m.writeHeldPicture(av_rescale_q(1, m.video->time_base, m.videoStream->time_base));
     if (m.audio && m.error.empty() && m.drainSound(true)) m.encode(m.audio, m.audioStream, nullptr);
     // After a failed write the muxer's state no longer matches the file: no trailer then.
     if (m.error.empty()) {
         const int result = av_write_trailer(m.format);
-        if (result < 0) m.fail("The movie could not be finished", result);
+        if (result < 0)
+            m.fail("The movie could not be finished", result);
         else if (m.flushedToDisk())
             m.picturesOnDisk = m.pictures;
     }

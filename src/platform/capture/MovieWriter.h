@@ -1,9 +1,10 @@
 // platform::capture::MovieWriter: writes a QuickTime movie (.mov) with H.264 picture and, when
 // asked, AAC sound, as frames arrive. The movie is written in fragments, one for each picture
-// (with the sound beside it), each pushed to the file when it ends, so a recording cut short (a
-// full disc, a crash) stays playable up to its last whole fragment. Every write reports failure,
-// and the first error is kept: after it nothing more is written, and finish() cuts the file back
-// to its last whole fragment.
+// (with the sound beside it), each pushed to the file once the next picture is encoded, so a
+// recording cut short (a full disc, a crash) stays playable up to its last whole fragment.
+// Every write reports failure, and the first error is kept: after it nothing more is written,
+// and finish() cuts the file back to its last whole fragment.
+//
 // Safe to call from several threads (picture and sound come from their own).
 #pragma once
 

@@ -5,7 +5,8 @@ count-down and the frame around the region; a click during the recording leaves 
 second, full-screen recording shows no frame and takes the next free name; closing is refused
 while recording; a recordings folder that cannot be written says so and lists nothing. Recording
 onto a disc that fills says that nothing was kept when no picture fit, and else keeps a movie that
-decodes whole. Then the camera recorder, opened from the main window with a generated camera and
+decodes whole. Every recording's packets decode in rising time from zero, as any player needs
+them. Then the camera recorder, opened from the main window with a generated camera and
 tone: its preview is mirrored, its meter lit, a recording of two seconds has picture and sound and
 reaches the list.
 Usage: screen_recorder_e2e.py"""
@@ -65,6 +66,29 @@ def movie_facts(path):
                           "-of", "default=noprint_wrappers=1", str(path)],
                          capture_output=True, text=True, check=True, timeout=120).stdout
     return dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+
+
+def timestamp_faults(path):
+    """What a player stumbles on: in a stream, a packet that does not start at zero or decode after
+    the one before, or a presentation time given twice; and anything the general engine's encoder
+    program warns about when it reads the movie through."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "packet=stream_index,pts,dts", "-of",
+                          "compact=p=0", str(path)], capture_output=True, text=True, check=True, timeout=60).stdout
+    faults, last, shown = [], {}, {}
+    for number, line in enumerate(out.splitlines()):
+        packet = dict(field.split("=", 1) for field in line.split("|"))
+        stream, pts, dts = packet["stream_index"], int(packet["pts"]), int(packet["dts"])
+        if stream not in last and dts != 0:
+            faults.append(f"stream {stream} starts at dts {dts}")
+        elif stream in last and dts <= last[stream]:
+            faults.append(f"packet {number} of stream {stream}: dts {dts} after {last[stream]}")
+        if pts in shown.setdefault(stream, set()):
+            faults.append(f"packet {number} of stream {stream}: pts {pts} again")
+        last[stream] = dts
+        shown[stream].add(pts)
+    warnings = subprocess.run(["ffmpeg", "-v", "warning", "-nostdin", "-i", str(path), "-f", "null", "-"],
+                              capture_output=True, text=True, timeout=120).stderr
+    return faults + warnings.splitlines()
 
 
 def near(colour, expected, tolerance=60):
@@ -294,6 +318,7 @@ class ScreenRecorder(E2ETest):
         facts = movie_facts(movie)
         self.assertEqual((facts["codec_name"], int(facts["width"]), int(facts["height"])), ("h264", w, h))
         self.assertIn("mov", facts["format_name"])
+        self.assertEqual(timestamp_faults(movie), [])
         duration = float(facts["duration"])
         self.assert_length(duration, stopping - started_at, stopped - last_miss)
         # Ten pictures a second throughout: the length is the pictures it holds.
@@ -339,6 +364,7 @@ class ScreenRecorder(E2ETest):
         wait_until(lambda: movie_facts(second_movie).get("nb_read_frames"), 20, "the full-screen movie")
         facts = movie_facts(second_movie)
         self.assertEqual((int(facts["width"]), int(facts["height"])), SCREEN)
+        self.assertEqual(timestamp_faults(second_movie), [])
 
         # A recordings folder that cannot be written: a clear message, nothing new listed.
         folder.rename(folder.with_name("recordings-kept"))
@@ -408,6 +434,7 @@ class ScreenRecorder(E2ETest):
                              timeout=60).stdout
         self.assertIn("codec_type=video", out)
         self.assertIn("codec_type=audio", out)
+        self.assertEqual(timestamp_faults(movie), [])
         self.assert_length(float(out.split("duration=")[1].split()[0]), before_stop - after_start,
                            after_stop - before_start)
 

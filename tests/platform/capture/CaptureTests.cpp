@@ -1,18 +1,23 @@
 // The capture layer for real: generated sources registered as a camera and a sound input run
 // through the whole session (preview, levels, the movie writer), and the movies are read back.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "platform/capture/CaptureDevices.h"
 #include "platform/capture/CaptureLibrary.h"
 #include "platform/capture/CapturePresets.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/MediaCaptureSession.h"
+#include "platform/capture/MovieWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
@@ -20,6 +25,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/frame.h>
 }
 
 using namespace platform::capture;
@@ -115,6 +121,55 @@ DecodedMovie decodeMovie(const std::string& path) {
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
     return movie;
+}
+
+// Each stream's packets in file order: their decode and presentation times in seconds.
+struct PacketTimes {
+    double dts = 0, pts = 0;
+    bool known = false;
+};
+using StreamPackets = std::map<int, std::vector<PacketTimes>>;
+
+StreamPackets readPacketTimes(const std::string& path) {
+    StreamPackets streams;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return streams;
+    avformat_find_stream_info(format, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        const double base = av_q2d(format->streams[packet->stream_index]->time_base);
+        streams[packet->stream_index].push_back(
+            {packet->dts * base, packet->pts * base,
+             packet->dts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE});
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    return streams;
+}
+
+// What is wrong with a movie's timestamps, one line a fault: every stream starts at zero, its
+// decode times rise strictly from the first packet and no presentation time comes twice, as a
+// player needs them.
+std::vector<std::string> timestampFaults(const std::string& path) {
+    const StreamPackets streams = readPacketTimes(path);
+    if (streams.empty()) return {"no packet can be read"};
+    std::vector<std::string> faults;
+    for (const auto& [stream, packets] : streams) {
+        std::set<double> shown;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            const std::string where = fmt::format("stream {} packet {}", stream, i);
+            if (!packets[i].known) faults.push_back(where + " has no timestamp");
+            if (i == 0 && packets[i].dts != 0)
+                faults.push_back(fmt::format("{} starts at {}", where, packets[i].dts));
+            if (i > 0 && packets[i].dts <= packets[i - 1].dts)
+                faults.push_back(
+                    fmt::format("{}: dts {} after {}", where, packets[i].dts, packets[i - 1].dts));
+            if (!shown.insert(packets[i].pts).second)
+                faults.push_back(fmt::format("{}: pts {} again", where, packets[i].pts));
+        }
+    }
+    return faults;
 }
 
 const char* kCamera = "test:camera";
@@ -223,6 +278,60 @@ TEST(PictureSlots, LatePicturesKeepTheirSlotAndBunchedOnesTakeTheNextFreeOne) {
     }
 }
 
+TEST(MovieWriterTimestamps, EveryTrackStartsAtZeroAndEachPictureKeepsItsSlot) {
+    // At 10 pictures a second, each picture with a tenth of a second of sound before or after it.
+    struct Case {
+        const char* what;
+        bool sound, soundFirst;
+        std::vector<long long> slots;      // those given a picture
+        std::vector<double> pictureTimes;  // where the movie shows them
+    } cases[] = {
+        {"pictures only", false, false, {0, 1, 2, 3, 4}, {0, 0.1, 0.2, 0.3, 0.4}},
+        {"the first picture before any sound", true, false, {0, 1, 2, 3, 4}, {0, 0.1, 0.2, 0.3, 0.4}},
+        {"sound before the first picture", true, true, {0, 1, 2, 3, 4}, {0, 0.1, 0.2, 0.3, 0.4}},
+        {"the first picture late by a slot", true, true, {1, 2, 3}, {0, 0.2, 0.3}},
+        {"the source skipped two slots", true, false, {0, 1, 4, 5}, {0, 0.1, 0.4, 0.5}},
+    };
+    const std::string folder = vantrel::testing::makeTempFolder("writer");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovieWriter::Settings settings;
+        settings.path = folder + "/" + std::to_string(&c - cases) + ".mov";
+        settings.size = {64, 48};
+        settings.frameRate = 10;
+        settings.sound = c.sound;
+        std::string error;
+        auto writer = MovieWriter::create(settings, error);
+        ASSERT_TRUE(writer) << error;
+        AVFrame* picture = av_frame_alloc();
+        picture->width = settings.size.width;
+        picture->height = settings.size.height;
+        picture->format = AV_PIX_FMT_YUV420P;
+        ASSERT_GE(av_frame_get_buffer(picture, 0), 0);
+        const std::vector<float> tone(settings.sampleRate / 10, 0.1f);
+        const auto writeSound = [&] {
+            writer->writeSound(tone.data(), tone.data(), static_cast<int>(tone.size()));
+        };
+        for (const long long slot : c.slots) {
+            if (c.sound && c.soundFirst) writeSound();
+            ASSERT_GE(av_frame_make_writable(picture), 0);
+            for (int plane = 0; plane < 3; ++plane)
+                std::memset(picture->data[plane], static_cast<int>(slot * 20),
+                            static_cast<std::size_t>(picture->linesize[plane]) * (plane ? 24 : 48));
+            writer->writePicture(picture, slot);
+            if (c.sound && !c.soundFirst) writeSound();
+        }
+        av_frame_free(&picture);
+        ASSERT_EQ(writer->finish(), "");
+        EXPECT_EQ(timestampFaults(settings.path), std::vector<std::string>{});
+        std::vector<double> shown;
+        StreamPackets streams = readPacketTimes(settings.path);
+        for (const PacketTimes& packet : streams[0]) shown.push_back(packet.pts);
+        ASSERT_EQ(shown.size(), c.pictureTimes.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_NEAR(shown[i], c.pictureTimes[i], 1e-3) << i;
+    }
+}
+
 TEST_F(CaptureSessionTest, TestSourcesAreListedAsDevices) {
     const auto cameraList = cameras();
     ASSERT_FALSE(cameraList.empty());
@@ -265,6 +374,7 @@ TEST_F(CaptureSessionTest, RecordsCameraAndToneIntoAQuickTimeMovieWithMirroredPr
     EXPECT_EQ(movie.audio, "aac");
     EXPECT_EQ(movie.width, 320);
     EXPECT_EQ(movie.height, 240);
+    EXPECT_EQ(timestampFaults(path), std::vector<std::string>{});
     // No longer than the recording ran, and most of the two seconds recorded before the stop.
     constexpr double kFrameInterval = 1.0 / 15;
     EXPECT_LE(movie.seconds, ran.count() + kFrameInterval);
@@ -304,9 +414,10 @@ TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
     // The source skips no picture, so each fills the slot after the one before.
     constexpr double kFrameInterval = 1.0 / 15;
     EXPECT_NEAR(movie.frames * kFrameInterval, elapsed, kFrameInterval + 0.01);
-    // The sound encoder leads in with one frame of its own and pads out the last one.
+    // The sound encoder's lead-in takes the place of the first samples, and it pads out the last
+    // frame.
     constexpr double kSoundFrame = 1024.0 / 48000;
-    EXPECT_NEAR(movie.soundSeconds, elapsed + 1.5 * kSoundFrame, kSoundFrame);
+    EXPECT_NEAR(movie.soundSeconds, elapsed + 0.5 * kSoundFrame, kSoundFrame);
 }
 
 TEST_F(CaptureSessionTest, AStopWaitsOnlyBrieflyForACameraThatStalled) {
