@@ -324,6 +324,16 @@ void Player::present() {
     }
 }
 
+void Player::showSoughtPicture() {
+    // Decoded from the key picture before the place sought; the clock stands where it was set.
+    while (video_ && pictures_.empty() && readMore()) {
+    }
+    if (pictures_.empty())
+        dropBefore_ = -1;
+    else
+        present();
+}
+
 void Player::seek(double target) {
     if (length_ > 0) target = std::min(target, std::max(0.0, length_ - frameSeconds_));
     target = std::max(0.0, target);
@@ -456,6 +466,7 @@ int Player::run(const std::atomic<bool>& stopRequested) {
         readCommands(0);
         if (quit_ || stopRequested) break;
         if (paused_) {
+            if (dropBefore_ >= 0) showSoughtPicture();
             readCommands(50);
             continue;
         }

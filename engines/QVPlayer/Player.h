@@ -49,6 +49,8 @@ private:
     void drainPipeline();
     bool startHandover();
     void present();
+    // Paused after a seek: the picture at the place sought, shown once.
+    void showSoughtPicture();
     void seek(double target);
     void setPaused(bool paused);
     void readCommands(int waitMilliseconds);

@@ -308,7 +308,10 @@ void NXAppController::openSelectedFile(Control*) {
 }
 
 void NXAppController::durationValueChanged(Control* sender) {
-    if (sender) qvplayerControl->seekToDuration(sender->doubleValue());
+    if (!sender) return;
+    qvplayerControl->seekToDuration(sender->doubleValue());
+    // Paused, the timer is off: the labels still follow the seek.
+    playbackTimer();
 }
 
 void NXAppController::volumeValueChanged(Control* sender) {

@@ -153,7 +153,11 @@ void NXQVPlayerProcessControl::stopPlay() {
 void NXQVPlayerProcessControl::pauseOrContinue() { sendToQVPlayersInput("pause\n"); }
 
 void NXQVPlayerProcessControl::seekToDuration(double seconds) {
-    sendToQVPlayersInput(QVPlayerNumber("seek %.1f 2\n", seconds));
+    // A seek resumes a paused player: one paused stays paused, showing the place sought.
+    const std::string command = QVPlayerNumber("seek %.1f 2\n", seconds);
+    sendToQVPlayersInput(isPaused_ ? command + " pause\n" : command);
+    // The player tells its position only while it plays; until then it is where it was sent.
+    if (myTask_) currentPlaybackTime_ = seconds;
 }
 
 void NXQVPlayerProcessControl::skipSeconds(double seconds) { sendToQVPlayersInput(QVPlayerNumber("seek %.1f 0\n", seconds)); }

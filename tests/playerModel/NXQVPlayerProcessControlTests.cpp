@@ -167,9 +167,15 @@ TEST(NXQVPlayerProcessControl, PauseAndSeekFollowThePlayer) {
     driver->pauseOrContinue();
     ASSERT_TRUE(runUntil([&] { return driver->isPlayerPuased(); }));
     EXPECT_EQ(driver->status(), 2u);
-    driver->seekToDuration(6);  // resumes
-    ASSERT_TRUE(runUntil([&] { return !driver->isPlayerPuased() && driver->currentPlaybackTime() >= 6; }));
-    EXPECT_EQ(notifications.count("status"), 2);
+    // Paused, a seek stays paused at the place sought.
+    driver->seekToDuration(6);
+    EXPECT_EQ(driver->currentPlaybackTime(), 6);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("status") == 2; }));
+    EXPECT_TRUE(driver->isPlayerPuased());
+    EXPECT_EQ(driver->currentPlaybackTime(), 6);
+    driver->pauseOrContinue();
+    ASSERT_TRUE(runUntil([&] { return !driver->isPlayerPuased() && driver->currentPlaybackTime() > 6; }));
+    EXPECT_EQ(notifications.count("status"), 3);
     EXPECT_NEAR(driver->videoDuration(), 10, 0.05);
     driver->terminatePlayers();
     ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));

@@ -156,6 +156,14 @@ TEST_F(PreviewTest, PauseSwapsTheImageAndStopsTheTimerUntilPlaybackGoesOn) {
     player->time = 7;
     clock->advance(2);
     EXPECT_EQ(played(), "");
+    // A seek while paused: the labels and the slider show the place sought at once.
+    controller->durationSlider->setDoubleValue(42);
+    controller->durationValueChanged(controller->durationSlider.get());
+    EXPECT_EQ(played(), "00:00:42");
+    EXPECT_EQ(left(), "00:00:18");
+    EXPECT_EQ(controller->durationSlider->value(), 42);
+    EXPECT_EQ(controller->playbackTimerId(), 0u);
+    player->time = 7;
 
     controller->pausePlayback(nullptr);
     EXPECT_FALSE(player->paused);

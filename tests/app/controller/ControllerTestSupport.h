@@ -54,6 +54,8 @@ public:
     void startPlaybackWithNode(const std::shared_ptr<NXBasicMediaNode>& node) override;
     void stopPlay() override;
     void pauseOrContinue() override;
+    // As the real driver: the position is the place sought until the player tells another.
+    void seekToDuration(double seconds) override { time = seconds; }
 
     void post(const char* notification);
 };

@@ -132,6 +132,9 @@ struct ScriptCase {
     // The first frame number shown after the last seek, or -1.
     int frameAfterSeek = -1;
     bool screenshot = false;
+    const char* clip = "numbered.mp4";
+    // The frame number the screenshot shows, or -1.
+    int screenshotFrame = -1;
 };
 
 class PlayerCommands : public ::testing::TestWithParam<ScriptCase> {};
@@ -142,7 +145,7 @@ TEST_P(PlayerCommands, FollowsTheScript) {
     ::mkdir(folder.c_str(), 0700);
     PlayerRun::Settings settings;
     settings.workingFolder = folder;
-    PlayerRun run({media("numbered.mp4"), "-identify", "-slave", "-nosound"}, settings);
+    PlayerRun run({media(c.clip), "-identify", "-slave", "-nosound"}, settings);
     std::size_t framesBeforeSeek = 0;
     for (const Step& step : c.steps) {
         switch (step.kind) {
@@ -189,6 +192,9 @@ TEST_P(PlayerCommands, FollowsTheScript) {
         // Width and height of the picture shown, big-endian in the header chunk.
         EXPECT_EQ(std::uint8_t(header[19]), 64);
         EXPECT_EQ(std::uint8_t(header[23]), 48);
+        if (c.screenshotFrame >= 0) {
+            EXPECT_NEAR(screenshotFrameNumber(folder + "/shot0001.png"), c.screenshotFrame, 1);
+        }
     }
 }
 
@@ -202,9 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Step::Frames, "", 3}, {Step::Send, "pause\n"}, {Step::Line, "ID_PAUSED"},
                     {Step::Send, "seek 6.0 2\n"}, {Step::Frames, "", 3}, {Step::Send, "quit\n"}},
                    150},
-        ScriptCase{"SeekWithPauseAppendedStaysPaused",
-                   {{Step::Frames, "", 3}, {Step::Send, "seek 4.0 2\n pause\n"}, {Step::Line, "ID_PAUSED"},
-                    {Step::Quiet, "", 300}, {Step::Send, "quit\n"}}},
+        // Paused, a seek between far-apart key frames shows the picture sought, once, and stays
+        // paused there: a screenshot then is of that picture.
+        ScriptCase{"SeekWithPauseAppendedShowsThePlaceSoughtAndStaysPaused",
+                   {{Step::Frames, "", 3}, {Step::Send, "pause\n"}, {Step::Line, "ID_PAUSED"},
+                    {Step::Send, "seek 4.9 2\n pause\n"}, {Step::Frames, "", 1}, {Step::Quiet, "", 300},
+                    {Step::Send, "screenshot 0\n"}, {Step::Line, "*** screenshot 'shot0001.png'"},
+                    {Step::Quiet, "", 300}, {Step::Send, "quit\n"}},
+                   122, true, "numbered-sparse.mp4", 122},
         ScriptCase{"VolumeResumesPausedPlayer",
                    {{Step::Frames, "", 3}, {Step::Send, "pause\n"}, {Step::Line, "ID_PAUSED"},
                     {Step::Send, "set_property mute 1\nset_property volume 20.00\n"}, {Step::Frames, "", 3},

@@ -9,6 +9,11 @@
 #include <stdexcept>
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include "playerModel/QVPlayerOutputLine.h"
 #include "shared/frameHandover/FrameHandover.h"
 
@@ -179,6 +184,30 @@ int frameNumber(const ReceivedFrame& frame) {
     int number = 0;
     for (int bit = 0; bit < 8; ++bit)
         if (pixelAt(frame, bit * 8 + 4, frame.facts.height / 2).y > 128) number |= 1 << bit;
+    return number;
+}
+
+int screenshotFrameNumber(const std::string& path) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return -1;
+    const AVCodec* codec = avcodec_find_decoder(format->streams[0]->codecpar->codec_id);
+    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    int number = -1;
+    if (decoder && avcodec_parameters_to_context(decoder, format->streams[0]->codecpar) >= 0 &&
+        avcodec_open2(decoder, codec, nullptr) >= 0 && av_read_frame(format, packet) >= 0 &&
+        avcodec_send_packet(decoder, packet) >= 0 && avcodec_receive_frame(decoder, picture) >= 0 &&
+        picture->format == AV_PIX_FMT_RGB24) {
+        number = 0;
+        const std::uint8_t* row = picture->data[0] + picture->linesize[0] * (picture->height / 2);
+        for (int bit = 0; bit < 8; ++bit)
+            if (row[(bit * 8 + 4) * 3] > 128) number |= 1 << bit;
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
     return number;
 }
 

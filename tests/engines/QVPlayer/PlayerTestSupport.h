@@ -102,6 +102,8 @@ struct Pixel {
 Pixel pixelAt(const ReceivedFrame& frame, int x, int y);
 // The frame number that numbered.mp4 shows in its eight columns.
 int frameNumber(const ReceivedFrame& frame);
+// The same of a screenshot the player saved; -1 when it cannot be read.
+int screenshotFrameNumber(const std::string& path);
 
 // A status line read as the preview driver reads it: the position and the cache fill, or false
 // when the line is not a status line.
