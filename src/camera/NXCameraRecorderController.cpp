@@ -12,6 +12,7 @@
 #include "camera/NXTimerRemaidView.h"
 #include "camera/NXWaveView.h"
 #include "controls/DNButton.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/capture/CaptureSession.h"
 #include "platform/capture/DeviceWatcher.h"
 #include "platform/foundation/FileManager.h"
@@ -36,6 +37,15 @@ bool listed(const std::vector<platform::capture::CaptureDevice>& devices, const 
     for (const auto& device : devices)
         if (device.uniqueId == uniqueId) return true;
     return false;
+}
+
+// Whether the file is larger than the room left on the folder's disk.
+bool doesNotFitBeside(const std::string& file, const std::string& folder) {
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(file, failed);
+    if (failed) return false;
+    const auto room = std::filesystem::space(folder, failed);
+    return !failed && room.available < size;
 }
 
 }  // namespace
@@ -229,6 +239,10 @@ void NXCameraRecorderController::onRecord(platform::Control*) {
 
 void NXCameraRecorderController::setRecording(bool) {
     if (!captureSession_ || finishing_) return;
+    // The recording goes to a temporary file first: a recordings folder that takes no files would
+    // otherwise show only once the whole recording had been made.
+    if (!isRecording() && DNRefuseOutputFolderBeforeStart(setting()->defaultTargetPlace(), window_.get()))
+        return;
     willChangeValueForKey("recording");
     if (isRecording()) {
         finishing_ = true;
@@ -287,8 +301,14 @@ void NXCameraRecorderController::recordingDidFinish(const std::string& path, con
         // The movie stays whole where it was recorded; nothing that does not exist is handed on.
         DNLog("Camera recorder: cannot move %s to %s: %s", path.c_str(), destination.c_str(),
               failure.c_str());
-        showAlert("The recording could not be moved into the recordings folder.",
-                  failure + "\n" + localizedString("What was recorded is kept in:") + "\n" + path);
+        const std::string kept = localizedString("What was recorded is kept in:") + "\n" + path;
+        if (doesNotFitBeside(path, folder)) {
+            showAlert("The disk of the recordings folder is full.",
+                      folder + "\n\n" + kept + "\n" +
+                          localizedString("Move it from there to a disk with room for it."));
+        } else {
+            showAlert("The recording could not be moved into the recordings folder.", failure + "\n" + kept);
+        }
         return;
     }
     // The temporary file was made for its owner alone; the recording is the user's like any output.

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "Utilities/DNLogger.h"
@@ -43,12 +45,14 @@ void DNOpenFolderOrShowItsPath(const std::string& folder, const std::weak_ptr<pl
 }
 
 bool DNFolderTakesNewFiles(const std::string& folder) {
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (folder.empty()) return false;
+    // Through "/.", a file standing where the folder should be is refused as not being a folder.
+    return ::access((folder + "/.").c_str(), W_OK | X_OK) == 0;
 }
 
 bool DNRefuseUnwritableOutputFolder(const std::string& folder, platform::Window* window) {
     if (DNFolderTakesNewFiles(folder)) return false;
-    DNLog("The chosen output folder cannot be written to: %s", folder.c_str());
+    DNLog("The output folder %s cannot be written to: %s", folder.c_str(), std::strerror(errno));
     auto alert = platform::Alert::alertWithMessageText(
         platform::localizedString("The output folder cannot be written to."), platform::localizedString("OK"),
         {}, {},
@@ -57,4 +61,9 @@ bool DNRefuseUnwritableOutputFolder(const std::string& folder, platform::Window*
     alert->setAlertStyle(platform::AlertStyle::Critical);
     alert->beginSheetModalForWindow(window, [alert](platform::ModalResponse) {});
     return true;
+}
+
+bool DNRefuseOutputFolderBeforeStart(const std::string& folder, platform::Window* window) {
+    DNCreateDirectory(folder);  // does nothing where something already stands
+    return DNRefuseUnwritableOutputFolder(folder, window);
 }

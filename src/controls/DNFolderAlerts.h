@@ -24,3 +24,8 @@ bool DNFolderTakesNewFiles(const std::string& folder);
 // A folder just chosen for output that takes no files is refused with an alert on the window;
 // true when it was refused.
 bool DNRefuseUnwritableOutputFolder(const std::string& folder, platform::Window* window);
+
+// The same check just before a recording or download into the folder starts, since a stored folder
+// may have gone read-only or full of other things since it was chosen: a missing folder is made
+// first, as the writers would make it anyway.
+bool DNRefuseOutputFolderBeforeStart(const std::string& folder, platform::Window* window);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Utilities/DNScreenRecorderSetting.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/capture/CapturePresets.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/Button.h"
@@ -111,6 +112,7 @@ void DNSRWindowController::onBrowseOutputFolder(platform::Control*) {
     panel->beginSheetModalForWindow(settingPannel.get(), [weak, panel](platform::ModalResponse response) {
         auto self = weak.lock();
         if (!self || response != platform::ModalResponseOK || panel->path().empty()) return;
+        if (DNRefuseUnwritableOutputFolder(panel->path(), self->settingPannel.get())) return;
         self->setting()->setTargetFolder(panel->path());
         self->targetFolder->setStringValue(panel->path());
     });

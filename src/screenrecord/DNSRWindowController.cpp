@@ -9,6 +9,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "controls/DNButton.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Button.h"
@@ -140,19 +141,24 @@ std::vector<std::string> DNSRWindowController::fileListNeedToConvert() const {
 void DNSRWindowController::onSetRecordRegion(platform::Control*) {
     if (recorderState_ != Idle) return;
     screenAreaSelector_ = std::make_shared<DNAreaSelectWindow>();
+    // A region chosen before is where the next choice starts.
+    if (recordRegion_ != mainScreenBounds()) {
+        screenAreaSelector_->selectView()->setSelectionArea(recordRegion_);
+        screenAreaSelector_->selectView()->refresh();
+    }
     screenAreaSelector_->setDelegate(weak_from_this());
     screenAreaSelector_->makeKeyAndOrderFront();
 }
 
-void DNSRWindowController::applyRegion(const Rect& region) {
+bool DNSRWindowController::applyRegion(const Rect& region) {
     recordRegion_ = region;
     recordRegionField->setStringValue(regionSizeText(recordRegion_));
-    if (!screenRecorder_) return;
+    if (!screenRecorder_) return true;
     const Rect crop = recordRegion_ == mainScreenBounds() ? Rect() : recordRegion_;
     std::string error;
-    if (!screenRecorder_->addDislayInputTocaptureSession_cropRect(crop, error)) {
-        showAlert("The screen cannot be recorded.", error);
-    }
+    if (screenRecorder_->addDislayInputTocaptureSession_cropRect(crop, error)) return true;
+    showAlert("The screen cannot be recorded.", error);
+    return false;
 }
 
 void DNSRWindowController::onAreaSelectDidFinished(DNAreaSelectWindow* selector) {
@@ -161,7 +167,8 @@ void DNSRWindowController::onAreaSelectDidFinished(DNAreaSelectWindow* selector)
     const bool whole = region.isEmpty() || region == screen;
     if (whole) region = screen;
     fullscreen->setState(whole ? 1 : 0);
-    applyRegion(region);
+    // The selector's button says "Start Recording": the region is taken and the recording starts.
+    if (applyRegion(region)) onStartRecord(nullptr);
 }
 
 void DNSRWindowController::onKeepFullScreen(platform::Control*) {
@@ -183,6 +190,8 @@ void DNSRWindowController::onStartRecord(platform::Control*) {
         return;
     }
     if (recorderState_ != Idle) return;
+    // Said now rather than after the count-down, when the recording would fail to start.
+    if (DNRefuseOutputFolderBeforeStart(setting()->targetFolder(), window_.get())) return;
     if (!screenRecorder_) {
         createCaptureRecorder();
         if (!screenRecorder_) return;

@@ -1,9 +1,10 @@
 // DNSRWindowController: the screen recorder as the user sees it. Its window shows the live picture
 // of the screen, the size of the region to record, a start/stop button, a button that chooses a
-// region, one that shows the recordings and one for the settings sheet. A recording starts after a
-// count-down, runs with a status item to stop it where the desktop has a tray (else the window's
-// own button stops it) and a frame around a region, and ends as a dated movie in the recordings
-// folder, opened at once when so set and handed to the media list when the window closes.
+// region (whose own Start Recording button starts as the start button does), one that shows the
+// recordings and one for the settings sheet. A recording starts after a count-down, runs with a
+// status item to stop it where the desktop has a tray (else the window's own button stops it) and
+// a frame around a region, and ends as a dated movie in the recordings folder, opened at once when
+// so set and handed to the media list when the window closes.
 //
 // The main window makes the controller from the interface file "ScreenRecorder", flips over to
 // its window and calls createCaptureRecorder; "DNScreenRecorderWillDisappear_" tells it to flip
@@ -140,7 +141,8 @@ private:
     void setRecorderState(RecorderState state);
     void showAlert(const std::string& message, const std::string& informative,
                    std::function<void()> afterwards = {});
-    void applyRegion(const platform::Rect& region);
+    // False when the capture refused the region, which the user has then been told.
+    bool applyRegion(const platform::Rect& region);
     void stopTimers();
 
     std::shared_ptr<DNScreenRecorder> screenRecorder_;

@@ -548,7 +548,7 @@ TEST_F(CameraRecorder, DraggingOnThePictureMovesTheWindowAndDraggingElsewhereDoe
     }
 }
 
-TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosen) {
+TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosenAndBeforeARecording) {
     const auto readOnly =
         vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
@@ -562,6 +562,40 @@ TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosen) {
     ASSERT_EQ(alerts->shown.size(), 1u);
     EXPECT_EQ(alerts->shown[0].messageText, "The output folder cannot be written to.");
     EXPECT_EQ(alerts->shown[0].sheetParent, controller->settingPanel.get());
+    controller->endRecorderSettingSheet(nullptr);
+
+    // A folder stored earlier that has become read-only since: nothing is recorded for it.
+    setting->setDefaultTargetPlace(readOnly.path());
+    registerCamera("test:front", "Front");
+    controller->getReadyToRecord();
+    controller->setRecording();
+    EXPECT_FALSE(controller->isRecording());
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    EXPECT_EQ(alerts->shown[1].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[1].sheetParent, controller->window().get());
+}
+
+TEST_F(CameraRecorder, ARecordingTooLargeForTheFoldersDiskSaysTheDiskIsFullAndWhereTheRecordingIsKept) {
+    const auto disc = vantrel::testing::MountedFolder::nearlyFull(vantrel::testing::makeTempFolder("disc"),
+                                                                  std::size_t{1} << 20, 100 << 10);
+    if (!disc.whyNot().empty()) GTEST_SKIP() << "no small disc here: " << disc.whyNot();
+    setting->setIsFinishedOpenIt(false);
+    setting->setDefaultTargetPlace(disc.path());
+    const std::string recorded = temporaryRecording("QTRecorder_large.mov");
+    fs::resize_file(recorded, 256 << 10);
+    controller->recordingDidFinish(recorded, "");
+    EXPECT_EQ(fs::file_size(recorded), 256u << 10) << "the recording was not kept whole";
+    EXPECT_FALSE(controller->lastRecordedFile());
+    EXPECT_TRUE(controller->fileListNeedToConvert().empty());
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "The disk of the recordings folder is full.");
+    for (const std::string& told : {disc.path(), recorded})
+        EXPECT_NE(alerts->shown[0].informativeText.find(told), std::string::npos)
+            << alerts->shown[0].informativeText;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(disc.path())) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"})
+        << "a part of the recording was left on the full disc";
 }
 
 TEST_F(CameraRecorder, ClosingWhenIdleGivesUpTheDevicesAndSaysSo) {

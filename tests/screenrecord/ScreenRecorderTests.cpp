@@ -12,6 +12,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "fakes/FakeAlertPresenter.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "platform/capture/CaptureDevices.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -29,6 +30,7 @@
 #include "screenrecord/DNRecordFrame.h"
 #include "screenrecord/DNSRWindowController.h"
 #include "screenrecord/DNScreenRecorder.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using platform::Point;
@@ -238,6 +240,51 @@ TEST_F(RecorderWindow, ARegionEqualToTheScreenOrEmptyRecordsTheWholeScreen) {
         EXPECT_EQ(controller->recordRegionField->stringValue(),
                   c.shown ? c.shown : DNSRWindowController::regionSizeText(screen));
     }
+}
+
+TEST_F(RecorderWindow, TheRegionWindowStartsFromTheRegionChosenBefore) {
+    const Rect screen = DNSRWindowController::mainScreenBounds();
+    const Rect chosen(100, 80, 320, 240);
+    for (const auto& [region, shown] :
+         {std::pair{chosen, chosen},
+          // The whole screen leaves the window its own first rectangle.
+          std::pair{screen, Rect((screen.width() - 800) / 2, (screen.height() - 600) / 2, 800, 600)}}) {
+        DNAreaSelectWindow earlier(screen);
+        earlier.selectView()->setSelectionArea(region);
+        controller->onAreaSelectDidFinished(&earlier);
+        controller->onSetRecordRegion(nullptr);
+        ASSERT_TRUE(controller->screenAreaSelector());
+        EXPECT_EQ(controller->screenAreaSelector()->selectionArea(), shown);
+        controller->screenAreaSelector()->orderOut();
+    }
+}
+
+TEST_F(RecorderWindow, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosenAndBeforeTheCountDown) {
+    const auto readOnly =
+        vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    const std::string before = setting->targetFolder();
+    controller->window()->makeKeyAndOrderFront();
+    controller->onSettingClick(nullptr);
+    platform::fakes::ScopedFilePanelPresenter panels;
+    panels->answers = {{true, {readOnly.path()}}};
+    controller->onBrowseOutputFolder(nullptr);
+    EXPECT_EQ(setting->targetFolder(), before);
+    EXPECT_EQ(controller->targetFolder->stringValue(), before);
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown[0].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[0].sheetParent, controller->settingPannel.get());
+    controller->onSettingPannelOKClick(nullptr);
+
+    // A folder stored earlier that has become read-only since.
+    setting->setTargetFolder(readOnly.path());
+    controller->onStartRecord(nullptr);
+    EXPECT_EQ(controller->recorderState(), DNSRWindowController::Idle);
+    EXPECT_FALSE(controller->countDownWindow());
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    EXPECT_EQ(alerts->shown[1].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[1].sheetParent, controller->window().get());
+    setting->setTargetFolder(before);
 }
 
 TEST_F(RecorderWindow, SettingsSheetStoresWholeFrameRatesAndCountDownsOfAtLeastOne) {

@@ -61,6 +61,35 @@ bool writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
+// The standard library's copy reports a disk that fills during the copy as an input/output error;
+// copied here, the reason given is the kernel's own. The copy keeps the original's permissions.
+bool copyFileContents(const std::string& from, const std::string& to, std::string* error) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        const int why = errno;
+        if (in >= 0) ::close(in);
+        setError(error, fmt::format("cannot copy {}: {}", from, errnoText(why)));
+        return false;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+    int why = out < 0 ? errno : 0;
+    std::uint8_t buffer[1 << 16];
+    while (why == 0) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || !writeAll(out, buffer, static_cast<std::size_t>(n))) why = errno;
+    }
+    // A full disk may show only when the written data is flushed.
+    if (out >= 0 && ::close(out) != 0 && why == 0) why = errno;
+    ::close(in);
+    if (why == 0) return true;
+    if (out >= 0) ::unlink(to.c_str());
+    setError(error, fmt::format("cannot copy {} to {}: {}", from, to, errnoText(why)));
+    return false;
+}
+
 void syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -169,6 +198,8 @@ bool FileManager::copyItem(const std::string& from, const std::string& to, std::
             fs::copy_symlink(from, to, ec);
         } else if (fs::is_directory(status)) {
             fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+        } else if (fs::is_regular_file(status)) {
+            return copyFileContents(from, to, error);
         } else {
             fs::copy_file(from, to, fs::copy_options::none, ec);
         }

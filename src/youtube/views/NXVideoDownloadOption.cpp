@@ -6,6 +6,7 @@
 
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -110,6 +111,7 @@ void NXVideoDownloadOption::brower2Selected(platform::Control*) {
     panel->beginSheetModalForWindow(optionPanel.get(), [weak, panel](platform::ModalResponse response) {
         auto self = weak.lock();
         if (!self || response != platform::ModalResponseOK || panel->path().empty()) return;
+        if (DNRefuseUnwritableOutputFolder(panel->path(), self->optionPanel.get())) return;
         self->targetFolderField->setStringValue(panel->path());
         self->targetFolderField->setToolTip(panel->path());
         self->setting()->setDownloadTarget(panel->path());

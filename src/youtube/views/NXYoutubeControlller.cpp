@@ -6,6 +6,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "Utilities/Utilities.h"
+#include "controls/DNFolderAlerts.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
@@ -143,6 +144,8 @@ void NXYoutubeControlller::userStartDownload(platform::Control*) {
         userWantStopAll();
         return;
     }
+    // Said before any byte comes, not once a whole download has nowhere to go.
+    if (DNRefuseOutputFolderBeforeStart(destFolderPath_, window_.get())) return;
     // A start tries the failed jobs again; skipped ones stay skipped.
     for (const auto& job : jobs)
         if (job->state() == DNYoutubeJobFailed) job->setState(DNYoutubeJobReady);
@@ -231,6 +234,7 @@ void NXYoutubeControlller::browse2SelectDestFolder(platform::Control*) {
     panel->beginSheetModalForWindow(window_.get(), [weak, panel](platform::ModalResponse response) {
         auto self = weak.lock();
         if (!self || response != platform::ModalResponseOK || panel->path().empty()) return;
+        if (DNRefuseUnwritableOutputFolder(panel->path(), self->window_.get())) return;
         self->setDestFolderPath(panel->path());
         downloadSetting()->setDownloadTarget(panel->path());
     });

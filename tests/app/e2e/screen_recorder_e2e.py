@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The screen recorder as a user drives it, on a private X server: a window of known coloured
-quarters is recorded as a region at 10 frames a second through the recorder window, with its
-count-down and the frame around the region; a click during the recording leaves its mark; a
-second, full-screen recording shows no frame and takes the next free name; closing is refused
-while recording; a recordings folder that cannot be written says so and lists nothing. Recording
+quarters is recorded as a region at 10 frames a second, started from the region window's own
+button, with its count-down and the frame around the region; the region window opens again on
+that region; a click during the recording leaves its mark; a second, full-screen recording shows
+no frame and takes the next free name; closing is refused while recording; a recordings folder
+that cannot be written is refused before any count-down and nothing new is listed. Recording
 onto a disc that fills says that nothing was kept when no picture fit, and else keeps a movie that
 decodes whole. Every recording's packets decode in rising time from zero, as any player needs
 them. Then the camera recorder, opened from the main window with a generated camera and
@@ -193,11 +194,11 @@ class ScreenRecorder(E2ETest):
         wait_until(lambda: alert.id not in app.window_ids(), 20, "the refusal to close")
         self.assertIn(recorder.id, app.window_ids(), f"the recorder closed while {state}")
 
-    def start_count_down(self, app, recorder):
-        """Clicks Start and answers the count-down window as soon as it shows (one window search a
-        look, so the moment is close to the real one)."""
+    def start_count_down(self, app, start):
+        """Starts with the click `start` and answers the count-down window as soon as it shows (one
+        window search a look, so the moment is close to the real one)."""
         before = app.window_ids()
-        recorder.click(*RECORDER["start"])
+        start()
 
         def look():
             for wid in app.window_ids() - before:
@@ -249,20 +250,20 @@ class ScreenRecorder(E2ETest):
         sheet.click(*SHEET_OK)
         wait_until(lambda: sheet.id not in app.window_ids(), 20, "the settings sheet to close")
 
-        # The region: drawn over the known window in the region selector, then confirmed.
+        # The region: drawn over the known window in the region selector, whose Start Recording
+        # button in the region's middle starts the count-down.
+        background_idle = display.shot().pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
         recorder.click(*RECORDER["crop"])
         self.window_of_size(app, SCREEN)
         time.sleep(0.5)
         x, y, w, h = REGION
         display.drag((x, y), (x + w, y + h))
         time.sleep(0.3)
-        display.click(x + w // 2, y + h // 2)
-        self.window_of_size(app, SCREEN, present=False)
-        background_idle = display.shot().pixel(rx + RECORDER["background"][0], ry + RECORDER["background"][1])
 
         # Count-down: three different numbers, the last the narrow 1, each seen as it shows; the
         # recording begins only once the count-down has gone.
-        countdown = self.start_count_down(app, recorder)
+        countdown = self.start_count_down(app, lambda: display.click(x + w // 2, y + h // 2))
+        self.window_of_size(app, SCREEN, present=False)
         cx, cy, cw, ch = countdown.geometry()
         digits = []
         while countdown.id in app.window_ids():
@@ -340,6 +341,19 @@ class ScreenRecorder(E2ETest):
         self.assertTrue(marked, "no frame shows the click")
         self.assertLess(len(marked), len(frames), "the mark stayed after the button was released")
 
+        # The region window opens again on the region chosen before, its button in that region's
+        # middle; Escape leaves it without a recording.
+        recorder.click(*RECORDER["crop"])
+        selector = self.window_of_size(app, SCREEN)
+        time.sleep(0.5)
+        again = display.shot()
+        save_shot(again, "screen-recorder-region-again")
+        button = (x + w // 2 - 50, y + h // 2 + 12)
+        self.assertTrue(near(again.pixel(*button), (51, 51, 51), 20), f"no Start Recording button at {button}")
+        selector.focus()
+        display.key("Escape")
+        self.window_of_size(app, SCREEN, present=False)
+
         # Full screen: no frame, and the next free name. Every name the recording could get in
         # the next seconds is taken twice over, so it ends in " (2)".
         recorder.click(*RECORDER["fullscreen"])
@@ -348,7 +362,7 @@ class ScreenRecorder(E2ETest):
             for name in recording_names(now + datetime.timedelta(seconds=second)):
                 (folder / name).write_bytes(b"")
         taken = set(self.movies(folder))
-        countdown = self.start_count_down(app, recorder)
+        countdown = self.start_count_down(app, lambda: recorder.click(*RECORDER["start"]))
         self.refuse_close(app, recorder, "counting-down")
         wait_until(lambda: countdown.id not in app.window_ids(), 10, "the count-down to end")
         wait_until(lambda: set(self.movies(folder)) - taken, 10, "the full-screen recording to start")
@@ -366,13 +380,14 @@ class ScreenRecorder(E2ETest):
         self.assertEqual((int(facts["width"]), int(facts["height"])), SCREEN)
         self.assertEqual(timestamp_faults(second_movie), [])
 
-        # A recordings folder that cannot be written: a clear message, nothing new listed.
+        # A recordings folder that cannot be written: refused at once with a clear message, no
+        # count-down, nothing new listed.
         folder.rename(folder.with_name("recordings-kept"))
         folder.write_text("not a folder")
         before = app.window_ids()
         recorder.click(*RECORDER["start"])
-        alert = wait_until(lambda: [w for w in app.others() if w.id not in before and w.geometry()[2] != 300],
-                           20, "the message about the folder")[0]
+        alert = wait_until(lambda: [w for w in app.others() if w.id not in before], 20, "the message about the folder")[0]
+        self.assertNotEqual(alert.geometry()[2:], (300, 200), "a count-down began for a folder that takes no files")
         app.settled(alert)
         save_shot(alert.shot(), "screen-recorder-unwritable-folder")
         session.wait_for_log("Not a directory")

@@ -1,5 +1,5 @@
-// Reading files a user may have put anywhere (special files, links, huge files) and writing through
-// symbolic links.
+// Reading files a user may have put anywhere (special files, links, huge files), writing through
+// symbolic links, and moving a file onto another disk that may be full.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/FileManager.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 
 using platform::Data;
@@ -107,4 +108,28 @@ TEST(FileManagerTests, WritesNothingOverSpecialFilesOrLinkLoops) {
     EXPECT_TRUE(isLink(folder + "/to fifo"));
     EXPECT_TRUE(FileManager::isDirectory(folder + "/folder"));
     EXPECT_EQ(FileManager::contentsOfDirectory(folder)->size(), 5u) << "no temporary file is left";
+}
+
+TEST(FileManagerTests, AMoveOntoAnotherDiskThatIsFullSaysSoAndKeepsTheOriginalWhole) {
+    const auto disc = vantrel::testing::MountedFolder::nearlyFull(vantrel::testing::makeTempFolder("disc"),
+                                                                  std::size_t{1} << 20, 64 << 10);
+    if (!disc.whyNot().empty()) GTEST_SKIP() << "no small disc here: " << disc.whyNot();
+    const std::string source = vantrel::testing::makeTempFolder("source");
+    for (const std::size_t size : {std::size_t{16} << 10, std::size_t{256} << 10}) {
+        const bool fits = size < (64 << 10);
+        const std::string from = source + "/movie-" + std::to_string(size);
+        const std::string to = disc.path() + "/movie-" + std::to_string(size);
+        const std::string contents(size, 'm');
+        vantrel::testing::writeFile(from, contents);
+        std::string error;
+        EXPECT_EQ(FileManager::moveItem(from, to, &error), fits) << size;
+        if (fits) {
+            EXPECT_EQ(vantrel::testing::readFile(to), contents);
+            EXPECT_FALSE(FileManager::fileExists(from));
+            continue;
+        }
+        EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+        EXPECT_FALSE(FileManager::fileExists(to)) << "a part of the file was left on the full disc";
+        EXPECT_EQ(vantrel::testing::readFile(from), contents);
+    }
 }

@@ -12,12 +12,16 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "YoutubeTestSupport.h"
+#include "fakes/FakeAlertPresenter.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StandardFolders.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
+#include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
 #include "youtube/views/DNYoutubeCell.h"
@@ -25,6 +29,7 @@
 #include "youtube/views/DNYoutubeParseSheet.h"
 #include "youtube/views/NXButton.h"
 #include "youtube/views/NXProgressBar.h"
+#include "youtube/views/NXVideoDownloadOption.h"
 #include "youtube/views/NXYoutubeControlller.h"
 
 using youtubetest::ffprobe;
@@ -188,6 +193,50 @@ TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
     EXPECT_EQ(running->state(), DNYoutubeJobSkipped);
     EXPECT_EQ(direct->state(), DNYoutubeJobFinished);
     for (auto& [job, token] : tokens) job->removeObserver(token);
+}
+
+TEST_F(WindowDownloads, ASaveToFolderThatTakesNoFilesIsRefusedWhenChosenAndBeforeAnyDownload) {
+    const auto readOnly =
+        vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    const auto setting = DNSetting::shareSetting()->downloadSetting();
+    const std::string stored = setting->downloadTarget();
+    platform::fakes::ScopedAlertPresenter alerts;
+    platform::fakes::ScopedFilePanelPresenter panels;
+
+    // Chosen with the window's button and with the options sheet's.
+    panels->answers = {{true, {readOnly.path()}}, {true, {readOnly.path()}}};
+    controller->browse2SelectDestFolder(nullptr);
+    controller->userWantOptionSetting(nullptr);
+    const auto options = controller->downloadOptionController();
+    ASSERT_TRUE(options);
+    options->brower2Selected(nullptr);
+    EXPECT_EQ(controller->destFolderPath(), output);
+    EXPECT_EQ(setting->downloadTarget(), stored);
+    EXPECT_EQ(options->targetFolderField->stringValue(), stored);
+    ASSERT_EQ(alerts->shown.size(), 2u);
+    for (const auto& shown : alerts->shown)
+        EXPECT_EQ(shown.messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[0].sheetParent, controller->window().get());
+    EXPECT_EQ(alerts->shown[1].sheetParent, options->optionPanel.get());
+    controller->window()->endSheet(options->optionPanel.get());
+
+    // A folder that went read-only after it was chosen: Download Now fetches nothing.
+    const auto parts = [] {
+        return platform::FileManager::contentsOfDirectory(platform::StandardFolders::downloadsFolder())
+            .value_or(std::vector<std::string>{});
+    };
+    const auto partsBefore = parts();
+    controller->setDestFolderPath(readOnly.path());
+    const auto job = addByHand("read-only", mediaURL("clip.mp4?key=read-only"));
+    click(*controller->window(), *controller->downloadNowButton);
+    EXPECT_FALSE(controller->isDownloadStarted());
+    EXPECT_FALSE(DNYoutubeDownloadManager::isYoutubeDownloaderDownloading());
+    EXPECT_EQ(job->state(), DNYoutubeJobReady);
+    ASSERT_EQ(alerts->shown.size(), 3u);
+    EXPECT_EQ(alerts->shown[2].messageText, "The output folder cannot be written to.");
+    EXPECT_EQ(alerts->shown[2].sheetParent, controller->window().get());
+    EXPECT_EQ(parts(), partsBefore) << "parts were downloaded for a folder that takes no files";
 }
 
 // The analysis guesses an HLS stream's size from the rates its playlist announces; the row's total
