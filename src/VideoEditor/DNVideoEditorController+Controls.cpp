@@ -12,6 +12,7 @@
 #include "VideoEditor/NXTimePicker.h"
 #include "model/DNVideoEditProtocol.h"
 #include "platform/kit/Button.h"
+#include "controls/LayoutControls.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/Slider.h"
@@ -219,4 +220,5 @@ void DNVideoEditorController::connectControls() {
         subtitlePositionPopUp->addItemWithTitle(platform::localizedString(position));
     for (const std::string& code : extSubtitleLanguageCodes())
         subtitleLanguagePopUp->addItemWithTitle(platform::localizedString(languageName(code)));
+    widenToFitItems(*subtitleLanguagePopUp);
 }

@@ -14,6 +14,7 @@
 #include "VideoEditor/NXTimePicker.h"
 #include "controls/DNProgressIndicator.h"
 #include "controls/DNTabViewItem.h"
+#include "controls/LayoutControls.h"
 #include "controls/TabView.h"
 #include "platform/graphics/Color.h"
 #include "platform/kit/Button.h"
@@ -200,6 +201,7 @@ void buildCropTab(DNVideoEditorController& editor) {
     editor.cropPresetPopUp = popUp(220);
     const platform::Value names = NXCropCfgValueTransform().transformedValue(editor.selectionView->cropConfigItems());
     for (const platform::Value& name : names.arrayValue()) editor.cropPresetPopUp->addItemWithTitle(name.toString());
+    widenToFitItems(*editor.cropPresetPopUp);
     editor.resetCropButton = button("Reset", 90);
     rows.row(1, {label("Preset:"), editor.cropPresetPopUp, editor.resetCropButton});
     editor.cropLeftField = field(64);
@@ -251,8 +253,10 @@ void buildFoot(DNVideoEditorController& editor, platform::View& content) {
     editor.infoButton = button("Info", 80);
     editor.infoButton->setFrameOrigin({kMargin, y});
     const double statusX = kMargin + editor.infoButton->frame().width() + kGap;
+    // A message that needs more than one line wraps onto a second one beside the buttons.
     editor.statusLabel = platform::TextField::labelWithString({});
-    editor.statusLabel->setFrame(Rect(statusX, y + 6, applyX - kGap - statusX, 18));
+    editor.statusLabel->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    editor.statusLabel->setFrame(Rect(statusX, y - 4, applyX - kGap - statusX, kButtonHeight + 8));
     editor.statusLabel->setTextColor(platform::Color::rgb(0.6, 0.1, 0.1));
     for (const auto& view : ViewList{editor.doneButton, editor.apply2AllButton, editor.infoButton, editor.statusLabel})
         content.addSubview(view);

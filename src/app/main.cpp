@@ -10,52 +10,16 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "app/DNAppLanguage.h"
+#include "app/InterfaceFiles.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
-#include "app/about/NXAboutInfoController.h"
-#include "app/dvdScanner/NXDVDScanerPanel.h"
-#include "app/loaderPanel/DNFileLoaderPanel.h"
-#include "app/mediaInfo/NXFloatInfoWindowController.h"
-#include "app/preferences/NXMainSettingController.h"
-#include "app/tagEditor/DNNodeTagEditor.h"
-#include "app/updates/DNYTBUpdateController.h"
 #include "assistants/DNCaptureController.h"
 #include "assistants/DNWatermarkPictureMaker.h"
-#include "camera/NXCameraRecorderController.h"
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
-#include "convertAndProfile/progress/NXProgressController.h"
-#include "VideoEditor/DNVideoEditorController.h"
-#include "imageToVideo/editor/DNImageEditor.h"
-#include "panels/NXProfileController.h"
 #include "platform/capture/CaptureDevices.h"
-#include "screenrecord/DNSRWindowController.h"
-#include "youtube/views/NXYoutubeControlller.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
-
-namespace {
-
-void registerInterfaceFiles() {
-    NXRegisterMainMenuNib();
-    NXRegisterProgressPanelNib();
-    NXRegisterProfilePanelNib();
-    DNRegisterFileLoaderNib();
-    DNRegisterNodeTagEditorNib();
-    DNRegisterImageEditorNib();
-    DNRegisterVideoEditorNib();
-    NXRegisterDVDScanerNib();
-    NXRegisterMainSettingNib();
-    DNRegisterUpdateFormNib();
-    NXRegisterAboutPanelNib();
-    NXRegisterFloatInfoNib();
-    DNRegisterScreenRecorderNib();
-    NXRegisterCameraRecordNib();
-    platform::capture::registerTestSourcesFromEnvironment();
-    DNRegisterYoutubeNib();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale.
@@ -74,7 +38,8 @@ int main(int argc, char** argv) {
     DAZuruzivInstallBuilderServices();
     DNInstallWatermarkPictureMaker();
     DNCaptureController::installThumbnailQueue();
-    registerInterfaceFiles();
+    platform::capture::registerTestSourcesFromEnvironment();
+    NXRegisterInterfaceFiles();
 
     auto delegate = std::make_shared<KeloVideoZadodededAppDelegate>();
     if (!platform::Nib::loadNibNamed("MainMenu", *delegate)) {

@@ -93,21 +93,27 @@ void buildWindow(NXCameraRecorderController& c) {
     content->addSubview(c.audioLevelView);
 
     const double half = (kWindowWidth - 32) / 2;
-    content->addSubview(localizedLabel("Camera:", Rect(16, 132, 84, 22)));
+    auto cameraLabel = localizedLabel("Camera:", Rect(16, 132, 84, 22));
     c.videoDevicePopUp = std::make_shared<platform::PopUpButton>(Rect(100, 128, half - 96, 26));
-    content->addSubview(localizedLabel("Sound:", Rect(16 + half + 8, 132, 76, 22)));
+    auto soundLabel = localizedLabel("Sound:", Rect(16 + half + 8, 132, 76, 22));
     c.audioDevicePopUp = std::make_shared<platform::PopUpButton>(Rect(16 + half + 84, 128, half - 84, 26));
-    content->addSubview(localizedLabel("Size:", Rect(16, 96, 84, 22)));
+    auto sizeLabel = localizedLabel("Size:", Rect(16, 96, 84, 22));
     c.resolutionPopUp = std::make_shared<platform::PopUpButton>(Rect(100, 92, half - 96, 26));
-    content->addSubview(localizedLabel("Volume:", Rect(16 + half + 8, 96, 76, 22)));
+    auto volumeLabel = localizedLabel("Volume:", Rect(16 + half + 8, 96, 76, 22));
     c.volumeSlider = std::make_shared<platform::Slider>(Rect(16 + half + 84, 94, half - 84, 24));
     c.volumeSlider->setMinValue(0);
     c.volumeSlider->setMaxValue(1);
-    for (const auto& control : {std::static_pointer_cast<platform::View>(c.videoDevicePopUp),
-                                std::static_pointer_cast<platform::View>(c.audioDevicePopUp),
-                                std::static_pointer_cast<platform::View>(c.resolutionPopUp),
-                                std::static_pointer_cast<platform::View>(c.volumeSlider)})
+    const std::pair<std::shared_ptr<platform::TextField>, std::shared_ptr<platform::View>> rows[] = {
+        {cameraLabel, c.videoDevicePopUp},
+        {soundLabel, c.audioDevicePopUp},
+        {sizeLabel, c.resolutionPopUp},
+        {volumeLabel, c.volumeSlider},
+    };
+    for (const auto& [label, control] : rows) {
+        fitLabelBeforeControl(*label, *control);
+        content->addSubview(label);
         content->addSubview(control);
+    }
 
     c.timeRecordView = std::make_shared<NXTimerRemaidView>(Rect(16, 12, 140, 68));
     content->addSubview(c.timeRecordView);
@@ -125,19 +131,23 @@ void buildSettingSheet(NXCameraRecorderController& c) {
         std::make_shared<platform::Panel>(Rect(0, 0, kSheetWidth, kSheetHeight), platform::TitledWindowMask);
     const auto& content = c.settingPanel->contentView();
     double y = kSheetHeight - 44;
-    content->addSubview(localizedLabel("Save to:", Rect(20, y + 2, 90, 22)));
-    c.targetFolderField = platform::TextField::labelWithString({});
-    c.targetFolderField->setFrame(Rect(110, y + 2, kSheetWidth - 240, 22));
-    c.targetFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
-    content->addSubview(c.targetFolderField);
     auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 100, 30);
-    browse->setFrameOrigin({kSheetWidth - 120, y - 3});
+    browse->setFrameOrigin({kSheetWidth - 20 - browse->frame().width(), y - 3});
     content->addSubview(browse);
+    auto saveTo = localizedLabel("Save to:", Rect(20, y + 2, 90, 22));
+    c.targetFolderField = platform::TextField::labelWithString({});
+    c.targetFolderField->setFrame(Rect(110, y + 2, browse->frame().minX() - 10 - 110, 22));
+    c.targetFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
+    fitLabelBeforeControl(*saveTo, *c.targetFolderField);
+    content->addSubview(saveTo);
+    content->addSubview(c.targetFolderField);
     y -= 40;
     c.finishedOpenItBox =
         localizedCheckBox("Open the recording when it is finished", Rect(20, y, kSheetWidth - 40, 24));
-    c.showInFinderBox = localizedCheckBox("Show the recording in its folder", Rect(20, y - 28, kSheetWidth - 40, 24));
-    c.autoAddBox = localizedCheckBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
+    c.showInFinderBox =
+        localizedCheckBox("Show the recording in its folder", Rect(20, y - 28, kSheetWidth - 40, 24));
+    c.autoAddBox =
+        localizedCheckBox("Add the last recording to the list", Rect(20, y - 56, kSheetWidth - 40, 24));
     for (const auto& box : {c.finishedOpenItBox, c.showInFinderBox, c.autoAddBox}) content->addSubview(box);
     auto ok = platform::Button::pushButton(localizedString("OK"), "\r", 96, 32);
     ok->setFrameOrigin({kSheetWidth - 116, 14});

@@ -1,5 +1,7 @@
 #include "controls/LayoutControls.h"
 
+#include <algorithm>
+
 #include "platform/kit/LocalizedStrings.h"
 
 std::shared_ptr<platform::TextField> localizedLabel(const std::string& text, const platform::Rect& frame) {
@@ -20,4 +22,45 @@ std::shared_ptr<DNButton> borderlessImageButton(const platform::Rect& frame) {
     button->setBordered(false);
     button->setImagePosition(platform::ImagePosition::ImageOnly);
     return button;
+}
+
+void fitLabelColumn(const std::vector<std::pair<platform::TextField*, platform::View*>>& rows) {
+    double width = 0;
+    for (const auto& [label, control] : rows) {
+        const platform::Rect was = label->frame();
+        label->sizeToFit();
+        width = std::max({width, was.width(), label->frame().width()});
+        label->setFrame(was);
+    }
+    for (const auto& [label, control] : rows) {
+        const platform::Rect was = label->frame();
+        label->setFrame(platform::Rect(was.minX(), was.minY(), width, was.height()));
+        const platform::Rect field = control->frame();
+        const double left = std::max(field.minX(), was.minX() + width + 4);
+        control->setFrame(platform::Rect(left, field.minY(), field.maxX() - left, field.height()));
+    }
+}
+
+double widenToFit(platform::Button& button, double minimumWidth) {
+    const platform::Rect frame = button.frame();
+    button.sizeToFit();
+    const double width = std::max(minimumWidth, button.frame().width());
+    button.setFrame(platform::Rect(frame.minX(), frame.minY(), width, frame.height()));
+    return width;
+}
+
+void widenToFitItems(platform::PopUpButton& popUp) {
+    const platform::Size was = popUp.frame().size;
+    popUp.sizeToFit();
+    popUp.setFrameSize({std::max(was.width, popUp.frame().width()), was.height});
+}
+
+void fitButtonsFromRight(const std::vector<platform::Button*>& buttons, double gap) {
+    if (buttons.empty()) return;
+    double right = buttons.front()->frame().maxX();
+    for (platform::Button* button : buttons) {
+        const double width = widenToFit(*button, button->frame().width());
+        button->setFrameOrigin({right - width, button->frame().minY()});
+        right -= width + gap;
+    }
 }

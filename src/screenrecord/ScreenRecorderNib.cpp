@@ -36,9 +36,11 @@ void buildWindow(DNSRWindowController& c) {
         std::make_shared<DNCapturePreviewView>(Rect(16, 118, kWindowWidth - 32, kWindowHeight - 134));
     content->addSubview(c.captureView);
 
-    content->addSubview(localizedLabel("Region:", Rect(16, 84, 60, 22)));
+    auto region = localizedLabel("Region:", Rect(16, 84, 60, 22));
     c.recordRegionField = platform::TextField::labelWithString({});
-    c.recordRegionField->setFrame(Rect(78, 84, 150, 22));
+    c.recordRegionField->setFrame(Rect(78, 84, 196, 22));
+    fitLabelBeforeControl(*region, *c.recordRegionField);
+    content->addSubview(region);
     content->addSubview(c.recordRegionField);
     c.fullscreen = localizedCheckBox("Full Screen", Rect(280, 82, 184, 26));
     content->addSubview(c.fullscreen);
@@ -64,8 +66,10 @@ void buildSettingSheet(DNSRWindowController& c) {
     const auto& content = c.settingPannel->contentView();
     const double x = 20 + kLabelWidth, wide = kSheetWidth - x - 20;
     double y = kSheetHeight - 44;
+    std::vector<std::shared_ptr<platform::TextField>> labels;
     auto row = [&](const std::string& title) {
-        content->addSubview(localizedLabel(title, Rect(20, y + 2, kLabelWidth - 8, 22)));
+        labels.push_back(localizedLabel(title, Rect(20, y + 2, kLabelWidth - 8, 22)));
+        content->addSubview(labels.back());
     };
 
     row("Quality:");
@@ -97,7 +101,13 @@ void buildSettingSheet(DNSRWindowController& c) {
     c.targetFolder->setFrame(Rect(x, y + 2, wide - 96, 22));
     c.targetFolder->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
     auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 90, 30);
-    browse->setFrameOrigin({kSheetWidth - 110, y - 3});
+    browse->setFrameOrigin({kSheetWidth - 20 - browse->frame().width(), y - 3});
+    c.targetFolder->setFrameSize({browse->frame().minX() - 10 - x, 22});
+    fitLabelColumn({{labels[0].get(), c.sessionPreset.get()},
+                    {labels[1].get(), c.audioDevices.get()},
+                    {labels[2].get(), c.maxframerateSlider.get()},
+                    {labels[3].get(), c.countStepper.get()},
+                    {labels[4].get(), c.targetFolder.get()}});
     content->addSubview(c.targetFolder);
     content->addSubview(browse);
     y -= 40;
@@ -112,6 +122,7 @@ void buildSettingSheet(DNSRWindowController& c) {
     ok->setFrameOrigin({kSheetWidth - 116, 14});
     auto cancel = platform::Button::pushButton(localizedString("Cancel"), "\x1b", 96, 32);
     cancel->setFrameOrigin({kSheetWidth - 220, 14});
+    fitButtonsFromRight({ok.get(), cancel.get()}, 8);
     content->addSubview(ok);
     content->addSubview(cancel);
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "KitTestSupport.h"
+#include "LayoutChecks.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/DNWatermarkView.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
@@ -567,6 +568,11 @@ TEST_F(VideoEditorSheet, FileDialogsSayWhatTheyOpenAndAGoodChoiceTakesBackTheMes
     editor->chooseExtraSubtitleFile(fixtureFile("noise.srt", randomBytes(4000)));
     editor->chooseWatermarkImage(pictureFile());
     EXPECT_NE(editor->statusLabel->stringValue(), "");
+    // Said in a language that makes it longer, the message still shows whole.
+    platform::LocalizedStrings::setPreferredLanguages({"de"});
+    editor->chooseExtraSubtitleFile(fixtureFile("noise.srt", randomBytes(4000)));
+    platform::LocalizedStrings::setPreferredLanguages({});
+    EXPECT_TRUE(layout_checks::labelShowsWholeText(*editor->statusLabel)) << editor->statusLabel->stringValue();
 }
 
 TEST_F(VideoEditorSheet, TheVolumeControlIsLiveOnlyForASourceWithSound) {

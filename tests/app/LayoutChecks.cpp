@@ -35,6 +35,10 @@ std::string describe(const View& view) {
 }
 
 bool labelShowsWholeText(const platform::TextField& label) {
+    // A label that shortens its text on purpose shows a path or a name that may be of any length.
+    const auto mode = label.lineBreakMode();
+    if (mode == platform::LineBreakMode::TruncateMiddle || mode == platform::LineBreakMode::TruncateHead)
+        return true;
     const std::string text = label.stringValue();
     const Rect box = label.bounds().inset(2, 1);
     platform::AttributedString measured(text, platform::TextAttributes(label.font()));

@@ -1,5 +1,7 @@
 #include "app/loaderPanel/DNLoadingSheetsPanel.h"
 
+#include <algorithm>
+
 #include "Utilities/Utilities.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Button.h"
@@ -58,10 +60,13 @@ void DNLoadingSheetsPanel::build() {
     indicator->setDisplayedWhenStopped(false);
     progressView->addSubview(indicator);
 
-    cancelButton = std::make_shared<platform::Button>(
-        Rect(kWidth - kMargin - kButtonWidth, kBottomLine - kButtonHeight / 2, kButtonWidth, kButtonHeight));
+    cancelButton = std::make_shared<platform::Button>();
     cancelButton->setTitle(platform::localizedString("Cancel"));
     cancelButton->setKeyEquivalent("\x1b");
+    cancelButton->sizeToFit();
+    const double buttonWidth = std::max(kButtonWidth, cancelButton->frame().width());
+    cancelButton->setFrame(
+        Rect(kWidth - kMargin - buttonWidth, kBottomLine - kButtonHeight / 2, buttonWidth, kButtonHeight));
     progressView->addSubview(cancelButton);
 
     panel->contentView()->addSubview(progressView);

@@ -1,11 +1,16 @@
 // The interface file "NXProgressPanel": the sheet's panel with the two check boxes and the stop
 // button along its bottom, the conversion view and the photos view, each the size of the panel's
 // content. The controller it makes is handed to the owner.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "controls/BundleImage.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
-#include "convertAndProfile/progress/NXProgressController.h"
+#include "controls/LayoutControls.h"
 #include "convertAndProfile/progress/ImgEncodeProgressView.h"
+#include "convertAndProfile/progress/NXProgressController.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
@@ -50,11 +55,27 @@ std::shared_ptr<platform::Button> addCheckBox(View& view, const Rect& frame, con
     return box;
 }
 
-// A caption on the left of a value.
-std::shared_ptr<TextField> addTimeRow(View& view, double x, double y, const std::string& caption,
-                                      const std::string& value = kZeroTime) {
-    addLabel(view, Rect(x, y, 80, 18), platform::localizedString(caption), platform::TextAlignment::Right);
-    return addLabel(view, Rect(x + 84, y, 76, 18), value);
+// The times under the bar, each a caption on the left of its value, three to a row; where a
+// language makes the captions too long for three columns, two.
+void addTimeRows(View& view, const std::vector<std::pair<const char*, std::shared_ptr<TextField>*>>& rows) {
+    constexpr double kValueWidth = 76, kColumnGap = 10;
+    std::vector<std::shared_ptr<TextField>> captions;
+    double captionWidth = 80;
+    for (const auto& [caption, value] : rows) {
+        captions.push_back(TextField::labelWithString(platform::localizedString(caption)));
+        captions.back()->sizeToFit();
+        captionWidth = std::max(captionWidth, captions.back()->frame().width());
+    }
+    const double column = captionWidth + 4 + kValueWidth + kColumnGap;
+    const size_t perRow = 3 * column - kColumnGap <= kContentWidth - 20 ? 3 : 2;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double x = static_cast<double>(i % perRow) * column;
+        const double y = 150 - 26 * static_cast<double>(i / perRow);
+        captions[i]->setFrame(Rect(x, y, captionWidth, 18));
+        captions[i]->setAlignment(platform::TextAlignment::Right);
+        view.addSubview(captions[i]);
+        *rows[i].second = addLabel(view, Rect(x + captionWidth + 4, y, kValueWidth, 18), kZeroTime);
+    }
 }
 
 void buildConvertView(NXProgressController& c) {
@@ -68,13 +89,15 @@ void buildConvertView(NXProgressController& c) {
     c.progress = addLabel(*view, Rect(440, 238, 60, 20), "0 %", platform::TextAlignment::Right);
     c.currentTitle = addLabel(*view, Rect(20, 206, 480, 20), "");
     c.currentTargetName = addLabel(*view, Rect(20, 184, 480, 20), "");
-    c.startTimeLabel = addTimeRow(*view, 0, 150, "Start:");
-    c.endTimeLabel = addTimeRow(*view, 170, 150, "End:");
-    c.medioDuration = addTimeRow(*view, 340, 150, "Duration:");
-    c.converttime = addTimeRow(*view, 0, 124, "Converted:");
-    c.timeRemaid = addTimeRow(*view, 170, 124, "Remaining:");
-    c.convertfps = addTimeRow(*view, 340, 124, "FPS:", "0");
-    c.totalFrams = addTimeRow(*view, 0, 98, "Frames:", "0");
+    addTimeRows(*view, {{"Start:", &c.startTimeLabel},
+                        {"End:", &c.endTimeLabel},
+                        {"Duration:", &c.medioDuration},
+                        {"Converted:", &c.converttime},
+                        {"Remaining:", &c.timeRemaid},
+                        {"FPS:", &c.convertfps},
+                        {"Frames:", &c.totalFrams}});
+    c.convertfps->setStringValue("0");
+    c.totalFrams->setStringValue("0");
     c.videoConvertView = view;
 }
 
@@ -93,14 +116,20 @@ void buildPanel(NXProgressController& c) {
     // A batch can run for hours: quitting, closing the window and the menus stay within reach.
     c.progressPanel_->setLeavesParentMenusWorking(true);
     View& content = *c.progressPanel_->contentView();
-    c.shutdownButton = addCheckBox(content, Rect(20, 34, 300, 18), "Shut down the computer when done");
-    c.openButton = addCheckBox(content, Rect(20, 12, 300, 18), "Open the output folder when done");
     c.stopButton = std::make_shared<DNButton>(Rect(410, 14, 90, 32));
     c.stopButton->setTitle(platform::localizedString("Stop"));
     // Its own face to go back to when the mouse leaves: without one it would keep the highlight.
     c.stopButton->setNormalImage(controls::bundleImageNamed("Convert_Stop.png"));
     c.stopButton->setHighlightImageName("Convert_Stop_on.png");
     c.stopButton->setEnabled(false);
+    widenToFit(*c.stopButton, 90);
+    c.shutdownButton = addCheckBox(content, Rect(20, 34, 300, 18), "Shut down the computer when done");
+    c.openButton = addCheckBox(content, Rect(20, 12, 300, 18), "Open the output folder when done");
+    const double boxWidth = std::max(widenToFit(*c.shutdownButton, 300), widenToFit(*c.openButton, 300));
+    // The check boxes on the left and Stop on the right; a language with longer texts widens the panel.
+    const double width = std::max(kContentWidth, 20 + boxWidth + 10 + c.stopButton->frame().width() + 20);
+    c.progressPanel_->setContentSize({width, kContentHeight});
+    c.stopButton->setFrameOrigin({width - 20 - c.stopButton->frame().width(), 14});
     content.addSubview(c.stopButton);
     buildConvertView(c);
     buildPhotosView(c);

@@ -4,6 +4,7 @@
 // preview buttons; Cancel and Done along the foot, with a status line beside them.
 #include <algorithm>
 
+#include "controls/LayoutControls.h"
 #include "controls/TableView.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "imageToVideo/views/SlideshowView.h"
@@ -60,17 +61,27 @@ void buildBrowserColumn(DNImageEditor& editor, platform::View& content) {
     // Sort controls above the browser, the way back to the folders at their left.
     editor.goRootButton = button("All Folders", 80);
     editor.sortBy = std::make_shared<platform::PopUpButton>(Rect(0, 0, 116, kControlHeight));
-    for (const char* title : {"Position", "Date Taken", "File Name"})
-        editor.sortBy->addItemWithTitle(platform::localizedString(title));
+    editor.sortBy->addItemWithTitle(platform::localizedString("Position"));
+    editor.sortBy->addItemWithTitle(platform::localizedString("Date Taken"));
+    editor.sortBy->addItemWithTitle(platform::localizedString("File Name"));
     editor.sortType = std::make_shared<platform::PopUpButton>(Rect(0, 0, 108, kControlHeight));
-    for (const char* title : {"Ascending", "Descending"})
-        editor.sortType->addItemWithTitle(platform::localizedString(title));
+    editor.sortType->addItemWithTitle(platform::localizedString("Ascending"));
+    editor.sortType->addItemWithTitle(platform::localizedString("Descending"));
+    widenToFitItems(*editor.sortBy);
+    widenToFitItems(*editor.sortType);
     auto sortLabel = label(platform::localizedString("Sort by:"), 0);
-    const double rowY = top - kButtonHeight;
+    double rowY = top - kButtonHeight;
     double x = left;
     placeInRow(editor.goRootButton, x, rowY);
-    x = left + kLeftWidth - editor.sortType->frame().width() - editor.sortBy->frame().width() -
-        sortLabel->frame().width() - kGap;
+    // The sort controls end at the column's right edge; where a language makes them too long to
+    // stand beside the button, they take a row of their own under it.
+    const double sortWidth =
+        sortLabel->frame().width() + editor.sortBy->frame().width() + editor.sortType->frame().width() + kGap;
+    x = left + kLeftWidth - sortWidth;
+    if (x < editor.goRootButton->frame().maxX() + kGap) {
+        rowY -= kButtonHeight + kGap / 2;
+        x = left;
+    }
     placeInRow(sortLabel, x, rowY);
     placeInRow(editor.sortBy, x, rowY);
     placeInRow(editor.sortType, x, rowY);

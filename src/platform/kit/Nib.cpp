@@ -8,16 +8,21 @@ namespace platform {
 
 namespace {
 
-std::map<std::string, Nib::Builder>& registry() {
-    static std::map<std::string, Nib::Builder> builders;
-    return builders;
+struct Entry {
+    Nib::Builder build;
+    Nib::OwnerMaker makeOwner;
+};
+
+std::map<std::string, Entry>& registry() {
+    static std::map<std::string, Entry> entries;
+    return entries;
 }
 
 }  // namespace
 
-void Nib::registerNib(const std::string& name, Builder builder) {
+void Nib::registerNib(const std::string& name, Builder builder, OwnerMaker makeOwner) {
     if (builder)
-        registry()[name] = std::move(builder);
+        registry()[name] = Entry{std::move(builder), std::move(makeOwner)};
     else
         registry().erase(name);
 }
@@ -30,6 +35,18 @@ void Nib::unregisterNib(const std::string& name) {
     registry().erase(name);
 }
 
+std::vector<std::string> Nib::registeredNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : registry()) names.push_back(entry.first);
+    return names;
+}
+
+std::shared_ptr<NibOwner> Nib::makeOwner(const std::string& name) {
+    auto it = registry().find(name);
+    if (it == registry().end() || !it->second.makeOwner) return nullptr;
+    return it->second.makeOwner();
+}
+
 bool Nib::loadNibNamed(const std::string& name, NibOwner& owner) {
     if (owner.hasLoadedNib(name)) return true;
     auto it = registry().find(name);
@@ -37,7 +54,7 @@ bool Nib::loadNibNamed(const std::string& name, NibOwner& owner) {
         std::fprintf(stderr, "cannot load the interface \"%s\": nothing builds it\n", name.c_str());
         return false;
     }
-    const Builder builder = it->second;  // a builder may register others while it runs
+    const Builder builder = it->second.build;  // a builder may register others while it runs
     try {
         if (!builder(owner)) {
             std::fprintf(stderr, "cannot load the interface \"%s\": its builder does not take this owner\n",

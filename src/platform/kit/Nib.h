@@ -5,9 +5,13 @@
 // build the owner's awakeFromNib runs. Main thread only.
 #pragma once
 
+#include <concepts>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace platform {
 
@@ -27,20 +31,39 @@ class Nib {
 public:
     // Returns false when it cannot build for this owner.
     using Builder = std::function<bool(NibOwner& owner)>;
+    // Makes a fresh owner of the class a name is built for (through the class's create() where it
+    // has one, which may load the name itself); empty when that class is abstract or needs
+    // arguments.
+    using OwnerMaker = std::function<std::shared_ptr<NibOwner>()>;
 
-    static void registerNib(const std::string& name, Builder builder);
+    static void registerNib(const std::string& name, Builder builder, OwnerMaker makeOwner = {});
     // For builders that need one owner class; an owner of another class fails to load.
     template <class Owner>
     static void registerNibForOwner(const std::string& name, std::function<void(Owner&)> build) {
-        registerNib(name, [build = std::move(build)](NibOwner& owner) {
-            auto* typed = dynamic_cast<Owner*>(&owner);
-            if (!typed) return false;
-            build(*typed);
-            return true;
-        });
+        OwnerMaker makeOwner;
+        if constexpr (requires {
+                          { Owner::create() } -> std::convertible_to<std::shared_ptr<Owner>>;
+                      })
+            makeOwner = [] { return Owner::create(); };
+        else if constexpr (!std::is_abstract_v<Owner> && std::is_default_constructible_v<Owner>)
+            makeOwner = [] { return std::make_shared<Owner>(); };
+        registerNib(
+            name,
+            [build = std::move(build)](NibOwner& owner) {
+                auto* typed = dynamic_cast<Owner*>(&owner);
+                if (!typed) return false;
+                build(*typed);
+                return true;
+            },
+            std::move(makeOwner));
     }
     static bool isRegistered(const std::string& name);
     static void unregisterNib(const std::string& name);
+    // Every registered name, sorted.
+    static std::vector<std::string> registeredNames();
+    // A fresh owner for the name, or null when the name is unknown or its owner class cannot be
+    // made without arguments.
+    static std::shared_ptr<NibOwner> makeOwner(const std::string& name);
 
     // True when the owner has what the name builds: built now, or kept from before. An unknown
     // name, a builder that refuses or throws gives false with the reason on stderr, and the

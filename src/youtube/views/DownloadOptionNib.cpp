@@ -2,13 +2,13 @@
 // the output folder with its button and the three switches keep their distance to the top; the
 // proxy switch follows them, and the proxy's address and port sit above Done at the foot, shown
 // only while the proxy is on (the sheet then grows by their row).
+#include "controls/LayoutControls.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/SegmentedControl.h"
 #include "platform/kit/TextField.h"
-#include "youtube/views/FittedButton.h"
 #include "youtube/views/NXVideoDownloadOption.h"
 
 using platform::localizedString;
@@ -35,7 +35,8 @@ std::shared_ptr<platform::Button> checkBox(const std::string& title, double y) {
 }
 
 void build(NXVideoDownloadOption& c) {
-    c.optionPanel = std::make_shared<platform::Panel>(Rect(0, 0, kWidth, kHeight), platform::TitledWindowMask);
+    c.optionPanel =
+        std::make_shared<platform::Panel>(Rect(0, 0, kWidth, kHeight), platform::TitledWindowMask);
     const auto& content = c.optionPanel->contentView();
     const double x = 20 + kLabelWidth + 8;
     auto top = [&](std::shared_ptr<platform::View> view) {
@@ -44,15 +45,18 @@ void build(NXVideoDownloadOption& c) {
     };
 
     double y = kHeight - 42;
-    top(label("Preferred format:", Rect(20, y + 3, kLabelWidth, 20)));
+    auto formatLabel = label("Preferred format:", Rect(20, y + 3, kLabelWidth, 20));
+    top(formatLabel);
     c.formatPopUp = std::make_shared<platform::PopUpButton>(Rect(x, y, 160, 26));
     top(c.formatPopUp);
     y -= 32;
-    top(label("Preferred resolution:", Rect(20, y + 3, kLabelWidth, 20)));
+    auto resolutionLabel = label("Preferred resolution:", Rect(20, y + 3, kLabelWidth, 20));
+    top(resolutionLabel);
     c.resolutionPopUp = std::make_shared<platform::PopUpButton>(Rect(x, y, 200, 26));
     top(c.resolutionPopUp);
     y -= 34;
-    top(label("Save to:", Rect(20, y + 3, kLabelWidth, 20)));
+    auto saveToLabel = label("Save to:", Rect(20, y + 3, kLabelWidth, 20));
+    top(saveToLabel);
     c.targetFolderField = platform::TextField::labelWithString("");
     c.targetFolderField->setFrame(Rect(x, y + 3, kWidth - x - 120, 20));
     c.targetFolderField->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
@@ -72,12 +76,18 @@ void build(NXVideoDownloadOption& c) {
     c.shutdown = checkBox("Shut down when all are done", y);
     top(c.shutdown);
     y -= 34;
-    top(label("Proxy:", Rect(20, y + 3, kLabelWidth, 20)));
+    auto proxyLabel = label("Proxy:", Rect(20, y + 3, kLabelWidth, 20));
+    top(proxyLabel);
     c.enableProxy = std::make_shared<platform::SegmentedControl>(Rect(x, y, 140, 24));
     c.enableProxy->setSegmentCount(2);
     c.enableProxy->setLabel(localizedString("On"), 0);
     c.enableProxy->setLabel(localizedString("Off"), 1);
     top(c.enableProxy);
+    fitLabelColumn({{formatLabel.get(), c.formatPopUp.get()},
+                    {resolutionLabel.get(), c.resolutionPopUp.get()},
+                    {saveToLabel.get(), c.targetFolderField.get()},
+                    {proxyLabel.get(), c.enableProxy.get()}});
+    c.enableProxy->setFrameSize({140, 24});
 
     // The proxy's row, at the foot above Done.
     c.optionalBox = std::make_shared<platform::View>(Rect(0, 54, kWidth, 28));

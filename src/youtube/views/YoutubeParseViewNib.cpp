@@ -1,6 +1,7 @@
 // The interface file "DNYoutubeParseView": the address sheet. The address with Paste and Analyse
 // at the top, the spinner and the reason of a failed analysis under it, then the cover and the
 // title on the left beside the table of choices, and Cancel and OK at the foot.
+#include "controls/LayoutControls.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -10,7 +11,6 @@
 #include "platform/kit/TextField.h"
 #include "youtube/views/DNYoutubeChoiceList.h"
 #include "youtube/views/DNYoutubeParseSheet.h"
-#include "youtube/views/FittedButton.h"
 
 using platform::localizedString;
 using platform::Rect;
@@ -25,7 +25,8 @@ void build(DNYoutubeParseSheet& c) {
     c.panel = std::make_shared<platform::Panel>(Rect(0, 0, kWidth, kHeight), platform::TitledWindowMask);
     const auto& content = c.panel->contentView();
 
-    auto prompt = platform::TextField::labelWithString(localizedString("Paste or type the address of a video page:"));
+    auto prompt =
+        platform::TextField::labelWithString(localizedString("Paste or type the address of a video page:"));
     prompt->setFrame(Rect(20, kHeight - 40, kWidth - 40, 20));
     content->addSubview(prompt);
     // Analyse and Paste from the right edge, as wide as their titles; the address takes the rest.
@@ -75,6 +76,7 @@ void build(DNYoutubeParseSheet& c) {
     c.okButton->setFrameOrigin({kWidth - 116, 14});
     auto cancel = platform::Button::pushButton(localizedString("Cancel"), "\x1b", 96, 32);
     cancel->setFrameOrigin({kWidth - 220, 14});
+    fitButtonsFromRight({c.okButton.get(), cancel.get()}, 8);
     content->addSubview(c.okButton);
     content->addSubview(cancel);
 

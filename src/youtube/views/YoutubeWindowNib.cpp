@@ -2,6 +2,7 @@
 // on the left with the preview area beside it, the conversion-list box under the list and the
 // output folder with its two buttons at the foot. The list and the preview grow with the window.
 #include "controls/DNButton.h"
+#include "controls/LayoutControls.h"
 #include "controls/NXSlider.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
@@ -10,7 +11,6 @@
 #include "platform/kit/TextField.h"
 #include "playerModel/NXPreloadSlider.h"
 #include "youtube/views/DNYoutubeCell.h"
-#include "youtube/views/FittedButton.h"
 #include "youtube/views/NXButton.h"
 #include "youtube/views/NXYoutubeControlller.h"
 
@@ -27,8 +27,8 @@ constexpr double kPreviewWidth = kWidth - kPreviewX - 12;
 // The preview's parts keep their distance to the window's top and right edges.
 constexpr unsigned kPreviewMask = platform::ViewMinXMargin | platform::ViewMinYMargin;
 
-std::shared_ptr<DNButton> previewButton(double x, double y, const std::string& image, const std::string& pressed,
-                                        const std::string& toolTip) {
+std::shared_ptr<DNButton> previewButton(double x, double y, const std::string& image,
+                                        const std::string& pressed, const std::string& toolTip) {
     auto button = std::make_shared<DNButton>(Rect(x, y, 24, 24));
     button->setBordered(false);
     button->setImagePosition(platform::ImagePosition::ImageOnly);
@@ -65,8 +65,10 @@ void buildPreview(NXYoutubeControlller& c, platform::View& content) {
     }
 
     const double y = top - 252;
-    c.ytPlayStop = previewButton(kPreviewX + 2, y, "right_playback", "right_playback_down", "Play or stop the preview");
-    c.ytPauseGoon = previewButton(kPreviewX + 32, y, "right_pause", "right_pause_down", "Pause or continue the preview");
+    c.ytPlayStop =
+        previewButton(kPreviewX + 2, y, "right_playback", "right_playback_down", "Play or stop the preview");
+    c.ytPauseGoon =
+        previewButton(kPreviewX + 32, y, "right_pause", "right_pause_down", "Pause or continue the preview");
     c.snapshotButton = previewButton(kPreviewX + 72, y, "right_snapshot_nor", "right_snapshot_down",
                                      "Save a picture of the preview");
     c.openSnapshotsButton = previewButton(kPreviewX + 102, y, "right_open_video_nor", "right_open_video_down",
@@ -132,6 +134,8 @@ void build(NXYoutubeControlller& c) {
     c.optionButton = topButton("Options...", 0, 100);
     const double optionWidth = widenToFit(*c.optionButton, 100);
     c.optionButton->setFrameOrigin({kWidth - 12 - optionWidth, kHeight - 46});
+    // Where a language makes the row longer than the window, the window grows to hold it.
+    const double rowWidth = c.cleanAllButton->frame().maxX() + 8 + optionWidth + 12;
     c.optionButton->setAutoresizingMask(platform::ViewMinYMargin | platform::ViewMinXMargin);
     for (const auto& button : {c.addButton, std::static_pointer_cast<platform::Button>(c.downloadNowButton),
                                c.cleanFinishedButton, c.cleanAllButton, c.optionButton})
@@ -186,6 +190,10 @@ void build(NXYoutubeControlller& c) {
     c.openSnapshotsButton->setTarget(self, &NXYoutubeControlller::userWantOpenSnapshotDir);
     c.ytVolumeControl->setTarget(self, &NXYoutubeControlller::changeVideoVolume);
     c.ytDurationControl->setTarget(self, &NXYoutubeControlller::changeVideoDrution);
+    if (rowWidth > kWidth) {
+        c.window_->setContentSize({rowWidth, kHeight});
+        c.window_->setMinSize({rowWidth, 420});
+    }
 }
 
 }  // namespace
