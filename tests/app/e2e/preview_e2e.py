@@ -3,7 +3,9 @@
 button, paused, sought with the slider, a snapshot taken into the snapshot folder, played full screen
 with its control bar and brought back by the bar's control and by Escape, playing on, stopped and
 played again from the row's play icon; a DVD's title played from the DVD row's icon; a file that was deleted after
-it was added refused with a message.
+it was added refused with a message. Paused, a seek in a file with key frames far apart shows the
+place sought with the time labels following, and a snapshot then is of that place while the player
+stays paused.
 Each time only the player processes the program started run, and none is left once playback ends.
 Screenshots of the playing preview are kept for a look.
 Usage: preview_e2e.py preview"""
@@ -30,6 +32,11 @@ SLIDER_MIDDLE = (790, 330)
 # The inside of the position slider's track, one row through its middle.
 SLIDER_TRACK = (702, 330, 177, 1)
 FULL_SCREEN_BUTTON = (800, 365)
+# The time left, right of the position slider (clear of its knob).
+TIME_LEFT_LABEL = (886, 322, 80, 16)
+# The sparse clip's grey level per second of its time, as the preview and a snapshot show it.
+GREY_PER_SECOND = 20 * 255 / 219
+SPARSE_CLIP_SECONDS = 10
 # On the full-screen bar, from the screen's bottom left.
 BAR_PAUSE_BUTTON = (13, 7)
 BAR_LEAVE_BUTTON = (34, 7)
@@ -39,6 +46,18 @@ def players_of(pid):
     """The player processes that the program started."""
     listing = subprocess.run(["ps", "--ppid", str(pid), "-o", "pid=,comm="], capture_output=True, text=True).stdout
     return [int(line.split()[0]) for line in listing.splitlines() if line.split()[1:] == ["QVPlayer"]]
+
+
+def seconds_shown(image):
+    """The time of the sparse clip that a picture of it shows, read from its grey."""
+    rgb = image.rgb
+    return sum(rgb[0::3]) / (len(rgb) // 3) / GREY_PER_SECOND
+
+
+def snapshot_seconds(path):
+    grey = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "gray",
+                           "-"], capture_output=True, check=True, timeout=60).stdout
+    return sum(grey) / len(grey) / GREY_PER_SECOND
 
 
 def png_size(path):
@@ -66,6 +85,11 @@ class Preview(E2ETest):
             if sum(abs(a - b) for a, b in zip(track.pixel(x, 0), empty)) < 24:
                 return x
         return SLIDER_TRACK[2]
+
+    def sparse_picture(self, app):
+        """The middle of the preview, inside the picture."""
+        x, y, width, height = PREVIEW_AREA
+        return app.main.shot().crop(x + width // 2 - 50, y + height // 2 - 50, 100, 100)
 
     def moving(self, app):
         first = self.preview(app).rgb
@@ -176,6 +200,46 @@ class Preview(E2ETest):
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start from the row's icon")
         wait_until(lambda: self.moving(app), 30, "the preview to play from the row's icon")
+        self.expect_clean_exit(app, app.quit())
+
+    def test_a_seek_while_paused_shows_the_place_sought_and_stays_paused(self):
+        session = self.session("preview-paused-seek")
+        clip = session.add_source("app-sparse-keys.mkv", "sparse.mkv")
+        app = Vantrel(session, [str(clip)])
+        app.choose_mp4_profile()
+        app.main.click(*FIRST_ROW_BLANK)
+        app.display.move(*POINTER_PARKING)
+        still = self.preview(app).rgb
+        app.main.click(*PLAY_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: self.preview(app).rgb != still, 30, "the first frame in the preview")
+        app.main.click(*PAUSE_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: not self.moving(app), 30, "the preview to stand still after Pause")
+        time_left = app.main.shot().crop(*TIME_LEFT_LABEL).rgb
+
+        app.main.click(*SLIDER_MIDDLE)
+        app.display.move(*POINTER_PARKING)
+        sought = (SLIDER_MIDDLE[0] - SLIDER_TRACK[0]) / SLIDER_TRACK[2] * SPARSE_CLIP_SECONDS
+        wait_until(lambda: abs(seconds_shown(self.sparse_picture(app)) - sought) < 0.5, 30,
+                   f"the picture at {sought:.1f} s, between the key frames")
+        # Still paused there: the labels of a player that went on and ended change as well.
+        wait_until(lambda: app.main.shot().crop(*TIME_LEFT_LABEL).rgb != time_left
+                   and abs(seconds_shown(self.sparse_picture(app)) - sought) < 0.5, 10,
+                   "the time labels to follow the seek")
+        save_shot(app.main.shot(), "preview-paused-seek")
+        app.main.click(*SNAPSHOT_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        shot = session.home / "Pictures" / "shot0001.png"
+        wait_until(shot.exists, 15, "the snapshot in the snapshot folder")
+        wait_until(lambda: png_size(shot) == (320, 240), 5, "the whole snapshot")
+        self.assertAlmostEqual(snapshot_seconds(shot), sought, delta=0.5)
+        # A player that went on would play the rest of the clip to its end by then, and the
+        # preview would fall back to idle.
+        player = players_of(app.pid)
+        time.sleep(SPARSE_CLIP_SECONDS - sought + 2)
+        self.assertEqual(players_of(app.pid), player, "the player ended while paused")
+        self.assertAlmostEqual(seconds_shown(self.sparse_picture(app)), sought, delta=0.5)
         self.expect_clean_exit(app, app.quit())
 
     def test_a_dvd_title_plays_from_the_dvd_rows_icon(self):
