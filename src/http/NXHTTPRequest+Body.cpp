@@ -215,6 +215,11 @@ void NXHTTPRequest::handleStreamError() {
             "{}: SSL problem (Possible causes may include a bad/expired/self-signed certificate, "
             "clock set to wrong date)",
             reason);
+    } else if (const auto announced = announcedRangeLength_ ? announcedRangeLength_ : announcedBodyLength_;
+               announced && totalBytesRead_ < *announced) {
+        // A body cut short says how far it came: what arrived may be kept for a resume.
+        reason = fmt::format("{}: the connection ended after {} of the {} bytes announced", reason,
+                             totalBytesRead_.load(), *announced);
     }
     cancelLoad();
     failWithCode(NXConnectionFailureErrorType, reason, underlying ? &*underlying : nullptr);

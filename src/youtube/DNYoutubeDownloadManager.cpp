@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StandardFolders.h"
 #include "youtube/DNYoutubeDownloader.h"
+#include "youtube/DNYoutubeKeptPart.h"
 #include "youtube/DNYoutubeStreamFiles.h"
 #include "youtube/NXStreamMergeOperation.h"
 
@@ -53,14 +54,21 @@ void DNYoutubeDownloadManager::cancelYoutubeDownloadJob(const DNYoutubeNodePtr& 
     sharedManager()->stopDownload(job);
 }
 
+void DNYoutubeDownloadManager::discardYoutubeDownloadJob(const DNYoutubeNodePtr& job) {
+    sharedManager()->discardJob(job);
+}
+
+std::string DNYoutubeDownloadManager::defaultPartsFolder() {
+    return platform::StandardFolders::cacheHome() + "/Quillora/Vantrel/Partial Downloads";
+}
+
 // ---- Accepting, starting and ending jobs ----
 
 DNYoutubeDownloadManager::DNYoutubeDownloadManager(std::shared_ptr<NXVideoDownloadSetting> setting,
-                                                   std::string downloadsFolder)
+                                                   std::string partsFolder)
     : setting_(std::move(setting)),
-      downloadsFolder_(downloadsFolder.empty() ? platform::StandardFolders::downloadsFolder()
-                                               : std::move(downloadsFolder)),
-      outputDir_(downloadsFolder_) {}
+      partsFolder_(partsFolder.empty() ? defaultPartsFolder() : std::move(partsFolder)),
+      outputDir_(platform::StandardFolders::downloadsFolder()) {}
 
 DNYoutubeDownloadManager::~DNYoutubeDownloadManager() {
     if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
@@ -121,6 +129,7 @@ void DNYoutubeDownloadManager::startDownloadThread_private() {
     runningJob_ = job;
     ++turn_;
     job->setDownloadSize(0);
+    wholeBytes_ = stepBytes_ = 0;
     std::string reason;
     if (!setUpJob(job, &reason)) {
         failJob(job, reason);
@@ -141,9 +150,9 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
         *reason = "The folder " + outputDir_ + " cannot be made.";
         return false;
     }
-    if (!platform::FileManager::isDirectory(downloadsFolder_) &&
-        !platform::FileManager::createDirectory(downloadsFolder_)) {
-        *reason = "The folder " + downloadsFolder_ + " cannot be made.";
+    if (!platform::FileManager::isDirectory(partsFolder_) &&
+        !platform::FileManager::createDirectory(partsFolder_)) {
+        *reason = "The folder " + partsFolder_ + " cannot be made.";
         return false;
     }
     const std::string container = job->containerName();
@@ -169,8 +178,12 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
             step.index = int(i);
             const std::string base = audio ? job->fileBase() : job->fileBase(int(i) + 1);
             step.partialFile = DNYoutubeNode::partialFilePath(
-                downloadsFolder_, base, audio ? "[AudioStream]" : container, step.address);
-            step.doneFile = platform::FileManager::deletingPathExtension(step.partialFile) + ".part";
+                partsFolder_, base, audio ? "[AudioStream]" : container, step.address);
+            const std::string stem = platform::FileManager::deletingPathExtension(step.partialFile);
+            step.doneFile = stem + ".part";
+            step.recordFile = stem + ".content";
+            for (const auto* file : {&step.partialFile, &step.doneFile, &step.recordFile})
+                job->addPartFile(*file);
             steps_.push_back(std::move(step));
         }
     };
@@ -182,23 +195,27 @@ bool DNYoutubeDownloadManager::setUpJob(const DNYoutubeNodePtr& job, std::string
 }
 
 void DNYoutubeDownloadManager::startStep() {
-    // Parts that an earlier try of the same stream downloaded whole are not fetched again.
-    while (stepIndex_ < steps_.size() && platform::FileManager::fileExists(steps_[stepIndex_].doneFile)) {
-        const auto size = platform::FileManager::fileSize(steps_[stepIndex_].doneFile).value_or(0);
-        stepDone();
-        runningJob_->setDownloadSize(runningJob_->downloadSize() + std::int64_t(size));
-    }
-    if (stepIndex_ == steps_.size()) {
-        runningJob_->setState(DNYoutubeJobDownloading);
-        finishStreams();
-        return;
-    }
-    const Step& step = steps_[stepIndex_];
+    Step& step = steps_[stepIndex_];
     const auto url = platform::net::URL::URLWithString(step.address);
     if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
         failJob(runningJob_, "The address " + step.address + " cannot be downloaded.");
         return;
     }
+    // A part that an earlier try got whole is confirmed as a cut one is continued: by asking for
+    // what follows it, if the content is still the same. The answer then carries no bytes.
+    if (platform::FileManager::fileExists(step.doneFile))
+        ::rename(step.doneFile.c_str(), step.partialFile.c_str());
+    std::optional<std::string> ifRange;
+    if (platform::FileManager::fileExists(step.partialFile)) {
+        const auto kept = DNYoutubeKeptPart::read(step.recordFile);
+        if (kept) ifRange = kept->ifRangeValue();
+        if (!ifRange) {
+            platform::FileManager::removeItem(step.partialFile);
+            platform::FileManager::removeItem(step.recordFile);
+        }
+    }
+    step.resumed = ifRange.has_value();
+    stepBytes_ = 0;
     NXHTTPRequestPtr request;
     if (step.audio) {
         auto audio = NXHTTPRequest::requestWithURL<NXYoutubeAudioDownloader>(*url);
@@ -210,6 +227,7 @@ void DNYoutubeDownloadManager::startStep() {
         video->setVideoURLIndex(step.index);
         request = video;
     }
+    if (ifRange) request->addRequestHeader("If-Range", *ifRange);
     request->setDownloadDestinationPath(step.doneFile);
     request->setTemporaryFileDownloadPath(step.partialFile);
     request->setAllowResumeForFileDownloads(true);
@@ -228,7 +246,8 @@ void DNYoutubeDownloadManager::startStep() {
 
 bool DNYoutubeDownloadManager::respondsToSelector(const NXSelector& selector) const {
     return selector == "requestDidStart:" || selector == "requestDidFinished:" ||
-           selector == "requestDidFailed:" || selector == "request:didReceiveBytes:";
+           selector == "requestDidFailed:" || selector == "request:didReceiveBytes:" ||
+           selector == "request:didReceiveResponseHeaders:";
 }
 
 void DNYoutubeDownloadManager::requestSelector(const NXSelector& selector, const NXHTTPRequestPtr& request) {
@@ -243,7 +262,42 @@ void DNYoutubeDownloadManager::requestSelector(const NXSelector& selector, const
 
 void DNYoutubeDownloadManager::requestDidReceiveBytes(const NXHTTPRequestPtr& request, std::int64_t bytes) {
     if (request != currentRequest_ || !runningJob_) return;
-    runningJob_->setDownloadSize(runningJob_->downloadSize() + bytes);
+    stepBytes_ += bytes;
+    runningJob_->setDownloadSize(wholeBytes_ + stepBytes_);
+}
+
+void DNYoutubeDownloadManager::requestDidReceiveResponseHeaders(
+    const NXSelector&, const NXHTTPRequestPtr& request, const platform::net::HTTPHeaderDictionary& headers) {
+    if (request != currentRequest_ || !runningJob_) return;
+    // Written as soon as the bytes begin, so that a cut here can be continued later.
+    recordContent(steps_[stepIndex_], request->responseStatusCode(), headers);
+}
+
+void DNYoutubeDownloadManager::recordContent(const Step& step, int status,
+                                             const platform::net::HTTPHeaderDictionary& headers) {
+    // Only a whole body starts the bytes afresh; a part or a refusal is judged against the record.
+    if (status != 200) return;
+    const auto content = DNYoutubeKeptPart::fromResponse(status, headers);
+    // New bytes under an old record could be taken for the old content: no record is better.
+    if (!content.ifRangeValue() || !content.write(step.recordFile))
+        platform::FileManager::removeItem(step.recordFile);
+}
+
+std::int64_t DNYoutubeDownloadManager::keptBytes() const {
+    if (stepIndex_ >= steps_.size()) return wholeBytes_;
+    return wholeBytes_ +
+           std::int64_t(platform::FileManager::fileSize(steps_[stepIndex_].partialFile).value_or(0));
+}
+
+void DNYoutubeDownloadManager::restartStepWithoutKeptBytes() {
+    Step& step = steps_[stepIndex_];
+    DNLog("the kept part of %s is not the server's content now: fetched again", step.address.c_str());
+    if (currentRequest_) currentRequest_->clearDelegatesAndCancel();
+    currentRequest_.reset();
+    for (const auto* file : {&step.partialFile, &step.doneFile, &step.recordFile})
+        platform::FileManager::removeItem(*file);
+    runningJob_->setDownloadSize(wholeBytes_);
+    startStep();
 }
 
 void DNYoutubeDownloadManager::requestDidStart(const NXHTTPRequestPtr&) {
@@ -253,7 +307,9 @@ void DNYoutubeDownloadManager::requestDidStart(const NXHTTPRequestPtr&) {
 void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& request) {
     const int status = request->responseStatusCode();
     const Step& step = steps_[stepIndex_];
-    if (status < 200 || status > 299) {
+    // The client finishes a 416 only for a kept part that is the whole content.
+    const bool keptWhole = status == 416 && step.resumed;
+    if ((status < 200 || status > 299) && !keptWhole) {
         failJob(runningJob_, "The server answered " + std::to_string(status) + " for " + step.address + ".");
         return;
     }
@@ -261,6 +317,16 @@ void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& reques
         failJob(runningJob_, "The download of " + step.address + " left no file.");
         return;
     }
+    const auto headers = request->responseHeaders().value_or(platform::net::HTTPHeaderDictionary{});
+    if (status == 206 || keptWhole) {
+        // A server that ignores If-Range would join kept bytes of one content to another's.
+        const auto kept = DNYoutubeKeptPart::read(step.recordFile);
+        if (!kept || !kept->describesSameContentAs(DNYoutubeKeptPart::fromResponse(status, headers))) {
+            restartStepWithoutKeptBytes();
+            return;
+        }
+    }
+    recordContent(step, status, headers);
     currentRequest_.reset();
     stepDone();
     if (stepIndex_ < steps_.size()) {
@@ -272,9 +338,12 @@ void DNYoutubeDownloadManager::requestDidFinished(const NXHTTPRequestPtr& reques
 
 void DNYoutubeDownloadManager::stepDone() {
     const Step& step = steps_[stepIndex_++];
+    const auto size = platform::FileManager::fileSize(step.doneFile).value_or(0);
     StreamTally& tally = step.audio ? audioTally_ : videoTally_;
     tally.wholeParts += 1;
-    tally.wholeBytes += double(platform::FileManager::fileSize(step.doneFile).value_or(0));
+    tally.wholeBytes += double(size);
+    wholeBytes_ += std::int64_t(size);
+    stepBytes_ = 0;
     reviseEstimate();
 }
 
@@ -285,13 +354,23 @@ void DNYoutubeDownloadManager::reviseEstimate() {
     for (const StreamTally* tally : {&videoTally_, &audioTally_})
         if (tally->parts > 0) estimate += tally->estimate();
     if (const auto segment = runningJob_->selectedSgmt()) segment->setVideoSize(estimate);
-    runningJob_->setDownloadSize(runningJob_->downloadSize());  // the row follows the new total
+    runningJob_->setDownloadSize(wholeBytes_ + stepBytes_);  // the row follows the new total
 }
 
 void DNYoutubeDownloadManager::requestDidFailed(const NXHTTPRequestPtr& request) {
+    const Step& step = steps_[stepIndex_];
+    const int status = request->responseStatusCode();
+    // Kept bytes past the end of what the server has now are not a part of it.
+    if (status == 416 && step.resumed) {
+        restartStepWithoutKeptBytes();
+        return;
+    }
+    if (const auto headers = request->responseHeaders()) recordContent(step, status, *headers);
     const auto error = request->error();
     const std::string reason = error ? error->localizedDescription() : "unknown failure";
-    failJob(runningJob_, "The download of " + steps_[stepIndex_].address + " failed: " + reason);
+    // What arrived stays for the next start, and the row shows it.
+    runningJob_->setDownloadSize(keptBytes());
+    failJob(runningJob_, "The download of " + step.address + " failed: " + reason);
 }
 
 // ---- Joining and merging (the queue's thread), and the end of a job ----
@@ -346,6 +425,7 @@ void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const DNYoutubeNode
         // started yet, it leaves the queue). A skipped job stays skipped.
         if (failure.empty() && job != runningJob_ && job->state() == DNYoutubeJobReady) {
             removeJob(job);
+            deletePartFiles(job);
             announceFinished(job);
         }
         return;
@@ -356,6 +436,7 @@ void DNYoutubeDownloadManager::jobDidEnd(std::uint64_t turn, const DNYoutubeNode
     }
     removeJob(job);
     runningJob_.reset();
+    deletePartFiles(job);
     announceFinished(job);
     downloadNext();
 }
@@ -413,6 +494,19 @@ void DNYoutubeDownloadManager::stopAllDownload() {
     const bool wasDownloading = isDownloading_;
     isDownloading_ = false;
     if (wasDownloading) postDownloadFinishedNotification();
+}
+
+void DNYoutubeDownloadManager::discardJob(const DNYoutubeNodePtr& job) {
+    if (!job) return;
+    if (job == runningJob_ ||
+        std::find(downloadJobs_.begin(), downloadJobs_.end(), job) != downloadJobs_.end())
+        stopDownload(job);
+    deletePartFiles(job);
+}
+
+void DNYoutubeDownloadManager::deletePartFiles(const DNYoutubeNodePtr& job) {
+    for (const auto& file : job->partFiles()) platform::FileManager::removeItem(file);
+    job->forgetPartFiles();
 }
 
 void DNYoutubeDownloadManager::postDownloadFinishedNotification() {

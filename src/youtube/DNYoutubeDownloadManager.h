@@ -1,10 +1,14 @@
 // DNYoutubeDownloadManager: the download queue. It takes jobs (state ready) and downloads them one
 // after another into the output folder given with the last job added: the picture stream's parts
-// in order, then the separate sound's parts, each resuming what an earlier try (even one of an
-// earlier run of the program) left in the Downloads folder; then the parts are joined and the
-// sound merged in, on the queue's own thread, and the job ends as one file. It keeps each job's
-// state, byte count and failure reason up to date for the rows, and posts a notification for every
-// finished file and one when it has run out of jobs.
+// in order, then the separate sound's parts; then the parts are joined and the sound merged in, on
+// the queue's own thread, and the job ends as one file. It keeps each job's state, byte count and
+// failure reason up to date for the rows, and posts a notification for every finished file and one
+// when it has run out of jobs.
+//
+// Parts gather in a private folder of the program, never in the user's: a cut or whole part that an
+// earlier try left (even one of an earlier run) is continued or kept only when the server, asked
+// with If-Range, still answers for the same content (see DNYoutubeKeptPart); else it is fetched
+// again. A job's parts belong to it: they go when it finishes or when the window lets it go.
 //
 // Threads: everything but the joining and merging runs on the main thread, and the class is used
 // from the main thread only. Reports of a request the queue no longer waits for (a skipped or
@@ -38,11 +42,14 @@ public:
     static bool isYoutubeDownloaderDownloading();
     static void cancelAll();
     static void cancelYoutubeDownloadJob(const DNYoutubeNodePtr& job);
+    // The job leaves the list: it stops if it was queued or running, and its parts are deleted.
+    static void discardYoutubeDownloadJob(const DNYoutubeNodePtr& job);
+    // Where the process's queue keeps parts: "Quillora/Vantrel/Partial Downloads" in the cache folder.
+    static std::string defaultPartsFolder();
 
-    // A queue of its own. A null setting reads the user's; an empty folder means the user's
-    // Downloads folder (where cut downloads wait to be resumed).
+    // A queue of its own. A null setting reads the user's; an empty folder means the default one.
     explicit DNYoutubeDownloadManager(std::shared_ptr<NXVideoDownloadSetting> setting = nullptr,
-                                      std::string downloadsFolder = {});
+                                      std::string partsFolder = {});
     ~DNYoutubeDownloadManager() override;
 
     // Accepts a ready job (state 0) not queued yet and starts the queue when it is idle.
@@ -54,18 +61,23 @@ public:
     void stopDownload(const DNYoutubeNodePtr& job);
     // Stop all: every queued job becomes ready again and the queue goes idle.
     void stopAllDownload();
+    void discardJob(const DNYoutubeNodePtr& job);
 
     bool respondsToSelector(const NXSelector& selector) const override;
     void requestSelector(const NXSelector& selector, const NXHTTPRequestPtr& request) override;
     void requestDidReceiveBytes(const NXHTTPRequestPtr& request, std::int64_t bytes) override;
+    void requestDidReceiveResponseHeaders(const NXSelector& selector, const NXHTTPRequestPtr& request,
+                                          const platform::net::HTTPHeaderDictionary& headers) override;
 
 private:
     struct Step {
         std::string address;
         std::string partialFile;  // where bytes gather (resumed from)
         std::string doneFile;     // the whole part
+        std::string recordFile;   // what the server said of the content (DNYoutubeKeptPart)
         bool audio = false;
         int index = 0;
+        bool resumed = false;  // the request asks for what follows bytes kept from before
     };
     // What is known of one stream's size: its parts, how many of them are whole, and their bytes.
     struct StreamTally {
@@ -80,6 +92,9 @@ private:
     void startDownloadThread_private();
     bool setUpJob(const DNYoutubeNodePtr& job, std::string* reason);
     void startStep();
+    void restartStepWithoutKeptBytes();
+    void recordContent(const Step& step, int status, const platform::net::HTTPHeaderDictionary& headers);
+    std::int64_t keptBytes() const;
     void requestDidStart(const NXHTTPRequestPtr& request);
     void requestDidFinished(const NXHTTPRequestPtr& request);
     void requestDidFailed(const NXHTTPRequestPtr& request);
@@ -90,11 +105,12 @@ private:
     void announceFinished(const DNYoutubeNodePtr& job);
     void failJob(const DNYoutubeNodePtr& job, const std::string& reason);
     void removeJob(const DNYoutubeNodePtr& job);
+    static void deletePartFiles(const DNYoutubeNodePtr& job);
     void postDownloadFinishedNotification();
     std::shared_ptr<NXVideoDownloadSetting> setting() const;
 
     std::shared_ptr<NXVideoDownloadSetting> setting_;
-    std::string downloadsFolder_;
+    std::string partsFolder_;
     std::string outputDir_;
     std::vector<DNYoutubeNodePtr> downloadJobs_;
     DNYoutubeNodePtr runningJob_;
@@ -102,6 +118,8 @@ private:
     std::size_t stepIndex_ = 0;
     // The running job's picture and sound streams, kept up as parts arrive.
     StreamTally videoTally_, audioTally_;
+    // The running job's bytes: of its whole parts, and of the part being fetched.
+    std::int64_t wholeBytes_ = 0, stepBytes_ = 0;
     NXHTTPRequestPtr currentRequest_;
     // Counts the jobs started: a report about an earlier turn comes too late and is dropped.
     std::uint64_t turn_ = 0;

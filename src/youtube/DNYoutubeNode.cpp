@@ -24,6 +24,10 @@ void DNYoutubeNode::setIsPlaying(bool value) {
     didChangeValueForKey("isPlaying");
 }
 
+void DNYoutubeNode::addPartFile(const std::string& path) {
+    if (std::find(partFiles_.begin(), partFiles_.end(), path) == partFiles_.end()) partFiles_.push_back(path);
+}
+
 DNYoutubeVideoSegmentPtr DNYoutubeNode::selectedSgmt() const {
     if (!youtubeLink_) return nullptr;
     for (const auto& segment : youtubeLink_->videosSegments())

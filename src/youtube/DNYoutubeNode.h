@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/KeyValueObserving.h"
 #include "youtube/DNYoutubeLinkNode.h"
@@ -41,6 +42,11 @@ public:
     void setTempVideoFile(std::string value) { tempVideoFile_ = std::move(value); }
     std::string tempAudioFile() const { return tempAudioFile_; }
     void setTempAudioFile(std::string value) { tempAudioFile_ = std::move(value); }
+    // The files its parts gathered in (bytes and what the server said of them), from every start
+    // of the job: they belong to it and go when it leaves the list.
+    const std::vector<std::string>& partFiles() const { return partFiles_; }
+    void addPartFile(const std::string& path);
+    void forgetPartFiles() { partFiles_.clear(); }
 
     // The first selected segment; null when none is.
     DNYoutubeVideoSegmentPtr selectedSgmt() const;
@@ -70,6 +76,7 @@ private:
     std::string outputFile_;
     std::string tempVideoFile_;
     std::string tempAudioFile_;
+    std::vector<std::string> partFiles_;
 };
 
 using DNYoutubeNodePtr = std::shared_ptr<DNYoutubeNode>;

@@ -28,6 +28,16 @@ std::vector<std::string> visibleFiles(const std::string& folder) {
     return names;
 }
 
+// The files of a folder whose names end so.
+std::vector<std::string> filesEndingWith(const std::string& folder, const std::string& ending) {
+    std::vector<std::string> found;
+    for (const auto& name : visibleFiles(folder))
+        if (name.size() >= ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            found.push_back(folder + "/" + name);
+    return found;
+}
+
 DNYoutubeNodePtr jobFor(const DNYoutubeLinkNodePtr& link, std::size_t choice) {
     link->videosSegments().at(choice)->setIsSelected(true);
     auto job = DNYoutubeNode::youtubeNode();
@@ -234,10 +244,15 @@ TEST_F(DownloadQueue, DroppedConnectionResumesOnTheNextStart) {
     ASSERT_TRUE(runUntilEmpty());
     ASSERT_EQ(first->state(), DNYoutubeJobFailed);
     EXPECT_TRUE(visibleFiles(output).empty());
-    const auto partial = visibleFiles(downloads);
+    const auto partial = filesEndingWith(downloads, ".kelodownload");
     ASSERT_EQ(partial.size(), 1u);
-    const auto kept = platform::FileManager::fileSize(downloads + "/" + partial[0]).value_or(0);
+    const auto kept = platform::FileManager::fileSize(partial[0]).value_or(0);
     EXPECT_GT(kept, 0u);
+    // The row shows what arrived and is kept, and says that the answer was cut short.
+    EXPECT_EQ(first->downloadSize(), std::int64_t(kept));
+    EXPECT_NE(first->failureReason().find("ended after " + std::to_string(kept) + " of the"),
+              std::string::npos)
+        << first->failureReason();
 
     const auto again = jobOf("dropped", {address});
     ASSERT_TRUE(queue->addJob(again, output));
@@ -255,9 +270,8 @@ TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
     const auto first = jobOf("resumed", {address});
     ASSERT_TRUE(queue->addJob(first, output));
     const auto partialSize = [&] {
-        const auto names = visibleFiles(downloads);
-        return names.size() == 1 ? platform::FileManager::fileSize(downloads + "/" + names[0]).value_or(0)
-                                 : 0;
+        const auto partial = filesEndingWith(downloads, ".kelodownload");
+        return partial.size() == 1 ? platform::FileManager::fileSize(partial[0]).value_or(0) : 0;
     };
     const auto cut = platform::FileManager::fileSize(source).value_or(0) * 40 / 100;
     ASSERT_TRUE(runUntil([&] { return partialSize() >= cut; }));
@@ -331,33 +345,77 @@ TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
                                                                         << seconds << " s capped";
 }
 
-TEST_F(DownloadQueue, RetryFetchesOnlyThePartsNotYetWhole) {
-    const std::string lateName = "late-" + std::to_string(::getpid()) + ".ts";
-    const std::string late = mediaFolder() + "/hls/" + lateName;
-    const std::vector<std::string> parts{mediaURL("hls/v120-0.ts"), mediaURL("hls/" + lateName)};
-    auto queue = makeQueue();
-    const auto first = jobOf("parts", parts);
-    ASSERT_TRUE(queue->addJob(first, output));
-    ASSERT_TRUE(runUntilEmpty());
-    ASSERT_EQ(first->state(), DNYoutubeJobFailed);
-    EXPECT_NE(first->failureReason().find("404"), std::string::npos) << first->failureReason();
-    EXPECT_TRUE(visibleFiles(output).empty());
+enum class Change { None, OtherLength, SameLength };
 
-    // The missing part appears; the retry fetches it alone and joins both.
-    platform::FileManager::copyItem(mediaFolder() + "/hls/v120-1.ts", late);
-    const long before = server().stats()["media_requests"];
-    const auto second = jobOf("parts", parts);
-    auto retry = makeQueue();
-    ASSERT_TRUE(retry->addJob(second, output));
+struct KeptPartCase {
+    const char* name;
+    const char* query;  // added to the first part's address
+    bool cut;           // the first try is cut in the first part; else it ends at the missing second
+    Change change;      // what becomes of the first part at the server before the second try
+    bool continues;     // the second try goes on from the bytes of the first
+};
+
+class KeptParts : public DownloadQueue, public testing::WithParamInterface<KeptPartCase> {};
+
+// A try that failed keeps its parts; the next try of the same addresses uses them only while the
+// server still has the same content, so that a file never joins two versions of a stream.
+TEST_P(KeptParts, AreUsedOnlyForTheSameContent) {
+    const auto& c = GetParam();
+    const std::string stem = std::string("kept-") + c.name + "-" + std::to_string(::getpid());
+    const std::string first = mediaFolder() + "/hls/" + stem + "-a.ts",
+                      second = mediaFolder() + "/hls/" + stem + "-b.ts";
+    const std::string query = std::string(c.query) + (c.cut ? "&drop=40&times=2&key=" + stem : "");
+    const std::vector<std::string> parts{mediaURL("hls/" + stem + "-a.ts?" + query),
+                                         mediaURL("hls/" + stem + "-b.ts?" + c.query)};
+    platform::FileManager::copyItem(mediaFolder() + "/hls/v120-0.ts", first);
+    auto queue = makeQueue();
+    const auto failed = jobOf("parts", parts);
+    ASSERT_TRUE(queue->addJob(failed, output));
     ASSERT_TRUE(runUntilEmpty());
-    platform::FileManager::removeItem(late);
-    ASSERT_EQ(second->state(), DNYoutubeJobFinished) << second->failureReason();
-    EXPECT_EQ(server().stats()["media_requests"] - before, 1);
-    EXPECT_EQ(vantrel::testing::readFile(second->outputFile()),
-              vantrel::testing::readFile(mediaFolder() + "/hls/v120-0.ts") +
-                  vantrel::testing::readFile(mediaFolder() + "/hls/v120-1.ts"));
+    ASSERT_EQ(failed->state(), DNYoutubeJobFailed);
+    const auto kept = failed->downloadSize();
+    ASSERT_GT(kept, 0);
+
+    std::string firstNow = vantrel::testing::readFile(first);
+    if (c.change == Change::OtherLength) {
+        firstNow = vantrel::testing::readFile(mediaFolder() + "/hls/v240-0.ts");
+    } else if (c.change == Change::SameLength) {
+        // Another segment, padded with an empty transport packet to the length of the first.
+        firstNow = vantrel::testing::readFile(mediaFolder() + "/hls/v120-1.ts");
+        std::string padding(188, '\xff');
+        padding.replace(0, 4, "\x47\x1f\xff\x10");
+        while (firstNow.size() < vantrel::testing::readFile(first).size()) firstNow += padding;
+        ASSERT_EQ(firstNow.size(), vantrel::testing::readFile(first).size());
+    }
+    platform::FileManager::removeItem(first);
+    vantrel::testing::writeFile(first, firstNow);
+    platform::FileManager::copyItem(mediaFolder() + "/hls/v120-1.ts", second);
+
+    const auto retried = jobOf("parts", parts);
+    auto again = makeQueue();
+    ASSERT_TRUE(again->addJob(retried, output));
+    ASSERT_TRUE(runUntilEmpty());
+    const std::string secondNow = vantrel::testing::readFile(second);
+    platform::FileManager::removeItem(first);
+    platform::FileManager::removeItem(second);
+    ASSERT_EQ(retried->state(), DNYoutubeJobFinished) << retried->failureReason();
+    EXPECT_TRUE(vantrel::testing::readFile(retried->outputFile()) == firstNow + secondNow);
+    const std::string ranges = server().get("/ranges");
+    if (c.continues)
+        EXPECT_NE(ranges.find(stem + "-a.ts " + std::to_string(kept)), std::string::npos) << ranges;
     EXPECT_TRUE(visibleFiles(downloads).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tries, KeptParts,
+    testing::Values(KeptPartCase{"whole_unchanged", "", false, Change::None, true},
+                    KeptPartCase{"cut_unchanged", "", true, Change::None, true},
+                    KeptPartCase{"whole_other_length", "", false, Change::OtherLength, false},
+                    KeptPartCase{"whole_same_length", "", false, Change::SameLength, false},
+                    KeptPartCase{"cut_same_length", "", true, Change::SameLength, false},
+                    KeptPartCase{"no_validators", "novalidators=1", false, Change::SameLength, false},
+                    KeptPartCase{"if_range_ignored", "ignoreifrange=1", false, Change::OtherLength, false}),
+    [](const testing::TestParamInfo<KeptPartCase>& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* title;

@@ -146,18 +146,39 @@ void NXYoutubeControlller::userStartDownload(platform::Control*) {
     }
     // Said before any byte comes, not once a whole download has nowhere to go.
     if (DNRefuseOutputFolderBeforeStart(destFolderPath_, window_.get())) return;
-    // A start tries the failed jobs again; skipped ones stay skipped.
-    for (const auto& job : jobs)
-        if (job->state() == DNYoutubeJobFailed) job->setState(DNYoutubeJobReady);
+    // A start tries the failed jobs again, and those skipped in an earlier run; until then they
+    // show what became of them.
+    for (const auto& job : jobs) {
+        const bool skippedBefore =
+            job->state() == DNYoutubeJobSkipped &&
+            std::find(skippedInEndedRun_.begin(), skippedInEndedRun_.end(), job) != skippedInEndedRun_.end();
+        if (job->state() == DNYoutubeJobFailed || skippedBefore) job->setState(DNYoutubeJobReady);
+    }
+    skippedInEndedRun_.clear();
     const int accepted = DNYoutubeDownloadManager::addYoutubeDownloadJobs(jobs, destFolderPath_);
     if (accepted > 0) setDownloadStarted(true);
 }
 
 void NXYoutubeControlller::userWantStopAll() {
     DNYoutubeDownloadManager::cancelAll();
-    for (const auto& job : youtubeTable->dataSource())
+    runDidEnd();
+}
+
+void NXYoutubeControlller::runDidEnd() {
+    // Nothing waits or runs any more. Finished, failed and skipped jobs keep showing what became
+    // of them.
+    for (const auto& job : youtubeTable->dataSource()) {
         if (job->state() == DNYoutubeJobWaiting || job->state() == DNYoutubeJobDownloading)
             job->setState(DNYoutubeJobReady);
+        if (job->state() == DNYoutubeJobSkipped) skippedInEndedRun_.push_back(job);
+    }
+}
+
+void NXYoutubeControlller::removeEveryJob() {
+    DNYoutubeDownloadManager::cancelAll();
+    for (const auto& job : youtubeTable->dataSource())
+        DNYoutubeDownloadManager::discardYoutubeDownloadJob(job);
+    youtubeTable->removeAllVideo();
 }
 
 void NXYoutubeControlller::onDNNotificationAYoutubeDownloadFinished(const platform::Notification& notification) {
@@ -166,11 +187,7 @@ void NXYoutubeControlller::onDNNotificationAYoutubeDownloadFinished(const platfo
 }
 
 void NXYoutubeControlller::onDNNotificationFinishedDownloadProcess() {
-    // The queue has run empty: nothing waits or runs any more. Finished, failed and skipped jobs
-    // keep showing what became of them.
-    for (const auto& job : youtubeTable->dataSource())
-        if (job->state() == DNYoutubeJobWaiting || job->state() == DNYoutubeJobDownloading)
-            job->setState(DNYoutubeJobReady);
+    runDidEnd();
     setDownloadStarted(false);
     platform::Application::shared().requestUserAttention(platform::Application::AttentionRequest::Informational);
     downloadFinishedAndDoExtFunc();
@@ -194,14 +211,14 @@ void NXYoutubeControlller::userWantCleanAll(platform::Control*) {
     auto alert = platform::Alert::alertWithMessageText(
         localizedString("Are you sure you want to remove all download jobs?"), localizedString("OK"),
         localizedString("Cancel"), "", localizedString("Downloads that have not finished are stopped."));
-    alert->setAlertStyle(platform::AlertStyle::Critical);
+    // A question before a loss, as the close question is: nothing has gone wrong.
+    alert->setAlertStyle(platform::AlertStyle::Warning);
     std::weak_ptr<NXYoutubeControlller> weak = weak_from_this();
     alert->beginSheetModalForWindow(window_.get(), [weak](platform::ModalResponse response) {
         auto self = weak.lock();
         if (!self || response != platform::AlertDefaultReturn) return;
         // Jobs taken out of the list do not go on downloading where nobody sees them.
-        DNYoutubeDownloadManager::cancelAll();
-        self->youtubeTable->removeAllVideo();
+        self->removeEveryJob();
         self->youtubeTable->reloadData();
         self->showCompanyLogo();
         self->stopPreviewIfPlaying();
@@ -256,9 +273,8 @@ void NXYoutubeControlller::selectYoutubeNode(const DNYoutubeNodePtr& job) {
 }
 
 void NXYoutubeControlller::removeYoutubeNode(const DNYoutubeNodePtr& job) {
-    // A job taken out of the list before its turn does not download unseen.
-    if (job->state() == DNYoutubeJobReady || job->state() == DNYoutubeJobWaiting)
-        DNYoutubeDownloadManager::cancelYoutubeDownloadJob(job);
+    // A job taken out of the list does not download unseen, and its parts go with it.
+    DNYoutubeDownloadManager::discardYoutubeDownloadJob(job);
     showCompanyLogo();
     if (job == playingJob_) stopPreviewIfPlaying();
     updatePlaybackControls();
@@ -294,8 +310,7 @@ void NXYoutubeControlller::alerUserDownloadNotFinished() {
         auto self = weak.lock();
         if (!self || response != platform::AlertDefaultReturn) return;
         if (alert->suppressionButton()) downloadSetting()->setDonotShowQuitWarningAgain(alert->suppressionButton()->state() == 1);
-        DNYoutubeDownloadManager::cancelAll();
-        self->youtubeTable->removeAllVideo();
+        self->removeEveryJob();
         self->closingConfirmed_ = true;
         platform::RunLoop::main().performAfterDelay(kCloseDelay, [weak] {
             if (auto controller = weak.lock()) controller->window_->performClose();

@@ -124,6 +124,9 @@ private:
     NXYoutubeControlller() = default;
     void windowDidLoad();
     void userWantStopAll();
+    void runDidEnd();
+    // Every job leaves the list, stopped, and its downloaded parts with it.
+    void removeEveryJob();
     void setDownloadStarted(bool started);
     bool isAllDownloadjobFinished() const;
     void alerUserDownloadNotFinished();
@@ -140,6 +143,9 @@ private:
 
     std::string destFolderPath_;
     bool isDownloadStarted_ = false;
+    // Jobs skipped in a run that has ended since: the next Download Now starts them again. One
+    // skipped while nothing runs sits out the next run, as one skipped in a run sits out the rest.
+    std::vector<DNYoutubeNodePtr> skippedInEndedRun_;
     bool isPlayerStarted_ = false;
     DNYoutubeNodePtr playingJob_;
     std::shared_ptr<NXOVPlayerControl> ovPlaybackControl_;

@@ -72,7 +72,7 @@ class ClosingDuringDownloads(E2ETest):
             (clip.parent / name).write_bytes(clip.read_bytes())
         server = online.MediaServer(clip.parent)
         self.addCleanup(server.close)
-        partials = session.home / "Downloads"
+        partials = session.home / online.PARTIAL_DOWNLOADS
         cut = online.stall_cut(clip.read_bytes())
 
         def stalled():

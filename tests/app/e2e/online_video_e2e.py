@@ -19,6 +19,7 @@ import subprocess
 import sys
 import threading
 import time
+from email.utils import formatdate
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 
@@ -46,6 +47,8 @@ SHEET = {"analyse": (552, 60), "ok": (552, 370)}
 OPTIONS_BUTTON = (778, 30)
 OPTIONS_DONE = (497, 244)  # from the options sheet's top left
 FIRST_CHOICE = (210, 149 + 18, 390, 18)
+# Where the downloader keeps parts while they download, in the session's home.
+PARTIAL_DOWNLOADS = Path(".cache/Quillora/Vantrel/Partial Downloads")
 SHEET_MESSAGE = (44, 88, 560, 54)
 
 
@@ -59,8 +62,9 @@ def shows(picture, box, colour, tolerance=60):
 
 
 class MediaServer:
-    """Serves files of a folder under /media/, with byte ranges; paths put in `gone` answer 404;
-    the next whole answer of a path put in `stalling` stops after 40 % until the client goes."""
+    """Serves files of a folder under /media/, with byte ranges of the content that If-Range names,
+    an ETag and a Last-Modified date; paths put in `gone` answer 404; the next whole answer of a
+    path put in `stalling` stops after 40 % until the client goes."""
 
     def __init__(self, folder):
         self.gone = set()
@@ -81,7 +85,10 @@ class MediaServer:
                     return
                 data = path.read_bytes()
                 start, end, status = 0, len(data) - 1, 200
+                validators = ['"%s"' % hashlib.md5(data).hexdigest(), formatdate(path.stat().st_mtime, usegmt=True)]
                 wanted = self.headers.get("Range", "")
+                if self.headers.get("If-Range", validators[0]) not in validators:
+                    wanted = ""
                 if wanted:
                     server.ranges.append((self.path, wanted))
                 if self.path in server.stalling and not wanted:
@@ -98,6 +105,8 @@ class MediaServer:
                     return
                 self.send_response(status)
                 self.send_header("Content-Type", "video/mp4")
+                self.send_header("ETag", validators[0])
+                self.send_header("Last-Modified", validators[1])
                 self.send_header("Content-Length", str(end - start + 1))
                 if status == 206:
                     self.send_header("Content-Range", f"bytes {start}-{end}/{len(data)}")
@@ -107,6 +116,7 @@ class MediaServer:
             def stall(self, data):
                 self.send_response(200)
                 self.send_header("Content-Type", "video/mp4")
+                self.send_header("ETag", '"%s"' % hashlib.md5(data).hexdigest())
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
                 self.wfile.write(data[:stall_cut(data)])
@@ -306,7 +316,7 @@ class OnlineVideo(E2ETest):
         wait_until(lambda: shows(downloader.shot(), self.row_box(0, STATE_TEXT), red), 20, "the first row's Skipped")
         server.stalling.add("/media/cut.mp4")
         downloader.click(*DOWNLOADER["start"])
-        partials = session.home / "Downloads"
+        partials = session.home / PARTIAL_DOWNLOADS
         cut = stall_cut(clip.read_bytes())
         wait_until(lambda: partials.is_dir() and [p for p in partials.iterdir() if p.stat().st_size == cut], 60,
                    "the cut download's bytes in the Downloads folder")

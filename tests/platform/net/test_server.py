@@ -169,9 +169,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
 
     def media(self, relative, q):
-        """Files of the --media folder, with byte ranges. drop=P cuts the first answer for a key
-        after P percent of the body (the first `times` answers, when given); stall=P sends P
-        percent and then nothing."""
+        """Files of the --media folder, with byte ranges, an ETag of their bytes and their
+        Last-Modified date (both left out with novalidators=1), and If-Range (unless ignoreifrange=1:
+        then a range of whatever the file holds now is served). drop=P cuts the first
+        answer for a key after P percent of the body (the first `times` answers, when given);
+        stall=P sends P percent and then nothing."""
         full = os.path.realpath(os.path.join(MEDIA_ROOT, urllib.parse.unquote(relative)))
         if not full.startswith(os.path.realpath(MEDIA_ROOT) + os.sep) or not os.path.isfile(full):
             self.send(404, b"<html><body>not found</body></html>", [("Content-Type", "text/html")])
@@ -184,7 +186,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
                  ".mp4": "video/mp4", ".ts": "video/mp2t", ".m4s": "video/iso.segment", ".png": "image/png"}
         headers = [("Content-Type", types.get(os.path.splitext(full)[1], "application/octet-stream")),
                    ("Accept-Ranges", "bytes")]
+        validators = []
+        if q.get("novalidators") != "1":
+            validators = ['"%s"' % hashlib.md5(data).hexdigest(),
+                          time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(os.path.getmtime(full)))]
+            headers += [("ETag", validators[0]), ("Last-Modified", validators[1])]
         value = self.headers.get("Range", "")
+        # A range is served only of the content the client names; other content comes whole.
+        if "If-Range" in self.headers and self.headers["If-Range"] not in validators and q.get("ignoreifrange") != "1":
+            value = ""
         first, last, status = 0, total - 1, 200
         if value.startswith("bytes="):
             a, _, b = value[6:].partition("-")
@@ -193,13 +203,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 last = min(int(b), total - 1) if b else total - 1
             except ValueError:
                 first, last = 0, total - 1
+            with STATS_LOCK:
+                RANGES.append("%s %d" % (relative, first))
             if first >= total:
                 self.send(416, b"", [("Content-Range", "bytes */%d" % total)])
                 return
             status = 206
             headers.append(("Content-Range", "bytes %d-%d/%d" % (first, last, total)))
-            with STATS_LOCK:
-                RANGES.append("%s %d" % (relative, first))
         body = data[first:last + 1]
         key = q.get("key", relative)
         for kind in ("drop", "stall"):

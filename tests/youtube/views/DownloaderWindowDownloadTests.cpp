@@ -16,7 +16,6 @@
 #include "fakes/FakeFilePanelPresenter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/StandardFolders.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
@@ -168,8 +167,9 @@ TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
 
-    // Stop All while a video downloads: its row is ready again, and the next Download Now goes on
-    // from the bytes it had, to the whole file.
+    // The next Download Now starts the skipped jobs again (they run before the new one, which
+    // stalls). Stop All while a video downloads: its row is ready again, and the next Download Now
+    // goes on from the bytes it had, to the whole file.
     const auto stopped = addByHand("stopped", mediaURL(stalling + "stop"));
     followRow(stopped);
     // Stopped once all that the server sends before it stalls has come, so that the resume
@@ -189,9 +189,13 @@ TEST_F(WindowDownloads, ChosenQualitySkipsAndStopAllEndInTheRightFiles) {
     EXPECT_NE(youtubetest::server().get("/ranges").find("clip.mp4 " + std::to_string(cut)), std::string::npos)
         << youtubetest::server().get("/ranges");
     EXPECT_EQ(vantrel::testing::readFile(stopped->outputFile()), vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
-    // Skipped and finished jobs keep what became of them.
-    EXPECT_EQ(running->state(), DNYoutubeJobSkipped);
-    EXPECT_EQ(direct->state(), DNYoutubeJobFinished);
+    for (const auto& job : {running, queued}) {
+        ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
+        EXPECT_EQ(vantrel::testing::readFile(job->outputFile()),
+                  vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
+    }
+    // A finished job is never downloaded again.
+    EXPECT_EQ(histories[direct.get()], kFinishedRow);
     for (auto& [job, token] : tokens) job->removeObserver(token);
 }
 
@@ -223,7 +227,7 @@ TEST_F(WindowDownloads, ASaveToFolderThatTakesNoFilesIsRefusedWhenChosenAndBefor
 
     // A folder that went read-only after it was chosen: Download Now fetches nothing.
     const auto parts = [] {
-        return platform::FileManager::contentsOfDirectory(platform::StandardFolders::downloadsFolder())
+        return platform::FileManager::contentsOfDirectory(DNYoutubeDownloadManager::defaultPartsFolder())
             .value_or(std::vector<std::string>{});
     };
     const auto partsBefore = parts();
@@ -237,6 +241,55 @@ TEST_F(WindowDownloads, ASaveToFolderThatTakesNoFilesIsRefusedWhenChosenAndBefor
     EXPECT_EQ(alerts->shown[2].messageText, "The output folder cannot be written to.");
     EXPECT_EQ(alerts->shown[2].sheetParent, controller->window().get());
     EXPECT_EQ(parts(), partsBefore) << "parts were downloaded for a folder that takes no files";
+}
+
+// Parts of a job belong to it: taking it out of the list with its remove button, with Clear All or
+// by closing the window while it downloads deletes them; nothing of them is ever in the output folder.
+TEST_F(WindowDownloads, PartsLeaveTheListWithTheirJobs) {
+    platform::fakes::ScopedAlertPresenter alerts;
+    DNSetting::shareSetting()->downloadSetting()->setDonotShowQuitWarningAgain(false);
+    const std::string parts = DNYoutubeDownloadManager::defaultPartsFolder();
+    auto keptParts = [&] {
+        return platform::FileManager::contentsOfDirectory(parts).value_or(std::vector<std::string>{}).size();
+    };
+    auto addFailing = [&](const std::string& title) {
+        const auto job = addByHand(title, mediaURL("clip.mp4?key=" + title));
+        job->selectedSgmt()->setVideoURLs({mediaURL("clip.mp4?key=" + title), mediaURL("missing.mp4")});
+        return job;
+    };
+    auto removeOne = [&](const DNYoutubeNodePtr& job) {
+        const auto cell = controller->youtubeTable->cellOf(job);
+        cell->onRemoveORSkiped(cell->removeButton().get());
+    };
+    const auto removed = addFailing("removed");
+    const auto cleared = addFailing("cleared");
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    ASSERT_EQ(removed->state(), DNYoutubeJobFailed);
+    ASSERT_EQ(cleared->state(), DNYoutubeJobFailed);
+    ASSERT_GT(keptParts(), 0u);
+    ASSERT_GT(removed->downloadSize(), 0);
+
+    removeOne(removed);
+    for (const auto& file : removed->partFiles())
+        EXPECT_FALSE(platform::FileManager::fileExists(file)) << file;
+    ASSERT_GT(keptParts(), 0u) << "the other job keeps its parts";
+    controller->userWantCleanAll(nullptr);
+    ASSERT_EQ(alerts->pendingSheetCount(), 1u);
+    EXPECT_EQ(alerts->shown.back().style, platform::AlertStyle::Warning) << "a question, not an error";
+    alerts->respondToSheet({0, false});
+    EXPECT_EQ(keptParts(), 0u);
+
+    // Closed while a download waits for its server: OK stops it, and its parts go too.
+    const auto stalled = addByHand("stalled", mediaURL("clip.mp4?stall=40&seconds=20&key=closed"));
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return stalled->downloadSize() > 0; })) << stalled->failureReason();
+    ASSERT_GT(keptParts(), 0u);
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    ASSERT_EQ(alerts->pendingSheetCount(), 1u);
+    alerts->respondToSheet({0, false});
+    EXPECT_EQ(keptParts(), 0u);
+    EXPECT_EQ(platform::FileManager::contentsOfDirectory(output), std::vector<std::string>{});
 }
 
 // The analysis guesses an HLS stream's size from the rates its playlist announces; the row's total
