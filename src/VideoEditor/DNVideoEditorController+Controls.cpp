@@ -20,16 +20,6 @@
 
 namespace {
 
-// The languages an external subtitle can be marked with, named in the user's language.
-const char* languageName(const std::string& code) {
-    static const std::pair<const char*, const char*> names[] = {
-        {"zh-Hans", "Chinese (Simplified)"}, {"en", "English"}, {"fr", "French"}, {"de", "German"},
-        {"it", "Italian"},                   {"pt", "Portuguese"}, {"es", "Spanish"}};
-    for (const auto& [known, name] : names)
-        if (code == known) return name;
-    return "English";
-}
-
 // Numbers typed into the crop fields: digits only count; anything else leaves the crop alone.
 bool pixelsOf(const std::string& text, float* pixels) {
     char* end = nullptr;
@@ -53,10 +43,6 @@ std::string pixelText(float pixels) { return std::to_string(int(std::lround(pixe
 
 }  // namespace
 
-void DNVideoEditorController::refreshPlayButton() {
-    playButton->setTitle(platform::localizedString(renderControl_->isPaused() ? "Play" : "Pause"));
-}
-
 void DNVideoEditorController::refreshControls() {
     if (!edit() || refreshing_) return;
     refreshing_ = true;
@@ -76,9 +62,7 @@ void DNVideoEditorController::refreshControls() {
     subtitlePathField->setStringValue(extraSRTFilePath());
     subtitlePathField->setToolTip(extraSRTFilePath());
     subtitlePositionPopUp->selectItemWithTitle(subtitlePosition());
-    const auto codes = extSubtitleLanguageCodes();
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == curLanguageCode()) subtitleLanguagePopUp->selectItemAtIndex(int(i));
+    subtitleLanguagePopUp->selectItemAtIndex(indexOfCurLanguage());
     const bool subtitles = enableVideoSubtitle();
     for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
              subtitleModePopUp, subtitlePositionPopUp, chooseSubtitleButton})
@@ -144,6 +128,7 @@ void DNVideoEditorController::connectControls() {
     apply2AllButton->setTarget(self, &DNVideoEditorController::onApplytoAll);
     infoButton->setTarget(self, &DNVideoEditorController::infoButtonClicked);
     playButton->setTarget(self, &DNVideoEditorController::pauseAndContinesEditVideo);
+    stopButton->setTarget(self, &DNVideoEditorController::stopPlayAction);
     rotateButton->setTarget(self, &DNVideoEditorController::rotateLeftAction);
     mirrorButton->setTarget(self, &DNVideoEditorController::mirrorAction);
 
@@ -157,9 +142,11 @@ void DNVideoEditorController::connectControls() {
     on(chooseSubtitleButton, [](auto& c, auto& s) { c.openPanelForChooseSRTFile(&s); });
     on(subtitlePositionPopUp, [](auto& c, auto&) { c.setSubtitlePosition(c.subtitlePositionPopUp->titleOfSelectedItem()); });
     on(subtitleLanguagePopUp, [](auto& c, auto& s) {
-        const auto codes = extSubtitleLanguageCodes();
-        if (s.intValue() >= 0 && std::size_t(s.intValue()) < codes.size()) c.setCurLanguageCode(codes[std::size_t(s.intValue())]);
+        const auto dics = extSubtitleLanguageDics();
+        if (s.intValue() >= 0 && std::size_t(s.intValue()) < dics.size())
+            c.setCurLanguageDic(dics[std::size_t(s.intValue())]);
     });
+    languageChooseDoneButton->setTarget(self, &DNVideoEditorController::doneForceLanguageChoose);
 
     on(trimSwitch, [](auto& c, auto& s) { c.setEditEnableTrimming(s.state() != 0); });
     on(startTrimTime, [](auto& c, auto& s) { c.timePickerAction(&s); });
@@ -218,7 +205,7 @@ void DNVideoEditorController::connectControls() {
 
     for (const char* position : {"Top", "Center", "Bottom"})
         subtitlePositionPopUp->addItemWithTitle(platform::localizedString(position));
-    for (const std::string& code : extSubtitleLanguageCodes())
-        subtitleLanguagePopUp->addItemWithTitle(platform::localizedString(languageName(code)));
+    for (const auto& language : extSubtitleLanguageDics())
+        subtitleLanguagePopUp->addItemWithTitle(language.languageName);
     widenToFitItems(*subtitleLanguagePopUp);
 }

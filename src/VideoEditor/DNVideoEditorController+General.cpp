@@ -16,6 +16,7 @@
 #include "model/DNVideoEditProtocol.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
+#include "platform/kit/PopUpButton.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/TextField.h"
 
@@ -25,6 +26,9 @@ namespace {
 constexpr float kMostVolume = 200;
 constexpr int kMostLeastTrim = 20;
 constexpr std::uint32_t kSubtitleTop = 67, kSubtitleCenter = 78, kSubtitleBottom = 100;
+constexpr double kLanguageSheetDelay = 0.35;
+// The language of a subtitle file the node has not been told of.
+constexpr int kEnglish = 1;
 
 // A subtitle file as the converter reads it: the engine must find a subtitle stream in it and
 // nothing else (random bytes pass for a sound file, or for nothing at all).
@@ -196,6 +200,17 @@ void DNVideoEditorController::chooseExtraSubtitleFile(const std::string& path) {
     setEnableVideoSubtitle(true);
     setSubtitleMode(1);
     refreshControls();
+    // A DVD title draws its subtitle file with the font of the file's language: the user is asked
+    // for it once the file dialog has gone.
+    if (!isDVDNode_) return;
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    if (pendingLanguageSheet_) platform::RunLoop::main().cancel(pendingLanguageSheet_);
+    pendingLanguageSheet_ = platform::RunLoop::main().performAfterDelay(kLanguageSheetDelay, [weak] {
+        if (auto self = weak.lock()) {
+            self->pendingLanguageSheet_ = 0;
+            self->forceUserChooseLanguagePanel();
+        }
+    });
 }
 
 void DNVideoEditorController::openPanelForChooseSRTFile(platform::Control*) {
@@ -230,15 +245,50 @@ void DNVideoEditorController::setSubtitlePosition(const std::string& position) {
         if (position == names[i]) edit()->setSubtitlePos(values[i]);
 }
 
-std::vector<std::string> DNVideoEditorController::extSubtitleLanguageCodes() {
-    return {"zh-Hans", "en", "fr", "de", "it", "pt", "es"};
+std::vector<DNSubtitleLanguage> DNVideoEditorController::extSubtitleLanguageDics() {
+    static const std::pair<const char*, const char*> languages[] = {{"zh-Hans", "Chinese (Simplified)"},
+                                                                    {"en", "English"},
+                                                                    {"fr", "French"},
+                                                                    {"de", "German"},
+                                                                    {"it", "Italian"},
+                                                                    {"pt", "Portuguese"},
+                                                                    {"es", "Spanish"}};
+    std::vector<DNSubtitleLanguage> dics;
+    for (const auto& [code, name] : languages) dics.push_back({platform::localizedString(name), code});
+    return dics;
 }
 
-std::string DNVideoEditorController::curLanguageCode() const {
+int DNVideoEditorController::indexOfCurLanguage() const {
     const std::string code = edit() ? edit()->extraSubtitleLanguage() : std::string();
-    return code.empty() ? "en" : code;
+    const auto dics = extSubtitleLanguageDics();
+    for (std::size_t i = 0; i < dics.size(); ++i)
+        if (dics[i].languageCode == code) return int(i);
+    return kEnglish;
 }
 
-void DNVideoEditorController::setCurLanguageCode(const std::string& code) {
-    if (edit()) edit()->setExtraSubtitleLanguage(code);
+DNSubtitleLanguage DNVideoEditorController::curLanguageDic() const {
+    return extSubtitleLanguageDics()[std::size_t(indexOfCurLanguage())];
+}
+
+void DNVideoEditorController::setCurLanguageDic(const DNSubtitleLanguage& language) {
+    if (edit()) edit()->setExtraSubtitleLanguage(language.languageCode);
+}
+
+void DNVideoEditorController::forceUserChooseLanguagePanel() {
+    if (!shown_ || !languageChoosePanel || languageChoosePanel->isVisible()) return;
+    languageChoosePopUp->selectItemAtIndex(indexOfCurLanguage());
+    std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
+    panel->beginSheet(languageChoosePanel, [weak](platform::ModalResponse) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->languageChoosePanel->orderOut();
+        self->refreshControls();
+    });
+}
+
+void DNVideoEditorController::doneForceLanguageChoose(platform::Control*) {
+    const auto dics = extSubtitleLanguageDics();
+    const int index = languageChoosePopUp->indexOfSelectedItem();
+    if (index >= 0 && std::size_t(index) < dics.size()) setCurLanguageDic(dics[std::size_t(index)]);
+    panel->endSheet(languageChoosePanel.get());
 }

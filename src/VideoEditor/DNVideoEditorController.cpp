@@ -8,11 +8,11 @@
 #include "Utilities/AreaSelect/DNWatermarkView.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
-#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "controls/DNProgressIndicator.h"
 #include "controls/DNTabViewItem.h"
 #include "controls/TabView.h"
@@ -23,6 +23,7 @@
 #include "model/NXBasicMediaNode.h"
 #include "model/NXQVPlayerPlaybackProtocol.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -32,13 +33,16 @@ namespace {
 constexpr double kFirstStartDelay = 0.25;
 constexpr double kButtonFallbackDelay = 10.0;
 constexpr double kRestartDelay = 0.1;
+constexpr const char* kPlayImage = "edit_play_video.png";
+constexpr const char* kPauseImage = "edit_pause_video.png";
 }  // namespace
 
 DNVideoEditorController::DNVideoEditorController() : renderControl_(std::make_shared<NXViewRenderControl>()) {}
 
 DNVideoEditorController::~DNVideoEditorController() {
     auto& loop = platform::RunLoop::main();
-    for (platform::TimerId timer : {edit_time_remaind_, pendingRestart_, pendingEnable_})
+    for (platform::TimerId timer :
+         {edit_time_remaind_, pendingRestart_, pendingEnable_, pendingLanguageSheet_})
         if (timer) loop.cancel(timer);
     renderControl_->setVideoControl(nullptr);
     renderControl_->terminatePlayer();
@@ -216,6 +220,7 @@ void DNVideoEditorController::selectTabWithIdentifier(const std::string& identif
 
 void DNVideoEditorController::startPlayAction(platform::Control*) {
     if (!mediaNode_) return;
+    isUserStopped_ = false;
     for (const auto& spinner : {progressIndicatorONE, progressIndicatorTWO}) {
         spinner->setHidden(false);
         spinner->startAnimation();
@@ -234,6 +239,7 @@ void DNVideoEditorController::startPlayAction(platform::Control*) {
     renderControl_->playVideoWidthParams(playable ? playable->NXQVPlayerPlaybackParameters() : std::vector<std::string>());
     // Not what the last entry's playback left there until the first tick.
     showPlaybackPosition();
+    refreshPlayButton();
     if (!edit_time_remaind_) {
         edit_time_remaind_ = platform::RunLoop::main().scheduleRepeatingTimer(1.0, [weak] {
             if (auto self = weak.lock()) self->update_UI_timer_callback();
@@ -241,9 +247,33 @@ void DNVideoEditorController::startPlayAction(platform::Control*) {
     }
 }
 
-void DNVideoEditorController::stopPlayAction(platform::Control*) { renderControl_->stopPlay(); }
+void DNVideoEditorController::stopPlayAction(platform::Control*) {
+    isUserStopped_ = true;
+    if (pendingRestart_) platform::RunLoop::main().cancel(pendingRestart_);
+    pendingRestart_ = 0;
+    renderControl_->stopPlay();
+    refreshPlayButton();
+}
 
-void DNVideoEditorController::pauseAndContinesEditVideo(platform::Control*) { renderControl_->pauseOrContinue(); }
+void DNVideoEditorController::pauseAndContinesEditVideo(platform::Control*) {
+    if (isUserStopped_ || !renderControl_->isRunning()) {
+        tryPlaybackCount_ = 1;
+        startPlayAction(nullptr);
+    } else {
+        renderControl_->pauseOrContinue();
+    }
+}
+
+std::string DNVideoEditorController::playButtonStateImage() const {
+    const bool resting = isUserStopped_ || !renderControl_->isRunning() || renderControl_->isPaused();
+    return resting ? kPlayImage : kPauseImage;
+}
+
+void DNVideoEditorController::refreshPlayButton() {
+    const bool resting = playButtonStateImage() == kPlayImage;
+    playButton->setImage(platform::Image::imageNamed(playButtonStateImage()));
+    playButton->setToolTip(platform::localizedString(resting ? "Play" : "Pause"));
+}
 
 void DNVideoEditorController::rotateLeftAction(platform::Control*) {
     // A quarter turn to the left: the stored angle counts clockwise, as the converter turns.
@@ -345,6 +375,7 @@ void DNVideoEditorController::videoStarted() {
 void DNVideoEditorController::videoStopped() {
     enableButtons(true);
     stopSpinners();
+    refreshPlayButton();
     std::weak_ptr<DNVideoEditorController> weak = weak_from_this();
     if (pendingRestart_) platform::RunLoop::main().cancel(pendingRestart_);
     pendingRestart_ = platform::RunLoop::main().performAfterDelay(kRestartDelay, [weak] {
@@ -356,7 +387,7 @@ void DNVideoEditorController::videoStopped() {
 }
 
 void DNVideoEditorController::playbackCountChecker() {
-    if (isUserWantExit_ || !shown_) return;
+    if (isUserWantExit_ || isUserStopped_ || !shown_) return;
     if (tryPlaybackCount_ < kMostPlayerStarts) {
         ++tryPlaybackCount_;
         startPlayAction(nullptr);
@@ -418,7 +449,8 @@ void DNVideoEditorController::videoEditorDidEnd() {
     renderControl_->stopPlay();
     renderControl_->terminatePlayer();
     auto& loop = platform::RunLoop::main();
-    for (platform::TimerId* timer : {&edit_time_remaind_, &pendingRestart_, &pendingEnable_}) {
+    for (platform::TimerId* timer :
+         {&edit_time_remaind_, &pendingRestart_, &pendingEnable_, &pendingLanguageSheet_}) {
         if (*timer) loop.cancel(*timer);
         *timer = 0;
     }

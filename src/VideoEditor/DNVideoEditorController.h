@@ -70,6 +70,14 @@ enum DNVideoEditorTabIndex : int {
 // takes a copy of its own.
 inline constexpr const char* DNNotificationApplytoAllEditSetting = "DNNotificationApplytoAllEditSetting";
 
+// A language an external subtitle file can be marked with: its name in the user's language and
+// its code, which picks the font the subtitles are drawn with.
+struct DNSubtitleLanguage {
+    std::string languageName;
+    std::string languageCode;
+    friend bool operator==(const DNSubtitleLanguage&, const DNSubtitleLanguage&) = default;
+};
+
 class DNVideoEditorController : public std::enable_shared_from_this<DNVideoEditorController>,
                                 public NXViewRenderControlListener,
                                 public DNAreaSelectorDelegate {
@@ -99,7 +107,11 @@ public:
     void infoButtonClicked(platform::Control* sender);
     void startPlayAction(platform::Control* sender);
     void stopPlayAction(platform::Control* sender);
+    // Pauses or continues the preview; a stopped preview starts again.
     void pauseAndContinesEditVideo(platform::Control* sender);
+    // The play button's picture: "edit_play_video.png" while the preview is paused or stopped,
+    // else "edit_pause_video.png".
+    std::string playButtonStateImage() const;
     void rotateLeftAction(platform::Control* sender);
     void mirrorAction(platform::Control* sender);
 
@@ -154,10 +166,15 @@ public:
     static std::vector<std::string> allSubtitlePosition();
     std::string subtitlePosition() const;
     void setSubtitlePosition(const std::string& position);
-    // The languages an external subtitle can be marked with (codes), and the node's.
-    static std::vector<std::string> extSubtitleLanguageCodes();
-    std::string curLanguageCode() const;
-    void setCurLanguageCode(const std::string& code);
+    // The languages an external subtitle can be marked with, and the node's ("en" when it has
+    // none); setting one writes its code into the node.
+    static std::vector<DNSubtitleLanguage> extSubtitleLanguageDics();
+    DNSubtitleLanguage curLanguageDic() const;
+    void setCurLanguageDic(const DNSubtitleLanguage& language);
+    // The language sheet over the editor, in which the user marks the subtitle file just added to
+    // a DVD title: it shows the node's language, and its Done button ends it.
+    void forceUserChooseLanguagePanel();
+    void doneForceLanguageChoose(platform::Control* sender);
 
     // --- DNVideoEditorController+Crop.cpp: crop
     bool editorEnableCrop() const;
@@ -244,6 +261,7 @@ public:
     std::shared_ptr<platform::TextField> editPlayTime;
     std::shared_ptr<platform::TextField> editLeftTime;
     std::shared_ptr<platform::Button> playButton;
+    std::shared_ptr<platform::Button> stopButton;
     std::shared_ptr<controls::TabView> editorTabView;
     std::shared_ptr<DNAreaSelectView> selectionView;
     std::shared_ptr<DNWatermarkView> watermark;
@@ -267,6 +285,10 @@ public:
     std::shared_ptr<platform::Button> chooseSubtitleButton;
     std::shared_ptr<platform::PopUpButton> subtitlePositionPopUp;
     std::shared_ptr<platform::PopUpButton> subtitleLanguagePopUp;
+    // The language sheet
+    std::shared_ptr<platform::Panel> languageChoosePanel;
+    std::shared_ptr<platform::PopUpButton> languageChoosePopUp;
+    std::shared_ptr<platform::Button> languageChooseDoneButton;
     // Trimming
     std::shared_ptr<platform::Button> trimSwitch;
     std::shared_ptr<NXTimePicker> startTrimTime;
@@ -317,6 +339,8 @@ private:
     // bad one.
     void withdrawMessage(MessageTopic topic);
     void showTrimLength(int seconds);
+    // The place of the node's subtitle language in extSubtitleLanguageDics().
+    int indexOfCurLanguage() const;
     void refreshPlayButton();
     // The position, the time left and the slider's playhead as the player stands.
     void showPlaybackPosition();
@@ -340,6 +364,7 @@ private:
     platform::TimerId edit_time_remaind_ = 0;
     platform::TimerId pendingRestart_ = 0;
     platform::TimerId pendingEnable_ = 0;
+    platform::TimerId pendingLanguageSheet_ = 0;
 
     int timeOfLoop_ = 0;
     platform::Size videoSize_;
@@ -349,6 +374,8 @@ private:
     int tabViewItemIndex_ = 0;
     int tryPlaybackCount_ = 0;
     bool isUserWantExit_ = false;
+    // Set by Stop: the preview stays stopped, without restarts, until the user plays it again.
+    bool isUserStopped_ = false;
     int skipFlagCount_ = 0;
     bool isDVDNode_ = false;
     bool shown_ = false;

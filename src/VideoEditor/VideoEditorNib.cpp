@@ -1,8 +1,8 @@
 // The interface file "VideoEditor": the video editor sheet. At the top the two previews side by
 // side (as it comes, with the crop selector over it; with the edits, with the watermark over it),
-// under them the trim slider with the position, the time left and the play button, then the tabs
-// (General, Subtitles, Trimming, Crop, Watermark) and along the foot a status line, Apply to All
-// and Done.
+// under them the trim slider with the position, the time left and the play and stop buttons, then
+// the tabs (General, Subtitles, Trimming, Crop, Watermark) and along the foot a status line, Apply
+// to All and Done. A second sheet asks for the language of a subtitle file added to a DVD title.
 #include <algorithm>
 
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
@@ -17,6 +17,7 @@
 #include "controls/LayoutControls.h"
 #include "controls/TabView.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -64,6 +65,17 @@ std::shared_ptr<platform::Button> checkBox(const std::string& key) {
 
 std::shared_ptr<platform::Button> button(const std::string& key, double minimumWidth = 90) {
     return platform::Button::pushButton(key, {}, minimumWidth, kButtonHeight);
+}
+
+constexpr double kPictureButtonWidth = 44;
+
+// A button that shows a picture; its tooltip names what it does.
+std::shared_ptr<platform::Button> pictureButton(const std::string& image, const std::string& toolTipKey) {
+    auto picture = std::make_shared<platform::Button>(Rect(0, 0, kPictureButtonWidth, kButtonHeight));
+    picture->setImagePosition(platform::ImagePosition::ImageOnly);
+    picture->setImage(platform::Image::imageNamed(image));
+    picture->setToolTip(platform::localizedString(toolTipKey));
+    return picture;
 }
 
 std::shared_ptr<platform::PopUpButton> popUp(double width, const std::vector<std::string>& keys = {}) {
@@ -139,11 +151,15 @@ void buildPreviews(DNVideoEditorController& editor, platform::View& content) {
     editor.editPlayTime = valueLabel("00:00:00");
     editor.editLeftTime = valueLabel("-00:00:00");
     editor.editLeftTime->setAlignment(platform::TextAlignment::Right);
-    editor.playButton = button("Pause", 90);
+    editor.playButton = pictureButton("edit_pause_video.png", "Pause");
+    editor.stopButton = pictureButton("edit_stop_video.png", "Stop");
     editor.editPlayTime->setFrameOrigin({kMargin, row + 6});
     editor.editLeftTime->setFrameOrigin({kWidth - kMargin - editor.editLeftTime->frame().width(), row + 6});
-    editor.playButton->setFrameOrigin({(kWidth - editor.playButton->frame().width()) / 2, row});
-    for (const auto& view : ViewList{editor.editPlayTime, editor.editLeftTime, editor.playButton})
+    const double buttonsX = (kWidth - kPictureButtonWidth - kGap - kPictureButtonWidth) / 2;
+    editor.playButton->setFrameOrigin({buttonsX, row});
+    editor.stopButton->setFrameOrigin({buttonsX + kPictureButtonWidth + kGap, row});
+    for (const auto& view :
+         ViewList{editor.editPlayTime, editor.editLeftTime, editor.playButton, editor.stopButton})
         content.addSubview(view);
 }
 
@@ -262,6 +278,35 @@ void buildFoot(DNVideoEditorController& editor, platform::View& content) {
         content.addSubview(view);
 }
 
+// The language sheet: a question, the languages, and Done (also the Return key).
+void buildLanguageSheet(DNVideoEditorController& editor) {
+    auto question = label("Which language are the subtitles of this file in?");
+    auto& languages = editor.languageChoosePopUp;
+    languages = popUp(160);
+    double widest = 0;
+    for (const auto& language : DNVideoEditorController::extSubtitleLanguageDics()) {
+        languages->addItemWithTitle(language.languageName);
+        widest = std::max(widest, languages->widthShowingTitle(language.languageName));
+    }
+    languages->setFrameSize({std::max(languages->frame().width(), widest), kControlHeight});
+    auto& done = editor.languageChooseDoneButton;
+    done = platform::Button::pushButton("Done", "\r", 96, kButtonHeight);
+    const double width =
+        kMargin + std::max({question->frame().width(), languages->frame().width(), 280.0}) + kMargin;
+    const double doneY = kMargin;
+    const double languagesY = doneY + kButtonHeight + kMargin;
+    const double questionY = languagesY + kControlHeight + kGap;
+    const double height = questionY + question->frame().height() + kMargin;
+    editor.languageChoosePanel =
+        std::make_shared<platform::Panel>(Rect(0, 0, width, height), platform::TitledWindowMask);
+    editor.languageChoosePanel->setTitle(platform::localizedString("Subtitle Language"));
+    question->setFrameOrigin({kMargin, questionY});
+    languages->setFrameOrigin({kMargin, languagesY});
+    done->setFrameOrigin({width - kMargin - done->frame().width(), doneY});
+    for (const auto& view : ViewList{question, languages, done})
+        editor.languageChoosePanel->contentView()->addSubview(view);
+}
+
 }  // namespace
 
 void DNRegisterVideoEditorNib() {
@@ -281,6 +326,7 @@ void DNRegisterVideoEditorNib() {
         buildCropTab(*editor);
         buildWatermarkTab(*editor);
         buildFoot(*editor, *content);
+        buildLanguageSheet(*editor);
         editor->makeInit();
         owner.setVideoEditorController(editor);
     });

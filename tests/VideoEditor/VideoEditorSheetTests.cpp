@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "DVDBuilderTestSupport.h"
 #include "KitTestSupport.h"
 #include "LayoutChecks.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
@@ -28,7 +29,9 @@
 #include "VideoEditor/NXEditMovieView.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
+#include "Utilities/DNSubtitleFonts.h"
 #include "model/DNDVDNode.h"
+#include "model/DNDVDTExtSubtitle.h"
 #include "model/DNDVDTVideo.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
@@ -742,4 +745,85 @@ TEST_F(VideoEditorSheet, ResettingTheCropSelectsTheWholePictureThePlayerShows) {
         EXPECT_EQ(editor->selectionView->selectionArea(), Rect(0, 0, frame.width(), frame.height()));
         editor->onEditorDone(nullptr);
     }
+}
+
+TEST_F(VideoEditorSheet, ASubtitleFileForADvdTitleAsksItsLanguageWhichPicksTheFontItIsDrawnWith) {
+    platform::fakes::ScopedFilePanelPresenter files;
+    const std::string subtitles = fixtureFile("chinese.srt", kSubtitles);
+    auto languageSheetShown = [&] {
+        return editor->panel->attachedSheet() == editor->languageChoosePanel.get() &&
+               editor->languageChoosePanel->isVisible();
+    };
+
+    // A file entry draws its subtitles with the fonts of the system: nobody asks.
+    open("clip.mp4", DNVideoEditorTabIndexSubtitle);
+    files->answers.push_back({true, {subtitles}});
+    editor->openPanelForChooseSRTFile(nullptr);
+    ASSERT_FALSE(runUntil(languageSheetShown, 1.5));
+    editor->onEditorDone(nullptr);
+
+    auto dvd = dvd_builders_test::dvdNode(1);
+    editor->setTabViewAppearItemIndex(DNVideoEditorTabIndexSubtitle);
+    editor->setMediaNode(dvd);
+    editor->displayVideoEditorPanel(nullptr);
+    // The title had a French file before: the sheet opens on French.
+    dvd->addExtraSubtitle(fixtureFile("french.srt", kSubtitles));
+    dvd->setExtraSubtitleLanguage("fr");
+    files->answers.push_back({true, {subtitles}});
+    editor->openPanelForChooseSRTFile(nullptr);
+    EXPECT_FALSE(languageSheetShown()) << "not over the file dialog";
+    ASSERT_TRUE(runUntil(languageSheetShown, 20));
+    const auto languages = DNVideoEditorController::extSubtitleLanguageDics();
+    ASSERT_EQ(editor->languageChoosePopUp->numberOfItems(), 7);
+    EXPECT_EQ(editor->languageChoosePopUp->titleOfSelectedItem(), editor->curLanguageDic().languageName);
+    EXPECT_EQ(editor->curLanguageDic().languageCode, "fr");
+
+    // Chinese, and Return: the sheet goes, the title's file is Chinese and drawn with the CJK font.
+    editor->languageChoosePopUp->selectItemAtIndex(0);
+    ASSERT_EQ(languages[0].languageCode, "zh-Hans");
+    kittest::keyClick(*editor->languageChoosePanel, Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return !languageSheetShown() && !editor->languageChoosePanel->isVisible(); }, 5));
+    EXPECT_EQ(editor->panel->attachedSheet(), nullptr);
+    EXPECT_EQ(editor->subtitleLanguagePopUp->indexOfSelectedItem(), 0) << "the inline choice follows";
+    editor->onEditorDone(nullptr);
+    const auto file = dvd->titleAtIndex(0)->externalSubtitle();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->path(), subtitles);
+    EXPECT_EQ(file->language(), "zh-Hans");
+    const auto arguments = dvd_builders_test::blockArguments(dvd, 0, dvd_builders_test::dvdConfig(),
+                                                             [](DNMEDVDArgvBuild& b) { b.appendSubtitles(); });
+    const auto font = std::find(arguments.begin(), arguments.end(), "-font");
+    ASSERT_NE(font, arguments.end());
+    ASSERT_NE(font + 1, arguments.end());
+    EXPECT_EQ(font[1], DNSubtitleFontPath("zh-Hans"));
+    EXPECT_NE(font[1], DNSubtitleFontPath("en"));
+}
+
+TEST_F(VideoEditorSheet, ThePlayButtonShowsWhatItWillDoAndStopKeepsThePreviewStoppedUntilPlayed) {
+    open("clip.mp4");
+    ASSERT_TRUE(playing());
+    auto picture = [&] { return editor->playButton->image().name(); };
+    EXPECT_EQ(picture(), "edit_pause_video.png");
+    EXPECT_EQ(editor->playButtonStateImage(), picture());
+
+    editor->playButton->performClick();
+    ASSERT_TRUE(runUntil([&] { return editor->renderControl()->isPaused(); }, 20));
+    EXPECT_EQ(picture(), "edit_play_video.png");
+    editor->playButton->performClick();
+    ASSERT_TRUE(runUntil([&] { return !editor->renderControl()->isPaused(); }, 20));
+    EXPECT_EQ(picture(), "edit_pause_video.png");
+
+    // Stopped, the preview is not restarted behind the user's back.
+    const int starts = editor->renderControl()->startCount();
+    editor->stopButton->performClick();
+    ASSERT_TRUE(runUntil([&] { return !editor->renderControl()->isRunning(); }, 20));
+    runUntil([] { return false; }, 1);
+    EXPECT_EQ(editor->renderControl()->startCount(), starts);
+    EXPECT_FALSE(editor->renderControl()->isRunning());
+    EXPECT_EQ(picture(), "edit_play_video.png");
+    EXPECT_EQ(editor->lastMessage(), "");
+    editor->playButton->performClick();
+    EXPECT_EQ(editor->renderControl()->startCount(), starts + 1);
+    ASSERT_TRUE(runUntil([&] { return editor->renderControl()->isStarted() && editor->renderControl()->isRunning(); }, 20));
+    EXPECT_EQ(picture(), "edit_pause_video.png");
 }
