@@ -45,21 +45,35 @@ void DNVideoEditorController::setIndexOfCropMode(int mode) {
     selectionView->setSelectedAspect(mode);
 }
 
+// Rounded to even pixels, a crop could reach past the picture (722 columns of a 721-column one):
+// each value is held to what the picture has.
+platform::Size DNVideoEditorController::cropPictureSize() const {
+    const DNSize pixels = edit() ? edit()->resolutionOfSelectedVideoTrack() : DNSize{};
+    return {pixels.width > 0 ? pixels.width : HUGE_VAL, pixels.height > 0 ? pixels.height : HUGE_VAL};
+}
+
 float DNVideoEditorController::videoCropOriginLeft() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, horizontalPixelsPerPoint());
+    const double left =
+        DNVideoEditorEvenPixels(selectionView->selectionArea().origin.x, horizontalPixelsPerPoint());
+    return float(std::min(left, cropPictureSize().width));
 }
 
 float DNVideoEditorController::videoCropWidth() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, horizontalPixelsPerPoint());
+    const double width =
+        DNVideoEditorEvenPixels(selectionView->selectionArea().size.width, horizontalPixelsPerPoint());
+    return float(std::min(width, cropPictureSize().width - videoCropOriginLeft()));
 }
 
 float DNVideoEditorController::videoCropHeight() const {
-    return DNVideoEditorEvenPixels(selectionView->selectionArea().size.height, videoScale_);
+    const double height = DNVideoEditorEvenPixels(selectionView->selectionArea().size.height, videoScale_);
+    return float(std::min(height, cropPictureSize().height - videoCropOriginTop()));
 }
 
 float DNVideoEditorController::videoCropOriginTop() const {
     const platform::Rect area = selectionView->selectionArea();
-    return DNVideoEditorEvenPixels(selectionView->frame().height() - (area.origin.y + area.size.height), videoScale_);
+    const double top = DNVideoEditorEvenPixels(
+        selectionView->frame().height() - (area.origin.y + area.size.height), videoScale_);
+    return float(std::min(top, cropPictureSize().height));
 }
 
 float DNVideoEditorController::videoCropOriginBottom() const {
@@ -175,12 +189,22 @@ std::optional<platform::Rect> DNVideoEditorController::rectByCoppingBlackRegion(
     DNVideoEditProtocol* target = edit();
     if (!target) return std::nullopt;
     if (!target->isCropLetterboxAuto() && target->isEnableCrop()) {
-        const platform::Rect found = originalView->cropedImageBlackRegionRect();
-        target->setCropRect(DNRect{float(found.origin.x), float(found.origin.y), float(found.size.width),
-                                   float(found.size.height)});
+        platform::Size frame;
+        const platform::Rect found = originalView->cropedImageBlackRegionRect(&frame);
+        if (found.isEmpty() || !(frame.width > 0 && frame.height > 0)) return std::nullopt;
+        // The preview's frame is the picture scaled down to whole pixels, in proportions a little
+        // off the picture's: what is free of bars goes over as parts of that frame, so that a
+        // picture without bars stays whole.
+        const platform::Rect part(found.origin.x / frame.width, found.origin.y / frame.height,
+                                  found.size.width / frame.width, found.size.height / frame.height);
+        const DNSize pixels = target->resolutionOfSelectedVideoTrack();
+        target->setCropRect(DNRect{float(part.origin.x * pixels.width), float(part.origin.y * pixels.height),
+                                   float(part.size.width * pixels.width),
+                                   float(part.size.height * pixels.height)});
         target->setCropLetterboxAuto(true);
-        return found;
+        const platform::Size points = selectionView->frame().size;
+        return platform::Rect(part.origin.x * points.width, part.origin.y * points.height,
+                              part.size.width * points.width, part.size.height * points.height);
     }
-    const DNRect stored = target->cropRect();
-    return platform::Rect(stored.x, stored.y, stored.width, stored.height);
+    return selectionOfNodeCrop();
 }

@@ -352,6 +352,8 @@ private:
     double horizontalPixelsPerPoint() const;
     // The node's crop in preview points.
     platform::Rect selectionOfNodeCrop() const;
+    // The picture the crop values are counted in (the node's pixels); unbounded when unknown.
+    platform::Size cropPictureSize() const;
     void cropSelectionChanged();
     void setCropSelectionMember(int member, float pixels);
     platform::Size watermarkPixelsPerPoint() const;

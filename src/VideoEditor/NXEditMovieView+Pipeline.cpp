@@ -71,8 +71,9 @@ FilterImage NXEditMovieView::resultOfImageFilterFromImage(const FilterImage& ima
     return result;
 }
 
-Rect NXEditMovieView::cropedImageBlackRegionRect() const {
+Rect NXEditMovieView::cropedImageBlackRegionRect(Size* frameSize) const {
     const FilterImage frame = uprightImageFromImage(currentVideoFrame());
+    if (frameSize) *frameSize = frame ? frame->extent().size : Size();
     if (!frame || frame->isEmpty()) return Rect();
     const PixelImage copy = *frame;
     return extentByDividingBlackRegion(copy);

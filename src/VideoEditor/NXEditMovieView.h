@@ -134,8 +134,8 @@ public:
 
     // NXEditMovieView+Pipeline.cpp: the edit pipeline and drawing
     // The current frame's area free of black borders, in pixels of the upright picture with y up;
-    // a zero rectangle without a frame.
-    platform::Rect cropedImageBlackRegionRect() const;
+    // a zero rectangle without a frame. `frameSize`, when given, receives that picture's size.
+    platform::Rect cropedImageBlackRegionRect(platform::Size* frameSize = nullptr) const;
     // The whole edit pipeline as drawing runs it, from the frame as decoded; null for no image.
     platform::FilterImage resultOfImageFilterFromImage(const platform::FilterImage& image) const;
     // The colour chain alone; the image unchanged while the colour effect is off.

@@ -21,15 +21,16 @@
 #include "LayoutChecks.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/DNWatermarkView.h"
-#include "app/mediaInfo/NXFloatInfoWindowController.h"
-#include "convertAndProfile/profiles/NXProfileListOptions.h"
-#include "fakes/FakeFilePanelPresenter.h"
+#include "Utilities/DNSubtitleFonts.h"
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
-#include "Utilities/DNSubtitleFonts.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNPictureGeometry.h"
+#include "convertAndProfile/profiles/NXProfileListOptions.h"
+#include "fakes/FakeFilePanelPresenter.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTExtSubtitle.h"
 #include "model/DNDVDTVideo.h"
@@ -459,17 +460,94 @@ TEST_F(VideoEditorSheet, ThePlayerStartsOnceWhileTheUserDragsAndAtMostFourTimesW
     EXPECT_EQ(node->generalVolume(), 120u);
 }
 
-TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsAPictureWithoutBarsWhole) {
-    // The clip is a test pattern with black corners but no bars: the whole 160x120 picture stays.
-    open("clip.mp4", DNVideoEditorTabIndexCrop);
-    ASSERT_TRUE(playing());
-    editor->setEditorEnableCrop(true);
-    editor->setIndexOfCropMode(1);
-    editor->refreshControls();
-    EXPECT_EQ(editor->videoCropOriginLeft(), 0);
-    EXPECT_EQ(editor->videoCropOriginTop(), 0);
-    EXPECT_EQ(editor->videoCropWidth(), 160);
-    EXPECT_EQ(editor->videoCropHeight(), 120);
+namespace {
+
+// A one-second test pattern of `content` pixels in black bars that make it `width` x `height`,
+// its pixels `sampleAspect` wide.
+std::string barredClip(int width, int height, const Rect& content, const char* sampleAspect = "1") {
+    const auto number = [](double value) { return std::to_string(int(value)); };
+    const std::string path = std::string(DAZURUZIV_FIXTURE_DIR) + "/.editor-bars-" + number(width) + "x" +
+                             number(height) + "-" + number(content.origin.x) + "-" +
+                             number(content.origin.y) + "-" + number(content.width()) + "x" +
+                             number(content.height()) + "-sar" + sampleAspect[0] + ".mkv";
+    const std::string command = "ffmpeg -v error -y -f lavfi -i smptebars=s=" + number(content.width()) +
+                                "x" + number(content.height()) +
+                                ":r=5:d=1 -vf format=yuv444p,pad=" + number(width) + ":" + number(height) +
+                                ":" + number(content.origin.x) + ":" + number(content.origin.y) +
+                                ":black,setsar=" + sampleAspect + " -c:v ffv1 '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+}  // namespace
+
+TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheBars) {
+    const struct {
+        const char* what;
+        int width, height;
+        Rect content;  // in the clip's pixels, from the top left
+        const char* sampleAspect;
+        Rect fields;  // left, top, width and height as the Crop tab shows them
+    } cases[] = {
+        {"landscape", 320, 180, Rect(0, 0, 320, 180), "1", Rect(0, 0, 320, 180)},
+        {"landscape, letterboxed", 320, 240, Rect(0, 30, 320, 180), "1", Rect(0, 30, 320, 180)},
+        // Shown in 168.75 x 300 points, played in frames of 170 x 300 pixels.
+        {"portrait", 180, 320, Rect(0, 0, 180, 320), "1", Rect(0, 0, 180, 320)},
+        {"portrait, pillarboxed", 180, 320, Rect(30, 0, 120, 320), "1", Rect(30, 0, 120, 320)},
+        {"square", 320, 320, Rect(0, 0, 320, 320), "1", Rect(0, 0, 320, 320)},
+        {"square, bars all round", 320, 320, Rect(20, 20, 280, 280), "1", Rect(20, 20, 280, 280)},
+        // Even pixels would give it 722 x 406.
+        {"odd", 721, 405, Rect(0, 0, 721, 405), "1", Rect(0, 0, 721, 405)},
+        {"odd, a bar at the top only", 721, 405, Rect(0, 60, 721, 345), "1", Rect(0, 60, 721, 345)},
+        // Stored 360 pixels wide, shown 512.
+        {"anamorphic", 360, 288, Rect(0, 0, 360, 288), "64/45", Rect(0, 0, 512, 288)},
+        {"anamorphic, letterboxed", 360, 288, Rect(0, 36, 360, 216), "64/45", Rect(0, 36, 512, 216)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool whole = c.content == Rect(0, 0, c.width, c.height);
+        auto node =
+            DNFileNode::fileNodeWithFile(barredClip(c.width, c.height, c.content, c.sampleAspect), false);
+        ASSERT_NE(node, nullptr);
+        editor->setTabViewAppearItemIndex(DNVideoEditorTabIndexCrop);
+        editor->setMediaNode(node);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_TRUE(playing());
+        editor->setEditorEnableCrop(true);
+        editor->cropPresetPopUp->selectItemAtIndex(1);
+        editor->cropPresetPopUp->sendAction();
+        runUntil([] { return false; }, 0.1);
+        // The preview's pixels are coarser than the clip's: a bar's edge may move by one of them.
+        const double slack = whole ? 0 : std::ceil(editor->videoScale()) + 1;
+        const std::pair<std::shared_ptr<platform::TextField>, double> fields[] = {
+            {editor->cropLeftField, c.fields.origin.x},
+            {editor->cropTopField, c.fields.origin.y},
+            {editor->cropWidthField, c.fields.width()},
+            {editor->cropHeightField, c.fields.height()}};
+        for (const auto& [field, pixels] : fields)
+            EXPECT_NEAR(std::atof(field->stringValue().c_str()), pixels, slack) << field->stringValue();
+
+        // What the converter cuts: nothing of a whole picture, the bars of a barred one.
+        editor->onEditorDone(nullptr);
+        DNPictureRequest keepSize;
+        keepSize.resolution = "keep origin";
+        const DNTVideo& video = *node->selectedVideoTrack();
+        const DNPictureGeometry converted = DNWorkOutPictureGeometry(video, *node->setting(), keepSize);
+        node->setting()->setCropEnable(false);
+        const DNPictureGeometry uncropped = DNWorkOutPictureGeometry(video, *node->setting(), keepSize);
+        if (whole) {
+            EXPECT_FALSE(converted.crop.has_value());
+            EXPECT_EQ(converted.frame.width, uncropped.frame.width);
+            EXPECT_EQ(converted.frame.height, uncropped.frame.height);
+        } else {
+            ASSERT_TRUE(converted.crop.has_value());
+            // Cut to the engine's multiples of 4 pixels.
+            EXPECT_NEAR(converted.crop->width, c.content.width(), 4);
+            EXPECT_NEAR(converted.crop->height, c.content.height(), 4);
+            EXPECT_NEAR(converted.crop->x, c.content.origin.x, 4);
+            EXPECT_NEAR(converted.crop->y, c.content.origin.y, 4);
+        }
+    }
 }
 
 namespace {
@@ -782,7 +860,8 @@ TEST_F(VideoEditorSheet, ASubtitleFileForADvdTitleAsksItsLanguageWhichPicksTheFo
     editor->languageChoosePopUp->selectItemAtIndex(0);
     ASSERT_EQ(languages[0].languageCode, "zh-Hans");
     kittest::keyClick(*editor->languageChoosePanel, Qt::Key_Return);
-    ASSERT_TRUE(runUntil([&] { return !languageSheetShown() && !editor->languageChoosePanel->isVisible(); }, 5));
+    ASSERT_TRUE(
+        runUntil([&] { return !languageSheetShown() && !editor->languageChoosePanel->isVisible(); }, 5));
     EXPECT_EQ(editor->panel->attachedSheet(), nullptr);
     EXPECT_EQ(editor->subtitleLanguagePopUp->indexOfSelectedItem(), 0) << "the inline choice follows";
     editor->onEditorDone(nullptr);
@@ -790,8 +869,8 @@ TEST_F(VideoEditorSheet, ASubtitleFileForADvdTitleAsksItsLanguageWhichPicksTheFo
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->path(), subtitles);
     EXPECT_EQ(file->language(), "zh-Hans");
-    const auto arguments = dvd_builders_test::blockArguments(dvd, 0, dvd_builders_test::dvdConfig(),
-                                                             [](DNMEDVDArgvBuild& b) { b.appendSubtitles(); });
+    const auto arguments = dvd_builders_test::blockArguments(
+        dvd, 0, dvd_builders_test::dvdConfig(), [](DNMEDVDArgvBuild& b) { b.appendSubtitles(); });
     const auto font = std::find(arguments.begin(), arguments.end(), "-font");
     ASSERT_NE(font, arguments.end());
     ASSERT_NE(font + 1, arguments.end());
@@ -824,6 +903,7 @@ TEST_F(VideoEditorSheet, ThePlayButtonShowsWhatItWillDoAndStopKeepsThePreviewSto
     EXPECT_EQ(editor->lastMessage(), "");
     editor->playButton->performClick();
     EXPECT_EQ(editor->renderControl()->startCount(), starts + 1);
-    ASSERT_TRUE(runUntil([&] { return editor->renderControl()->isStarted() && editor->renderControl()->isRunning(); }, 20));
+    ASSERT_TRUE(runUntil(
+        [&] { return editor->renderControl()->isStarted() && editor->renderControl()->isRunning(); }, 20));
     EXPECT_EQ(picture(), "edit_pause_video.png");
 }

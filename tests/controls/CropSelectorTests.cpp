@@ -101,16 +101,27 @@ TEST(CropSelector, TheBlackBorderPresetNeedsAPictureAndUnlocksTheAspect) {
     EXPECT_EQ(view->aspect(), (Size{4, 3}));
     EXPECT_EQ(view->selectionArea(), Rect(0, 0, 400, 300));
 
-    // Index 1 applies anew when selected again; the owner hears of it on the next pass.
+    // Index 1 applies anew when selected again; the owner hears of it on the next pass. The
+    // selection is the picture where the owner found it, neither moved nor grown: a bar on one
+    // side only, bars all round, and a picture reaching past the view.
     editor->canCrop = true;
-    editor->picture = Rect(0, 0, 1920, 800);
-    view->setSelectedAspect(1);
-    EXPECT_EQ(view->aspect(), (Size{0, 0}));
-    const double height = 800 / (1920.0 / 400);
-    EXPECT_EQ(view->selectionArea(), Rect(0, (300 - height) / 2, 400, height));
-    EXPECT_EQ(editor->changes, 0);
-    clock.advance(0);
-    EXPECT_EQ(editor->changes, 1);
+    const struct {
+        Rect picture, selected;
+    } pictures[] = {
+        {Rect(0, 0, 400, 250), Rect(0, 0, 400, 250)},
+        {Rect(40, 30, 320, 240), Rect(40, 30, 320, 240)},
+        {Rect(-5, 0, 410, 320), Rect(0, 0, 400, 300)},
+    };
+    for (const auto& p : pictures) {
+        editor->picture = p.picture;
+        editor->changes = 0;
+        view->setSelectedAspect(1);
+        EXPECT_EQ(view->aspect(), (Size{0, 0}));
+        EXPECT_EQ(view->selectionArea(), p.selected);
+        EXPECT_EQ(editor->changes, 0);
+        clock.advance(0);
+        EXPECT_EQ(editor->changes, 1);
+    }
 
     // A picture without area tells nothing: the selection stays.
     editor->picture = Rect(0, 0, 0, 0);

@@ -91,11 +91,11 @@ void DNAreaSelectView::setSelectedAspect(int index) {
             auto owner = delegate();
             if (!owner || !owner->canCropBlackRegion()) break;
             const auto picture = owner->rectByCoppingBlackRegion();
-            Rect rect;
+            // Where the bars end, as found: centring the picture's shape in the view or fitting it
+            // to the view would keep bars on one side and cut picture on another.
+            const Rect rect = picture ? picture->intersection(Rect({0, 0}, b.size)) : Rect();
             // A picture without area says nothing about its borders.
-            if (!picture || picture->isEmpty() ||
-                !centredRectForRatio(picture->size.width, picture->size.height, &rect))
-                break;
+            if (rect.isEmpty()) break;
             setAspect({0, 0});
             setSelectionArea(rect);
             std::weak_ptr<int> alive = alive_;

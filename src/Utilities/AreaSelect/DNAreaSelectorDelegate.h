@@ -17,7 +17,7 @@ public:
     virtual void onAreaSelectDidChanged(DNAreaSelector* selector) { (void)selector; }
     // Whether the picture under the crop selector can be measured for black borders now.
     virtual bool canCropBlackRegion() { return false; }
-    // The picture without its black borders (only its width and height are used); nothing when
-    // the owner does not answer.
+    // The part of the picture free of black borders, in the selector's own points (y up); nothing
+    // when the owner does not answer.
     virtual std::optional<platform::Rect> rectByCoppingBlackRegion() { return std::nullopt; }
 };

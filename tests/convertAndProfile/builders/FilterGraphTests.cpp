@@ -86,9 +86,15 @@ TEST(FilterGraph, EditChains) {
          "[0:#1]crop=1536:864:192:108[video]"},
         {"a crop never reaches past the frame", 854, 480,
          [](DNFileNode& n, DNEncoderConfig&) {
+             crop(n, {0, 0.5f, 1, 0.5f});
+         },
+         "[0:#1]crop=852:240:0:0[video]"},
+        // Cut to multiples of 4 it would lose two columns.
+        {"a crop of the whole frame is none", 854, 480,
+         [](DNFileNode& n, DNEncoderConfig&) {
              crop(n, {0, 0, 1, 1});
          },
-         "[0:#1]crop=852:480:0:0[video]"},
+         "[0:#1]scale=856:480,setsar=1[video]"},
         {"a cropped odd frame is not stretched back", 854, 480,
          [](DNFileNode& n, DNEncoderConfig&) {
              crop(n, {0.25f, 0, 0.5f, 1});

@@ -70,10 +70,13 @@ DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEd
     const DNRect& rect = setting.cropRectPercent();
     const int cw = static_cast<int>(rect.width * static_cast<float>(width));
     const int ch = static_cast<int>(rect.height * static_cast<float>(height));
-    if (setting.cropEnable() && cw > 0 && ch > 0) {
-        const int cx = static_cast<int>(rect.x * static_cast<float>(width));
-        const int cy = static_cast<int>(static_cast<float>(height) - rect.y * static_cast<float>(height) -
-                                        rect.height * static_cast<float>(height));
+    const int cx = static_cast<int>(rect.x * static_cast<float>(width));
+    const int cy = static_cast<int>(static_cast<float>(height) - rect.y * static_cast<float>(height) -
+                                    rect.height * static_cast<float>(height));
+    // A crop of the whole frame is none: rounded to the engine's multiples it would cut the last
+    // column and row of a frame of odd size.
+    const bool wholeFrame = cx <= 0 && cy <= 0 && cw >= width && ch >= height;
+    if (setting.cropEnable() && cw > 0 && ch > 0 && !wholeFrame) {
         // Raised to a multiple of 4, but never past the frame, which the engine would refuse.
         int cropWidth = raisedTo4(cw), cropHeight = raisedTo4(ch);
         if (cropWidth > width && cw >= 4) cropWidth = cw - cw % 4;
