@@ -37,8 +37,8 @@ CROP_FIELDS = {"left": (114, 537), "top": (229, 537), "width": (360, 537), "heig
 CROP_FIELDS_DE = {"left": (124, 537), "top": (251, 537), "width": (384, 537), "height": (511, 537)}
 WATERMARK_TEXT = (275, 537)
 EFFECT_VIEW = (440, 36, 400, 300)
-PAUSE = (430, 386)
-PAUSE_BUTTON = (385, 374, 90, 24)
+PAUSE = (403, 386)
+PAUSE_BUTTON = (383, 374, 40, 24)
 DONE_FROM_BOTTOM_RIGHT = (68, 30)
 # A DVD's first title row, from the main window's top left, and its edit button from the row's.
 FIRST_TITLE_ROW = (LIST_ORIGIN[0], LIST_ORIGIN[1] + DVD_ROW_HEIGHT)
@@ -280,7 +280,7 @@ class VideoEditor(E2ETest):
         playing = sheet.shot().crop(*PAUSE_BUTTON)
         sheet.click(*PAUSE)
         app.display.move(*POINTER_PARKING)
-        # Pause turns into Play once the player has paused.
+        # The pause picture turns into the play picture once the player has paused.
         wait_until(lambda: sheet.shot().crop(*PAUSE_BUTTON).rgb != playing.rgb, 30, "the preview to pause")
         shot = sheet.shot()
         self.assertTrue(self.shows_later_colours(shot.crop(*EFFECT_VIEW)), "the paused preview left the trim")
@@ -360,7 +360,15 @@ class VideoEditor(E2ETest):
                                f"the sheet did not open on the {tab} tab")
             if tab == "subtitles":
                 sheet.click(*TAB_SWITCH)
+                before = app.window_ids()
                 self.choose_file(app, sheet, subtitles)
+                # A DVD title asks the file's language, which picks the font of its words; it
+                # offers the one the title had (English), and Return takes it.
+                language = app.new_window(before, "the subtitle file's language sheet")
+                save_shot(language.shot(), "video-editor-subtitle-language-de")
+                language.focus()
+                app.display.key("Return")
+                app.gone(language, "the language sheet to close after Return")
             elif tab == "crop":
                 # While crop is off its fields look disabled: their digits grey, not black.
                 save_shot(picture, "video-editor-crop-off-de")
