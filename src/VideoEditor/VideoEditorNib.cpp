@@ -283,12 +283,9 @@ void buildLanguageSheet(DNVideoEditorController& editor) {
     auto question = label("Which language are the subtitles of this file in?");
     auto& languages = editor.languageChoosePopUp;
     languages = popUp(160);
-    double widest = 0;
-    for (const auto& language : DNVideoEditorController::extSubtitleLanguageDics()) {
+    for (const auto& language : DNVideoEditorController::extSubtitleLanguageDics())
         languages->addItemWithTitle(language.languageName);
-        widest = std::max(widest, languages->widthShowingTitle(language.languageName));
-    }
-    languages->setFrameSize({std::max(languages->frame().width(), widest), kControlHeight});
+    widenToFitItems(*languages);
     auto& done = editor.languageChooseDoneButton;
     done = platform::Button::pushButton("Done", "\r", 96, kButtonHeight);
     const double width =
