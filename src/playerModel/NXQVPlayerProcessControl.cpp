@@ -163,9 +163,11 @@ void NXQVPlayerProcessControl::seekToDuration(double seconds) {
 void NXQVPlayerProcessControl::skipSeconds(double seconds) { sendToQVPlayersInput(QVPlayerNumber("seek %.1f 0\n", seconds)); }
 
 void NXQVPlayerProcessControl::sendVolume() {
-    sendToQVPlayersInput(isMute_ ? "set_property mute 1\n" : "set_property mute 0\n");
+    std::string commands = isMute_ ? "set_property mute 1\n" : "set_property mute 0\n";
     // The player takes 0 to 100; the slider's own value may go beyond.
-    if (!isMute_) sendToQVPlayersInput(QVPlayerNumber("set_property volume %.2f\n", std::min(volume_, 100.0)));
+    if (!isMute_) commands += QVPlayerNumber("set_property volume %.2f\n", std::min(volume_, 100.0));
+    // The volume resumes a paused player too: one paused stays paused.
+    sendToQVPlayersInput(isPaused_ ? commands + " pause\n" : commands);
     post(NXQVPlayerControlDidVolumeChanged);
 }
 

@@ -159,7 +159,7 @@ TEST(NXQVPlayerProcessControl, QueuedNodePlaysWhenTheRunningOneStops) {
     EXPECT_FALSE(second->isPlaying());
 }
 
-TEST(NXQVPlayerProcessControl, PauseAndSeekFollowThePlayer) {
+TEST(NXQVPlayerProcessControl, PauseSeekAndVolumeFollowThePlayer) {
     auto driver = std::make_shared<NXQVPlayerProcessControl>();
     Notifications notifications(driver.get());
     driver->startPlaybackWithParams({media("numbered.mp4"), "-identify", "-slave", "-nosound"});
@@ -173,9 +173,14 @@ TEST(NXQVPlayerProcessControl, PauseAndSeekFollowThePlayer) {
     ASSERT_TRUE(runUntil([&] { return notifications.count("status") == 2; }));
     EXPECT_TRUE(driver->isPlayerPuased());
     EXPECT_EQ(driver->currentPlaybackTime(), 6);
+    // And so does a change of the volume.
+    driver->setVideoVolume(50);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("status") == 3; }));
+    EXPECT_TRUE(driver->isPlayerPuased());
+    EXPECT_EQ(driver->currentPlaybackTime(), 6);
     driver->pauseOrContinue();
     ASSERT_TRUE(runUntil([&] { return !driver->isPlayerPuased() && driver->currentPlaybackTime() > 6; }));
-    EXPECT_EQ(notifications.count("status"), 3);
+    EXPECT_EQ(notifications.count("status"), 4);
     EXPECT_NEAR(driver->videoDuration(), 10, 0.05);
     driver->terminatePlayers();
     ASSERT_TRUE(runUntil([&] { return notifications.count("end") > 0; }));
