@@ -304,7 +304,7 @@ void NXCameraRecorderController::recordingDidFinish(const std::string& path, con
         const std::string kept = localizedString("What was recorded is kept in:") + "\n" + path;
         if (doesNotFitBeside(path, folder)) {
             showAlert("The disk of the recordings folder is full.",
-                      folder + "\n\n" + kept + "\n" +
+                      folder + "\n\n" + kept + "\n\n" +
                           localizedString("Move it from there to a disk with room for it."));
         } else {
             showAlert("The recording could not be moved into the recordings folder.", failure + "\n" + kept);
