@@ -129,6 +129,7 @@ void DNGroupCell::createToolbar() {
     toolBarEdit_->setEnabled(false);
     toolBarRename_ = toolbarButton("rename", "Rename", 320);
     toolBarRename_->setAction(self(), DNCellAction(self(), &DNGroupCell::renameRootCell));
+    DNLayOutToolbarPills({toolBarInfo_.get(), toolBarEdit_.get(), toolBarRename_.get()});
 }
 
 void DNGroupCell::setIsOpenup(bool open) {
@@ -179,6 +180,7 @@ void DNGroupCell::onChangeProfileType() {
 void DNGroupCell::setToolBarButtonState(std::int32_t state) {
     if (state != 0 && state != 1) return;
     toolBarRename_->setImage(controls::bundleImageNamed(toolbarImage("rename", state == 1 ? "on" : "nor")));
+    DNStretchPillPictures(*toolBarRename_);
 }
 
 void DNGroupCell::hoverEntered(const Event* event) {

@@ -1,4 +1,8 @@
 // The small building blocks of the file row: labels, track icons, track pop-ups and image buttons.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "controls/BundleImage.h"
 #include "tableView/DNRootCell.h"
 
@@ -48,4 +52,38 @@ std::shared_ptr<Button> DNCellImageButton() {
     button->setBordered(false);
     button->setButtonType(ButtonType::MomentaryChange);
     return button;
+}
+
+void DNStretchPillPictures(Button& pill) {
+    const double width = pill.frame().width();
+    Image picture = pill.image();
+    if (picture && picture.size().width != width) {
+        picture.setSize({width, picture.size().height});
+        pill.setImage(picture);
+    }
+    Image pressed = pill.alternateImage();
+    if (pressed && pressed.size().width != width) {
+        pressed.setSize({width, pressed.size().height});
+        pill.setAlternateImage(pressed);
+    }
+}
+
+void DNLayOutToolbarPills(const std::vector<Button*>& pills) {
+    if (pills.empty() || !pills.front()->superview()) return;
+    double widths = 0;
+    for (Button* pill : pills) {
+        const double height = pill->frame().height();
+        const double width = std::max(pill->image().size().width,
+                                      std::ceil(pill->font().widthOfString(pill->title()) + height));
+        pill->setFrameSize({width, height});
+        DNStretchPillPictures(*pill);
+        widths += width;
+    }
+    const double room = pills.front()->superview()->bounds().width();
+    const double gap = pills.size() > 1 ? (room - widths) / static_cast<double>(pills.size() - 1) : 0;
+    double x = 0;
+    for (Button* pill : pills) {
+        pill->setFrameOrigin({x, pill->frame().minY()});
+        x += pill->frame().width() + gap;
+    }
 }

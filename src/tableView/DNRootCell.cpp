@@ -206,6 +206,7 @@ void DNRootCell::createToolbar() {
     toolBarInfo_ = toolbarButton("info", "Info", 0, &DNRootCell::showInfoOfRootCell);
     toolBarEdit_ = toolbarButton("edit", "Edit", 160, &DNRootCell::editRootCell);
     toolBarRename_ = toolbarButton("rename", "Rename", 320, &DNRootCell::renameRootCell);
+    DNLayOutToolbarPills({toolBarInfo_.get(), toolBarEdit_.get(), toolBarRename_.get()});
 }
 
 void DNRootCell::chooseBackgroundImage(bool withLine) {
@@ -283,4 +284,5 @@ void DNRootCell::setToolBarButtonState(std::int32_t state) {
     toolBarInfo_->setImage(controls::bundleImageNamed(toolbarImage("info", look)));
     toolBarEdit_->setImage(controls::bundleImageNamed(toolbarImage("edit", look)));
     toolBarRename_->setImage(controls::bundleImageNamed(toolbarImage("rename", look)));
+    for (const auto& pill : {toolBarInfo_, toolBarEdit_, toolBarRename_}) DNStretchPillPictures(*pill);
 }

@@ -266,3 +266,9 @@ std::shared_ptr<platform::ImageView> DNCellIconView(const std::string& imageName
 std::shared_ptr<platform::PopUpButton> DNCellTrackPopUp();
 // A 14 x 12 borderless momentary-change button without title; the caller gives the pictures.
 std::shared_ptr<platform::Button> DNCellImageButton();
+// Lays out the pill buttons of a row's toolbar across the view that holds them: each as wide as its
+// title needs in the language shown, with room for the pill's round ends (never narrower than its
+// picture), its pictures stretched to it; the first at the left edge, the last at the right.
+void DNLayOutToolbarPills(const std::vector<platform::Button*>& pills);
+// Stretches a toolbar pill's pictures to its width, after they were set anew.
+void DNStretchPillPictures(platform::Button& pill);

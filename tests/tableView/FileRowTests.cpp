@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "KitTestSupport.h"
+#include "LayoutChecks.h"
 #include "controls/BundleImage.h"
 #include "model/DNFileNode.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "tableView/DNRootCell.h"
 
 using namespace platform;
@@ -258,6 +260,31 @@ TEST(FileRow, TheToolbarButtonsSwitchBetweenNormalAndHoverPictures) {
     expectLook("on");
     row->setToolBarButtonState(0);
     expectLook("nor");
+}
+
+TEST(FileRow, EachToolbarTitleStaysInsideItsPillInEveryLanguage) {
+    for (const char* language : layout_checks::programLanguages()) {
+        SCOPED_TRACE(language);
+        LocalizedStrings::setPreferredLanguages({language});
+        const auto row = DNRootCell::cellNormal();
+        const std::vector<std::shared_ptr<Button>> pills = {row->toolBarInfo(), row->toolBarEdit(),
+                                                            row->toolBarRename()};
+        for (int state : {0, 1}) {
+            row->setToolBarButtonState(state);
+            double lastEnd = 0;
+            for (const auto& pill : pills) {
+                const Rect frame = pill->frame();
+                // The round ends take half the height at each side.
+                EXPECT_GE(frame.width(), pill->font().widthOfString(pill->title()) + frame.height())
+                    << pill->title();
+                EXPECT_EQ(pill->image().size().width, frame.width()) << pill->title();
+                EXPECT_TRUE(row->toolbarContainer()->bounds().containsRect(frame)) << pill->title();
+                EXPECT_GE(frame.minX(), lastEnd) << pill->title();
+                lastEnd = frame.maxX();
+            }
+        }
+    }
+    LocalizedStrings::setPreferredLanguages({});
 }
 
 TEST(FileRow, AnEmptyRowShowsNothingFromANode) {
