@@ -218,8 +218,7 @@ void NXHTTPRequest::handleStreamError() {
     } else if (const auto announced = announcedRangeLength_ ? announcedRangeLength_ : announcedBodyLength_;
                announced && totalBytesRead_ < *announced) {
         // A body cut short says how far it came: what arrived may be kept for a resume.
-        reason = fmt::format("{}: the connection ended after {} of the {} bytes announced", reason,
-                             totalBytesRead_.load(), *announced);
+        reason = fmt::format("{}: cut off after {} of {} bytes", reason, totalBytesRead_.load(), *announced);
     }
     cancelLoad();
     failWithCode(NXConnectionFailureErrorType, reason, underlying ? &*underlying : nullptr);

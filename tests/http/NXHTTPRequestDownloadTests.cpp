@@ -271,9 +271,8 @@ TEST(NXHTTPRequestDownload, RetriesOnceWhenAConnectionDrops) {
     ASSERT_TRUE(runToEnd(always, recorder));
     EXPECT_EQ(recorder->count("requestFailed:"), 1);
     EXPECT_EQ(errorCode(always), NXConnectionFailureErrorType);
-    EXPECT_EQ(
-        always->error()->localizedDescription(),
-        "A connection failure occurred: the connection ended after 100000 of the 200000 bytes announced");
+    EXPECT_EQ(always->error()->localizedDescription(),
+              "A connection failure occurred: cut off after 100000 of 200000 bytes");
     EXPECT_EQ(always->retryCount(), 1);
     auto cause = platform::net::underlyingError(*always->error());
     ASSERT_TRUE(cause);

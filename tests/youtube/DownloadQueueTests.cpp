@@ -250,8 +250,7 @@ TEST_F(DownloadQueue, DroppedConnectionResumesOnTheNextStart) {
     EXPECT_GT(kept, 0u);
     // The row shows what arrived and is kept, and says that the answer was cut short.
     EXPECT_EQ(first->downloadSize(), std::int64_t(kept));
-    EXPECT_NE(first->failureReason().find("ended after " + std::to_string(kept) + " of the"),
-              std::string::npos)
+    EXPECT_NE(first->failureReason().find("cut off after " + std::to_string(kept) + " of"), std::string::npos)
         << first->failureReason();
 
     const auto again = jobOf("dropped", {address});
