@@ -4,6 +4,10 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "Utilities/Utilities.h"
 
 namespace {
 
@@ -21,13 +25,28 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
                                                        U_FOLD_CASE_DEFAULT) == 0;
 }
 
+// Extensions of the audio formats, besides the video extensions the program accepts.
+constexpr std::array<std::string_view, 18> kAudioExtensions = {"mp3", "aac", "m4a", "m4r",  "wav",  "flac",
+                                                               "ogg", "oga", "wma", "ac3",  "aiff", "aif",
+                                                               "au",  "caf", "dts", "alac", "opus", "mka"};
+
 }  // namespace
+
+bool DNIsMediaFileExtension(const std::string& extension) {
+    const std::string lower = DNLowercaseASCII(extension);
+    if (std::find(kAudioExtensions.begin(), kAudioExtensions.end(), lower) != kAudioExtensions.end())
+        return true;
+    return DNIsSupportedVideoFile("name." + lower);
+}
 
 std::string DNFileNameWithExtension(const std::string& name, const std::string& extension, int mode) {
     if (extension.empty()) return name;
     std::size_t dot = extensionDot(name);
     if (mode == 1) {
-        return (dot == std::string::npos ? name : name.substr(0, dot)) + "." + extension;
+        if (dot == std::string::npos) return name + "." + extension;
+        const std::string own = name.substr(dot + 1);
+        if (!equalIgnoringCase(own, extension) && !DNIsMediaFileExtension(own)) return name + "." + extension;
+        return name.substr(0, dot) + "." + extension;
     }
     if (mode == 0) {
         if (dot != std::string::npos && equalIgnoringCase(name.substr(dot + 1), extension)) return name;
@@ -36,7 +55,9 @@ std::string DNFileNameWithExtension(const std::string& name, const std::string& 
     return name;
 }
 
-std::string DNFileNameReplacingSlashes(std::string name) {
-    std::replace(name.begin(), name.end(), '/', '_');
+std::string DNFileNameInsideFolder(std::string name) {
+    for (char& c : name)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+    name.erase(0, name.find_first_not_of('.'));
     return name;
 }

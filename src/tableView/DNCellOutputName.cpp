@@ -13,8 +13,9 @@ bool DNCellIsBlankOutputName(const std::string& name) {
 }
 
 std::optional<std::string> DNCellTypedOutputName(const std::string& typed, const std::string& suffix) {
-    if (DNCellIsBlankOutputName(typed)) return std::nullopt;
-    return DNFileNameWithExtension(DNFileNameReplacingSlashes(typed), suffix, 0);
+    const std::string name = DNFileNameInsideFolder(typed);
+    if (DNCellIsBlankOutputName(name)) return std::nullopt;
+    return DNFileNameWithExtension(name, suffix, 0);
 }
 
 void DNCellCommitOutputName(platform::TextField& field, DNNodeInfo& info, const std::string& suffix) {

@@ -13,9 +13,9 @@ class DNNodeInfo;
 // Whether the name is empty or only blanks: no name for a file.
 bool DNCellIsBlankOutputName(const std::string& name);
 
-// The typed name made ready to store: each "/" replaced as the output step replaces it, then the
-// profile's suffix appended unless the name already ends in it (in any letter case). Nothing for
-// an empty or blank name, which is never stored.
+// The typed name made ready to store: made one visible file as the output step makes it
+// (DNFileNameInsideFolder), then the profile's suffix appended unless the name already ends in it
+// (in any letter case). Nothing for a name with nothing but blanks left, which is never stored.
 std::optional<std::string> DNCellTypedOutputName(const std::string& typed, const std::string& suffix);
 
 // Ends an edit of a row's output-name field: a usable name is stored in the node info and shown;

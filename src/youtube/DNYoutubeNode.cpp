@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "Utilities/DNFileNameWithExtension.h"
+
 void DNYoutubeNode::setDownloadSize(std::int64_t value) {
     willChangeValueForKey("downloadSize");
     downloadSize_ = value;
@@ -81,11 +83,7 @@ std::string DNYoutubeNode::partialFilePath(const std::string& folder, const std:
 }
 
 std::string DNYoutubeSanitizeTitle(const std::string& title) {
-    std::string base = title;
-    for (char& c : base)
-        if (c == '/' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7f) c = '_';
-    // A name of a dot would be hidden, or mean the folder itself or the one above.
-    base.erase(0, base.find_first_not_of('.'));
+    std::string base = DNFileNameInsideFolder(title);
     // Room for " (99)", "[VideoStream]", a part number, the extension and the partial suffix.
     constexpr std::size_t kLongest = 160;
     if (base.size() > kLongest) {

@@ -20,7 +20,10 @@ TEST(DNFileNameWithExtension, ReplacesKeepsOrAppends) {
         {"/out/clip.avi", "mp4", 1, "/out/clip.mp4"},
         {"/out/v1.2/clip", "mp4", 1, "/out/v1.2/clip.mp4"},  // a dot in a folder name is no extension
         {"/out/.clip", "mp4", 1, "/out/.clip.mp4"},          // nor is a hidden file's leading dot
-        {"clip.tar.gz", "mkv", 1, "clip.tar.mkv"},
+        {"clip.tar.gz", "mkv", 1, "clip.tar.gz.mkv"},        // only a media file's extension is replaced
+        {"Recording at PM 02.14.03", "mp4", 1, "Recording at PM 02.14.03.mp4"},
+        {"Show.S01E02.720p.MKV", "mp4", 1, "Show.S01E02.720p.mp4"},
+        {"song.flac", "mp3", 1, "song.mp3"},
         {"\xC3\x89t\xC3\xA9.\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", 0,
          "\xC3\x89t\xC3\xA9.\xC3\x89T\xC3\x89"},
         {"/out/clip.avi", "", 1, "/out/clip.avi"},
@@ -31,6 +34,16 @@ TEST(DNFileNameWithExtension, ReplacesKeepsOrAppends) {
         EXPECT_EQ(DNFileNameWithExtension(c.name, c.extension, c.mode), c.result)
             << c.name << " + " << c.extension << " mode " << c.mode;
     }
+}
+
+TEST(DNFileNameInsideFolder, NamesOneVisibleFileInTheFolder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"holiday", "holiday"},           {".secret", "secret"},
+        {"../../escaped", "_.._escaped"}, {"a/b", "a_b"},
+        {"tab\there\x7f", "tab_here_"},   {"..", ""},
+        {"v1.2 final.", "v1.2 final."},
+    };
+    for (const auto& [name, expected] : cases) EXPECT_EQ(DNFileNameInsideFolder(name), expected) << name;
 }
 
 }  // namespace

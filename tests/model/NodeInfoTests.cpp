@@ -40,6 +40,10 @@ TEST(NodeTagControllerTest, OutputNameShowsAndStoresTheProfileSuffix) {
         {"clip", "clip.mp4", "holiday.MP4", "holiday.MP4"},
         {"clip", "clip.mp4", "holiday.avi", "holiday.avi.mp4"},
         {"clip.mov", "clip.mp4", "clip.mp4", "clip.mp4"},
+        // The seconds of a recording's time are no extension: two recordings of one minute keep
+        // their own names.
+        {"Recording at PM 02.23.06", "Recording at PM 02.23.06.mp4", "Recording at PM 02.23.06.mp4",
+         "Recording at PM 02.23.06.mp4"},
     };
     for (const auto& c : cases) {
         auto node = taggedNode(c.stored, "mp4");

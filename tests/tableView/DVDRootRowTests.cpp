@@ -199,7 +199,9 @@ TEST(DVDSourceRow, ATypedOutputNameIsStoredWithTheSuffixAndABlankOneIsDropped) {
         {"Holiday", "Holiday.mp4"},
         {"Holiday.MP4", "Holiday.MP4"},
         {"Holiday.avi", "Holiday.avi.mp4"},
-        {"../films/Holiday", ".._films_Holiday.mp4"},
+        {"../films/Holiday", "_films_Holiday.mp4"},
+        {".secret", "secret.mp4"},
+        {"..", "Movie.mp4"},
         {"", "Movie.mp4"},
         {"   ", "Movie.mp4"},
     };

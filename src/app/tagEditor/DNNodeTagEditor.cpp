@@ -55,14 +55,14 @@ void DNNodeTagEditor::showFields() {
 }
 
 void DNNodeTagEditor::readFields() {
-    // As in the list's name field: a blank name is never stored (the output would be named by its
-    // suffix alone), and a "/" cannot lead out of the output folder.
-    std::string typedName = outputname->stringValue();
+    // As in the list's name field: the name is one visible file in the output folder, and a name
+    // with nothing left is never stored (the output would be named by its suffix alone).
+    std::string typedName = DNFileNameInsideFolder(outputname->stringValue());
     const bool blank =
         std::all_of(typedName.begin(), typedName.end(), [](unsigned char c) { return std::isspace(c) != 0; });
     if (blank) typedName = controller_.fields().outputname;
-    controller_.fields() = {DNFileNameReplacingSlashes(typedName), name->stringValue(), artist->stringValue(),
-                            comments->stringValue(), genre->stringValue()};
+    controller_.fields() = {typedName, name->stringValue(), artist->stringValue(), comments->stringValue(),
+                            genre->stringValue()};
 }
 
 void DNNodeTagEditor::endSheet() {

@@ -97,9 +97,14 @@ TEST_F(NodeTagEditorTest, TheOutputNameShowsTheProfileSuffixAndReturnKeepsWhatWa
         {"clip", "clip.mp4", "holiday.MP4", "holiday.MP4"},
         {"clip", "clip.mp4", "holiday.avi", "holiday.avi.mp4"},
         {"clip.mov", "clip.mp4", nullptr, "clip.mp4"},
-        // A blank name is not stored; a "/" stays inside the output folder.
+        // The seconds of a recording's time are no extension.
+        {"Recording at PM 02.23.06", "Recording at PM 02.23.06.mp4", nullptr, "Recording at PM 02.23.06.mp4"},
+        // A blank name is not stored; the name stays one visible file inside the output folder.
         {"clip", "clip.mp4", "   ", "clip.mp4"},
         {"clip", "clip.mp4", "trips/summer", "trips_summer.mp4"},
+        {"clip", "clip.mp4", ".secret", "secret.mp4"},
+        {"clip", "clip.mp4", "../../escaped", "_.._escaped.mp4"},
+        {"clip", "clip.mp4", "...", "clip.mp4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + " typed " + (c.typed ? c.typed : "nothing"));

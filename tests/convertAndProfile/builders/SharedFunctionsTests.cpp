@@ -40,8 +40,10 @@ TEST(OutputPath, NameAndSuffixMakeAPathInTheFolderThatIsNeverTaken) {
         // A dotted title keeps all its parts; only media extensions are extensions.
         {"Show.S01E02.720p", "mp4", "Show.S01E02.720p.mp4"},
         {"Ünïcode 'name'", "mkv", "Ünïcode 'name'.mkv"},
-        // A name cannot lead out of the folder.
-        {"../up/evil", "mp4", ".._up_evil.mp4"},
+        // A name cannot lead out of the folder, nor name a hidden file in it.
+        {"../up/evil", "mp4", "_up_evil.mp4"},
+        {".secret", "mp4", "secret.mp4"},
+        {"Recording at PM 02.14.03", "mp4", "Recording at PM 02.14.03.mp4"},
         {"Clip", "", "Clip"},
     };
     for (const Case& c : cases)

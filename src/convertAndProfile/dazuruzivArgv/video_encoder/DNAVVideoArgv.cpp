@@ -34,17 +34,6 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return upperCased(a) == upperCased(b);
 }
 
-// Extensions of the audio formats, besides the video extensions the program accepts: a name that
-// ends in one of them carries an extension, not a part of the title.
-bool isMediaExtension(const std::string& extension) {
-    static constexpr std::array<std::string_view, 18> kAudio = {"mp3", "aac", "m4a", "m4r",  "wav",  "flac",
-                                                                "ogg", "oga", "wma", "ac3",  "aiff", "aif",
-                                                                "au",  "caf", "dts", "alac", "opus", "mka"};
-    const std::string lower = DNLowercaseASCII(extension);
-    if (std::find(kAudio.begin(), kAudio.end(), lower) != kAudio.end()) return true;
-    return DNIsSupportedVideoFile("name." + lower);
-}
-
 // The text decoded from the code page and written as UTF-8; nullopt when the code page is unknown.
 std::optional<std::string> convertedToUTF8(const platform::Data& bytes, const std::string& codePage) {
     UErrorCode status = U_ZERO_ERROR;
@@ -108,11 +97,11 @@ std::string escaped(const std::string& text, std::string_view specials, bool bla
 std::string GenOutputFilePath(const std::string& folder, const std::string& outputName,
                               const std::string& suffix) {
     std::string directory = folder.empty() ? platform::StandardFolders::homeFolder() : folder;
-    const std::string name = DNFileNameReplacingSlashes(outputName);
+    const std::string name = DNFileNameInsideFolder(outputName);
     std::string nameExtension = FileManager::pathExtension(name);
     std::string base = name;
     if (!nameExtension.empty() &&
-        (equalIgnoringCase(nameExtension, suffix) || isMediaExtension(nameExtension))) {
+        (equalIgnoringCase(nameExtension, suffix) || DNIsMediaFileExtension(nameExtension))) {
         base = FileManager::deletingPathExtension(name);
     } else {
         nameExtension.clear();

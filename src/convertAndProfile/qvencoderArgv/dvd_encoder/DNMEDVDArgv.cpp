@@ -63,7 +63,7 @@ std::string DNMEDVDInfoText(std::string_view text) {
 std::string DNMEDVDOutputPath(const std::string& folder, const std::string& name,
                               const std::string& titlePart, const std::string& suffix) {
     const std::string directory = folder.empty() ? platform::StandardFolders::homeFolder() : folder;
-    const std::string safeName = DNFileNameReplacingSlashes(name);
+    const std::string safeName = DNFileNameInsideFolder(name);
     const std::string nameExtension = FileManager::pathExtension(safeName);
     std::string base = safeName.empty() ? std::string() : FileManager::deletingPathExtension(safeName);
     if (base.empty()) base = "Untitled";
