@@ -53,3 +53,10 @@ std::optional<DNTrimSpan> DNBaseEditSetting::trimSpan(double durationSeconds) co
     if (start == 0 && end == wholeMilliseconds) return std::nullopt;
     return DNTrimSpan{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end - start)};
 }
+
+std::optional<DNWholeSecondTrim> DNBaseEditSetting::wholeSecondTrim(std::int32_t lengthSeconds) const {
+    if (!trimEnable_ || lengthSeconds <= 0) return std::nullopt;
+    const float length = static_cast<float>(lengthSeconds);
+    return DNWholeSecondTrim{static_cast<std::int32_t>(length * trimStartPercent_),
+                             static_cast<std::int32_t>((trimEndPercent_ - trimStartPercent_) * length)};
+}

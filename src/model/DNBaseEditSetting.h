@@ -19,6 +19,12 @@ struct DNTrimSpan {
     std::int64_t lengthMilliseconds = 0;
 };
 
+// The part of a DVD title that a trim keeps, in the whole seconds the disc engines take.
+struct DNWholeSecondTrim {
+    std::int32_t startSeconds = 0;
+    std::int32_t lengthSeconds = 0;
+};
+
 class DNBaseEditSetting : public platform::Object {
 public:
     // Everything zero, off or absent, except the subtitle position 100 and the general switch on.
@@ -60,6 +66,10 @@ public:
     // when trimming is off, the length is unknown or the trim keeps the whole source. An end
     // before the start gives a span of length 0, which keeps nothing.
     std::optional<DNTrimSpan> trimSpan(double durationSeconds) const;
+    // The trim over a title `lengthSeconds` long as the disc engines take it: the start and the
+    // kept length, each reckoned in single precision and truncated on its own (the length is not
+    // end minus start). Nothing when trimming is off or the title has no length.
+    std::optional<DNWholeSecondTrim> wholeSecondTrim(std::int32_t lengthSeconds) const;
     bool cropLetterboxAuto() const { return cropLetterboxAuto_; }
     void setCropLetterboxAuto(bool value) { cropLetterboxAuto_ = value; }
     std::uint32_t indexOfCropAspect() const { return indexOfCropAspect_; }

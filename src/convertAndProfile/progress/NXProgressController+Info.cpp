@@ -35,18 +35,26 @@ std::string lastComponent(const std::string& path) {
     return path.empty() ? std::string() : platform::FileManager::lastPathComponent(path);
 }
 
+// What an item converts, in the whole seconds the sheet shows: where it starts and ends in its
+// source and how long the output is.
 struct Span {
     int start = 0;
     int end = 0;
+    int length = 0;
 };
 
-// The converted span of a source of `duration` seconds under its trim; an end inside the first
-// second shows as one.
+Span wholeSource(double duration) {
+    const int end = DNShownSecondsOfLength(duration);
+    return {0, end, end};
+}
+
+// A file's span is the one its builder cuts: the trim's ends rounded to the millisecond.
 Span spanOf(double duration, const DNBaseEditSetting* setting) {
-    const bool trimmed = setting && setting->trimEnable();
-    if (!trimmed) return {0, DNShownSecondsOfLength(duration)};
-    return {static_cast<int>(duration * setting->trimStartPercent()),
-            DNShownSecondsOfLength(duration * setting->trimEndPercent())};
+    const auto trim = setting ? setting->trimSpan(duration) : std::nullopt;
+    if (!trim) return wholeSource(duration);
+    const std::int64_t end = trim->startMilliseconds + trim->lengthMilliseconds;
+    return {static_cast<int>(trim->startMilliseconds / 1000), static_cast<int>(end / 1000),
+            DNShownSecondsOfLength(trim->lengthMilliseconds / 1000.0)};
 }
 
 double selectedVideoDuration(const DNFileNode& file) {
@@ -56,8 +64,11 @@ double selectedVideoDuration(const DNFileNode& file) {
     return tracks[index]->duration();
 }
 
+// A title's span is the one the disc engines take, in their whole seconds.
 Span spanOf(const DNDVDTitle& title) {
-    return spanOf(title.length(), title.setting().get());
+    const auto trim = title.setting() ? title.setting()->wholeSecondTrim(title.length()) : std::nullopt;
+    if (!trim) return wholeSource(title.length());
+    return {trim->startSeconds, trim->startSeconds + trim->lengthSeconds, trim->lengthSeconds};
 }
 
 std::string sourceNameOf(const DNDVDNode* dvd) {
@@ -71,7 +82,7 @@ std::string sourceNameOf(const DNDVDNode* dvd) {
 void setTimes(TextField& start, TextField& end, TextField& duration, Span span) {
     start.setStringValue(T(span.start));
     end.setStringValue(T(span.end));
-    duration.setStringValue(T(span.end - span.start));
+    duration.setStringValue(T(span.length));
 }
 
 }  // namespace
@@ -135,8 +146,7 @@ void NXProgressController::showItemLabels() {
             for (const auto& title : group->titles()) {
                 if (!title) continue;
                 numbers += (numbers.empty() ? "" : ",") + std::to_string(title->index() + 1);
-                const Span span = spanOf(*title);
-                length += span.end - span.start;
+                length += spanOf(*title).length;
             }
             currentTitle->setStringValue(fmt::sprintf("%s(%s)", sourceNameOf(group.get()), numbers));
             showTargetName(group->outputName());
@@ -151,8 +161,7 @@ void NXProgressController::showItemLabels() {
             currentTitle->setStringValue(lastComponent(group->path()));
             showTargetName(group->outputName());
             // The members are joined whole, one after the other.
-            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
-                     Span{0, DNShownSecondsOfLength(group->membersDuration())});
+            setTimes(*startTimeLabel, *endTimeLabel, *medioDuration, wholeSource(group->membersDuration()));
             break;
         }
         default:

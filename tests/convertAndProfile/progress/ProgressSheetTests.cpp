@@ -319,6 +319,40 @@ TEST_F(ProgressSheetTest, LabelsEachKindOfItem) {
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
 
+// A trim shows the span the builders convert: a file's ends rounded to the millisecond as its
+// builder cuts them, a title's start and kept length in the disc engines' whole seconds. The
+// seconds are set as the editor sets them, so the fractions carry float error.
+TEST_F(ProgressSheetTest, ATrimShowsTheSpanThatIsConverted) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    batch.info = conversionInfo(10, 25, 30);
+    struct TrimCase {
+        const char* name;
+        std::shared_ptr<NXBasicMediaNode> node;
+        const char *start, *end, *length;
+    };
+    auto file = trimmedFileNode(30.03f, 0, 1);
+    file->setTrimStartTime(5);
+    file->setTrimEndTime(28);
+    auto dvd = dvdNamed("MOVIE", 1000001);
+    auto title = titleOf(dvd, 0, 3);
+    title->setting()->setTrimEnable(true);
+    title->setting()->setTrimStartPercent(1.0f / 3);
+    title->setting()->setTrimEndPercent(3.0f / 3);
+    for (const TrimCase& c :
+         {TrimCase{"5-28 s of a 30.03 s file", file, "00:00:05", "00:00:28", "00:00:23"},
+          TrimCase{"1-3 s of a 3 s title, one second kept", title, "00:00:01", "00:00:02", "00:00:01"}}) {
+        SCOPED_TRACE(c.name);
+        sheet->setInfoWithNode(c.node);
+        clock->advance(1);
+        EXPECT_EQ(text(sheet->startTimeLabel), c.start);
+        EXPECT_EQ(text(sheet->endTimeLabel), c.end);
+        EXPECT_EQ(text(sheet->medioDuration), c.length);
+    }
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
 // An item converted in several engine runs (a group's members and their join, a file's two
 // passes): each run sends its own started event, but the time left is reckoned from the item's
 // first, and from what the engine really reports: nothing is known before the first percent.

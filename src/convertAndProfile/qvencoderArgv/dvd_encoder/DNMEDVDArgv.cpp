@@ -160,8 +160,8 @@ void DNMEDVDArgvBuild::appendSourceAddress() {
 }
 
 std::int32_t DNMEDVDArgvBuild::trimStart() const {
-    if (!trimmed()) return 0;
-    return static_cast<std::int32_t>(static_cast<float>(title_->length()) * setting().trimStartPercent());
+    const auto trim = setting().wholeSecondTrim(title_->length());
+    return trim ? trim->startSeconds : 0;
 }
 
 void DNMEDVDArgvBuild::appendStart() {
@@ -304,10 +304,8 @@ void DNMEDVDArgvBuild::appendPassOutput() {
 }
 
 std::int32_t DNMEDVDArgvBuild::trimmedLength() const {
-    if (!trimmed()) return 0;
-    const float kept =
-        (setting().trimEndPercent() - setting().trimStartPercent()) * static_cast<float>(title_->length());
-    return static_cast<std::int32_t>(kept);
+    const auto trim = setting().wholeSecondTrim(title_->length());
+    return trim ? trim->lengthSeconds : 0;
 }
 
 void DNMEDVDArgvBuild::appendEnd() {
