@@ -8,6 +8,7 @@
 #include <system_error>
 #include <typeinfo>
 
+#include "Utilities/DNFileNameWithExtension.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Image/UtilitiesImage.h"
 #include "Utilities/Utilities.h"
@@ -203,10 +204,24 @@ std::shared_ptr<DNGraphicsNode> DNGraphicsNode::graphicsNodeWithDir(const std::s
     return graphicsNodeWithDir_stop(folder, nullptr);
 }
 
+namespace {
+std::string slideshowNameOf(const std::string& folder) {
+    return platform::FileManager::deletingPathExtension(platform::FileManager::lastPathComponent(folder));
+}
+
+// Whether a name is still the one made from a folder: as made, or as the list stores it back with
+// the profile's suffix.
+bool isNameMadeFrom(const std::string& name, const std::string& folderName) {
+    if (name == folderName) return true;
+    const std::string extension = platform::FileManager::pathExtension(name);
+    return !extension.empty() && DNIsMediaFileExtension(extension) &&
+           platform::FileManager::deletingPathExtension(name) == folderName;
+}
+}  // namespace
+
 void DNGraphicsNode::initializeConfigOnDidLoadDVDInfo(const std::string& folder) {
     if (!nodeInfo_) return;
-    const std::string name =
-        platform::FileManager::deletingPathExtension(platform::FileManager::lastPathComponent(folder));
+    const std::string name = slideshowNameOf(folder);
     nodeInfo_->setDisplayName(name);
     nodeInfo_->setOutputName(name);
     nodeInfo_->setGenre("Video");
@@ -253,6 +268,25 @@ void DNGraphicsNode::fetchThumbnail() {
 void DNGraphicsNode::sortPhotoNode_withOrderType(std::int32_t key, std::int32_t order) {
     if (mediaType() != NXMediaTypeGraphics) return;
     sortEntries(imageNodes_, key, order);
+}
+
+void DNGraphicsNode::setImageNodes(ImageNodes nodes) {
+    const std::string previousFirst = firstFolderName();
+    imageNodes_ = std::move(nodes);
+    followFirstFolderName(previousFirst);
+}
+
+std::string DNGraphicsNode::firstFolderName() const {
+    if (imageNodes_.empty() || !imageNodes_.front() || imageNodes_.front()->type() != DNImageNodeTypeFolder)
+        return {};
+    return slideshowNameOf(imageNodes_.front()->path());
+}
+
+void DNGraphicsNode::followFirstFolderName(const std::string& previousFirst) {
+    const std::string first = firstFolderName();
+    if (!nodeInfo_ || previousFirst.empty() || first.empty() || first == previousFirst) return;
+    if (isNameMadeFrom(nodeInfo_->outputName(), previousFirst)) nodeInfo_->setOutputName(first);
+    if (nodeInfo_->displayName() == previousFirst) nodeInfo_->setDisplayName(first);
 }
 
 std::int64_t DNGraphicsNode::audioDuration() const {

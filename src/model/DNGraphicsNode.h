@@ -107,7 +107,9 @@ public:
     void setThumbnail(std::shared_ptr<DNImage> image);
     // One folder entry per loaded folder that held photos, in load order.
     const ImageNodes& imageNodes() const override { return imageNodes_; }
-    void setImageNodes(ImageNodes nodes) override { imageNodes_ = std::move(nodes); }
+    // A slideshow is named after its first folder, as the list names it by its folders in order:
+    // while the user has not renamed it, its output and display names follow a new first folder.
+    void setImageNodes(ImageNodes nodes) override;
     AudioTracks& audioTracks() { return audioTracks_; }
     const AudioTracks& audioTracks() const { return audioTracks_; }
     void setAudioTracks(AudioTracks tracks) { audioTracks_ = std::move(tracks); }
@@ -128,6 +130,9 @@ public:
     void setFileNode(std::shared_ptr<DNFileNode> node) { fileNode_ = std::move(node); }
 
 private:
+    std::string firstFolderName() const;
+    void followFirstFolderName(const std::string& previousFirst);
+
     std::shared_ptr<DNImage> thumbnail_;
     ImageNodes imageNodes_;
     AudioTracks audioTracks_;

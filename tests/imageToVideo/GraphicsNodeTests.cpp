@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "PhotoTestSupport.h"
@@ -255,6 +256,38 @@ TEST(DNGraphicsNode, SortsThePhotosOfEachFolderAndKeepsTheFolderOrder) {
     node->sortPhotoNode_withOrderType(DNImageNodeSortBySize, -1);
     EXPECT_EQ(names(node->imageNodes()[0]->imageNodes()),
               (std::vector<std::string>{"large", "middle", "small"}));
+}
+
+// The list names a slideshow by its folders in their order: a name the user has not changed
+// follows a new first folder, whether the folders were moved or removed.
+TEST(DNGraphicsNode, AnUnchangedNameFollowsTheFirstFolder) {
+    struct Case {
+        const char* name;
+        const char* outputName;  // as stored before the change
+        std::function<void(DNGraphicsNode&)> change;
+        const char *output, *display;
+    };
+    const auto moveBFirst = [](DNGraphicsNode& node) {
+        node.setImageNodes({node.imageNodes()[1], node.imageNodes()[0]});
+    };
+    const Case cases[] = {
+        {"moved", "folderA", moveBFirst, "folderB", "folderB"},
+        {"moved, the list stored the suffix", "folderA.mp4", moveBFirst, "folderB", "folderB"},
+        {"moved, renamed by the user", "Holiday.mp4", moveBFirst, "Holiday.mp4", "folderB"},
+        {"first removed", "folderA", [](DNGraphicsNode& node) { node.setImageNodes({node.imageNodes()[1]}); },
+         "folderB", "folderB"},
+        {"the second moved, the first stays", "folderA",
+         [](DNGraphicsNode& node) { node.setImageNodes({node.imageNodes()[0]}); }, "folderA", "folderA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = slideshowOf({folderOf("folderA", {photo("a", 1)}), folderOf("folderB", {photo("b", 1)})});
+        node->initializeConfigOnDidLoadDVDInfo("/photos/folderA");
+        node->nodeInfo()->setOutputName(c.outputName);
+        c.change(*node);
+        EXPECT_EQ(node->nodeInfo()->outputName(), c.output);
+        EXPECT_EQ(node->nodeInfo()->displayName(), c.display);
+    }
 }
 
 TEST(DNGraphicsNode, AppendedFoldersComeLastUnsorted) {
