@@ -160,6 +160,21 @@ void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {
     watermark->setNeedsDisplay(true);
     watermarkTextInput->setToolTip(text);
     edit()->setTextOfWatermark(watermark->text().value_or(std::string()));
+    // The first text sizes the box to itself: the numbers show the new box at once.
+    if (!refreshing_) refreshControls();
+}
+
+// A chosen picture gets the largest box of its own proportions (in the picture's pixels, as the
+// numbers show them) inside the box the user had, the box's upper left corner kept.
+void DNVideoEditorController::fitWatermarkBoxToPicture(const platform::Image& picture) {
+    const platform::Size perPoint = watermarkPixelsPerPoint();
+    const double wide = picture.pixelsWide(), high = picture.pixelsHigh();
+    if (perPoint.width <= 0 || perPoint.height <= 0 || wide <= 0 || high <= 0) return;
+    const platform::Rect box = watermark->selectionArea();
+    const double scale = std::min(box.width() * perPoint.width / wide, box.height() * perPoint.height / high);
+    if (!(scale > 0)) return;
+    const double width = wide * scale / perPoint.width, height = high * scale / perPoint.height;
+    watermark->setSelectionArea(platform::Rect(box.origin.x, box.maxY() - height, width, height));
 }
 
 void DNVideoEditorController::chooseWatermarkImage(const std::string& path) {
@@ -176,8 +191,10 @@ void DNVideoEditorController::chooseWatermarkImage(const std::string& path) {
     watermarkImageAddress->setToolTip(path);
     if (watermarkTypeIndex() == kWatermarkImage) {
         watermark->setImage(image);
+        fitWatermarkBoxToPicture(image);
         watermark->setNeedsDisplay(true);
     }
+    if (!refreshing_) refreshControls();
 }
 
 void DNVideoEditorController::openImageForWatermark(platform::Control*) {

@@ -40,6 +40,7 @@ class TabViewItem;
 namespace platform {
 class Button;
 class Control;
+class Image;
 class Panel;
 class PopUpButton;
 class Slider;
@@ -358,6 +359,7 @@ private:
     void setCropSelectionMember(int member, float pixels);
     platform::Size watermarkPixelsPerPoint() const;
     void setWatermarkMember(int member, float pixels);
+    void fitWatermarkBoxToPicture(const platform::Image& picture);
 
     std::shared_ptr<NXViewRenderControl> renderControl_;
     std::shared_ptr<NXBasicMediaNode> mediaNode_;

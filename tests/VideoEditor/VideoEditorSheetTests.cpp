@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QThread>
+#include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <cmath>
@@ -776,6 +779,46 @@ TEST_F(VideoEditorSheet, TheWatermarkNumbersMoveThePlacementWithinThePicture) {
         EXPECT_NEAR(editor->watermarkMaxHeight(), s.maxHeight, 1e-3);
         EXPECT_EQ(editor->watermarkLeftField->stringValue(), std::to_string(int(std::lround(area.origin.x * 0.4))));
     }
+}
+
+// The numbers follow the box at once: after the first text, typed key by key and left by moving
+// on, sized the box to itself, and after a chosen picture gave it its own proportions.
+TEST_F(VideoEditorSheet, TheWatermarkNumbersFollowTheBoxAndAPictureKeepsItsProportions) {
+    open("clip.mp4", DNVideoEditorTabIndexWatermark);
+    ASSERT_TRUE(playing());
+    editor->setEnableWaterMark(true);
+    editor->setWatermarkTypeIndex(1);
+    editor->refreshControls();
+    const auto shown = [&] {
+        return std::vector<std::string>{
+            editor->watermarkLeftField->stringValue(), editor->watermarkTopField->stringValue(),
+            editor->watermarkWidthField->stringValue(), editor->watermarkHeightField->stringValue()};
+    };
+    const auto box = [&] {
+        return std::vector<std::string>{std::to_string(std::lround(editor->watermarkOriginLeft())),
+                                        std::to_string(std::lround(editor->watermarkOriginTop())),
+                                        std::to_string(std::lround(editor->watermarkWidth())),
+                                        std::to_string(std::lround(editor->watermarkHeight()))};
+    };
+    const std::vector<std::string> before = shown();
+    ASSERT_EQ(before, box());
+
+    editor->panel->makeFirstResponder(editor->watermarkTextInput.get());
+    auto* typing = qobject_cast<QWidget*>(kittest::qtWindow(*editor->panel)->focusObject());
+    ASSERT_TRUE(typing);
+    for (const QChar letter : QString("Summer holiday"))
+        QTest::sendKeyEvent(QTest::Click, typing, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+    editor->panel->makeFirstResponder(editor->watermarkLeftField.get());
+    kittest::pump();
+    EXPECT_EQ(editor->watermark->text(), std::optional<std::string>("Summer holiday"));
+    EXPECT_NE(box(), before) << "the first text sizes the box";
+    EXPECT_EQ(shown(), box());
+
+    // A 32x16 picture in a box of another shape: the box takes the picture's 2 : 1.
+    editor->setWatermarkTypeIndex(0);
+    editor->chooseWatermarkImage(pictureFile());
+    EXPECT_NEAR(editor->watermarkWidth() / editor->watermarkHeight(), 2.0, 0.05);
+    EXPECT_EQ(shown(), box());
 }
 
 TEST_F(VideoEditorSheet, AnotherEntryOpensWithItsOwnTimesNotThoseTheLastOneLeft) {
