@@ -14,7 +14,8 @@ public:
     // No path, no language, the default code page and font size.
     DNTExtSubtitle() = default;
 
-    // A new track for the file, its code page detected at once.
+    // A new track for the file, its code page detected at once; its format is the file's
+    // extension in capitals.
     static std::shared_ptr<DNTExtSubtitle> extSubtitleTrack(const std::string& path);
 
     // The default font size and code page.

@@ -19,6 +19,7 @@
 #include "model/DNDVDTitleSetting.h"
 #include "model/DNFileNode.h"
 #include "model/DNTAudio.h"
+#include "model/DNTExtSubtitle.h"
 #include "model/DNTSubtitle.h"
 #include "model/DNTVideo.h"
 #include "model/NXDVDSourceInfo.h"
@@ -62,11 +63,12 @@ TEST(MediaInfoTree, FileListsEveryStreamWithItsFacts) {
     DNFileNode file;
     file.setVideoTracks({video(1500000, 1920, 1080), video(0, 640, 360)});
     file.setAudioTracks({audio("English", 2, 128000), audio("E", 6, 0), audio("", 1, 64000)});
-    file.subtitleTracks() = {subtitle("SubRip", "Deutsch"), subtitle("S", "")};
+    file.subtitleTracks() = {subtitle("SubRip", "Deutsch"), subtitle("S", ""),
+                             DNTExtSubtitle::extSubtitleTrack("/films/clip.fr.srt")};
     EXPECT_EQ(infotest::lines(NXMediaInfoTreeOfFile(file)), (Lines{"General",
                                                                    "  Total Video Streams = 2",
                                                                    "  Total Audio Streams = 3",
-                                                                   "  Total Subtitle Streams = 2",
+                                                                   "  Total Subtitle Streams = 3",
                                                                    "  Duration = 00:01:05",
                                                                    "Video 1",
                                                                    "  Video Codec = AVC",
@@ -100,6 +102,10 @@ TEST(MediaInfoTree, FileListsEveryStreamWithItsFacts) {
                                                                    "  Language = Deutsch",
                                                                    "Subtitle 2",
                                                                    "  Format = Unknown",
+                                                                   "  Language = Unknown",
+                                                                   // A subtitle file the user added.
+                                                                   "Subtitle 3",
+                                                                   "  Format = SRT",
                                                                    "  Language = Unknown"}));
 
     // No video track at all still gives a tree; a two-character language in any script counts.
