@@ -157,7 +157,7 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>
         std::int32_t result = runOnEngine(*record, burntSubtitleFile(*node));
         DNFreeArgvRecord(record.get());
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        DNLog("The encoder took %s hours",
+        DNLog("The encoder took %s.",
               DNTimeStringFromSeconds(
                   static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()))
                   .c_str());

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -406,6 +407,9 @@ TEST(ConvertManager, TwoPassProfileConvertsEachFileInTwoPassesIntoOneOutputAndRe
         EXPECT_NE(lines.find("-pass 1 -passlogfile "), std::string::npos) << lines;
         EXPECT_NE(lines.find(" -f null /dev/null"), std::string::npos);
         EXPECT_NE(lines.find("-pass 2 -passlogfile "), std::string::npos);
+        // Each run's time, as a clock reads it.
+        EXPECT_TRUE(std::regex_search(lines, std::regex("The encoder took \\d\\d:\\d\\d:\\d\\d\\.\n")))
+            << lines;
 
         EXPECT_EQ(entriesOf(folder), std::vector<std::string>{test.output});
         auto result = probe(folder + "/" + test.output);
