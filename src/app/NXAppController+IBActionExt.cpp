@@ -1,4 +1,5 @@
 // What the main window does for its buttons, menu items and sliders.
+#include <algorithm>
 #include <cassert>
 #include <map>
 #include <set>
@@ -16,7 +17,6 @@
 #include "app/updates/DNYTBUpdateController.h"
 #include "camera/NXCameraRecorderController.h"
 #include "controls/DNButton.h"
-#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNFolderAlerts.h"
 #include "controls/DNMenuButton.h"
 #include "controls/NXOnOffSwitchControl.h"
@@ -32,6 +32,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Menu.h"
 #include "platform/kit/MenuItem.h"
 #include "platform/kit/Nib.h"
 #include "platform/kit/SavePanel.h"
@@ -40,6 +41,7 @@
 #include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
+#include "youtube/views/NXYoutubeControlller.h"
 
 using platform::Control;
 using platform::MenuItem;
@@ -331,6 +333,9 @@ void NXAppController::mergerSelected(Control*) {
             return;
         }
     }
+    // A new group joins files: a file selected alone stays a file.
+    const auto isPlainFile = [](const NodePtr& node) { return node && node->mediaType() == 0; };
+    if (std::count_if(nodes.begin(), nodes.end(), isPlainFile) < 2) return;
     tableView->mergeMovieNodes(nodes);
     tableView->reloadData();
 }
@@ -545,6 +550,18 @@ void NXAppController::validateActions() {
     const std::set<std::string> usableWhileConverting = {"openOutputFolder", "infoOfSelected", "onAbout"};
     for (const auto& [action, item] : actionMenuItems) {
         if (item) item->setEnabled(isEnabled(action) && (!converting || usableWhileConverting.count(action)));
+    }
+    // An item of a menu that opens a submenu of actions (Add DVD) is live while one of them is.
+    for (const auto& [action, item] : actionMenuItems) {
+        platform::Menu* submenu = item ? item->menu() : nullptr;
+        platform::Menu* parent = submenu ? submenu->supermenu() : nullptr;
+        if (!parent || !parent->supermenu()) continue;  // the menu bar's own menus stay open
+        for (const auto& opener : parent->items()) {
+            if (!opener || opener->submenu().get() != submenu) continue;
+            const auto& children = submenu->items();
+            opener->setEnabled(std::any_of(children.begin(), children.end(),
+                                           [](const auto& child) { return child && child->isEnabled(); }));
+        }
     }
     const std::pair<std::shared_ptr<DNButton>, const char*> buttons[] = {
         {videoLoadButton, "loadVideos"}, {photoLoadButton, "loadPhotos"},

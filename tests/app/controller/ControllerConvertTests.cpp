@@ -21,6 +21,8 @@
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/Menu.h"
+#include "platform/kit/MenuItem.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
@@ -179,6 +181,19 @@ TEST_F(ControllerTest, AnOutputFolderNothingOpensIsToldWithItsPath) {
 
 TEST_F(ControllerTest, AValidListConvertsBehindTheProgressSheet) {
     const std::string folder = useNewOutputFolder();
+    // A menu as the main window's File menu holds its Add DVD items: a submenu of actions that a
+    // batch leaves disabled, and the item that opens it goes with them.
+    auto bar = std::make_shared<platform::Menu>();
+    auto file = std::make_shared<platform::Menu>("File");
+    bar->addItemWithTitle("File")->setSubmenu(file);
+    auto adding = std::make_shared<platform::Menu>("Add");
+    const auto opener = file->addItemWithTitle("Add");
+    opener->setSubmenu(adding);
+    for (const char* action : {"loadVideos", "loadPhotos"})
+        controller->actionMenuItems.emplace_back(action, adding->addItemWithTitle(action));
+    controller->validateActions();
+    ASSERT_TRUE(opener->isEnabled());
+
     int ends = 0;
     const auto token = platform::NotificationCenter::defaultCenter().addObserver(
         NXProgressDidEndNotification, nullptr, [&](const platform::Notification&) { ++ends; });
@@ -190,9 +205,12 @@ TEST_F(ControllerTest, AValidListConvertsBehindTheProgressSheet) {
     ASSERT_TRUE(controller->batch());
     EXPECT_EQ(window->attachedSheet(), controller->progressController->progressPanel_.get());
     EXPECT_TRUE(controller->hasWorkInProgress());
+    EXPECT_FALSE(opener->isEnabled()) << "a submenu whose actions wait for the batch";
 
     EXPECT_TRUE(runUntil([&] { return ends > 0; }, 60, 1.0));
     platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(opener->isEnabled());
+    controller->actionMenuItems.clear();
     EXPECT_EQ(entriesOf(folder), Strings{"one.mp4"});
     EXPECT_TRUE(probe(folder + "/one.mp4").readable);
     EXPECT_FALSE(controller->hasWorkInProgress());

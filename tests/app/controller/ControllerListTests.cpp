@@ -391,6 +391,23 @@ TEST_F(ControllerTest, TheMergeSwitchIsStoredAndRestsHalfASecondAfterEachChange)
     EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(NXMergeExistsMediaNodeKey));
 }
 
+// Merge Selected joins files: one file alone is left as it is, never made a group of one.
+TEST_F(ControllerTest, MergeSelectedMakesAGroupOnlyOfTwoOrMoreFiles) {
+    auto first = plainFileNode("a.avi");
+    auto second = plainFileNode("b.avi");
+    addThroughList(first);
+    addThroughList(second);
+    controller->tableView->cellSelected(DNCell::cellOfNode(first.get()), false);
+    controller->mergerSelected(nullptr);
+    EXPECT_EQ(list(), (std::vector<NodePtr>{first, second}));
+
+    controller->tableView->cellSelected(DNCell::cellOfNode(second.get()), true);
+    controller->mergerSelected(nullptr);
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list().front()->mediaType(), NXMediaTypeFileGroup);
+    EXPECT_EQ(list().front()->children(), (std::vector<NodePtr>{first, second}));
+}
+
 TEST_F(ControllerTest, UngroupingTurnsTheMergeSwitchOffUnlessAGroupIsLeftLast) {
     const struct {
         const char* what;
