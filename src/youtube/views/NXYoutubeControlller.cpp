@@ -147,7 +147,7 @@ void NXYoutubeControlller::userStartDownload(platform::Control*) {
     // Said before any byte comes, not once a whole download has nowhere to go.
     if (DNRefuseOutputFolderBeforeStart(destFolderPath_, window_.get())) return;
     // A start tries the failed jobs again, and those skipped in an earlier run; until then they
-    // show what became of them.
+    // show what became of them. A start that would run nothing else starts every skipped job.
     for (const auto& job : jobs) {
         const bool skippedBefore =
             job->state() == DNYoutubeJobSkipped &&
@@ -155,6 +155,10 @@ void NXYoutubeControlller::userStartDownload(platform::Control*) {
         if (job->state() == DNYoutubeJobFailed || skippedBefore) job->setState(DNYoutubeJobReady);
     }
     skippedInEndedRun_.clear();
+    if (std::none_of(jobs.begin(), jobs.end(),
+                     [](const auto& job) { return job->state() == DNYoutubeJobReady; }))
+        for (const auto& job : jobs)
+            if (job->state() == DNYoutubeJobSkipped) job->setState(DNYoutubeJobReady);
     const int accepted = DNYoutubeDownloadManager::addYoutubeDownloadJobs(jobs, destFolderPath_);
     if (accepted > 0) setDownloadStarted(true);
 }

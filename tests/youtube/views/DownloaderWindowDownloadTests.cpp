@@ -243,6 +243,29 @@ TEST_F(WindowDownloads, ASaveToFolderThatTakesNoFilesIsRefusedWhenChosenAndBefor
     EXPECT_EQ(parts(), partsBefore) << "parts were downloaded for a folder that takes no files";
 }
 
+// A job skipped before a start sits out the run of the others and starts with the next; one that
+// is all there is to start starts at once.
+TEST_F(WindowDownloads, AJobSkippedBeforeAStartSitsOutOneRun) {
+    const auto lone = addByHand("lone", mediaURL("clip.mp4?key=lone-idle"));
+    skipWithRowButton(lone);
+    ASSERT_EQ(lone->state(), DNYoutubeJobSkipped);
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(controller->isDownloadStarted());
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    EXPECT_EQ(lone->state(), DNYoutubeJobFinished) << lone->failureReason();
+
+    const auto skipped = addByHand("skipped", mediaURL("clip.mp4?key=skipped-idle"));
+    const auto other = addByHand("other", mediaURL("clip.mp4?key=other-idle"));
+    skipWithRowButton(skipped);
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    EXPECT_EQ(other->state(), DNYoutubeJobFinished) << other->failureReason();
+    EXPECT_EQ(skipped->state(), DNYoutubeJobSkipped);
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    EXPECT_EQ(skipped->state(), DNYoutubeJobFinished) << skipped->failureReason();
+}
+
 // Parts of a job belong to it: taking it out of the list with its remove button, with Clear All or
 // by closing the window while it downloads deletes them; nothing of them is ever in the output folder.
 TEST_F(WindowDownloads, PartsLeaveTheListWithTheirJobs) {
