@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/kit/Button.h"
@@ -21,6 +22,24 @@ public:
 };
 
 class OtherOwner : public NibOwner {};
+
+// An owner made only through its create(), which builds it as well.
+class CreatedOwner : public NibOwner {
+public:
+    static std::shared_ptr<CreatedOwner> create() {
+        std::shared_ptr<CreatedOwner> owner(new CreatedOwner());
+        Nib::loadNibNamed("Created", *owner);
+        return owner;
+    }
+
+private:
+    CreatedOwner() = default;
+};
+
+class AbstractOwner : public NibOwner {
+public:
+    virtual void take(int value) = 0;
+};
 
 TEST(KitNib, BuildsOnFirstUseSetsOutletsAndKeepsThem) {
     int builds = 0;
@@ -73,6 +92,25 @@ TEST(KitNib, FailuresLeaveTheOwnerFreeToTryAgain) {
     EXPECT_EQ(controller.awakened, 1);
     Nib::unregisterNib("Flaky");
     EXPECT_FALSE(Nib::isRegistered("Flaky"));
+}
+
+TEST(KitNib, MakesAFreshOwnerForEachNameWhoseOwnerClassCanBeMadeAlone) {
+    Nib::registerNibForOwner<PanelController>("Plain", [](PanelController&) {});
+    Nib::registerNibForOwner<CreatedOwner>("Created", [](CreatedOwner&) {});
+    Nib::registerNibForOwner<AbstractOwner>("Abstract", [](AbstractOwner& owner) { owner.take(1); });
+    const auto names = Nib::registeredNames();
+    for (const char* name : {"Plain", "Created", "Abstract"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+
+    auto plain = Nib::makeOwner("Plain");
+    ASSERT_NE(dynamic_cast<PanelController*>(plain.get()), nullptr);
+    EXPECT_NE(Nib::makeOwner("Plain"), plain);
+    auto created = Nib::makeOwner("Created");
+    ASSERT_NE(dynamic_cast<CreatedOwner*>(created.get()), nullptr);
+    EXPECT_TRUE(created->hasLoadedNib("Created")) << "made through its create()";
+    EXPECT_EQ(Nib::makeOwner("Abstract"), nullptr);
+    EXPECT_EQ(Nib::makeOwner("NoSuchName"), nullptr);
+    for (const char* name : {"Plain", "Created", "Abstract"}) Nib::unregisterNib(name);
 }
 
 }  // namespace
