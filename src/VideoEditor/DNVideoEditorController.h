@@ -76,7 +76,6 @@ inline constexpr const char* DNNotificationApplytoAllEditSetting = "DNNotificati
 struct DNSubtitleLanguage {
     std::string languageName;
     std::string languageCode;
-    friend bool operator==(const DNSubtitleLanguage&, const DNSubtitleLanguage&) = default;
 };
 
 class DNVideoEditorController : public std::enable_shared_from_this<DNVideoEditorController>,

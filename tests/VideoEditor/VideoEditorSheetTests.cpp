@@ -519,7 +519,8 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheB
         editor->setEditorEnableCrop(true);
         editor->cropPresetPopUp->selectItemAtIndex(1);
         editor->cropPresetPopUp->sendAction();
-        runUntil([] { return false; }, 0.1);
+        // The selector tells the editor of its new selection on the next pass of the loop.
+        QCoreApplication::processEvents();
         // The preview's pixels are coarser than the clip's: a bar's edge may move by one of them.
         const double slack = whole ? 0 : std::ceil(editor->videoScale()) + 1;
         const std::pair<std::shared_ptr<platform::TextField>, double> fields[] = {
