@@ -36,7 +36,8 @@ void fitLabelColumn(const std::vector<std::pair<platform::TextField*, platform::
         const platform::Rect was = label->frame();
         label->setFrame(platform::Rect(was.minX(), was.minY(), width, was.height()));
         const platform::Rect field = control->frame();
-        const double left = std::max(field.minX(), was.minX() + width + 4);
+        const double gap = std::max(0.0, field.minX() - was.maxX());
+        const double left = std::max(field.minX(), was.minX() + width + gap);
         control->setFrame(platform::Rect(left, field.minY(), field.maxX() - left, field.height()));
     }
 }
@@ -55,12 +56,15 @@ void widenToFitItems(platform::PopUpButton& popUp) {
     popUp.setFrameSize({std::max(was.width, popUp.frame().width()), was.height});
 }
 
-void fitButtonsFromRight(const std::vector<platform::Button*>& buttons, double gap) {
+void fitButtonsFromRight(const std::vector<platform::Button*>& buttons) {
     if (buttons.empty()) return;
+    std::vector<double> gaps;
+    for (size_t i = 0; i + 1 < buttons.size(); ++i)
+        gaps.push_back(std::max(0.0, buttons[i]->frame().minX() - buttons[i + 1]->frame().maxX()));
     double right = buttons.front()->frame().maxX();
-    for (platform::Button* button : buttons) {
-        const double width = widenToFit(*button, button->frame().width());
-        button->setFrameOrigin({right - width, button->frame().minY()});
-        right -= width + gap;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const double width = widenToFit(*buttons[i], buttons[i]->frame().width());
+        buttons[i]->setFrameOrigin({right - width, buttons[i]->frame().minY()});
+        if (i < gaps.size()) right -= width + gaps[i];
     }
 }

@@ -19,7 +19,7 @@ std::shared_ptr<DNButton> borderlessImageButton(const platform::Rect& frame);
 
 // Labels in a column, each before the control it names on its row: the column as wide as its widest
 // label needs in the language shown but no narrower than the labels' frames, and each control
-// starting after the column and ending where it ended.
+// keeping its distance to the column and its right edge.
 void fitLabelColumn(const std::vector<std::pair<platform::TextField*, platform::View*>>& rows);
 inline void fitLabelBeforeControl(platform::TextField& label, platform::View& control) {
     fitLabelColumn({{&label, &control}});
@@ -29,6 +29,7 @@ inline void fitLabelBeforeControl(platform::TextField& label, platform::View& co
 double widenToFit(platform::Button& button, double minimumWidth);
 // Widens a pop-up so that its widest item shows whole; it keeps its height and never narrows.
 void widenToFitItems(platform::PopUpButton& popUp);
-// Buttons along a row, each as wide as its title needs but no narrower than its frame: the first
-// keeps its right edge and the others follow it leftwards, `gap` apart.
-void fitButtonsFromRight(const std::vector<platform::Button*>& buttons, double gap);
+// Buttons along a row, rightmost first, each as wide as its title needs but no narrower than its
+// frame: the first keeps its right edge and the others follow it leftwards, keeping the gaps they
+// had.
+void fitButtonsFromRight(const std::vector<platform::Button*>& buttons);

@@ -2,6 +2,8 @@
 // container of the major and secondary tables side by side), the strip on the right, a navigation
 // bar over each side, the footbar and the buttons along the bottom. The chooser it makes is handed
 // to the owner.
+#include <algorithm>
+
 #include "controls/LayoutControls.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXProfileChooserController.h"
@@ -68,8 +70,8 @@ void buildPanel(NXProfileChooserController& c) {
     c.cancelButton = addButton(content, Rect(505, 12, 90, 32), "Cancel");
     c.doneButton = addButton(content, Rect(600, 12, 90, 32), "Done");
     c.apply2AllButton = addButton(content, Rect(700, 12, 100, 32), "Apply to all");
-    fitButtonsFromRight({c.apply2AllButton.get(), c.doneButton.get(), c.cancelButton.get()}, 5);
-    c.footbar_msg->setFrameSize({c.cancelButton->frame().minX() - 20 - 20, 20});
+    fitButtonsFromRight({c.apply2AllButton.get(), c.doneButton.get(), c.cancelButton.get()});
+    c.footbar_msg->setFrameSize({std::min(420.0, c.cancelButton->frame().minX() - 10 - 20), 20});
 
     c.majorTableController->setTableView(addCategoryTable(*c.leftContainerView, 0), c.majorTableController);
     c.secondaryTableController->setTableView(addCategoryTable(*c.leftContainerView, kListWidth),

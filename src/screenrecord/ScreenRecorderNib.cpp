@@ -102,7 +102,7 @@ void buildSettingSheet(DNSRWindowController& c) {
     c.targetFolder->setLineBreakMode(platform::LineBreakMode::TruncateMiddle);
     auto browse = platform::Button::pushButton(localizedString("Browse..."), "", 90, 30);
     browse->setFrameOrigin({kSheetWidth - 20 - browse->frame().width(), y - 3});
-    c.targetFolder->setFrameSize({browse->frame().minX() - 10 - x, 22});
+    c.targetFolder->setFrameSize({browse->frame().minX() - 6 - x, 22});
     fitLabelColumn({{labels[0].get(), c.sessionPreset.get()},
                     {labels[1].get(), c.audioDevices.get()},
                     {labels[2].get(), c.maxframerateSlider.get()},
@@ -122,7 +122,7 @@ void buildSettingSheet(DNSRWindowController& c) {
     ok->setFrameOrigin({kSheetWidth - 116, 14});
     auto cancel = platform::Button::pushButton(localizedString("Cancel"), "\x1b", 96, 32);
     cancel->setFrameOrigin({kSheetWidth - 220, 14});
-    fitButtonsFromRight({ok.get(), cancel.get()}, 8);
+    fitButtonsFromRight({ok.get(), cancel.get()});
     content->addSubview(ok);
     content->addSubview(cancel);
 

@@ -55,21 +55,21 @@ std::shared_ptr<platform::Button> addCheckBox(View& view, const Rect& frame, con
     return box;
 }
 
-// The times under the bar, each a caption on the left of its value, three to a row; where a
-// language makes the captions too long for three columns, two.
+// The times under the bar, each a caption on the left of its value, three to a row from the left
+// margin; where a language makes the captions too long for three columns, two.
 void addTimeRows(View& view, const std::vector<std::pair<const char*, std::shared_ptr<TextField>*>>& rows) {
-    constexpr double kValueWidth = 76, kColumnGap = 10;
+    constexpr double kLeft = 20, kValueWidth = 70, kColumnGap = 12;
     std::vector<std::shared_ptr<TextField>> captions;
-    double captionWidth = 80;
+    double captionWidth = 0;
     for (const auto& [caption, value] : rows) {
         captions.push_back(TextField::labelWithString(platform::localizedString(caption)));
         captions.back()->sizeToFit();
         captionWidth = std::max(captionWidth, captions.back()->frame().width());
     }
     const double column = captionWidth + 4 + kValueWidth + kColumnGap;
-    const size_t perRow = 3 * column - kColumnGap <= kContentWidth - 20 ? 3 : 2;
+    const size_t perRow = kLeft + 3 * column - kColumnGap <= kContentWidth - kLeft ? 3 : 2;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const double x = static_cast<double>(i % perRow) * column;
+        const double x = kLeft + static_cast<double>(i % perRow) * column;
         const double y = 150 - 26 * static_cast<double>(i / perRow);
         captions[i]->setFrame(Rect(x, y, captionWidth, 18));
         captions[i]->setAlignment(platform::TextAlignment::Right);

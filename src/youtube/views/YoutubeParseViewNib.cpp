@@ -76,7 +76,7 @@ void build(DNYoutubeParseSheet& c) {
     c.okButton->setFrameOrigin({kWidth - 116, 14});
     auto cancel = platform::Button::pushButton(localizedString("Cancel"), "\x1b", 96, 32);
     cancel->setFrameOrigin({kWidth - 220, 14});
-    fitButtonsFromRight({c.okButton.get(), cancel.get()}, 8);
+    fitButtonsFromRight({c.okButton.get(), cancel.get()});
     content->addSubview(c.okButton);
     content->addSubview(cancel);
 
