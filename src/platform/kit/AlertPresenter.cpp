@@ -10,6 +10,7 @@
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/DialogSession.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/WindowQt.h"
 
@@ -33,13 +34,14 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         std::weak_ptr<Alert> weak = alert.weak_from_this();
         Alert* raw = &alert;
-        QObject::connect(box, &QMessageBox::finished, box,
-                         [box, buttons, weak, raw, done = std::move(done)](int) {
-                             // The alert is kept alive by the sheet's handler when it is held by shared_ptr.
-                             auto keep = weak.lock();
-                             const int index = finish(*raw, *box, *buttons);
-                             if (done) done(index);
-                         });
+        whenDialogFinishes(box, [box, buttons, weak, raw, done = std::move(done)](int) {
+            // The alert is kept alive by the sheet's handler when it is held by shared_ptr.
+            auto keep = weak.lock();
+            const int index = finish(*raw, *box, *buttons);
+            return [keep, done, index] {
+                if (done) done(index);
+            };
+        });
         box->open();
     }
 

@@ -19,11 +19,11 @@ public:
         dialog->setOption(QColorDialog::DontUseNativeDialog, true);
         const double alpha = current.alpha;
         runDialogAsSheetOrModal(dialog, parent, [dialog, alpha, done = std::move(done)](bool accepted) {
-            if (!done) return;
-            if (accepted)
-                done(fromQColor(dialog->selectedColor()).withAlpha(alpha));
-            else
-                done(std::nullopt);
+            std::optional<Color> chosen;
+            if (accepted) chosen = fromQColor(dialog->selectedColor()).withAlpha(alpha);
+            return [done, chosen] {
+                if (done) done(chosen);
+            };
         });
     }
 };

@@ -2,19 +2,27 @@
 
 #include <memory>
 
+#include "platform/foundation/RunLoop.h"
+
 namespace platform {
 
-void runDialogAsSheetOrModal(QDialog* dialog, Window* parent, std::function<void(bool)> finished) {
+void whenDialogFinishes(QDialog* dialog, DialogAnswer<int> read) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [read = std::move(read)](int result) {
+        if (auto deliver = read(result)) RunLoop::main().perform(std::move(deliver));
+    });
+}
+
+void runDialogAsSheetOrModal(QDialog* dialog, Window* parent, DialogAnswer<bool> finished) {
     if (!parent) {
         std::unique_ptr<QDialog> owned(dialog);
         const bool accepted = owned->exec() == QDialog::Accepted;
-        if (finished) finished(accepted);
+        if (auto deliver = finished ? finished(accepted) : nullptr) deliver();
         return;
     }
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog, [finished = std::move(finished)](int result) {
-        if (finished) finished(result == QDialog::Accepted);
+    whenDialogFinishes(dialog, [finished = std::move(finished)](int result) -> std::function<void()> {
+        return finished ? finished(result == QDialog::Accepted) : nullptr;
     });
     dialog->open();
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/kit/DialogSession.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/WindowQt.h"
 
@@ -30,8 +31,11 @@ public:
         QFileDialog* dialog = build(panel, WindowAccess::widget(parent));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-            if (done) done(result == QDialog::Accepted, fromQt(dialog->selectedFiles()));
+        whenDialogFinishes(dialog, [dialog, done = std::move(done)](int result) {
+            const bool accepted = result == QDialog::Accepted;
+            return [done, accepted, files = fromQt(dialog->selectedFiles())] {
+                if (done) done(accepted, files);
+            };
         });
         dialog->open();
     }

@@ -31,11 +31,11 @@ public:
         // At its own size the dialog cuts the longer style names ("Condensed Bold Oblique").
         dialog->resize(dialog->sizeHint() + QSize(160, 0));
         runDialogAsSheetOrModal(dialog, parent, [dialog, done = std::move(done)](bool accepted) {
-            if (!done) return;
-            if (accepted)
-                done(fromDialogFont(dialog->selectedFont()));
-            else
-                done(std::nullopt);
+            std::optional<Font> chosen;
+            if (accepted) chosen = fromDialogFont(dialog->selectedFont());
+            return [done, chosen] {
+                if (done) done(chosen);
+            };
         });
     }
 };

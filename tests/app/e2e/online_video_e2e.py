@@ -61,14 +61,21 @@ def shows(picture, box, colour, tolerance=60):
     return any(near(picture.pixel(px, py), colour, tolerance) for px in range(x, x + w) for py in range(y, y + h))
 
 
+# What the server says its files are, by their endings; video/mp4 for the rest.
+CONTENT_TYPES = {".m3u8": "application/vnd.apple.mpegurl", ".mpd": "application/dash+xml", ".ts": "video/mp2t",
+                 ".m4s": "video/iso.segment"}
+
+
 class MediaServer:
     """Serves files of a folder under /media/, with byte ranges of the content that If-Range names,
     an ETag and a Last-Modified date; paths put in `gone` answer 404; the next whole answer of a
-    path put in `stalling` stops after 40 % until the client goes."""
+    path put in `stalling` stops after 40 % until the client goes, and the path goes into `stalled`
+    once those bytes are sent."""
 
     def __init__(self, folder):
         self.gone = set()
         self.stalling = set()
+        self.stalled = []
         self.requests = []
         self.ranges = []
         server = self
@@ -104,7 +111,7 @@ class MediaServer:
                     self.send_error(416)
                     return
                 self.send_response(status)
-                self.send_header("Content-Type", "video/mp4")
+                self.send_header("Content-Type", CONTENT_TYPES.get(path.suffix, "video/mp4"))
                 self.send_header("ETag", validators[0])
                 self.send_header("Last-Modified", validators[1])
                 self.send_header("Content-Length", str(end - start + 1))
@@ -121,6 +128,7 @@ class MediaServer:
                 self.end_headers()
                 self.wfile.write(data[:stall_cut(data)])
                 self.wfile.flush()
+                server.stalled.append(self.path)
                 deadline = time.time() + 60
                 while time.time() < deadline:
                     readable, _, _ = select.select([self.connection], [], [], 0.2)

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include "KitDialogAnswers.h"
 #include "KitTestSupport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kit/Alert.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/Button.h"
@@ -121,6 +123,62 @@ TEST(KitRealPresenters, AnAlertRunsModallyUntilAButtonIsPressed) {
     EXPECT_EQ(alert.runModal(), AlertSecondButtonReturn);
     EXPECT_EQ(alert.suppressionButton()->state(), OnState);
 }
+
+struct SheetCase {
+    const char* name;
+    // Opens the sheet on the window with the handler; presses the dialog's accepting button.
+    std::function<void(Window&, std::function<void()>)> open;
+    std::function<void(QDialog*)> press;
+};
+
+void PrintTo(const SheetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KitSheetHandlers : public ::testing::TestWithParam<SheetCase> {};
+
+// A sheet deletes itself when it closes, and Qt's code for the pressed button goes on using it
+// after the handler returns. A handler that spins the run loop (as a blocking animation does) must
+// not run inside that code, or the dialog is deleted under it.
+TEST_P(KitSheetHandlers, RunAfterTheDialogsButtonCodeHasReturned) {
+    auto parent = kittest::showWindow(Rect(100, 100, 500, 400));
+    bool handled = false;
+    GetParam().open(*parent, [&] {
+        RunLoop::main().runFor(0.05);
+        handled = true;
+    });
+    kittest::pump();
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    bool pressing = false, deletedWhilePressed = false;
+    QObject::connect(dialog, &QObject::destroyed, [&] { deletedWhilePressed = pressing; });
+    pressing = true;
+    GetParam().press(dialog);
+    pressing = false;
+    EXPECT_FALSE(deletedWhilePressed) << "the sheet was deleted under its button's code";
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return handled; }, 10)) << "the handler never ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AlertAndPanel, KitSheetHandlers,
+    ::testing::Values(
+        SheetCase{"Alert",
+                  [](Window& window, std::function<void()> handler) {
+                      auto alert = Alert::alertWithMessageText("Stop the downloads?", "OK", "Cancel", {}, {});
+                      alert->beginSheetModalForWindow(&window, [handler](ModalResponse) { handler(); });
+                  },
+                  [](QDialog* dialog) { qobject_cast<QMessageBox*>(dialog)->buttons().front()->click(); }},
+        SheetCase{"OpenPanel",
+                  [](Window& window, std::function<void()> handler) {
+                      auto panel = OpenPanel::openPanel();
+                      panel->setCanChooseDirectories(true);
+                      panel->setCanChooseFiles(false);
+                      panel->setDirectory(vantrel::testing::makeTempFolder("sheet-handler"));
+                      panel->beginSheetModalForWindow(&window,
+                                                      [panel, handler](ModalResponse) { handler(); });
+                  },
+                  [](QDialog* dialog) { QMetaObject::invokeMethod(dialog, "accept"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KitRealPresenters, AnOpenPanelAnswersTheChosenFile) {
     const std::string folder = vantrel::testing::makeTempFolder("real-open");

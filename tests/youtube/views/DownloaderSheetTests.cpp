@@ -4,6 +4,9 @@
 // finished downloads for the conversion list.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -482,6 +485,34 @@ TEST(DownloaderWindow, ClosingWithDownloadsRunningAsksFirst) {
     setting->setDonotShowQuitWarningAgain(false);
 }
 
+// OK to the question runs the downloader's answer (its rows fading out included) only once the
+// toolkit's code for the pressed button has returned: run inside it, the fade's event loop had the
+// question deleted under that code, which then wrote to the freed question.
+TEST(DownloaderWindow, OKToTheCloseQuestionLeavesTheQuestionWholeUntilItsClickEnds) {
+    auto setting = DNSetting::shareSetting()->downloadSetting();
+    setting->setDonotShowQuitWarningAgain(false);
+    auto controller = NXYoutubeControlller::create();
+    ASSERT_TRUE(controller);
+    controller->window()->makeKeyAndOrderFront();
+    int closed = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        NXYoutubeWindowWillCloseNotification, nullptr, [&](const platform::Notification&) { ++closed; });
+    addJob(*controller, mediaURL("clip.mp4"))->setState(DNYoutubeJobDownloading);
+    EXPECT_FALSE(controller->windowShouldClose(*controller->window()));
+    kittest::pump();
+    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(question, nullptr);
+    bool clicking = false, deletedWhileClicked = false;
+    QObject::connect(question, &QObject::destroyed, [&] { deletedWhileClicked = clicking; });
+    clicking = true;
+    question->buttons().front()->click();  // OK
+    clicking = false;
+    EXPECT_FALSE(deletedWhileClicked) << "the question was deleted under its OK button's code";
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return closed == 1; }, 10));
+    EXPECT_TRUE(controller->youtubeTable->dataSource().empty());
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
 TEST(DownloaderWindow, ShutsTheComputerDownAfterTheLastDownloadOnlyWithTheBoxOn) {
     std::vector<std::vector<std::string>> asked;
     platform::Workspace::shared().setLauncher([&](const std::vector<std::string>& argv, platform::ExitHandler) {
@@ -503,3 +534,4 @@ TEST(DownloaderWindow, ShutsTheComputerDownAfterTheLastDownloadOnlyWithTheBoxOn)
 }
 
 }  // namespace
+
