@@ -25,16 +25,18 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
                                                        U_FOLD_CASE_DEFAULT) == 0;
 }
 
-// Extensions of the audio formats, besides the video extensions the program accepts.
-constexpr std::array<std::string_view, 18> kAudioExtensions = {"mp3", "aac", "m4a", "m4r",  "wav",  "flac",
-                                                               "ogg", "oga", "wma", "ac3",  "aiff", "aif",
-                                                               "au",  "caf", "dts", "alac", "opus", "mka"};
+// Extensions of the audio formats, and of outputs no source has (disc images, DV), besides the
+// video extensions the program accepts.
+constexpr std::array<std::string_view, 20> kOtherMediaExtensions = {
+    "mp3",  "aac", "m4a", "m4r", "wav", "flac", "ogg",  "oga", "wma", "ac3",
+    "aiff", "aif", "au",  "caf", "dts", "alac", "opus", "mka", "iso", "dv"};
 
 }  // namespace
 
 bool DNIsMediaFileExtension(const std::string& extension) {
     const std::string lower = DNLowercaseASCII(extension);
-    if (std::find(kAudioExtensions.begin(), kAudioExtensions.end(), lower) != kAudioExtensions.end())
+    if (std::find(kOtherMediaExtensions.begin(), kOtherMediaExtensions.end(), lower) !=
+        kOtherMediaExtensions.end())
         return true;
     return DNIsSupportedVideoFile("name." + lower);
 }

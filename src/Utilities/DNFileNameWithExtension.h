@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Whether an extension, in any case, is that of a video or audio file the program knows: a name
-// that ends in one carries an extension, not a part of its title ("at 02.14.03", "S01E02.720p").
+// Whether an extension, in any case, is that of a video or audio file or disc image the program
+// reads or writes: a name that ends in one carries an extension, not a part of its title
+// ("at 02.14.03", "S01E02.720p").
 bool DNIsMediaFileExtension(const std::string& extension);
 
 // Mode 1 replaces the name's extension (from the last dot of its last path component) with the

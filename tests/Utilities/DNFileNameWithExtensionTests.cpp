@@ -24,6 +24,7 @@ TEST(DNFileNameWithExtension, ReplacesKeepsOrAppends) {
         {"Recording at PM 02.14.03", "mp4", 1, "Recording at PM 02.14.03.mp4"},
         {"Show.S01E02.720p.MKV", "mp4", 1, "Show.S01E02.720p.mp4"},
         {"song.flac", "mp3", 1, "song.mp3"},
+        {"MOVIE.iso", "mkv", 1, "MOVIE.mkv"},  // a disc image's, as after the ISO backup profile
         {"\xC3\x89t\xC3\xA9.\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", 0,
          "\xC3\x89t\xC3\xA9.\xC3\x89T\xC3\x89"},
         {"/out/clip.avi", "", 1, "/out/clip.avi"},
