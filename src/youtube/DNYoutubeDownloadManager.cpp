@@ -501,7 +501,12 @@ void DNYoutubeDownloadManager::discardJob(const DNYoutubeNodePtr& job) {
     if (job == runningJob_ ||
         std::find(downloadJobs_.begin(), downloadJobs_.end(), job) != downloadJobs_.end())
         stopDownload(job);
-    deletePartFiles(job);
+    // Another job of the same video may be downloading into the same parts right now.
+    const auto inUse = runningJob_ ? runningJob_->partFiles() : std::vector<std::string>{};
+    for (const auto& file : job->partFiles())
+        if (std::find(inUse.begin(), inUse.end(), file) == inUse.end())
+            platform::FileManager::removeItem(file);
+    job->forgetPartFiles();
 }
 
 void DNYoutubeDownloadManager::deletePartFiles(const DNYoutubeNodePtr& job) {

@@ -292,6 +292,28 @@ TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
     EXPECT_TRUE(visibleFiles(downloads).empty());
 }
 
+TEST_F(DownloadQueue, ALeavingJobLeavesThePartsItsTwinIsDownloading) {
+    const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&key=twin");
+    auto queue = makeQueue();
+    const auto first = jobOf("twin", {address});
+    ASSERT_TRUE(queue->addJob(first, output));
+    ASSERT_TRUE(runUntil([&] { return first->downloadSize() > 0; }));
+    queue->stopDownload(first);
+    // The same video again, held to the speed limit so that it is still running when the first
+    // one leaves the list.
+    setting->setIsSpeedLimited(true);
+    const auto twin = jobOf("twin", {address});
+    ASSERT_TRUE(queue->addJob(twin, output));
+    ASSERT_TRUE(runUntil([&] { return twin->state() == DNYoutubeJobDownloading; }));
+    queue->discardJob(first);
+    ASSERT_TRUE(runUntilEmpty());
+    setting->setIsSpeedLimited(false);
+    ASSERT_EQ(twin->state(), DNYoutubeJobFinished) << twin->failureReason();
+    EXPECT_EQ(vantrel::testing::readFile(twin->outputFile()),
+              vantrel::testing::readFile(mediaFolder() + "/clip.mp4"));
+    EXPECT_TRUE(visibleFiles(downloads).empty());
+}
+
 TEST_F(DownloadQueue, TheProxySeesEveryRequest) {
     setting->setIsProxyEnabled(true);
     setting->setProxyAddress("127.0.0.1");
