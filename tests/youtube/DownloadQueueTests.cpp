@@ -1,6 +1,7 @@
 // The download queue end to end on the loopback server: analysed addresses downloaded, joined and
 // merged into one playable file; skip, stop-all, resume of cut downloads (also by a queue made
-// afresh, as after a restart) and failures that leave nothing looking finished.
+// afresh, as after a restart), kept parts used only while the server has the same content, and
+// failures that leave nothing looking finished.
 #include <gtest/gtest.h>
 
 #include <algorithm>
