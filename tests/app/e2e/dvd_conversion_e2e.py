@@ -43,6 +43,8 @@ DVD_BACKUP_CATEGORY = (95, 413)
 ISO_IMAGE_PROFILE = (450, 90)
 FULL_TITLE_PROFILE = (450, 166)
 MKV_BACKUP_PROFILE = (450, 318)
+# A DVD row's profile icon, from the row's top left.
+DVD_ROW_PROFILE_ICON = (512, 43)
 # The toolbar's Clear All button.
 CLEAR_ALL_BUTTON = (691, 50)
 IPHONE_PROFILE_TITLE = "iPhone 3GS (H.264)"
@@ -107,9 +109,20 @@ class DvdConversion(E2ETest):
         app.main.click(*CLEAR_ALL_BUTTON)
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: self.list_picture(app).rgb == empty_list.rgb, 15, "the list to be cleared")
-        app.load_dvd(image, DVD_IMAGE_TAB, DVD_IMAGE_BROWSE, shot_name="load-dvd-sheet-image")
+        # From the keyboard: the path typed and Return in the panel, then Return on the sheet.
+        app.load_dvd(image, DVD_IMAGE_TAB, DVD_IMAGE_BROWSE, shot_name="load-dvd-sheet-image", ok_key="Return")
         session.wait_for_log(f"-->user add iso:{image}")
         self.choose_iphone_profile(app, load=2, points=())
+        # Nothing the sheet's Return left behind holds the row's buttons: its profile icon opens
+        # the chooser at the first click.
+        chosen = len(app.log_lines("-->profile:"))
+        before = app.window_ids()
+        app.main.click(LIST_ORIGIN[0] + DVD_ROW_PROFILE_ICON[0], LIST_ORIGIN[1] + DVD_ROW_PROFILE_ICON[1])
+        chooser = app.new_window(before, "the chooser from the row's profile icon", min_width=600, timeout=10)
+        chooser.focus()
+        self.display.key("Return")  # Done, its profile kept
+        app.gone(chooser, "the chooser to close after Done")
+        session.wait_for_log("-->profile:", count=chosen + 1, timeout=10)
         self.choose_french(app, 0)
         app.picture(app.main, "main-window-dvd-image-french")
         second = self.convert(app, "progress-sheet-dvd-image")

@@ -180,8 +180,9 @@ class Vantrel:
         """Add DVD, the VIDEO_TS Folder tab, Browse, the folder typed into the panel, then OK."""
         self.load_dvd(folder, DVD_FOLDER_TAB, DVD_FOLDER_BROWSE)
 
-    def load_dvd(self, path, tab, browse, shot_name=None):
-        """Add DVD, the sheet's tab, its Browse, the path typed into the panel, then OK."""
+    def load_dvd(self, path, tab, browse, shot_name=None, ok_key=None):
+        """Add DVD, the sheet's tab, its Browse, the path typed into the panel, then OK: clicked, or
+        pressed by its key (Return) on the sheet."""
         loaded = len(self.log_lines("add DVD Node to user interface."))
         before = self.window_ids()
         self.main.click(*ADD_DVD_BUTTON)
@@ -193,8 +194,13 @@ class Vantrel:
         self.changed(sheet, picture, "the chosen path in the sheet")
         if shot_name:
             self.picture(sheet, shot_name)
-        _, _, w, h = sheet.geometry()
-        sheet.click(w - SHEET_OK_FROM_BOTTOM_RIGHT[0], h - SHEET_OK_FROM_BOTTOM_RIGHT[1])
+        if ok_key:
+            # With no window manager here the keyboard does not follow the closed panel back.
+            sheet.focus()
+            self.display.key(ok_key)
+        else:
+            _, _, w, h = sheet.geometry()
+            sheet.click(w - SHEET_OK_FROM_BOTTOM_RIGHT[0], h - SHEET_OK_FROM_BOTTOM_RIGHT[1])
         self.session.wait_for_log("add DVD Node to user interface.", count=loaded + 1, timeout=90)
 
     def add_through_panel(self, folder, names):
