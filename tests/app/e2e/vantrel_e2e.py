@@ -318,7 +318,12 @@ class Conversion(E2ETest):
 
         # The converter reads its input at the pace it plays, so that there is a moment to stop it.
         paced = session.root / "paced-ffmpeg"
-        paced.write_text('#!/bin/sh\nexec ffmpeg -re "$@"\n')
+        # While the flag file is there, the engine reads at a tenth of the clip's pace, so that the
+        # first file of the stopped batch cannot end before its Stop is taken, however slow the
+        # machine is.
+        slow_flag = session.root / "paced-ffmpeg.slow"
+        paced.write_text('#!/bin/sh\nif [ -e "$0.slow" ]; then exec ffmpeg -readrate 0.1 "$@"; fi\n'
+                         'exec ffmpeg -re "$@"\n')
         paced.chmod(0o755)
         app = Vantrel(session, [on_command_line], env={"VANTREL_FFMPEG": str(paced)})
         session.wait_for_log(f"create video node ok {on_command_line}")
@@ -345,6 +350,7 @@ class Conversion(E2ETest):
         # mouse is on the button, which shows its highlight, when the sheet closes under it.
         before = app.window_ids()
         outputs_begun = session.log().count("Output #0")
+        slow_flag.touch()
         app.click_convert()
         progress = app.new_window(before, "the progress sheet")
         save_shot(self.display.shot(), "progress-sheet-en")
@@ -361,6 +367,7 @@ class Conversion(E2ETest):
                 if time.monotonic() > deadline:
                     raise
         session.wait_for_log("was stopped.")
+        slow_flag.unlink()
         self.assertEqual(list(session.output.iterdir()), [], "a stopped batch leaves no output")
         app.no_alert_follows()
 
