@@ -38,6 +38,7 @@
 #include "platform/system/Workspace.h"
 #include "screenrecord/DNCapturePreviewView.h"
 #include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 using platform::Value;
@@ -552,6 +553,7 @@ TEST_F(CameraRecorder, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosenAndBe
     const auto readOnly =
         vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
     controller->window()->makeKeyAndOrderFront();
     controller->recorderRequestSetting(nullptr);
     platform::fakes::ScopedFilePanelPresenter panels;

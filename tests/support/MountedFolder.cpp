@@ -138,6 +138,10 @@ MountedFolder MountedFolder::readOnly(const std::string& folder) {
         made.whyNot_ += std::string("; chmod: ") + std::strerror(errno);
         return made;
     }
+    made.weakerForm_ =
+        "a folder without write permission in place of a read-only file system, which cannot be "
+        "mounted here (" +
+        made.whyNot_ + ")";
     made.whyNot_.clear();
     made.path_ = folder;
     return made;
@@ -146,7 +150,8 @@ MountedFolder MountedFolder::readOnly(const std::string& folder) {
 MountedFolder::MountedFolder(MountedFolder&& other) noexcept
     : hold_(std::exchange(other.hold_, -1)),
       path_(std::move(other.path_)),
-      whyNot_(std::move(other.whyNot_)) {}
+      whyNot_(std::move(other.whyNot_)),
+      weakerForm_(std::move(other.weakerForm_)) {}
 
 MountedFolder::~MountedFolder() {
     if (hold_ >= 0) ::close(hold_);  // the helper ends, and its filesystem with it

@@ -18,7 +18,8 @@ public:
     // by a file named "filler".
     static MountedFolder nearlyFull(const std::string& folder, std::size_t size, std::size_t freeBytes);
     // A read-only filesystem over `folder`. Where nothing can be mounted, a user other than root
-    // gets the folder with its write permission taken away instead, which refuses writes as well.
+    // gets the folder with its write permission taken away instead, which refuses writes as well
+    // (with another error); weakerForm() then says so.
     static MountedFolder readOnly(const std::string& folder);
 
     MountedFolder(MountedFolder&& other) noexcept;
@@ -29,6 +30,8 @@ public:
     const std::string& whyNot() const { return whyNot_; }
     // The folder as the test and the program under test write into it.
     const std::string& path() const { return path_; }
+    // Empty when the folder is what was asked for, else what stands in for it and why.
+    const std::string& weakerForm() const { return weakerForm_; }
 
 private:
     MountedFolder() = default;
@@ -37,6 +40,7 @@ private:
     int hold_ = -1;  // the helper lives until this pipe closes
     std::string path_;
     std::string whyNot_;
+    std::string weakerForm_;
 };
 
 }  // namespace vantrel::testing

@@ -1,7 +1,11 @@
 #include "support/TestEnvironment.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <ctime>
@@ -87,6 +91,18 @@ std::string writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     return path;
+}
+
+std::string makeUnreadableFile(const std::string& path) {
+    const char* const kWriteOnly = "/proc/sys/vm/drop_caches";
+    if (::symlink(kWriteOnly, path.c_str()) != 0) return "cannot link " + path + ": " + std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) return {};
+    const std::string why = fd >= 0 ? std::string(kWriteOnly) + " can be read here"
+                                    : std::string(kWriteOnly) + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(path.c_str());
+    return why;
 }
 
 void runFixtureScript(const std::string& script, const std::string& arguments) {

@@ -25,6 +25,11 @@ std::string makeTempFolder(const std::string& prefix = "case");
 std::string writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
 
+// Makes `path` a link to a file that no user may read, root included: one of the kernel's
+// settings that may only be written, whose mode binds root too. So a case of an unreadable file
+// runs as root the same as for anyone else. Empty when made, else why there is none here.
+std::string makeUnreadableFile(const std::string& path);
+
 // Runs a script of tests/fixtures with its arguments (already quoted for the shell); throws when
 // it fails.
 void runFixtureScript(const std::string& script, const std::string& arguments);

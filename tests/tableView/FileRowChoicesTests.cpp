@@ -143,8 +143,8 @@ TEST(FileRowChoices, ACancelledOrUnreadableSubtitleFileLeavesThePreviousChoice) 
     const std::string empty = vantrel::testing::writeFile(folder + "/empty.srt", "");
     const std::string pipe = folder + "/pipe.srt";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string locked = vantrel::testing::writeFile(folder + "/locked.srt", "1\n");
-    chmod(locked.c_str(), 0);
+    const std::string locked = folder + "/locked.srt";
+    const std::string noUnreadableFile = vantrel::testing::makeUnreadableFile(locked);
     struct Case {
         const char* what;
         fakes::FakeFilePanelPresenter::Answer answer;
@@ -156,8 +156,8 @@ TEST(FileRowChoices, ACancelledOrUnreadableSubtitleFileLeavesThePreviousChoice) 
         // Reading a pipe would wait for a writer for ever.
         {"pipe", {true, {pipe}}, "pipe.srt \u2014 is not a regular file"},
     };
-    // Nothing keeps the superuser from reading a file.
-    if (geteuid() != 0) cases.push_back({"locked", {true, {locked}}, "locked.srt \u2014 cannot be read ("});
+    if (noUnreadableFile.empty())
+        cases.push_back({"locked", {true, {locked}}, "locked.srt \u2014 cannot be read ("});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RowFixture r;
@@ -186,6 +186,7 @@ TEST(FileRowChoices, ACancelledOrUnreadableSubtitleFileLeavesThePreviousChoice) 
             << alerts->shown[0].informativeText;
         EXPECT_EQ(alerts->shown[0].sheetParent, row->window());
     }
+    if (!noUnreadableFile.empty()) GTEST_SKIP() << "no unreadable file here: " << noUnreadableFile;
 }
 
 TEST(FileRowChoices, ATypedOutputNameGetsTheSuffixUnlessItIsBlank) {

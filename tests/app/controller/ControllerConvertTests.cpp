@@ -28,6 +28,7 @@
 #include "platform/kit/Window.h"
 #include "platform/system/Workspace.h"
 #include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 using namespace apptest;
@@ -92,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       vantrel::testing::makeTempFolder("read-only")));
                                   DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(
                                       readOnlyFolder->path());
+                                  vantrel::testing::noteWeakerForm(readOnlyFolder->weakerForm());
                                   return readOnlyFolder->whyNot();
                               }},
                       Refusal{"ADiscWithoutASelectedTitle", "No DVD Title Selected!",
@@ -119,6 +121,7 @@ TEST_F(ChosenOutputFolder, OneThatTakesNoFilesIsRefusedWhenChosenAndThePreviousO
     controller->outputFolderField->setStringValue(previous);
     const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
 
     controller->openBrowseOutputPanelDidEnd(1, readOnly.path());
     EXPECT_EQ(alertMessages(), Strings{"The output folder cannot be written to."});

@@ -201,24 +201,20 @@ TEST_F(FileLoaderPanelTest, ThePhotoPanelTakesFoldersForOneSlideshowOrEndsWithTh
 
 TEST_F(FileLoaderPanelTest, FilesPassedOverAreNamedWithTheirReasonsInOneAlertAtTheEnd) {
     const std::string folder = vantrel::testing::makeTempFolder("added");
-    const bool modeBitsStopReading = geteuid() != 0;  // root reads whatever the mode says
-    Strings paths = {
+    const std::string noUnreadableFile = vantrel::testing::makeUnreadableFile(folder + "/locked.mkv");
+    if (!noUnreadableFile.empty()) GTEST_SKIP() << "no unreadable file here: " << noUnreadableFile;
+    const Strings paths = {
         copyOf("h264-aac.mp4", folder + "/Harbour.mp4"),
         vantrel::testing::writeFile(folder + "/notes.mp4", "not a film, a shopping list"),
-        vantrel::testing::writeFile(folder + "/locked.mkv", "closed"),
+        folder + "/locked.mkv",
         folder + "/Holiday",
         folder + "/gone.avi",
         copyOf("two-audio.mkv", folder + "/Lecture.mkv"),
     };
     std::filesystem::create_directories(paths[3]);
-    std::filesystem::permissions(paths[2], std::filesystem::perms::none);
-    Strings reasons = {"notes.mp4 \u2014 is not a media file the program can read",
-                       "locked.mkv \u2014 cannot be read (permission denied)", "Holiday \u2014 is a folder",
-                       "gone.avi \u2014 does not exist"};
-    if (!modeBitsStopReading) {
-        paths.erase(paths.begin() + 2);
-        reasons.erase(reasons.begin() + 1);
-    }
+    const Strings reasons = {"notes.mp4 \u2014 is not a media file the program can read",
+                             "locked.mkv \u2014 cannot be read (permission denied)",
+                             "Holiday \u2014 is a folder", "gone.avi \u2014 does not exist"};
 
     loader->showVideoLoaderWithoutOpenPanel_withFiles_withLoadBlocker(window, paths, action);
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return alerts->pendingSheetCount() == 1; }, 60));

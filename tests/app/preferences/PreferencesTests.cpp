@@ -22,6 +22,7 @@
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
 #include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 using Controller = NXMainSettingController;
@@ -218,6 +219,7 @@ TEST_F(PreferencesSheetTest, AnOutputFolderThatTakesNoFilesIsRefusedWhenChosen) 
     const std::string before = setting->videoOutputDirectory();
     const auto readOnly = vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
     filePanels->answers.push_back({true, {readOnly.path()}});
     sheet->setVideoOutputFolder(nullptr);
     EXPECT_EQ(setting->videoOutputDirectory(), before);

@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, SettingControlsFollowTheSettingsBothWays) {
     c->setValueForKey(platform::Value(1), "cpuCore");
     EXPECT_EQ(c->CPUCores->stringValue(), "1");
     const auto cores = c->cpuCoresContents();
-    if (cores.size() < 2) return;  // one core leaves nothing to choose
+    if (cores.size() < 2) GTEST_SKIP() << "one processor leaves no other count to choose in the menu";
     QComboBox* combo = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowTitle() == QString::fromStdString(window().title()))
