@@ -211,16 +211,19 @@ std::size_t DNYoutubeParser::foundBestOneForApplePlatform(
 }
 
 bool DNYoutubeParser::needUpdateYoutubeDownloader() {
-    return needUpdateYoutubeDownloader(platform::UserDefaults::standard(), platform::Date::now());
+    return needUpdateYoutubeDownloader(platform::UserDefaults::standard(), platform::Date::now(), [] {
+        return DNYoutubeParseController::downloadLatestYoutubeParseLib("");
+    });
 }
 
 bool DNYoutubeParser::needUpdateYoutubeDownloader(platform::UserDefaults& defaults,
-                                                  const platform::Date& today) {
+                                                  const platform::Date& today,
+                                                  const std::function<bool()>& fetchNewerLibrary) {
     constexpr const char* kCheckDateKey = "youtube_dylib_check_date";
     const std::string day = platform::DateFormatter("yyyy-MM-dd").stringFromDate(today);
     if (defaults.stringForKey(kCheckDateKey) == day) return false;
     bool needed = false;
-    if (DNYoutubeParseController::downloadLatestYoutubeParseLib(""))
+    if (fetchNewerLibrary())
         needed = needUpdateYoutubeDownloaderForLib(DNYoutubeParseController::youtubeParseDylibPath(false));
     defaults.setString(day, kCheckDateKey);
     defaults.synchronize();

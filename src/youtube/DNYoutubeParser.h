@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ public:
     // in the defaults: asks for a newer library and, when one came, whether it is newer than this
     // program reads. A second call on the same day does nothing and answers false.
     static bool needUpdateYoutubeDownloader();
-    static bool needUpdateYoutubeDownloader(platform::UserDefaults& defaults, const platform::Date& today);
+    // The same with the request for a newer library given: true when one was kept as the user's
+    // copy (the program asks downloadLatestYoutubeParseLib, which has no source to fetch from).
+    static bool needUpdateYoutubeDownloader(platform::UserDefaults& defaults, const platform::Date& today,
+                                            const std::function<bool()>& fetchNewerLibrary);
     // Whether the library at the path lays out its records in a newer way than this program reads.
     static bool needUpdateYoutubeDownloaderForLib(const std::string& dylibPath);
 };

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "Utilities/NXVideoDownloadSetting.h"
+#include "platform/foundation/StandardFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeParser.h"
@@ -102,14 +104,34 @@ TEST(LayoutVersion, IsTestedOnceADay) {
     platform::UserDefaults defaults(vantrel::testing::makeTempFolder("defaults") + "/defaults.plist");
     // Noon of a day in the local time zone, which names the day.
     const platform::Date day{vantrel::testing::localSeconds(2026, 3, 14, 12, 0, 0)};
-    // No source of newer libraries is set up: the test answers false and notes the day.
-    EXPECT_FALSE(DNYoutubeParseController::downloadLatestYoutubeParseLib(""));
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day));
+    auto later = [&](double seconds) { return platform::Date{day.secondsSince1970 + seconds}; };
+    // Each request for a newer library keeps the stand-in as the user's copy, in a newer layout.
+    const std::filesystem::path userCopy =
+        platform::StandardFolders::dataHome() + "/Quillora/Vantrel/onlinevideo.so";
+    int requests = 0;
+    auto fetchNewer = [&] {
+        ++requests;
+        std::filesystem::create_directories(userCopy.parent_path());
+        std::filesystem::copy_file(HOSTILE_ANALYSIS_LIBRARY, userCopy,
+                                   std::filesystem::copy_options::skip_existing);
+        return true;
+    };
+    ::setenv("HOSTILE_RECORD", "newer", 1);
+    EXPECT_TRUE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, day, fetchNewer));
+    EXPECT_EQ(requests, 1);
     EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-14");
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, platform::Date{day.secondsSince1970 + 3600}));
-    EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-14");
-    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, platform::Date{day.secondsSince1970 + 86400}));
+    EXPECT_FALSE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, later(3600), fetchNewer));
+    EXPECT_EQ(requests, 1) << "tested twice on one day";
+    EXPECT_TRUE(DNYoutubeParser::needUpdateYoutubeDownloader(defaults, later(86400), fetchNewer));
+    EXPECT_EQ(requests, 2);
     EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-15");
+    std::filesystem::remove(userCopy);
+    ::unsetenv("HOSTILE_RECORD");
+    // No source of newer libraries is set up: nothing comes, no update is asked for, the day is noted.
+    EXPECT_FALSE(DNYoutubeParseController::downloadLatestYoutubeParseLib(""));
+    EXPECT_FALSE(
+        DNYoutubeParser::needUpdateYoutubeDownloader(defaults, later(2 * 86400), [] { return false; }));
+    EXPECT_EQ(defaults.stringForKey("youtube_dylib_check_date"), "2026-03-16");
 }
 
 }  // namespace

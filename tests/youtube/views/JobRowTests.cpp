@@ -3,11 +3,13 @@
 // its context menu, and rows taken out of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "KitTestSupport.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Menu.h"
@@ -288,13 +290,40 @@ TEST(JobList, RowsSpanTheVisibleWidthHoweverManyThereAre) {
     expectRowsInside("one row left");
 }
 
+// Whether a pixel of the picture inside the rectangle (the window's coordinates) passes the test.
+bool anyPixel(const platform::Image& picture, const Rect& rect,
+              const std::function<bool(const Color&)>& test) {
+    for (double y = rect.minY() + 0.5; y < rect.maxY(); ++y)
+        for (double x = rect.minX() + 0.5; x < rect.maxX(); ++x)
+            if (test(picture.colorAtPoint({x, y}))) return true;
+    return false;
+}
+
+bool isBarFill(const Color& c) {
+    return c.blue > 0.6 && c.blue > c.red + 0.3;
+}
+
 TEST(JobRow, LooksRightInEveryState) {
     auto window = kittest::showWindow(Rect(100, 100, 580, 6 * DNYoutubeCell::kRowHeight));
     auto list = std::make_shared<NXYoutubeView>(window->contentView()->bounds());
     window->contentView()->addSubview(list);
-    const int states[] = {0, 1, 2, 3, 4, 5};
-    for (int state : states) {
+    struct Look {
+        int state;
+        double filled;                          // the part of the bar filled
+        std::function<bool(const Color&)> ink;  // the state words' colour
+    };
+    auto black = [](const Color& c) { return std::max({c.red, c.green, c.blue}) < 0.35; };
+    auto green = [](const Color& c) {
+        return c.green > 0.3 && c.green > c.red + 0.2 && c.green > c.blue + 0.15;
+    };
+    auto red = [](const Color& c) { return c.red > 0.5 && c.red > c.green + 0.3 && c.red > c.blue + 0.3; };
+    const Look looks[] = {{0, 0, black}, {1, 0, black}, {2, 0.4, black},
+                          {3, 1, green}, {4, 0, red},   {5, 0, red}};
+    std::vector<DNYoutubeNodePtr> jobs;
+    for (const Look& look : looks) {
+        const int state = look.state;
         auto node = job();
+        jobs.push_back(node);
         list->addYoutubeVideo(node);
         if (state == DNYoutubeJobFailed) node->setFailureReason("The server answered 404 for http://127.0.0.1/v.");
         if (state >= 1) node->setState(1);
@@ -309,7 +338,32 @@ TEST(JobRow, LooksRightInEveryState) {
     EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows-sliding-in.png"));
     platform::RunLoop::main().runFor(NXYoutubeView::kLayoutDuration);
     kittest::pump();
-    EXPECT_TRUE(window->imageOfWindow().savePNG(kittest::picturesFolder() + "/job-rows.png"));
+    const platform::Image picture = window->imageOfWindow();
+    EXPECT_TRUE(picture.savePNG(kittest::picturesFolder() + "/job-rows.png"));
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Look& look = looks[i];
+        SCOPED_TRACE("state " + std::to_string(look.state));
+        const auto row = list->cellOf(jobs[i]);
+        const Rect bar = row->progressbar()->convertRectToView(row->progressbar()->bounds(), nullptr);
+        const double middle = bar.midY();
+        // The fill reaches as far as the job came, and no further.
+        for (double part : {0.1, 0.3, 0.5, 0.9}) {
+            EXPECT_EQ(isBarFill(picture.colorAtPoint({bar.minX() + part * bar.width(), middle})),
+                      part < look.filled)
+                << "at " << part << " of the bar";
+        }
+        // A filled bar carries its percentage in white at the end of the fill.
+        if (look.filled > 0) {
+            // (Short of the fill's rounded end, where the row around it may show.)
+            const double end = bar.minX() + look.filled * bar.width() - bar.height() / 2;
+            const Rect fillEnd(end - 24, middle - 2, 24, 4);
+            EXPECT_TRUE(anyPixel(picture, fillEnd, [](const Color& c) {
+                return std::min({c.red, c.green, c.blue}) > 0.9;
+            })) << "the percentage";
+        }
+        const Rect words = row->stateField()->convertRectToView(row->stateField()->bounds(), nullptr);
+        EXPECT_TRUE(anyPixel(picture, words, look.ink)) << "the state's words in their colour";
+    }
 }
 
 struct ColorCase {
