@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,8 @@ public:
 
     void requestStop();
     bool stopRequested() const { return stopRequested_.load(); }
+    // How long after a stop a converter that heeds neither "q" nor a terminate is killed.
+    static constexpr std::chrono::milliseconds kKillAfterStop{750};
 
 private:
     LineHandler onOutputLine_;

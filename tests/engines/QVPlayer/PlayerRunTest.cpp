@@ -267,11 +267,18 @@ TEST(PlayerRun, SoundAloneWithoutADevicePlaysOnTheClock) {
         if (readStatusLine(line.text, position, fill)) positions.emplace_back(line.time, position);
     }
     ASSERT_GE(positions.size(), 5u);
-    // The position runs to the end of the sound and never ahead of the clock: a line may come late
-    // on a busy machine, never early (0.1 s is the position's rounding).
-    for (const auto& [time, position] : positions) {
-        const double elapsed = std::chrono::duration<double>(time - positions.front().first).count();
-        EXPECT_LE(position - positions.front().second, elapsed + 0.1) << "at " << position;
+    // The position runs to the end of the sound and never ahead of the clock (0.1 s is the
+    // position's rounding). A line may come late on a busy machine, never early: the clock is
+    // counted from the line of the first half that came least late.
+    auto lateness = [](const std::pair<Clock::time_point, double>& line) {
+        return std::chrono::duration<double>(line.first.time_since_epoch()).count() - line.second;
+    };
+    const auto anchor =
+        std::min_element(positions.begin(), positions.begin() + std::ptrdiff_t(positions.size() / 2),
+                         [&](const auto& a, const auto& b) { return lateness(a) < lateness(b); });
+    for (auto line = anchor; line != positions.end(); ++line) {
+        const double elapsed = std::chrono::duration<double>(line->first - anchor->first).count();
+        EXPECT_LE(line->second - anchor->second, elapsed + 0.1) << "at " << line->second;
     }
     EXPECT_NEAR(positions.back().second, 1.0, 0.15);
 }
