@@ -25,6 +25,8 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 using namespace encoder_test;
@@ -324,47 +326,47 @@ TEST(ConvertManager, FailuresOfTheConverterAndTheFoldersKeepAReasonTheUserCanAct
                "echo 'Conversion failed!' >&2\nexit 1\n");
     const std::string source = vantrel::testing::makeTempFolder("source") + "/locked.mp4";
     ASSERT_TRUE(FileManager::copyItem(media("clip.mp4"), source));
+    const std::string unreadable = vantrel::testing::makeTempFolder("unreadable") + "/unreadable.mp4";
+    const std::string noUnreadableFile = vantrel::testing::makeUnreadableFile(unreadable);
+    const auto readOnly =
+        vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
 
     struct Case {
         const char* what;
         std::string converter;     // in place of ffmpeg; empty: ffmpeg itself
-        const char* outputFolder;  // below a new folder; empty: the new folder itself
-        mode_t outputFolderMode;   // 0: as made
-        mode_t sourceMode;         // 0: as made
+        std::string outputFolder;  // a path, or a name below a new folder; empty: the new folder itself
+        std::string source;
         DNConvertFailure failure;
     };
     std::vector<Case> cases = {
-        {"disk full", fillsTheDisk, "", 0, 0, {DNFailureDiskFull, ""}},
-        {"converter missing", "/nonexistent/ffmpeg", "", 0, 0, {DNFailureEngineMissing, ""}},
-        {"converter killed", script("killed", "kill -KILL $$\n"), "", 0, 0, {DNFailureEngineKilled, ""}},
+        {"disk full", fillsTheDisk, "", source, {DNFailureDiskFull, ""}},
+        {"converter missing", "/nonexistent/ffmpeg", "", source, {DNFailureEngineMissing, ""}},
+        {"converter killed", script("killed", "kill -KILL $$\n"), "", source, {DNFailureEngineKilled, ""}},
         {"converter fails without a word",
          script("silent", "exit 3\n"),
          "",
-         0,
-         0,
+         source,
          {DNFailureEngineStatus, "3"}},
-        {"output folder gone", "", "gone", 0, 0, {DNFailureOutputFolderMissing, ""}},
+        {"output folder gone", "", "gone", source, {DNFailureOutputFolderMissing, ""}},
     };
-    // Permissions do not hold back root.
-    if (::geteuid() != 0) {
-        cases.push_back({"output folder read-only", "", "", 0555, 0, {DNFailureOutputFolderNotWritable, ""}});
-        cases.push_back({"source unreadable", "", "", 0, 0200, {DNFailureSourceUnreadable, ""}});
-    }
+    if (readOnly.whyNot().empty())
+        cases.push_back(
+            {"output folder read-only", "", readOnly.path(), source, {DNFailureOutputFolderNotWritable, ""}});
+    if (noUnreadableFile.empty())
+        cases.push_back({"source unreadable", "", "", unreadable, {DNFailureSourceUnreadable, ""}});
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         std::string folder = useNewOutputFolder();
-        if (*test.outputFolder) {
-            folder += std::string("/") + test.outputFolder;
+        if (!test.outputFolder.empty()) {
+            folder = test.outputFolder.front() == '/' ? test.outputFolder : folder + "/" + test.outputFolder;
             DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);
         }
-        if (test.outputFolderMode) ::chmod(folder.c_str(), test.outputFolderMode);
-        ::chmod(source.c_str(), test.sourceMode ? test.sourceMode : 0644);
         if (!test.converter.empty()) ::setenv("VANTREL_FFMPEG", test.converter.c_str(), 1);
         LogWatch log;
 
-        EXPECT_NE(convert(describedNode(source, 3, profile)), 0);
+        EXPECT_NE(convert(describedNode(test.source, 3, profile)), 0);
         ::unsetenv("VANTREL_FFMPEG");
-        ::chmod(folder.c_str(), 0755);
         EXPECT_EQ(DNVideoZadodededLastFailure(), test.failure);
         EXPECT_TRUE(entriesOf(folder).empty());
         if (test.converter == fillsTheDisk) {
@@ -372,6 +374,8 @@ TEST(ConvertManager, FailuresOfTheConverterAndTheFoldersKeepAReasonTheUserCanAct
                       std::string::npos);
         }
     }
+    if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    if (!noUnreadableFile.empty()) GTEST_SKIP() << "no unreadable file here: " << noUnreadableFile;
 }
 
 // The first pass writes the encoder's statistics and no file; the second reads them (x264 refuses

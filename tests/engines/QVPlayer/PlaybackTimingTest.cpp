@@ -78,52 +78,87 @@ INSTANTIATE_TEST_SUITE_P(Seeks, PlaybackSeeks,
                                            SeekCase{"RelativeBack", "seek -3.0 0\n", true, -3.0}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
-// Where each beep begins in the samples SDL's disk driver wrote (signed 16-bit stereo, 48 kHz).
-std::vector<std::int64_t> beepStarts(const std::string& path) {
+// Where each beep begins in the samples SDL's disk driver wrote (signed 16-bit stereo, 48 kHz),
+// and how long it sounds.
+struct Beep {
+    std::int64_t start = 0, length = 0;
+};
+
+std::vector<Beep> beepsIn(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::vector<std::int16_t> samples;
     std::int16_t pair[2];
     while (file.read(reinterpret_cast<char*>(pair), sizeof(pair))) samples.push_back(pair[0]);
-    std::vector<std::int64_t> starts;
+    std::vector<Beep> beeps;
     std::int64_t quietSince = -100000;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         if (std::abs(samples[i]) > 3000) {
-            if (std::int64_t(i) - quietSince > 24000) starts.push_back(std::int64_t(i));
+            if (std::int64_t(i) - quietSince > 24000) beeps.push_back({std::int64_t(i), 0});
+            beeps.back().length = std::int64_t(i) + 1 - beeps.back().start;
             quietSince = std::int64_t(i);
         }
     }
-    return starts;
+    return beeps;
 }
 
 TEST(PlaybackTiming, FlashesAndBeepsTogether) {
     const std::string sound = std::string(std::getenv("TMPDIR")) + "/played.raw";
-    std::vector<std::pair<int, std::int64_t>> flashes;  // frame index, bytes of sound written then
+    struct Arrival {
+        Clock::time_point time;
+        double soundWritten;  // seconds of sound in the file then
+        bool flash;
+    };
+    std::vector<Arrival> arrivals;
     PlayerRun::Settings settings;
     settings.keepFrames = false;
     settings.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", sound}};
     std::mutex mutex;
-    int index = 0;
     settings.onFrame = [&](const ReceivedFrame& frame) {
         struct stat status {};
-        const std::int64_t written = ::stat(sound.c_str(), &status) == 0 ? status.st_size : -1;
+        const double written = ::stat(sound.c_str(), &status) == 0 ? double(status.st_size) / 4 / 48000 : -1;
         std::lock_guard lock(mutex);
-        if (frame.meanLuma > 128) flashes.emplace_back(index, written);
-        ++index;
+        arrivals.push_back({frame.time, written, frame.meanLuma > 128});
     };
     PlayerRun run({media("flashes.mp4"), "-identify", "-slave"}, settings);
     EXPECT_EQ(run.waitForExit(), 0);
-    const std::vector<std::int64_t> beeps = beepStarts(sound);
+    const std::vector<Beep> beeps = beepsIn(sound);
+    std::vector<std::size_t> flashes;
+    for (std::size_t i = 0; i < arrivals.size(); ++i)
+        if (arrivals[i].flash) flashes.push_back(i);
     ASSERT_EQ(flashes.size(), 4u);
     ASSERT_EQ(beeps.size(), 4u);
+    // What this run measured of the machine's pace. A frame may reach the receiver late, never
+    // early: its lateness counts from the least late frame around it, at 25 a second. The sound
+    // written may lag behind the clock: its lag counts from the moment it lagged least, which
+    // also takes out how far the driver was into writing its next buffer (21 ms).
+    auto seconds = [](Clock::time_point time) {
+        return std::chrono::duration<double>(time.time_since_epoch()).count();
+    };
+    double soundLead = -1e9;
+    for (const Arrival& arrival : arrivals)
+        if (arrival.soundWritten >= 0)
+            soundLead = std::max(soundLead, arrival.soundWritten - seconds(arrival.time));
+    auto frameLateness = [&](std::size_t index) {
+        double schedule = 1e18;  // when frame 0 would have come, from the least late frame near this one
+        for (std::size_t k = index > 12 ? index - 12 : 0; k < std::min(arrivals.size(), index + 13); ++k)
+            schedule = std::min(schedule, seconds(arrivals[k].time) - double(k) * 0.04);
+        return seconds(arrivals[index].time) - (schedule + double(index) * 0.04);
+    };
+    std::int64_t longest = 0;
+    for (const Beep& beep : beeps) longest = std::max(longest, beep.length);
     for (std::size_t i = 0; i < 4; ++i) {
-        // When the flash reached the receiver, the sound written up to then is where the beep
-        // begins (the driver writes a buffer ahead of what it is playing, 21 ms).
-        const double soundSeconds = double(flashes[i].second) / 4 / 48000;
-        const double beepSeconds = double(beeps[i]) / 48000;
-        EXPECT_NEAR(soundSeconds - beepSeconds, 0.0, 0.040) << "flash " << i;
-        // The sound itself is continuous: a beep each second (SDL writes silence while the
-        // device waits to start, so the first one is not at 0 in the file).
-        EXPECT_NEAR(beepSeconds - double(beeps[0]) / 48000, double(i), 0.005);
+        const Arrival& flash = arrivals[flashes[i]];
+        // When the flash was due, the sound written up to then is where the beep begins (the
+        // driver writes a buffer ahead of what it is playing, 21 ms).
+        const double soundLag = soundLead - (flash.soundWritten - seconds(flash.time));
+        const double soundThen = flash.soundWritten - frameLateness(flashes[i]) + soundLag;
+        const double beepSeconds = double(beeps[i].start) / 48000;
+        EXPECT_NEAR(soundThen - beepSeconds, 0.0, 0.040) << "flash " << i;
+        // The sound itself is continuous: a beep each second (SDL writes silence while the device
+        // waits to start, so the first one is not at 0 in the file). Sound that came too late for
+        // the device is cut, and with it the start of a beep, by as much as that beep is short.
+        const double cut = double(2 * longest - beeps[i].length - beeps[0].length) / 48000;
+        EXPECT_NEAR(beepSeconds - double(beeps[0].start) / 48000, double(i), 0.005 + cut) << "beep " << i;
     }
 }
 

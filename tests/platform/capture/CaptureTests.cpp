@@ -405,19 +405,25 @@ TEST_F(CaptureSessionTest, AStopKeepsWhatWasTakenBeforeItThatIsStillOnItsWay) {
     const std::string path = (folder_ / "late.mov").string();
     ASSERT_TRUE(session_->startRecording(path, error)) << error;
     platform::RunLoop::main().runFor(1.2);
-    // The session takes its stop instant a moment after this reading of its clock.
-    const double elapsed = session_->recordedSeconds();
+    // The session takes its stop instant after this reading of its clock and before the stop
+    // returns: the recording's length lies between the two.
+    const auto reading = std::chrono::steady_clock::now();
+    const double earliest = session_->recordedSeconds();
     session_->stopRecording();
+    const double latest =
+        earliest + std::chrono::duration<double>(std::chrono::steady_clock::now() - reading).count();
     ASSERT_TRUE(waitFor([&] { return finished_; }, 10));
     EXPECT_EQ(finishedError_, "");
     const MovieFacts movie = readMovie(path);
     // The source skips no picture, so each fills the slot after the one before.
     constexpr double kFrameInterval = 1.0 / 15;
-    EXPECT_NEAR(movie.frames * kFrameInterval, elapsed, kFrameInterval + 0.01);
+    EXPECT_GE(movie.frames * kFrameInterval, earliest - kFrameInterval - 0.01);
+    EXPECT_LE(movie.frames * kFrameInterval, latest + kFrameInterval + 0.01);
     // The sound encoder's lead-in takes the place of the first samples, and it pads out the last
     // frame.
     constexpr double kSoundFrame = 1024.0 / 48000;
-    EXPECT_NEAR(movie.soundSeconds, elapsed + 0.5 * kSoundFrame, kSoundFrame);
+    EXPECT_GE(movie.soundSeconds, earliest - 0.5 * kSoundFrame);
+    EXPECT_LE(movie.soundSeconds, latest + 1.5 * kSoundFrame);
 }
 
 TEST_F(CaptureSessionTest, AStopWaitsOnlyBrieflyForACameraThatStalled) {
