@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "PlayerTestSupport.h"
 
@@ -127,22 +128,30 @@ TEST(PlaybackTiming, FlashesAndBeepsTogether) {
         if (arrivals[i].flash) flashes.push_back(i);
     ASSERT_EQ(flashes.size(), 4u);
     ASSERT_EQ(beeps.size(), 4u);
-    // What this run measured of the machine's pace. A frame may reach the receiver late, never
-    // early: its lateness counts from the least late frame around it, at 25 a second. The sound
-    // written may lag behind the clock: its lag counts from the moment it lagged least, which
-    // also takes out how far the driver was into writing its next buffer (21 ms).
+    // What this run measured of the machine's pace around each frame (half a second either side).
+    // A frame may reach the receiver late, never early: its lateness counts from the least late
+    // frame, at 25 a second. The sound written may lag behind the clock: its lag counts from the
+    // moment it lagged least, which also takes out how far the driver was into writing its next
+    // buffer (21 ms).
     auto seconds = [](Clock::time_point time) {
         return std::chrono::duration<double>(time.time_since_epoch()).count();
     };
-    double soundLead = -1e9;
-    for (const Arrival& arrival : arrivals)
-        if (arrival.soundWritten >= 0)
-            soundLead = std::max(soundLead, arrival.soundWritten - seconds(arrival.time));
-    auto frameLateness = [&](std::size_t index) {
-        double schedule = 1e18;  // when frame 0 would have come, from the least late frame near this one
+    auto around = [&](std::size_t index, const std::function<double(std::size_t)>& measure) {
+        double most = -1e18;
         for (std::size_t k = index > 12 ? index - 12 : 0; k < std::min(arrivals.size(), index + 13); ++k)
-            schedule = std::min(schedule, seconds(arrivals[k].time) - double(k) * 0.04);
-        return seconds(arrivals[index].time) - (schedule + double(index) * 0.04);
+            if (arrivals[k].soundWritten >= 0) most = std::max(most, measure(k));
+        return most;
+    };
+    auto frameLateness = [&](std::size_t index) {
+        const double lateness = seconds(arrivals[index].time) - double(index) * 0.04;
+        return lateness +
+               around(index, [&](std::size_t k) { return double(k) * 0.04 - seconds(arrivals[k].time); });
+    };
+    auto soundLag = [&](std::size_t index) {
+        const double lead = arrivals[index].soundWritten - seconds(arrivals[index].time);
+        return around(index,
+                      [&](std::size_t k) { return arrivals[k].soundWritten - seconds(arrivals[k].time); }) -
+               lead;
     };
     std::int64_t longest = 0;
     for (const Beep& beep : beeps) longest = std::max(longest, beep.length);
@@ -150,8 +159,7 @@ TEST(PlaybackTiming, FlashesAndBeepsTogether) {
         const Arrival& flash = arrivals[flashes[i]];
         // When the flash was due, the sound written up to then is where the beep begins (the
         // driver writes a buffer ahead of what it is playing, 21 ms).
-        const double soundLag = soundLead - (flash.soundWritten - seconds(flash.time));
-        const double soundThen = flash.soundWritten - frameLateness(flashes[i]) + soundLag;
+        const double soundThen = flash.soundWritten - frameLateness(flashes[i]) + soundLag(flashes[i]);
         const double beepSeconds = double(beeps[i].start) / 48000;
         EXPECT_NEAR(soundThen - beepSeconds, 0.0, 0.040) << "flash " << i;
         // The sound itself is continuous: a beep each second (SDL writes silence while the device
