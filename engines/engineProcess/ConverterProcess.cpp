@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 // After "q" the converter finishes its output; if it does not come to an end, it is terminated,
 // and finally killed, so that a stop never takes much more than a second.
-constexpr auto kQuitGrace = std::chrono::milliseconds(350);
+constexpr auto kQuitGrace = ConverterProcess::kTerminateAfterStop;
 constexpr auto kTerminateGrace = ConverterProcess::kKillAfterStop - kQuitGrace;
 
 ProcessOutcome outcomeOf(const platform::Task& task) {

@@ -39,7 +39,9 @@ public:
 
     void requestStop();
     bool stopRequested() const { return stopRequested_.load(); }
-    // How long after a stop a converter that heeds neither "q" nor a terminate is killed.
+    // After a stop, how long a converter is given to heed "q" before it is terminated, and how
+    // long after the stop one that heeds neither "q" nor the terminate is killed.
+    static constexpr std::chrono::milliseconds kTerminateAfterStop{350};
     static constexpr std::chrono::milliseconds kKillAfterStop{750};
 
 private:

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
 
-#include "ConverterProcess.h"
 #include "EngineTestSupport.h"
+#include "engines/StopDeadline.h"
 #include "support/TestEnvironment.h"
 
 namespace dazuruziv::testing {
@@ -63,8 +65,12 @@ TEST_F(DazuruzivRunTest, StatusRisesAndStopEndsTheRunPromptlyWithAClosedFile) {
     std::string out = makeTempFolder("stop") + "/long.mp4";
     LogRecorder log;
     const auto launched = Clock::now();
-    auto running =
-        std::async(std::launch::async, [&] { return runVector(realTimeVector("encoder", 60, out)); });
+    Clock::time_point ended;
+    auto running = std::async(std::launch::async, [&] {
+        const int32_t result = runVector(realTimeVector("encoder", 60, out));
+        ended = Clock::now();
+        return result;
+    });
     ASSERT_TRUE(waitFor([&] { return log.contains("Output #0, mp4"); }, 15s))
         << "the converter did not start";
     const auto startup = Clock::now() - launched;
@@ -79,13 +85,15 @@ TEST_F(DazuruzivRunTest, StatusRisesAndStopEndsTheRunPromptlyWithAClosedFile) {
     EXPECT_GE(framesDone(), 25 * early);
     EXPECT_LE(framesDone(), 25 * (secondsDone() + 2));
 
+    enginetest::StallWatch stalls;
     auto stopped = Clock::now();
     engine().stop();
     ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the run outlived the stop";
     EXPECT_EQ(running.get(), DNDAZuruzivRunStopped);
-    // Within the engine's own limit, and no later than starting the converter took at this pace.
-    EXPECT_LT(Clock::now() - stopped, engine_process::ConverterProcess::kKillAfterStop + startup)
-        << "starting the converter took " << std::chrono::duration<double>(startup).count() << " s";
+    const auto longestStall = stalls.stop();
+    EXPECT_LE(ended - stopped, enginetest::longestStop(longestStall, startup))
+        << "starting the converter took " << std::chrono::duration<double>(startup).count()
+        << " s, the longest stall " << std::chrono::duration<double>(longestStall).count() << " s";
 
     // ffmpeg's own lines arrive whole: the stream report and its carriage-return status lines.
     EXPECT_TRUE(log.contains("Output #0, mp4"));
@@ -133,30 +141,63 @@ TEST_F(DazuruzivRunTest, StopBeforeTheRunEndsItAtOnceButNotTheNextOne) {
     EXPECT_EQ(runVector(copyTo("b.mp4")), 0);
 }
 
+// Whether the process has ended (a zombie not yet reaped counts as ended).
+bool processEnded(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return true;
+    const std::size_t state = text.rfind(')');
+    return state == std::string::npos || text.compare(state, 3, ") Z") == 0;
+}
+
 TEST_F(DazuruzivRunTest, StopEndsAConverterThatIgnoresQuitAndTerminate) {
-    std::string folder = makeTempFolder("stubborn");
-    // It gives up by itself after a minute, so that a stop that fails shows as a failure here and
-    // not as a test that never ends.
-    std::string converter = writeFile(folder + "/ffmpeg",
-                                      "#!/bin/bash\ntrap '' TERM INT\necho 'Output #0, stubborn' >&2\n"
-                                      "while [ $SECONDS -lt 60 ]; do :; done\n");
+    using SystemClock = std::chrono::system_clock;
+    const std::string folder = makeTempFolder("stubborn");
+    // It notes when the terminate came and goes on; it gives up by itself after a minute, so that
+    // a stop that fails shows as a failure here and not as a test that never ends.
+    const std::string converter = writeFile(
+        folder + "/ffmpeg", "#!/bin/bash\necho $$ > '" + folder + "/pid'\ntrap \"date +%s.%N > '" + folder +
+                                "/terminated'\" TERM\ntrap '' INT\necho 'Output #0, stubborn' >&2\n"
+                                "while [ $SECONDS -lt 60 ]; do read -r -t 0.01 -n 1; done\n");
     chmod(converter.c_str(), 0755);
     setenv("VANTREL_FFMPEG", converter.c_str(), 1);
     LogRecorder log;
-    const auto launched = Clock::now();
+    const auto launched = SystemClock::now();
     auto running = std::async(std::launch::async, [&] { return runVector(convertClipInto(folder)); });
     ASSERT_TRUE(waitFor([&] { return log.contains("Output #0, stubborn"); }, 30s))
         << "the converter did not start";
-    const auto startup = Clock::now() - launched;
+    const auto startup = SystemClock::now() - launched;
+    const std::string pid = std::to_string(std::stoi(vantrel::testing::readFile(folder + "/pid")));
 
-    auto stopped = Clock::now();
+    enginetest::StallWatch stalls;
+    const auto stopped = SystemClock::now();
     engine().stop();
-    ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the stubborn converter outlived the stop";
+    // It ended after the last look that found it and before the first that did not.
+    auto lastSeen = stopped;
+    for (;;) {
+        const auto looked = SystemClock::now();
+        if (processEnded(pid) || looked - stopped > 30s) break;
+        lastSeen = looked;
+        std::this_thread::sleep_for(2ms);
+    }
+    const auto ended = SystemClock::now();
+    ASSERT_LT(ended - stopped, 30s) << "the stubborn converter outlived the stop";
+    ASSERT_EQ(running.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(running.get(), DNDAZuruzivRunStopped);
-    // Killed at the engine's own limit, no later than starting the converter took at this pace.
-    EXPECT_LT(Clock::now() - stopped, engine_process::ConverterProcess::kKillAfterStop + startup)
-        << "starting the converter took " << std::chrono::duration<double>(startup).count() << " s";
     unsetenv("VANTREL_FFMPEG");
+    const auto longestStall = stalls.stop();
+
+    // The terminate came once the converter had had its time to heed the "q", and the kill once
+    // the time for the terminate had passed too, as soon as the machine let the engine run.
+    using engine_process::ConverterProcess;
+    const auto terminated = SystemClock::time_point(std::chrono::duration_cast<SystemClock::duration>(
+        std::chrono::duration<double>(std::stod(vantrel::testing::readFile(folder + "/terminated")))));
+    EXPECT_GE(terminated - stopped, ConverterProcess::kTerminateAfterStop)
+        << "terminated before the converter had time to heed the quit";
+    EXPECT_GE(ended - stopped, ConverterProcess::kKillAfterStop) << "killed before its time";
+    EXPECT_LE(lastSeen - stopped, enginetest::longestStop(longestStall, startup))
+        << "starting the converter took " << std::chrono::duration<double>(startup).count()
+        << " s, the longest stall " << std::chrono::duration<double>(longestStall).count() << " s";
 }
 
 struct FailureCase {

@@ -16,9 +16,9 @@
 #include <mutex>
 #include <sstream>
 
-#include "ConverterProcess.h"
 #include "DamagedDVD.h"
 #include "DiscEngineSupport.h"
+#include "engines/StopDeadline.h"
 #include "zerada2vuz.h"
 
 namespace {
@@ -286,20 +286,25 @@ TEST_F(MKVEngineTest, FailuresAreNamedAndLeaveNothing) {
 
 TEST_F(MKVEngineTest, StopEndsTheJobPromptlyAndLeavesNothing) {
     const auto launched = std::chrono::steady_clock::now();
-    auto running =
-        std::async(std::launch::async, [&] { return backUp(vectorFor(1, "-a 1,2 -s 1", "T1.mkv")); });
-    const auto deadline = launched + 30s;
-    while (lastReport().calls == 0 && std::chrono::steady_clock::now() < deadline)
+    std::chrono::steady_clock::time_point ended;
+    auto running = std::async(std::launch::async, [&] {
+        const RunResult result = backUp(vectorFor(1, "-a 1,2 -s 1", "T1.mkv"));
+        ended = std::chrono::steady_clock::now();
+        return result;
+    });
+    const auto started = launched + 30s;
+    while (lastReport().calls == 0 && std::chrono::steady_clock::now() < started)
         std::this_thread::sleep_for(5ms);
     const auto stopAt = std::chrono::steady_clock::now();
     const auto startup = stopAt - launched;
+    enginetest::StallWatch stalls;
     engine().stop(0);
     ASSERT_EQ(running.wait_for(30s), std::future_status::ready) << "the job outlived the stop";
     const RunResult run = running.get();
-    // Within the engine's own limit, and no later than starting the job took at this pace.
-    EXPECT_LT(std::chrono::steady_clock::now() - stopAt,
-              engine_process::ConverterProcess::kKillAfterStop + startup)
-        << "starting the job took " << std::chrono::duration<double>(startup).count() << " s";
+    const auto longestStall = stalls.stop();
+    EXPECT_LE(ended - stopAt, enginetest::longestStop(longestStall, startup))
+        << "starting the job took " << std::chrono::duration<double>(startup).count()
+        << " s, the longest stall " << std::chrono::duration<double>(longestStall).count() << " s";
     EXPECT_EQ(run.result, QVEncoderStopped);
     EXPECT_TRUE(outputs().empty());
 }
