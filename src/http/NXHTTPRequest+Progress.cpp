@@ -118,7 +118,12 @@ void NXHTTPRequest::removeUploadProgressSoFar() {
 void NXHTTPRequest::setMaxBandwidthPerSecond(std::uint32_t bytes) {
     auto& state = NXHTTPRequestClassState();
     std::lock_guard lock(state.bandwidthLock);
+    if (bytes == state.maxBandwidthPerSecond) return;
     state.maxBandwidthPerSecond = bytes;
+    // Bytes read under another cap, or under none, are not held against this one: held back
+    // for them, the next request would sleep a second for every allowance they passed it by.
+    if (state.bandwidthMeasurementDate) recordBandwidthUsage();
+    if (state.throttleWakeUpTime) state.throttleWakeUpTime = platform::Date::now();
 }
 
 std::uint32_t NXHTTPRequest::maxBandwidthPerSecond() {

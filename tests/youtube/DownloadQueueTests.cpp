@@ -334,37 +334,46 @@ TEST_F(DownloadQueue, TheProxySeesEveryRequest) {
     EXPECT_EQ(after.at("proxy_requests") - before.at("proxy_requests"), served);
 }
 
+// The cap on, then off, then on again straight after the unlimited bytes: bytes that came without
+// the cap must not hold it back.
 TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
-    setting->setIsSpeedLimited(true);
     auto queue = makeQueue();
-    const auto job = jobOf("limited", {mediaURL("clip.mp4")});
-    const auto started = platform::RunLoop::clock().now();
-    ASSERT_TRUE(queue->addJob(job, output));
-    ASSERT_TRUE(runUntilEmpty());
-    const double seconds = platform::RunLoop::clock().now() - started;
-    ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
-    const double bytes = double(platform::FileManager::fileSize(job->outputFile()).value_or(0));
-    // 46 KB at 14800 B/s: about three seconds, where unlimited takes a few milliseconds.
-    // About the cap's rate: not faster, and not many times slower (a busy machine slows the
-    // client's own work, so the bound leaves it room).
-    EXPECT_GT(seconds, bytes / DNLimitedBandwidthPerSecond * 0.6) << seconds;
-    EXPECT_LT(seconds, bytes / DNLimitedBandwidthPerSecond * 3 + 3) << seconds;
+    struct Measured {
+        double seconds = 0, bytes = 0;
+    };
+    const auto download = [&](const char* title, const std::vector<std::string>& parts, bool limited) {
+        setting->setIsSpeedLimited(limited);
+        const auto job = jobOf(title, parts);
+        const auto started = platform::RunLoop::clock().now();
+        EXPECT_TRUE(queue->addJob(job, output));
+        EXPECT_TRUE(runUntilEmpty());
+        const double seconds = platform::RunLoop::clock().now() - started;
+        EXPECT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
+        return Measured{seconds, double(platform::FileManager::fileSize(job->outputFile()).value_or(0))};
+    };
+    // 46 KB at 14800 B/s: about three seconds, where unlimited takes a few milliseconds. Not
+    // faster, and not many times slower (a busy machine slows the client's own work, so the bound
+    // leaves it room).
+    const auto capped = download("limited", {mediaURL("clip.mp4")}, true);
+    EXPECT_GT(capped.seconds, capped.bytes / DNLimitedBandwidthPerSecond * 0.6) << capped.seconds;
+    EXPECT_LT(capped.seconds, capped.bytes / DNLimitedBandwidthPerSecond * 3 + 3) << capped.seconds;
+
     // Without the cap, several times those bytes come more than twice as fast as the capped run
     // measured; the cap left on would hold them to its pace.
-    setting->setIsSpeedLimited(false);
     std::vector<std::string> parts;
     for (int i = 0; i < 12; ++i)
-        parts.push_back(mediaURL("hls/v240-" + std::to_string(i % 2) + ".ts?key=unlimited-" + std::to_string(i)));
-    const auto unlimited = jobOf("unlimited", parts);
-    const auto again = platform::RunLoop::clock().now();
-    ASSERT_TRUE(queue->addJob(unlimited, output));
-    ASSERT_TRUE(runUntilEmpty());
-    const double unlimitedSeconds = platform::RunLoop::clock().now() - again;
-    ASSERT_EQ(unlimited->state(), DNYoutubeJobFinished) << unlimited->failureReason();
-    const double unlimitedBytes = double(platform::FileManager::fileSize(unlimited->outputFile()).value_or(0));
-    EXPECT_GT(unlimitedBytes, bytes * 5);
-    EXPECT_LT(unlimitedSeconds, unlimitedBytes / (bytes / seconds) / 2) << unlimitedSeconds << " s against "
-                                                                        << seconds << " s capped";
+        parts.push_back(
+            mediaURL("hls/v240-" + std::to_string(i % 2) + ".ts?key=unlimited-" + std::to_string(i)));
+    const auto unlimited = download("unlimited", parts, false);
+    EXPECT_GT(unlimited.bytes, capped.bytes * 5);
+    EXPECT_LT(unlimited.seconds, unlimited.bytes / (capped.bytes / capped.seconds) / 2)
+        << unlimited.seconds << " s against " << capped.seconds << " s capped";
+
+    // Held back for the unlimited bytes, the next capped download would add their time at the
+    // cap's rate to its own.
+    const auto again = download("limited again", {mediaURL("hls/v120-0.ts")}, true);
+    EXPECT_LT(again.seconds, again.bytes / DNLimitedBandwidthPerSecond * 3 + 3)
+        << again.seconds << " s after " << unlimited.bytes << " bytes unlimited";
 }
 
 enum class Change { None, OtherLength, SameLength };
