@@ -18,16 +18,34 @@ double secondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+constexpr double kFrameSeconds = 0.04;  // the clip's 25 frames a second
+
 // The seconds a frame of the run takes: the median of the steps between every two frames' arrival,
-// each step divided by the frames between them. A frame that a busy machine hands over late moves
-// few of these steps, so the median keeps the player's own pace.
+// each step divided by the frames between their numbers. A frame that a busy machine hands over
+// late moves few of these steps, so the median keeps the player's own pace.
 double secondsPerFrame(const std::vector<ReceivedFrame>& frames) {
     std::vector<double> steps;
     for (std::size_t i = 0; i < frames.size(); ++i)
         for (std::size_t j = i + 1; j < frames.size(); ++j)
-            steps.push_back(secondsBetween(frames[i].time, frames[j].time) / double(j - i));
+            steps.push_back(secondsBetween(frames[i].time, frames[j].time) /
+                            double(frameNumber(frames[j]) - frameNumber(frames[i])));
     std::nth_element(steps.begin(), steps.begin() + std::ptrdiff_t(steps.size() / 2), steps.end());
     return steps[steps.size() / 2];
+}
+
+// How late each frame reached the receiver, against the schedule that this run kept: a frame each
+// 40 ms, counted from the least late frame. The player shows no frame before it is due, so the
+// estimate errs only by that frame's own hand-over time.
+std::vector<double> latenessOf(const std::vector<ReceivedFrame>& frames) {
+    auto behind = [](const ReceivedFrame& frame) {
+        return std::chrono::duration<double>(frame.time.time_since_epoch()).count() -
+               frameNumber(frame) * kFrameSeconds;
+    };
+    double least = behind(frames.front());
+    for (const ReceivedFrame& frame : frames) least = std::min(least, behind(frame));
+    std::vector<double> lateness;
+    for (const ReceivedFrame& frame : frames) lateness.push_back(behind(frame) - least);
+    return lateness;
 }
 
 TEST(PlaybackTiming, EveryFrameArrivesAtItsRate) {
@@ -35,12 +53,24 @@ TEST(PlaybackTiming, EveryFrameArrivesAtItsRate) {
     ASSERT_TRUE(run.waitForFrames(76, 15));
     run.send("quit\n");
     EXPECT_EQ(run.waitForExit(), 0);
-    const std::vector<ReceivedFrame> frames = run.frames();
-    // None skipped, none twice, in order.
-    for (std::size_t i = 0; i < 76; ++i) ASSERT_EQ(frameNumber(frames[i]), int(i)) << i;
-    // 25 frames a second: 40 ms each, within a tenth (a player 10 % fast or slow is off by 0.3 s
-    // over these 3 s).
-    EXPECT_NEAR(secondsPerFrame({frames.begin(), frames.begin() + 76}), 0.04, 0.004);
+    const std::vector<ReceivedFrame> all = run.frames();
+    const std::vector<ReceivedFrame> frames(all.begin(), all.begin() + 76);
+    // In order and none twice, from the first. A busy machine may make the player late: it skips a
+    // picture only when the one after it is two frames behind the clock, so the frame shown next
+    // reached the receiver at least that late (less the estimate's error, a few milliseconds).
+    const std::vector<double> lateness = latenessOf(frames);
+    int previous = -1;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const int number = frameNumber(frames[i]);
+        ASSERT_GT(number, previous) << i;
+        if (number > previous + 1) {
+            EXPECT_GT(lateness[i], 2 * kFrameSeconds - 0.01)
+                << "frames " << previous + 1 << " to " << number - 1 << " skipped before frame " << number;
+        }
+        previous = number;
+    }
+    // 40 ms a frame, within a tenth (a player 10 % fast or slow is off by 0.3 s over these 3 s).
+    EXPECT_NEAR(secondsPerFrame(frames), kFrameSeconds, 0.004);
 }
 
 struct SeekCase {
