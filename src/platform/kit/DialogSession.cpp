@@ -1,5 +1,7 @@
 #include "platform/kit/DialogSession.h"
 
+#include <QApplication>
+
 #include <memory>
 
 #include "platform/foundation/RunLoop.h"
@@ -7,7 +9,12 @@
 namespace platform {
 
 void whenDialogFinishes(QDialog* dialog, DialogAnswer<int> read) {
-    QObject::connect(dialog, &QDialog::finished, dialog, [read = std::move(read)](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, read = std::move(read)](int result) {
+        // The window the dialog hung from takes the keyboard back: with no window manager to do
+        // it, a Return typed next would reach no window.
+        QWidget* active = QApplication::activeWindow();
+        if (QWidget* parent = dialog->parentWidget(); parent && (!active || active == dialog))
+            parent->window()->activateWindow();
         if (auto deliver = read(result)) RunLoop::main().perform(std::move(deliver));
     });
 }

@@ -102,12 +102,15 @@ public:
         sheet.makeKeyAndOrderFront();
     }
 
-    void dismissSheet(Window& sheet, Window&) override {
+    void dismissSheet(Window& sheet, Window& parent) override {
         QWidget* sheetWidget = WindowAccess::widget(sheet);
+        const bool hadKeyboard = sheetWidget->isActiveWindow();
         removeParentContentBlocker(sheetWidget);
         sheetWidget->hide();
         sheetWidget->setWindowModality(Qt::NonModal);
         sheetWidget->setParent(nullptr, Qt::Window);
+        // The parent takes the keyboard back, as no window manager may be there to give it.
+        if (hadKeyboard) parent.makeKeyWindow();
     }
 
     ModalResponse runModal(Window& window) override {

@@ -195,8 +195,7 @@ class Vantrel:
         if shot_name:
             self.picture(sheet, shot_name)
         if ok_key:
-            # With no window manager here the keyboard does not follow the closed panel back.
-            sheet.focus()
+            # No window manager runs here: the sheet itself must have taken the keyboard back.
             self.display.key(ok_key)
         else:
             _, _, w, h = sheet.geometry()
