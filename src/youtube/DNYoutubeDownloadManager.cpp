@@ -37,11 +37,6 @@ bool DNYoutubeDownloadManager::addYoutubeDownloadJob(const DNYoutubeNodePtr& job
     return sharedManager()->addJob(job, outputDir);
 }
 
-int DNYoutubeDownloadManager::addYoutubeDownloadJobs(const std::vector<DNYoutubeNodePtr>& jobs,
-                                                     const std::string& outputDir) {
-    return sharedManager()->addJobs(jobs, outputDir);
-}
-
 bool DNYoutubeDownloadManager::isYoutubeDownloaderDownloading() {
     return sharedManager()->isDownloading();
 }

@@ -37,8 +37,6 @@ public:
     // The process's queue, made on first use, with the user's settings and Downloads folder.
     static std::shared_ptr<DNYoutubeDownloadManager> sharedManager();
     static bool addYoutubeDownloadJob(const DNYoutubeNodePtr& job, const std::string& outputDir);
-    static int addYoutubeDownloadJobs(const std::vector<DNYoutubeNodePtr>& jobs,
-                                      const std::string& outputDir);
     static bool isYoutubeDownloaderDownloading();
     static void cancelAll();
     static void cancelYoutubeDownloadJob(const DNYoutubeNodePtr& job);

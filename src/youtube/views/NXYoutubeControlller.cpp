@@ -124,8 +124,9 @@ void NXYoutubeControlller::userHaveChoosedWhatHeWant(const DNYoutubeParseChoice&
     auto job = DNYoutubeNode::youtubeNode();
     job->setYoutubeLink(choice.linkNode);
     youtubeTable->addYoutubeVideoWith(job, choice.cover);
-    if (DNYoutubeDownloadManager::isYoutubeDownloaderDownloading())
-        DNYoutubeDownloadManager::addYoutubeDownloadJob(job, destFolderPath_);
+    if (DNYoutubeDownloadManager::isYoutubeDownloaderDownloading() &&
+        DNYoutubeDownloadManager::addYoutubeDownloadJob(job, destFolderPath_))
+        jobsOfRun_.push_back(job);
     youtubeTable->reloadData();
 }
 
@@ -159,13 +160,21 @@ void NXYoutubeControlller::userStartDownload(platform::Control*) {
                      [](const auto& job) { return job->state() == DNYoutubeJobReady; }))
         for (const auto& job : jobs)
             if (job->state() == DNYoutubeJobSkipped) job->setState(DNYoutubeJobReady);
-    const int accepted = DNYoutubeDownloadManager::addYoutubeDownloadJobs(jobs, destFolderPath_);
-    if (accepted > 0) setDownloadStarted(true);
+    jobsOfRun_.clear();
+    for (const auto& job : jobs)
+        if (DNYoutubeDownloadManager::addYoutubeDownloadJob(job, destFolderPath_)) jobsOfRun_.push_back(job);
+    if (!jobsOfRun_.empty()) setDownloadStarted(true);
 }
 
 void NXYoutubeControlller::userWantStopAll() {
-    DNYoutubeDownloadManager::cancelAll();
+    stopQueue();
     runDidEnd();
+}
+
+void NXYoutubeControlller::stopQueue() {
+    // The queue says it is empty when stopped too; a run the user ended opens no folder.
+    jobsOfRun_.clear();
+    DNYoutubeDownloadManager::cancelAll();
 }
 
 void NXYoutubeControlller::runDidEnd() {
@@ -179,7 +188,7 @@ void NXYoutubeControlller::runDidEnd() {
 }
 
 void NXYoutubeControlller::removeEveryJob() {
-    DNYoutubeDownloadManager::cancelAll();
+    stopQueue();
     for (const auto& job : youtubeTable->dataSource())
         DNYoutubeDownloadManager::discardYoutubeDownloadJob(job);
     youtubeTable->removeAllVideo();
@@ -194,6 +203,11 @@ void NXYoutubeControlller::onDNNotificationFinishedDownloadProcess() {
     runDidEnd();
     setDownloadStarted(false);
     platform::Application::shared().requestUserAttention(platform::Application::AttentionRequest::Informational);
+    const bool anyFinished =
+        std::any_of(jobsOfRun_.begin(), jobsOfRun_.end(),
+                    [](const DNYoutubeNodePtr& job) { return job->state() == DNYoutubeJobFinished; });
+    jobsOfRun_.clear();
+    if (anyFinished && downloadSetting()->isFinishedOpenTarget()) OpenDestFolder(nullptr);
     downloadFinishedAndDoExtFunc();
 }
 
@@ -324,7 +338,7 @@ void NXYoutubeControlller::alerUserDownloadNotFinished() {
 
 void NXYoutubeControlller::windowWillClose(platform::Window&) {
     downloadSetting()->setIsAdd2ListOrCopy2iTunes(extFuncCheckButton->state() == 1);
-    DNYoutubeDownloadManager::cancelAll();
+    stopQueue();
     // The preview's player ends with the window.
     if (ovPlaybackControl_->status() != NXOVPlayerControl::Idle) ovPlaybackControl_->terminatePlayers();
     platform::NotificationCenter::defaultCenter().post(NXYoutubeWindowWillCloseNotification, this);

@@ -124,6 +124,7 @@ private:
     NXYoutubeControlller() = default;
     void windowDidLoad();
     void userWantStopAll();
+    void stopQueue();
     void runDidEnd();
     // Every job leaves the list, stopped, and its downloaded parts with it.
     void removeEveryJob();
@@ -146,6 +147,9 @@ private:
     // Jobs skipped in a run that has ended since: the next Download Now starts them again. One
     // skipped while nothing runs sits out the next run, as one skipped in a run sits out the rest.
     std::vector<DNYoutubeNodePtr> skippedInEndedRun_;
+    // The jobs the queue took since the last start; one of them finished is what makes a run that
+    // ran empty open the output folder.
+    std::vector<DNYoutubeNodePtr> jobsOfRun_;
     bool isPlayerStarted_ = false;
     DNYoutubeNodePtr playingJob_;
     std::shared_ptr<NXOVPlayerControl> ovPlaybackControl_;

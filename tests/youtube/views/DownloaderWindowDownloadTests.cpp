@@ -20,6 +20,7 @@
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
 #include "platform/kit/TextField.h"
+#include "platform/system/Workspace.h"
 #include "support/MountedFolder.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
@@ -47,6 +48,13 @@ protected:
         setting->setFavResolution("120P");
         setting->setIsSpeedLimited(false);
         setting->setIsProxyEnabled(false);
+        setting->setIsFinishedOpenTarget(true);
+        // What the window asks the desktop to open is written down, not opened.
+        platform::Workspace::shared().setLauncher(
+            [this](const std::vector<std::string>& argv, platform::ExitHandler) {
+                launched.push_back(argv);
+                return true;
+            });
         output = vantrel::testing::makeTempFolder("window-downloads");
         controller = NXYoutubeControlller::create();
         ASSERT_TRUE(controller);
@@ -56,6 +64,7 @@ protected:
     }
     void TearDown() override {
         if (controller) DNYoutubeDownloadManager::cancelAll();
+        platform::Workspace::shared().setLauncher(platform::launchDetached);
     }
 
     // A click in the middle of a control of the window or of its sheet.
@@ -120,6 +129,7 @@ protected:
     std::shared_ptr<NXYoutubeControlller> controller;
     std::map<const DNYoutubeNode*, RowHistory> histories;
     std::vector<std::pair<DNYoutubeNodePtr, platform::ObserverToken>> tokens;
+    std::vector<std::vector<std::string>> launched;
 };
 
 const RowHistory kFinishedRow{{1, "Wait for download"}, {2, "Wait for download"}, {3, "Finished"}};
@@ -264,6 +274,52 @@ TEST_F(WindowDownloads, AJobSkippedBeforeAStartSitsOutOneRun) {
     click(*controller->window(), *controller->downloadNowButton);
     ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
     EXPECT_EQ(skipped->state(), DNYoutubeJobFinished) << skipped->failureReason();
+}
+
+// "Open the folder when all are done" opens the Save-to folder when a run has run empty with a
+// download of its own finished; a run with the option off, one whose jobs all failed or were
+// skipped, and one the user stopped after a download had finished open nothing.
+TEST_F(WindowDownloads, TheSaveToFolderOpensOnceARunHasFinishedADownload) {
+    const auto setting = DNSetting::shareSetting()->downloadSetting();
+    auto start = [&] {
+        click(*controller->window(), *controller->downloadNowButton);
+        return controller->isDownloadStarted();
+    };
+    auto runToTheEnd = [&] { return start() && runUntil([&] { return !controller->isDownloadStarted(); }); };
+    using Launches = std::vector<std::vector<std::string>>;
+
+    setting->setIsFinishedOpenTarget(false);
+    const auto earlier = addByHand("earlier", mediaURL("clip.mp4?key=open-earlier"));
+    ASSERT_TRUE(runToTheEnd());
+    ASSERT_EQ(earlier->state(), DNYoutubeJobFinished) << earlier->failureReason();
+    EXPECT_EQ(launched, Launches{}) << "the option is off";
+
+    // The job finished before stays in the list, but this run finishes nothing.
+    setting->setIsFinishedOpenTarget(true);
+    const auto failing = addByHand("failing", mediaURL("missing.mp4"));
+    const auto skipped = addByHand("skipped", mediaURL("clip.mp4?stall=40&seconds=20&key=open-skipped"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(runUntil([&] { return skipped->downloadSize() > 0; })) << skipped->failureReason();
+    skipWithRowButton(skipped);
+    ASSERT_TRUE(runUntil([&] { return !controller->isDownloadStarted(); }));
+    ASSERT_EQ(failing->state(), DNYoutubeJobFailed);
+    ASSERT_EQ(skipped->state(), DNYoutubeJobSkipped);
+    EXPECT_EQ(launched, Launches{}) << "nothing finished in the run";
+
+    // Both are tried again; the skipped one finishes before the stalling one, which Stop All ends.
+    const auto stopped = addByHand("stopped", mediaURL("clip.mp4?stall=40&seconds=20&key=open-stopped"));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(runUntil([&] { return stopped->downloadSize() > 0; })) << stopped->failureReason();
+    ASSERT_EQ(skipped->state(), DNYoutubeJobFinished) << skipped->failureReason();
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_FALSE(controller->isDownloadStarted());
+    EXPECT_EQ(launched, Launches{}) << "the user stopped the run";
+
+    // The stopped job goes on to its end while the failing one fails again: the folder opens once.
+    ASSERT_TRUE(runToTheEnd());
+    ASSERT_EQ(stopped->state(), DNYoutubeJobFinished) << stopped->failureReason();
+    ASSERT_EQ(failing->state(), DNYoutubeJobFailed);
+    EXPECT_EQ(launched, (Launches{{"xdg-open", platform::fileURLForPath(output)}}));
 }
 
 // Parts of a job belong to it: taking it out of the list with its remove button, with Clear All or
