@@ -83,6 +83,9 @@ protected:
         for (auto token : tokens) platform::NotificationCenter::defaultCenter().removeObserver(token);
     }
 
+    // The server drops or stalls an answer once per key: a key of this run's own keeps the test
+    // repeatable in one process.
+    std::string key(const std::string& name) const { return "key=" + name + "-" + std::to_string(run); }
     std::shared_ptr<DNYoutubeDownloadManager> makeQueue() {
         return std::make_shared<DNYoutubeDownloadManager>(setting, downloads);
     }
@@ -108,6 +111,8 @@ protected:
     std::vector<std::string> finished;
     int emptied = 0;
     std::vector<std::shared_ptr<std::vector<int>>> recorded;
+    const int run = ++runs;
+    static inline int runs = 0;
 };
 
 struct EndToEndCase {
@@ -184,8 +189,8 @@ TEST_F(DownloadQueue, OnlyReadyJobsAreAccepted) {
 TEST_F(DownloadQueue, SkipsQueuedAndRunningJobsAndStopsAll) {
     auto queue = makeQueue();
     // The first one, in two parts, stalls in its first part after 40 % until skipped.
-    const auto stalled =
-        jobOf("stalled", {mediaURL("clip.mp4?stall=40&seconds=20&key=skip"), mediaURL("hls/v120-1.ts")});
+    const auto stalled = jobOf(
+        "stalled", {mediaURL("clip.mp4?stall=40&seconds=20&" + key("skip")), mediaURL("hls/v120-1.ts")});
     const long requestsBefore = server().stats()["media_requests"];
     const auto second = jobOf("second", {mediaURL("clip.mp4")});
     const auto third = jobOf("third", {mediaURL("clip.mp4")});
@@ -206,7 +211,7 @@ TEST_F(DownloadQueue, SkipsQueuedAndRunningJobsAndStopsAll) {
     EXPECT_EQ(server().stats()["media_requests"] - requestsBefore, 2);
 
     // Stop all: what is queued is ready again, and a fresh start downloads it once.
-    const auto fourth = jobOf("fourth", {mediaURL("clip.mp4?stall=40&seconds=20&key=stop")});
+    const auto fourth = jobOf("fourth", {mediaURL("clip.mp4?stall=40&seconds=20&" + key("stop"))});
     const auto fifth = jobOf("fifth", {mediaURL("clip.mp4")});
     ASSERT_EQ(queue->addJobs({fourth, fifth}, output), 2);
     ASSERT_TRUE(runUntil([&] { return fourth->downloadSize() > 0; }));
@@ -227,7 +232,7 @@ TEST_F(DownloadQueue, DroppedConnectionStillEndsAsTheWholeFile) {
     const std::string source = mediaFolder() + "/clip.mp4";
     const auto size = platform::FileManager::fileSize(source).value_or(0);
     auto queue = makeQueue();
-    const auto job = jobOf("dropped", {mediaURL("clip.mp4?drop=40&key=drop")});
+    const auto job = jobOf("dropped", {mediaURL("clip.mp4?drop=40&" + key("drop"))});
     ASSERT_TRUE(queue->addJob(job, output));
     ASSERT_TRUE(runUntilEmpty());
     ASSERT_EQ(job->state(), DNYoutubeJobFinished) << job->failureReason();
@@ -237,7 +242,7 @@ TEST_F(DownloadQueue, DroppedConnectionStillEndsAsTheWholeFile) {
 
 TEST_F(DownloadQueue, DroppedConnectionResumesOnTheNextStart) {
     // Every answer from the start is cut at 40 %; only a request for the rest is served whole.
-    const std::string address = mediaURL("clip.mp4?drop=40&times=99&key=next-start");
+    const std::string address = mediaURL("clip.mp4?drop=40&times=99&" + key("next-start"));
     const std::string source = mediaFolder() + "/clip.mp4";
     auto queue = makeQueue();
     const auto first = jobOf("dropped", {address});
@@ -264,7 +269,7 @@ TEST_F(DownloadQueue, DroppedConnectionResumesOnTheNextStart) {
 }
 
 TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
-    const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&key=restart");
+    const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&" + key("restart"));
     const std::string source = mediaFolder() + "/clip.mp4";
     auto queue = makeQueue();
     const auto first = jobOf("resumed", {address});
@@ -294,7 +299,7 @@ TEST_F(DownloadQueue, CutDownloadResumesInAQueueMadeAfresh) {
 }
 
 TEST_F(DownloadQueue, ALeavingJobLeavesThePartsItsTwinIsDownloading) {
-    const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&key=twin");
+    const std::string address = mediaURL("clip.mp4?stall=40&seconds=20&" + key("twin"));
     auto queue = makeQueue();
     const auto first = jobOf("twin", {address});
     ASSERT_TRUE(queue->addJob(first, output));
@@ -363,7 +368,7 @@ TEST_F(DownloadQueue, SpeedLimitHoldsDownloadsToItsRate) {
     std::vector<std::string> parts;
     for (int i = 0; i < 12; ++i)
         parts.push_back(
-            mediaURL("hls/v240-" + std::to_string(i % 2) + ".ts?key=unlimited-" + std::to_string(i)));
+            mediaURL("hls/v240-" + std::to_string(i % 2) + ".ts?" + key("unlimited-" + std::to_string(i))));
     const auto unlimited = download("unlimited", parts, false);
     EXPECT_GT(unlimited.bytes, capped.bytes * 5);
     EXPECT_LT(unlimited.seconds, unlimited.bytes / (capped.bytes / capped.seconds) / 2)
@@ -392,7 +397,8 @@ class KeptParts : public DownloadQueue, public testing::WithParamInterface<KeptP
 // server still has the same content, so that a file never joins two versions of a stream.
 TEST_P(KeptParts, AreUsedOnlyForTheSameContent) {
     const auto& c = GetParam();
-    const std::string stem = std::string("kept-") + c.name + "-" + std::to_string(::getpid());
+    const std::string stem =
+        std::string("kept-") + c.name + "-" + std::to_string(::getpid()) + "-" + std::to_string(run);
     const std::string first = mediaFolder() + "/hls/" + stem + "-a.ts",
                       second = mediaFolder() + "/hls/" + stem + "-b.ts";
     const std::string query = std::string(c.query) + (c.cut ? "&drop=40&times=2&key=" + stem : "");
