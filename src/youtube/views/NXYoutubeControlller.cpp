@@ -174,7 +174,9 @@ void NXYoutubeControlller::userWantStopAll() {
 void NXYoutubeControlller::stopQueue() {
     // The queue says it is empty when stopped too; a run the user ended opens no folder.
     jobsOfRun_.clear();
+    stoppingQueue_ = true;
     DNYoutubeDownloadManager::cancelAll();
+    stoppingQueue_ = false;
 }
 
 void NXYoutubeControlller::runDidEnd() {
@@ -208,7 +210,7 @@ void NXYoutubeControlller::onDNNotificationFinishedDownloadProcess() {
                     [](const DNYoutubeNodePtr& job) { return job->state() == DNYoutubeJobFinished; });
     jobsOfRun_.clear();
     if (anyFinished && downloadSetting()->isFinishedOpenTarget()) OpenDestFolder(nullptr);
-    downloadFinishedAndDoExtFunc();
+    if (!stoppingQueue_) downloadFinishedAndDoExtFunc();
 }
 
 void NXYoutubeControlller::downloadFinishedAndDoExtFunc() {

@@ -150,6 +150,9 @@ private:
     // The jobs the queue took since the last start; one of them finished is what makes a run that
     // ran empty open the output folder.
     std::vector<DNYoutubeNodePtr> jobsOfRun_;
+    // Set while the user's stop empties the queue, which then says it has run empty as well: a
+    // stopped run is not a finished one, and shuts nothing down.
+    bool stoppingQueue_ = false;
     bool isPlayerStarted_ = false;
     DNYoutubeNodePtr playingJob_;
     std::shared_ptr<NXOVPlayerControl> ovPlaybackControl_;

@@ -307,6 +307,9 @@ TEST_F(WindowDownloads, TheSaveToFolderOpensOnceARunHasFinishedADownload) {
     EXPECT_EQ(launched, Launches{}) << "nothing finished in the run";
 
     // Both are tried again; the skipped one finishes before the stalling one, which Stop All ends.
+    // With the shut-down option on as well, a stop by the user neither opens nor shuts down.
+    setting->setIsFinishedShutdown(true);
+    controller->extFuncCheckButton->setState(1);
     const auto stopped = addByHand("stopped", mediaURL("clip.mp4?stall=40&seconds=20&key=open-stopped"));
     ASSERT_TRUE(start());
     ASSERT_TRUE(runUntil([&] { return stopped->downloadSize() > 0; })) << stopped->failureReason();
@@ -315,11 +318,14 @@ TEST_F(WindowDownloads, TheSaveToFolderOpensOnceARunHasFinishedADownload) {
     ASSERT_FALSE(controller->isDownloadStarted());
     EXPECT_EQ(launched, Launches{}) << "the user stopped the run";
 
-    // The stopped job goes on to its end while the failing one fails again: the folder opens once.
+    // The stopped job goes on to its end while the failing one fails again: the folder opens once,
+    // and the run that ended by itself shuts the computer down.
     ASSERT_TRUE(runToTheEnd());
+    setting->setIsFinishedShutdown(false);
+    controller->extFuncCheckButton->setState(0);
     ASSERT_EQ(stopped->state(), DNYoutubeJobFinished) << stopped->failureReason();
     ASSERT_EQ(failing->state(), DNYoutubeJobFailed);
-    EXPECT_EQ(launched, (Launches{{"xdg-open", platform::fileURLForPath(output)}}));
+    EXPECT_EQ(launched, (Launches{{"xdg-open", platform::fileURLForPath(output)}, {"systemctl", "poweroff"}}));
 }
 
 // Parts of a job belong to it: taking it out of the list with its remove button, with Clear All or
