@@ -438,8 +438,9 @@ TEST_P(KeptParts, AreUsedOnlyForTheSameContent) {
     ASSERT_EQ(retried->state(), DNYoutubeJobFinished) << retried->failureReason();
     EXPECT_TRUE(vantrel::testing::readFile(retried->outputFile()) == firstNow + secondNow);
     const std::string ranges = server().get("/ranges");
-    if (c.continues)
+    if (c.continues) {
         EXPECT_NE(ranges.find(stem + "-a.ts " + std::to_string(kept)), std::string::npos) << ranges;
+    }
     EXPECT_TRUE(visibleFiles(downloads).empty());
 }
 
