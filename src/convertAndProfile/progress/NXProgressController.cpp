@@ -183,8 +183,10 @@ void NXProgressController::progressDidEnd() {
     pflag_.currentConvertCount = 0;
     const bool endActions = !endingForQuit_;
     if (endActions && shutdownButton->state() == 1) {
-        // The user would never see which items failed.
-        if (failedItems_.empty())
+        // The user would never see which items failed; and a batch the user stopped is not done.
+        if (stopping_)
+            DNLog("The conversion was stopped, so the computer is not shut down.");
+        else if (failedItems_.empty())
             DNSystemShutDown();
         else
             DNLog("%zu items were not converted, so the computer is not shut down.", failedItems_.size());

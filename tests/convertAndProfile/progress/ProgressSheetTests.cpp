@@ -530,6 +530,7 @@ struct EndActionCase {
     int failed;     // and items that failed, the last one among them
     bool shutsDown;
     bool opensFolder;
+    bool stoppedByTheUser = false;  // the batch waits for the sheet's Stop
 };
 
 class ProgressSheetEndTest : public ProgressSheetTest, public ::testing::WithParamInterface<EndActionCase> {};
@@ -543,9 +544,10 @@ TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
     settings->setIsOpenFolderWhenDone(c.openFolder);
 
     std::weak_ptr<NXProgressController> weak = sheet;
+    auto interrupted = std::make_shared<std::atomic<bool>>(false);
     sheet->showWithInWindow(
         window,
-        [weak, c, folder] {
+        [weak, c, folder, interrupted] {
             platform::RunLoop::main().perform([weak, c, folder] {
                 auto s = weak.lock();
                 if (!s) return;
@@ -558,10 +560,13 @@ TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
                     s->setStartConvertFailed(true);
                 }
             });
+            while (c.stoppedByTheUser && !*interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
-        [] { return Value(); }, [] {}, NXProgressController::BeginWithConvertView, nullptr);
+        [] { return Value(); }, [interrupted] { *interrupted = true; }, NXProgressController::BeginWithConvertView,
+        nullptr);
     EXPECT_EQ(sheet->shutdownButton->state(), c.shutdown ? 1 : 0);
     EXPECT_EQ(sheet->openButton->state(), c.openFolder ? 1 : 0);
+    if (c.stoppedByTheUser) sheet->stopProgress(sheet->stopButton.get());
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 
     std::vector<std::vector<std::string>> expected;
@@ -587,7 +592,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndActionCase{"OpenFolderAfterAFailure", false, true, 1, 1, false, true},
                       EndActionCase{"NoFolderWhenNothingWasConverted", false, true, 0, 2, false, false},
                       EndActionCase{"NoShutDownAfterAFailure", true, true, 2, 1, false, true},
-                      EndActionCase{"Both", true, true, 1, 0, true, true}),
+                      EndActionCase{"Both", true, true, 1, 0, true, true},
+                      EndActionCase{"NoShutDownAfterAStop", true, true, 1, 0, false, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The folder to open at the end that nothing opened: the user is told where it is, once; the

@@ -325,7 +325,8 @@ TEST_F(WindowDownloads, TheSaveToFolderOpensOnceARunHasFinishedADownload) {
     controller->extFuncCheckButton->setState(0);
     ASSERT_EQ(stopped->state(), DNYoutubeJobFinished) << stopped->failureReason();
     ASSERT_EQ(failing->state(), DNYoutubeJobFailed);
-    EXPECT_EQ(launched, (Launches{{"xdg-open", platform::fileURLForPath(output)}, {"systemctl", "poweroff"}}));
+    EXPECT_EQ(launched,
+              (Launches{{"xdg-open", platform::fileURLForPath(output)}, {"systemctl", "poweroff"}}));
 }
 
 // Parts of a job belong to it: taking it out of the list with its remove button, with Clear All or
