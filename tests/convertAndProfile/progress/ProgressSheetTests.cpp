@@ -560,10 +560,11 @@ TEST_P(ProgressSheetEndTest, DoesWhatTheSettingsChooseAndClosesTheSheet) {
                     s->setStartConvertFailed(true);
                 }
             });
-            while (c.stoppedByTheUser && !*interrupted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (c.stoppedByTheUser && !*interrupted)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         },
-        [] { return Value(); }, [interrupted] { *interrupted = true; }, NXProgressController::BeginWithConvertView,
-        nullptr);
+        [] { return Value(); }, [interrupted] { *interrupted = true; },
+        NXProgressController::BeginWithConvertView, nullptr);
     EXPECT_EQ(sheet->shutdownButton->state(), c.shutdown ? 1 : 0);
     EXPECT_EQ(sheet->openButton->state(), c.openFolder ? 1 : 0);
     if (c.stoppedByTheUser) sheet->stopProgress(sheet->stopButton.get());
