@@ -18,6 +18,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, Timeout, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import (  # noqa: E402
     DONE_FROM_TOP_RIGHT,
+    DVD_ROW_PLAY_ICON,
     LIST_ORIGIN,
     LIST_SIZE,
     POINTER_PARKING,
@@ -273,7 +274,7 @@ class DvdConversion(E2ETest):
         else:
             print(f"{shot_name}: the batch ended before its sheet could be taken", file=sys.stderr)
         app.session.wait_for_log("progressDidEnd", count=finished + 1, timeout=180)
-        app.no_alert_follows()
+        app.no_alert_follows(DVD_ROW_PLAY_ICON)
         print(f"{shot_name}: converted in {time.monotonic() - started:.1f} s", file=sys.stderr)
         names = sorted(p.name for p in output.iterdir())
         # Nothing half-written beside the outputs, and no pass log or title folder left behind.

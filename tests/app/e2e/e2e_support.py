@@ -35,6 +35,14 @@ def program_asan_options():
     options = os.environ.get("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0").split(":")
     return ":".join(o for o in options if o and not o.startswith("strict_string_checks"))
 
+class XdoFailure(RuntimeError):
+    """xdotool ended with a failure; what it wrote to standard error is kept."""
+
+    def __init__(self, message, stderr):
+        super().__init__(message)
+        self.stderr = stderr
+
+
 class Timeout(AssertionError):
     pass
 
@@ -237,7 +245,7 @@ class Display:
         """Whether a client can connect now."""
         if self.server.poll() is not None:
             raise Timeout(f"the X server {self.name} ended ({self.server.returncode})")
-        return self.xdo_quiet("getdisplaygeometry") is not None
+        return self.takes_clients()
 
     def log(self):
         try:
@@ -249,7 +257,7 @@ class Display:
         """What to say about the server when a client could not reach it."""
         if self.server.poll() is not None:
             return f"the X server {self.name} has ended ({self.server.returncode}); its log:\n{self.log()}"
-        reachable = "takes clients" if self.xdo_quiet("getdisplaygeometry") else "refuses clients"
+        reachable = "takes clients" if self.takes_clients() else "refuses clients"
         return f"the X server {self.name} runs and {reachable}; its log:\n{self.log()}"
 
     def stop_server(self):
@@ -271,14 +279,26 @@ class Display:
         except subprocess.TimeoutExpired:
             raise RuntimeError(f"xdotool {' '.join(map(str, args))}: no answer in 30 s")
         if result.returncode != 0:
-            raise RuntimeError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+            raise XdoFailure(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}", result.stderr)
         return result.stdout.strip()
 
     def xdo_quiet(self, *args):
+        """xdotool's answer, or None when it found nothing or the window it was given is gone, as
+        windows may go at any moment; any other failure is raised."""
         try:
             return self.xdo(*args)
-        except RuntimeError:
-            return None
+        except XdoFailure as failure:
+            if not failure.stderr.strip() or "BadWindow" in failure.stderr:
+                return None
+            raise
+
+    def takes_clients(self):
+        """Whether a client can connect to the server now."""
+        try:
+            self.xdo("getdisplaygeometry")
+            return True
+        except XdoFailure:
+            return False
 
     def windows(self, pid=None):
         """The visible top-level windows, all of them or one process's."""
@@ -397,10 +417,12 @@ class Session:
         self.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
 
     def read_defaults(self):
+        """The stored settings; none before the first are written. A damaged or unreadable file is
+        raised, not taken for an empty one."""
         try:
             with open(self.defaults_path, "rb") as stored:
                 return plistlib.load(stored)
-        except (FileNotFoundError, plistlib.InvalidFileException):
+        except FileNotFoundError:
             return {}
 
     def give_to_user(self):

@@ -202,11 +202,12 @@ class DamagedLists(E2ETest):
         seed(session, update_mode=0, update_list_url=server.url)
         app = Vantrel(session)
         wait_until(lambda: len(server.requests) >= 1, 60, "the launch-time check's fetch")
-        time.sleep(3)  # an alert or the wizard would be up by now
-        self.assertTrue(app.alive())
+        session.wait_for_log("The launch-time update check failed")
         self.assertEqual(app.others(), [], "the launch-time check showed a window")
 
+        # The wizard from the toolbar comes after the answer was handled: it is the only window.
         wizard = wizard_from_toolbar(app, server, 2, "update-wizard-damaged-list-en")
+        self.assertEqual([w.id for w in app.others()], [wizard.id], "the launch-time check showed a window")
         close_wizard(app, wizard, "the wizard to close")
         self.expect_clean_exit(app, app.quit())
 

@@ -18,12 +18,18 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_support import make_dvd, run_cases, save_shot, wait_until  # noqa: E402
-from vantrel_e2e import LIST_ORIGIN, POINTER_PARKING, DvdRows, E2ETest, Vantrel  # noqa: E402
+from vantrel_e2e import (  # noqa: E402
+    DVD_ROW_PLAY_ICON,
+    LIST_ORIGIN,
+    POINTER_PARKING,
+    ROW_PLAY_ICON,
+    DvdRows,
+    E2ETest,
+    Vantrel,
+)
 
 # Places in the main window, from its top left.
 FIRST_ROW_BLANK = (LIST_ORIGIN[0] + 420, LIST_ORIGIN[1] + 95)
-ROW_PLAY_ICON = (52, 151)
-DVD_ROW_PLAY_ICON = (102, 151)
 PREVIEW_AREA = (644, 119, 320, 180)
 PLAY_BUTTON = (656, 365)
 PAUSE_BUTTON = (686, 365)
@@ -31,6 +37,7 @@ SNAPSHOT_BUTTON = (727, 365)
 SLIDER_MIDDLE = (790, 330)
 # The inside of the position slider's track, one row through its middle.
 SLIDER_TRACK = (702, 330, 177, 1)
+CLIP_SECONDS = 120  # app-two-minutes.mkv
 FULL_SCREEN_BUTTON = (800, 365)
 # The time left, right of the position slider (clear of its knob).
 TIME_LEFT_LABEL = (886, 322, 80, 16)
@@ -115,6 +122,12 @@ class Preview(E2ETest):
         return full
 
     @staticmethod
+    def click_play_icon(app, place):
+        """Clicks a row's play icon once it shows under the pointer."""
+        app.point_at_play_icon(place)
+        app.main.click(*place)
+
+    @staticmethod
     def bar_shows(full):
         """Whether the bar's pause button shows in the black band left of the picture."""
         height = full.geometry()[3]
@@ -153,13 +166,22 @@ class Preview(E2ETest):
 
         # Seeking to the middle of the two minutes: the slider follows the player's own position
         # once a second, so a fill that stays in the middle and grows there is where the player went.
+        # Playing on, the fill gains no more than the time since it was read (and the slider's own
+        # second): a gain beyond that of half the way to the place clicked is the jump.
         before = self.position_fill(app)
+        read_at = time.monotonic()
         self.assertLess(before, SLIDER_TRACK[2] // 4, "the slider is not near the start before the seek")
         app.main.click(*SLIDER_MIDDLE)
         app.display.move(*POINTER_PARKING)
         middle = SLIDER_TRACK[2] * 2 // 5
-        wait_until(lambda: self.position_fill(app) > middle, 30, "the slider at the sought middle")
-        sought = self.position_fill(app)
+        clicked = SLIDER_MIDDLE[0] - SLIDER_TRACK[0]
+
+        def jumped():
+            fill = self.position_fill(app)
+            played = (time.monotonic() - read_at + 1) * SLIDER_TRACK[2] / CLIP_SECONDS
+            return fill if fill - before - played >= (clicked - before) / 2 else None
+
+        sought = wait_until(jumped, 30, "the slider to jump to the sought middle")
         wait_until(lambda: self.position_fill(app) > sought, 30, "the playback to go on from the middle")
         self.assertGreater(self.position_fill(app), middle, "the player went back from the sought middle")
         save_shot(app.main.shot(), "preview-sought")
@@ -193,10 +215,7 @@ class Preview(E2ETest):
         self.assertFalse(Path(f"/proc/{player}").exists())
 
         # The row's play icon shows while the pointer is over the thumbnail.
-        mx, my, _, _ = app.main.geometry()
-        app.display.move(mx + ROW_PLAY_ICON[0], my + ROW_PLAY_ICON[1])
-        time.sleep(0.5)
-        app.main.click(*ROW_PLAY_ICON)
+        self.click_play_icon(app, ROW_PLAY_ICON)
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start from the row's icon")
         wait_until(lambda: self.moving(app), 30, "the preview to play from the row's icon")
@@ -250,10 +269,7 @@ class Preview(E2ETest):
         app.load_dvd_folder(dvd)
         DvdRows.choose_full_title_profile(self, app)
         session.wait_for_log("DVD has 3 titles")
-        mx, my, _, _ = app.main.geometry()
-        app.display.move(mx + DVD_ROW_PLAY_ICON[0], my + DVD_ROW_PLAY_ICON[1])
-        time.sleep(0.5)
-        app.main.click(*DVD_ROW_PLAY_ICON)
+        self.click_play_icon(app, DVD_ROW_PLAY_ICON)
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start on the DVD")
         wait_until(lambda: self.shows_test_picture(app), 30, "the title's first frame in the preview", interval=0.05)

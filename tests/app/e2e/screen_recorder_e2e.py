@@ -56,6 +56,13 @@ def frames_of(path, width, height):
     return [raw[i:i + size] for i in range(0, len(raw) - size + 1, size)]
 
 
+def picture_times(path):
+    """When each picture of a movie's video shows, in seconds from its start."""
+    out = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time",
+                          "-of", "csv=p=0", str(path)], capture_output=True, text=True, check=True, timeout=120).stdout
+    return [float(line.strip(",")) for line in out.split() if line.strip(",")]
+
+
 def pixel(frame, width, x, y):
     i = (y * width + x) * 3
     return tuple(frame[i:i + 3])
@@ -322,8 +329,13 @@ class ScreenRecorder(E2ETest):
         self.assertEqual(timestamp_faults(movie), [])
         duration = float(facts["duration"])
         self.assert_length(duration, stopping - started_at, stopped - last_miss)
-        # Ten pictures a second throughout: the length is the pictures it holds.
-        self.assertAlmostEqual(int(facts["nb_read_frames"]), duration * 10, delta=2, msg=f"{duration:.2f} s")
+        # Ten pictures a second: each in a tenth of its own, the last one ending the movie. A grab
+        # that a busy machine made late may leave its tenth empty, and only that.
+        tenths = [t * 10 for t in picture_times(movie)]
+        self.assertTrue(all(abs(t - round(t)) < 0.05 for t in tenths), f"pictures off the tenths: {tenths}")
+        self.assertEqual(len({round(t) for t in tenths}), len(tenths), f"two pictures in one tenth: {tenths}")
+        self.assertAlmostEqual(duration * 10, round(tenths[-1]) + 1, delta=0.5, msg=f"{duration:.2f} s: {tenths}")
+        self.assertGreaterEqual(len(tenths), duration * 10 / 2, f"most tenths are empty: {tenths}")
         frames = frames_of(movie, w, h)
         middle = frames[len(frames) // 2]
         quarters = {"top left": ((w // 4, h // 4), (255, 0, 0)), "top right": ((3 * w // 4, h // 4), (0, 200, 0)),

@@ -45,6 +45,16 @@ def near(pixel, colour, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
+def share_of_second(pixel, first, second, tolerance=30):
+    """How much of the second colour a pixel mixed of the two holds, 0 to 1; None when the pixel
+    is no such mix."""
+    step = [b - a for a, b in zip(first, second)]
+    share = sum((p - a) * s for p, a, s in zip(pixel, first, step)) / sum(s * s for s in step)
+    share = min(1.0, max(0.0, share))
+    mixed = [a + share * s for a, s in zip(first, step)]
+    return share if near(pixel, mixed, tolerance) else None
+
+
 class SlideshowEditor(E2ETest):
     def test_a_slideshow_opens_in_its_editor_sheet(self):
         session = self.session("slideshow-editor")
@@ -53,7 +63,8 @@ class SlideshowEditor(E2ETest):
         garden = photo_folder(session.sources, "Garden", GARDEN)
         app = Vantrel(session)
         empty = self.list_picture(app)
-        self.add_photo_folder(app, app.main, holiday, lambda: app.main.focus() or app.display.key("ctrl+shift+o"))
+        app.type_into_panel(lambda: app.main.focus() or app.display.key("ctrl+shift+o"), holiday,
+                            "the photo folder panel")
         app.choose_mp4_profile()
         wait_until(lambda: self.list_picture(app).rgb != empty.rgb, 30, "the slideshow row")
 
@@ -70,7 +81,7 @@ class SlideshowEditor(E2ETest):
         self.assertTrue(near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[0]), "the preview shows the first photo")
 
         # A second folder through the sheet's own button and panel.
-        self.add_photo_folder(app, sheet, garden, lambda: sheet.click(*ADD_FOLDER))
+        app.type_into_panel(lambda: sheet.click(*ADD_FOLDER), garden, "the sheet's photo folder panel")
         app.display.move(*POINTER_PARKING)
         self.wait_for_colour(sheet, SECOND_ITEM, GARDEN[0], "the second folder's thumbnail")
         save_shot(sheet.shot(), "slideshow-editor-top-level")
@@ -155,28 +166,18 @@ class SlideshowEditor(E2ETest):
 
     @staticmethod
     def shows_both(picture, first, second):
-        """Whether the preview's photo shows neither photo alone: a look during the transition."""
+        """Whether the preview's photo is a look during the transition: each point shows the first
+        photo, the second or a blend of the two, and the look is neither photo alone. A black or
+        torn frame is none of these."""
         x0, y0 = PREVIEW_MIDDLE
         points = [(x0 + dx, y0 + dy) for dx in range(-150, 151, 30) for dy in range(-110, 111, 44)]
-        colours = [picture.pixel(*p) for p in points]
-        return not all(near(c, first, 20) for c in colours) and not all(near(c, second, 20) for c in colours)
+        shares = [share_of_second(picture.pixel(*p), first, second) for p in points]
+        return (all(share is not None for share in shares) and not all(share < 0.1 for share in shares)
+                and not all(share > 0.9 for share in shares))
 
     @staticmethod
     def wait_for_colour(window, point, colour, what):
         wait_until(lambda: near(window.shot().pixel(*point), colour), 20, what)
-
-    @staticmethod
-    def add_photo_folder(app, owner, folder, open_panel):
-        """Opens a folder panel and types the folder into it."""
-        before = app.window_ids()
-        open_panel()
-        panel = wait_until(lambda: next((w for w in app.others() if w.id not in before and w.id != owner.id), None),
-                           30, "the photo folder panel")
-        time.sleep(1)
-        panel.focus()
-        app.display.type(str(folder))
-        app.display.key("Return")
-        app.gone(panel, "the panel to close")
 
 
 if __name__ == "__main__":

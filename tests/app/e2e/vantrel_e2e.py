@@ -65,6 +65,10 @@ DVD_DISCLOSURE = (25, 42)
 DVD_REMOVE = (588, 65)
 DVD_ROW_HEIGHT, TITLE_ROW_HEIGHT = 85, 30
 LIST_SIZE = (600, 490)
+# A row's play icon, shown while the pointer is over its thumbnail: the first file row's and the
+# first DVD row's, from the main window's top left.
+ROW_PLAY_ICON = (52, 151)
+DVD_ROW_PLAY_ICON = (102, 151)
 
 
 class Vantrel:
@@ -147,11 +151,28 @@ class Vantrel:
         self.display.move(*POINTER_PARKING)
         save_shot(self.settled(window).shot(), name)
 
-    def no_alert_follows(self):
-        """After a batch: its sheet closes and no alert takes its place."""
+    def no_alert_follows(self, play_icon=ROW_PLAY_ICON):
+        """After a batch: its sheet closes and no alert takes its place. An alert comes in the turn
+        that ends the batch: the row's play icon under the pointer, drawn in a later one, shows that
+        turn is over."""
         wait_until(lambda: self.alive() and not self.others(), 30, "the progress sheet to close")
-        time.sleep(1)  # an alert would be up by now
+        self.point_at_play_icon(play_icon)
+        self.display.move(*POINTER_PARKING)
         assert not self.others(), f"an alert or sheet after a clean batch: {self.others()}"
+
+    def point_at_play_icon(self, place):
+        """Moves the pointer over a row's thumbnail and waits for its play icon to show there, or
+        for another window, which takes the pointer from the main window."""
+        x, y = place
+
+        def look():
+            return self.main.shot().crop(x - 6, y - 6, 12, 12).rgb
+
+        self.display.move(*POINTER_PARKING)
+        without = look() if self.settled(self.main) else None
+        mx, my, _, _ = self.main.geometry()
+        self.display.move(mx + x, my + y)
+        wait_until(lambda: look() != without or self.others(), 10, "the row's play icon under the pointer")
 
     def log_lines(self, text):
         return [line for line in self.session.log().splitlines() if text in line]

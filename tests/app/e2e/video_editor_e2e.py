@@ -184,12 +184,27 @@ class VideoEditor(E2ETest):
             save_shot(sheet.shot(), shot)
 
     def type_into(self, app, sheet, point, text):
-        sheet.click(*point)
-        time.sleep(0.3)
+        """Clicks into a field and, once it shows that it has the focus, replaces its text and
+        takes it with Return."""
+        x, y = point
+
+        def look():
+            return sheet.shot().crop(x - 20, y - 8, 40, 16).rgb
+
+        without_focus = look()
+        sheet.click(x, y)
+        wait_until(lambda: look() != without_focus, 10, f"the field at {point} to take the focus")
         app.display.key("ctrl+a")
         app.display.type(text)
         app.display.key("Return")
+
+    @staticmethod
+    def still_cropped_anew(sheet, preset):
+        """Whether the preview differs from its look under the preset crop and stands still: the
+        typed rectangle leaves out the title's only moving part."""
+        first = sheet.shot().crop(*EFFECT_VIEW).rgb
         time.sleep(0.3)
+        return first != preset and sheet.shot().crop(*EFFECT_VIEW).rgb == first
 
     def darkest_digit(self, picture, field):
         """The darkest point inside the German crop field (its frame left out), as the three
@@ -375,11 +390,13 @@ class VideoEditor(E2ETest):
                 self.assertGreater(self.darkest_digit(picture, "left"), 250, "the crop fields do not look disabled")
                 # Crop on applies the title's preset (black borders) anew before the values are typed.
                 sheet.click(*TAB_SWITCH)
-                time.sleep(1)
+                wait_until(lambda: self.darkest_digit(sheet.shot(), "left") < 150, 10, "the crop fields to be enabled")
+                preset = sheet.shot().crop(*EFFECT_VIEW).rgb
                 for name in ("left", "top", "width", "height"):
                     self.type_into(app, sheet, CROP_FIELDS_DE[name], str(DVD_CROP[name]))
                 app.display.move(*POINTER_PARKING)
-                time.sleep(1)
+                wait_until(lambda: self.still_cropped_anew(sheet, preset), 20,
+                           "the preview cropped to the typed rectangle")
                 self.assertLess(self.darkest_digit(sheet.shot(), "left"), 150, "the crop fields do not look enabled")
             picture = sheet.shot()
             save_shot(picture, f"video-editor-{tab}-de")
