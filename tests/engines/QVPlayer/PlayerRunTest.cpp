@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -237,8 +238,15 @@ TEST(PlayerRun, DvdTitlePlaysAtItsSize) {
     EXPECT_EQ(identity(run, "ID_VIDEO_WIDTH"), "352");
     EXPECT_EQ(identity(run, "ID_VIDEO_HEIGHT"), "288");
     EXPECT_NEAR(std::atof(identity(run, "ID_LENGTH").c_str()), 2.0, 0.2);
+    // The whole title went through the player: 50 pictures, less the few that its last status line
+    // may not count yet. A busy machine may make it skip some of them as late, but every picture
+    // it counts as shown reached the receiver.
+    int shown = 0, decoded = 0;
+    for (const OutputLine& line : run.lines())
+        std::sscanf(line.text.c_str(), "A:%*f V:%*f A-V:%*f ct:%*f %d/%d", &shown, &decoded);
+    EXPECT_GE(decoded, 45);
     const std::vector<ReceivedFrame> frames = run.frames();
-    ASSERT_GE(frames.size(), 45u);
+    ASSERT_GE(frames.size(), std::size_t(std::max(shown, 1)));
     EXPECT_EQ(frames[0].facts.height, 288);
     EXPECT_NEAR(double(frames[0].facts.width) / frames[0].facts.height, 4.0 / 3.0, 0.02);
 }
