@@ -10,8 +10,6 @@
 #include "app/NXAppControllerSteps.h"
 #include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "camera/NXCameraRecorderController.h"
-#include "screenrecord/DNSRWindowController.h"
-#include "youtube/views/NXYoutubeControlller.h"
 #include "controls/DNButton.h"
 #include "controls/NXSlider.h"
 #include "convertAndProfile/progress/NXProgressController.h"
@@ -29,9 +27,10 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "playerModel/NXQVPlayerControl.h"
+#include "screenrecord/DNSRWindowController.h"
 #include "tableView/DNCell.h"
 #include "tableView/NXMediaTableView.h"
-
+#include "youtube/views/NXYoutubeControlller.h"
 
 namespace {
 
@@ -151,6 +150,10 @@ void NXAppController::onCellWasClear() {
 }
 
 void NXAppController::onLoadMediaFinishedNotification(const platform::Notification& notification) {
+    if (replacement_.running) {
+        replacement_.loadFinished = notification;
+        return;
+    }
     if (mediaFiles_->empty() || !private_flag.isNeedPreSelect) return;
     // One chooser per first load: later loads into the now filled list do not ask again.
     private_flag.isNeedPreSelect = false;

@@ -1,6 +1,8 @@
 // Adding files by path, the rule that keeps DVD sources and file sources apart, the conflict
 // question, apply to all, and adding a scanned DVD.
 
+#include <utility>
+
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
@@ -148,25 +150,49 @@ void NXAppController::actionForDVDScaner(const NodePtr& node) {
 
 // A source chosen after the user agreed to give up the listed ones of the other kind: only now,
 // with the first of them loaded, do those go.
-void NXAppController::clearForOtherKindOnceLoaded(const NodePtr& node, std::int32_t adding) {
-    if (!node || private_flag.terminated || canAddMediaWithType(adding)) return;
+void NXAppController::addReplacingOtherKind(const NodePtr& node, std::int32_t adding, AddStep add) {
+    if (!node || private_flag.terminated) return;
+    if (replacement_.running) {
+        replacement_.waiting.emplace_back(node, add);
+        return;
+    }
+    if (canAddMediaWithType(adding)) {
+        (this->*add)(node);
+        return;
+    }
+    replacement_.running = true;
     clearForOtherKind();
     private_flag.isNeedPreSelect = true;
+    // Those that waited join this source's add while it runs, behind it.
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    platform::RunLoop::main().perform([weak] {
+        if (auto controller = weak.lock()) controller->listWaitingReplacements();
+    });
+    (this->*add)(node);
+}
+
+void NXAppController::listWaitingReplacements() {
+    while (!replacement_.waiting.empty() && !private_flag.terminated) {
+        const auto [node, add] = replacement_.waiting.front();
+        replacement_.waiting.pop_front();
+        (this->*add)(node);
+    }
+    replacement_.waiting.clear();
+    replacement_.running = false;
+    if (auto finished = std::exchange(replacement_.loadFinished, std::nullopt))
+        onLoadMediaFinishedNotification(*finished);
 }
 
 void NXAppController::actionForDVDReplacingFiles(const NodePtr& node) {
-    clearForOtherKindOnceLoaded(node, MediaKindDVD);
-    actionForDVDScaner(node);
+    addReplacingOtherKind(node, MediaKindDVD, &NXAppController::actionForDVDScaner);
 }
 
 void NXAppController::block_loadVideoNodeReplacingDisc(const NodePtr& node) {
-    clearForOtherKindOnceLoaded(node, MediaKindFiles);
-    block_loadVideoNode(node);
+    addReplacingOtherKind(node, MediaKindFiles, &NXAppController::block_loadVideoNode);
 }
 
 void NXAppController::block_loadDragVideoNodeReplacingDisc(const NodePtr& node) {
-    clearForOtherKindOnceLoaded(node, MediaKindFiles);
-    block_loadDragVideoNode(node);
+    addReplacingOtherKind(node, MediaKindFiles, &NXAppController::block_loadDragVideoNode);
 }
 
 std::shared_ptr<NXAction> NXAppController::replacingStep(std::function<void(NXAppController&)> step) {

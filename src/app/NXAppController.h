@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,12 @@ private:
         // Set at quit: sources still on their way to the list are let go.
         bool terminated = false;
     };
+    // Sources of the new kind that loaded while the listed ones of the other kind were going.
+    struct Replacement {
+        bool running = false;
+        std::deque<std::pair<NodePtr, void (NXAppController::*)(const NodePtr&)>> waiting;
+        std::optional<platform::Notification> loadFinished;
+    };
     // Each interface file is loaded for an owner of its own kind; these hand what they get to
     // the controller.
     struct ProgressPanelOwner;
@@ -321,8 +329,12 @@ private:
     void setMergeAllOff();
     // Empties the list for a source of the other kind.
     void clearForOtherKind();
-    // Empties it when `node` has loaded and the list still holds the other kind than `adding`.
-    void clearForOtherKindOnceLoaded(const NodePtr& node, std::int32_t adding);
+    // Lists `node` with `add`, first emptying the list when it still holds the other kind than
+    // `adding`. The clear spins the main loop: sources that load meanwhile wait and follow in the
+    // order they came, and a load that ends meanwhile is taken up once they are listed.
+    using AddStep = void (NXAppController::*)(const NodePtr&);
+    void addReplacingOtherKind(const NodePtr& node, std::int32_t adding, AddStep add);
+    void listWaitingReplacements();
     // A deferred request that calls back into this controller while it lives.
     std::shared_ptr<NXAction> replacingStep(std::function<void(NXAppController&)> step);
 
@@ -343,6 +355,7 @@ private:
     std::unique_ptr<DVDScanerOwner> dvdScanerOwner_;
     platform::TimerId time_recoder_ = 0;
     Flags private_flag;
+    Replacement replacement_;
     std::vector<platform::ObserverToken> observers_;
     std::shared_ptr<DNSRWindowController> screenRecorderController_;
     std::shared_ptr<NXCameraRecorderController> cameraRecorderController_;

@@ -322,17 +322,22 @@ void NXMediaTableView::clearAll() {
     selecedDVDNode_.reset();
 }
 
+// What was listed when the clear began goes with its rows. The fade spins the main loop: nodes
+// handed over meanwhile stay listed with their rows, and a clear run meanwhile has taken away
+// only what this one would.
 void NXMediaTableView::clearNodes() {
     const NodeArray nodes = *datasource_;
     runCellAnimation(fadeOutEntries(nodes));
     const bool hadSelection = !selectCell_.empty();
     unselectMovieViewCell();
     takeNodesOutOfView(nodes);
-    datasource_->clear();
-    refreshView();
+    std::erase_if(*datasource_, [&](const NodePtr& node) {
+        return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+    });
+    repostionAllCellViewsWithoutAnimation();
     NotificationCenter::defaultCenter().post(NXMediaTableViewDidClearViewNotification, nullptr);
     if (hadSelection) postSelectionDidChange(true);
-    postAmountDidChange(false);
+    postAmountDidChange(!datasource_->empty());
 }
 
 void NXMediaTableView::removeNodeAtPaths(const PathArray& paths) {

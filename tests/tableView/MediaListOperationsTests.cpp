@@ -262,6 +262,31 @@ TEST(MediaListClear, ClearingFadesTheVisibleRowsAndPostsClearedSelectionAndAmoun
     }
 }
 
+// A loader hands nodes over while Clear All's rows fade, or clears again meanwhile: what was
+// listed when the clear began goes with its rows, and what came meanwhile stays with its rows.
+TEST(MediaListClear, NodesAddedWhileTheRowsFadeStayListedWithTheirRows) {
+    for (const bool clearsAgain : {false, true}) {
+        SCOPED_TRACE(clearsAgain ? "a second clear in the fade" : "adds in the fade");
+        OperationsFixture f;
+        auto dvd = dvdNode(3);
+        f.s.add({dvd});
+        const NXMediaTableView::NodeArray added = {fileNode(), fileNode()};
+        if (clearsAgain) RunLoop::main().perform([&f] { f.s.list->clearAll(); });
+        for (const auto& node : added) RunLoop::main().perform([&f, node] { f.s.list->addMovieNode(node); });
+        f.log.clear();
+        f.s.list->clearAll();
+        RunLoop::main().runFor(1);
+
+        EXPECT_EQ(f.listed(), added);
+        std::vector<std::shared_ptr<View>> rows;
+        for (const auto& node : added) rows.push_back(f.cell(node));
+        EXPECT_EQ(f.s.list->documentNXView().subviews(), rows) << "only the listed nodes' rows";
+        for (size_t i = 0; i < added.size(); ++i)
+            EXPECT_EQ(f.cell(added[i])->frame(), Rect(0, 115.0 * i, RowWidth, 115)) << i;
+        EXPECT_EQ(f.log.back(), "amount YES") << "the list is not empty";
+    }
+}
+
 TEST(MediaListClear, ClearingAnEmptyListDoesNothing) {
     OperationsFixture f;
     f.s.list->clearAll();

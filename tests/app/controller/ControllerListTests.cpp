@@ -20,6 +20,7 @@
 #include "model/DNGraphicsNode.h"
 #include "model/DNNodeTagController.h"
 #include "panels/NXProfileChooserController.h"
+#include "panels/NXProfileController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Panel.h"
@@ -435,4 +436,40 @@ TEST_F(ControllerTest, AddingNoFilesChangesNothing) {
     EXPECT_FALSE(controller->fileLoader);
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_FALSE(controller->isNeedPreSelect()) << "no request was made, so no first-load chooser is due";
+}
+
+// Several files chosen at once after Continue: the disc's rows fade for a while, and the files the
+// loader hands over meanwhile must neither start a second clear nor be taken away by the first.
+TEST_F(FilesOverADisc, EveryFileChosenAtOnceGetsItsRowInOrderAndTheChooserIsOffered) {
+    const Strings paths = {encoder_test::media("clip.mp4"), encoder_test::media("clip2.mp4"),
+                           encoder_test::media("clip-1s.mp4")};
+    addThroughList(discNode(3));
+    filePanels->answers.push_back({true, paths});
+    controller->loadVideos(nullptr);
+    ASSERT_EQ(alertMessages(), Strings{"Conflict between two media!"});
+    ASSERT_TRUE(alerts->respondToSheet({0, false}));
+
+    const auto chooserShown = [&] {
+        const auto chooser = controller->profileController
+                                 ? controller->profileController->profileChooseController()
+                                 : nullptr;
+        return chooser && window->attachedSheet() == chooser->choosePanel.get();
+    };
+    // Generous: with the fault the chooser never comes and the list never holds three files.
+    runUntil([&] { return loaderIdle() && list().size() == paths.size() && chooserShown(); }, 10);
+    Strings listed;
+    for (const auto& node : list())
+        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) listed.push_back(file->path());
+    EXPECT_EQ(listed, paths);
+    EXPECT_TRUE(chooserShown()) << "the files came into a list that was emptied for them";
+    // The rows are those of the listed files, and no other.
+    std::vector<std::shared_ptr<platform::View>> rows, listedRows;
+    for (const auto& row : controller->tableView->documentNXView().subviews()) rows.push_back(row);
+    for (const auto& node : list()) listedRows.push_back(DNCell::cellOfNode(node.get()));
+    EXPECT_EQ(rows, listedRows);
+
+    if (window->attachedSheet()) window->endSheet(window->attachedSheet());
+    controller->clearAll(nullptr);
+    EXPECT_TRUE(list().empty());
+    EXPECT_TRUE(controller->tableView->documentNXView().subviews().empty()) << "no row outlives the clear";
 }
