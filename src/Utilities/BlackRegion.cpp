@@ -1,6 +1,7 @@
 #include "Utilities/BlackRegion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/graphics/PixelImage.h"
 
@@ -10,6 +11,9 @@ namespace {
 // above the black of decoded video and its compression noise, below the darkest picture worth
 // keeping.
 constexpr int kNearBlack = 24;
+
+// Pixel values that went through single-precision fractions may be this far off a whole number.
+constexpr double kPixelSlack = 0.01;
 
 int brightestComponent(const std::uint8_t* pixel, int bytesPerPixel) {
     const int components = bytesPerPixel >= 3 ? 3 : 1;
@@ -106,4 +110,10 @@ platform::Rect extentByDividingBlackRegion(const platform::PixelImage& image) {
     BlackRegionBitmap bitmap{image.bytes() + rowBytes * (image.height() - 1), image.width(), image.height(),
                              32, -rowBytes};
     return extentByDividingBlackRegion(bitmap);
+}
+
+DNCropSpan DNInwardCropSpan(double start, double end) {
+    const int offset = std::max(0, static_cast<int>(std::ceil((start - kPixelSlack) / 4)) * 4);
+    const int last = static_cast<int>(std::floor(end + kPixelSlack));
+    return {offset, std::max(0, (last - offset) / 4 * 4)};
 }

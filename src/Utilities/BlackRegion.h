@@ -44,3 +44,12 @@ int dividingLengthVertical(const BlackRegionBitmap& bitmap, bool near);
 // little light in it, not a letterbox), gives the whole frame in that direction.
 platform::Rect extentByDividingBlackRegion(const BlackRegionBitmap& bitmap);
 platform::Rect extentByDividingBlackRegion(const platform::PixelImage& image);
+
+// The part of one side that a crop removing bars keeps, the side's picture running from `start` to
+// `end` pixels (not whole numbers): the offset raised and the end lowered, so that the length is a
+// multiple of 4 within the picture and no pixel of a bar is kept; a length of 0 when less than 4
+// pixels are left. Values a hundredth of a pixel off a whole number count as that number.
+struct DNCropSpan {
+    int offset = 0, length = 0;
+};
+DNCropSpan DNInwardCropSpan(double start, double end);

@@ -40,7 +40,8 @@ int DNVideoEditorController::indexOfCropMode() const { return edit() ? int(edit(
 
 void DNVideoEditorController::setIndexOfCropMode(int mode) {
     if (!edit() || mode < 0) return;
-    if (mode == kBlackBorderPreset) edit()->setCropLetterboxAuto(false);
+    // The black-border preset finds the bars anew; any other makes the crop no removal of bars.
+    edit()->setCropLetterboxAuto(false);
     edit()->setIndexOfCropAspect(std::uint32_t(mode));
     selectionView->setSelectedAspect(mode);
 }
@@ -195,9 +196,8 @@ std::optional<platform::Rect> DNVideoEditorController::rectByCoppingBlackRegion(
         // The preview's frame is the picture scaled down to whole pixels, in proportions a little
         // off the picture's: what is free of bars goes over as parts of that frame, so that a
         // picture without bars stays whole.
-        const platform::Rect part(found.origin.x / frame.width, found.origin.y / frame.height,
-                                  found.size.width / frame.width, found.size.height / frame.height);
         const DNSize pixels = target->resolutionOfSelectedVideoTrack();
+        const platform::Rect part = DNVideoEditorBarFreePart(found, frame, {pixels.width, pixels.height});
         target->setCropRect(DNRect{float(part.origin.x * pixels.width), float(part.origin.y * pixels.height),
                                    float(part.size.width * pixels.width),
                                    float(part.size.height * pixels.height)});

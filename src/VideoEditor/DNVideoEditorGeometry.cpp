@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Utilities/BlackRegion.h"
+
 namespace {
 constexpr double kWideRatio = 1.3333;
 constexpr double kPreviewWidth = 400;
@@ -63,4 +65,25 @@ platform::Rect DNVideoEditorRectWithMember(platform::Rect area, DNVideoEditorRec
 double DNVideoEditorMaxHeightPoints(const platform::Rect& area, double frameHeight) {
     const double top = frameHeight - (area.origin.y + area.size.height);
     return top > 0 ? frameHeight - top : frameHeight + 0.1;
+}
+
+platform::Rect DNVideoEditorBarFreePart(const platform::Rect& found, platform::Size frame,
+                                        platform::Size pixels) {
+    const platform::Rect whole(0, 0, 1, 1);
+    if (!(frame.width > 0 && frame.height > 0 && pixels.width > 0 && pixels.height > 0)) return whole;
+    // The edges counted from the top left, in the frame's pixels.
+    double left = found.origin.x, right = found.origin.x + found.size.width;
+    double top = frame.height - (found.origin.y + found.size.height), bottom = frame.height - found.origin.y;
+    if (left <= 0 && top <= 0 && right >= frame.width && bottom >= frame.height) return whole;
+    if (left > 0) left += 1;
+    if (top > 0) top += 1;
+    if (right < frame.width) right -= 1;
+    if (bottom < frame.height) bottom -= 1;
+    const DNCropSpan across =
+        DNInwardCropSpan(left / frame.width * pixels.width, right / frame.width * pixels.width);
+    const DNCropSpan down =
+        DNInwardCropSpan(top / frame.height * pixels.height, bottom / frame.height * pixels.height);
+    if (across.length <= 0 || down.length <= 0) return whole;
+    return {across.offset / pixels.width, (pixels.height - down.offset - down.length) / pixels.height,
+            across.length / pixels.width, down.length / pixels.height};
 }

@@ -25,6 +25,15 @@ platform::Rect DNVideoEditorAspectFit(platform::Size size, platform::Size bounds
 // with a zero or negative side is shown as stored.
 platform::Size DNVideoEditorShownSize(platform::Size stored, platform::Size aspect);
 
+// What removing the bars keeps of a source picture of `pixels`, as parts (0 to 1) of it with y
+// growing upward: `found` is the picture free of bars in the preview's `frame` of pixels, y
+// upward. Without bars the picture stays whole. Otherwise a preview pixel at the edge of a bar
+// holds bar and picture mixed, and where in it the bar ends cannot be told: each edge next to a
+// bar moves inward past that pixel, and every side becomes a multiple of 4 source pixels inside
+// what is left, so that the crop keeps no row or column of a bar.
+platform::Rect DNVideoEditorBarFreePart(const platform::Rect& found, platform::Size frame,
+                                        platform::Size pixels);
+
 // Preview points to source pixels rounded to the nearest even number, halves away from zero.
 float DNVideoEditorEvenPixels(double points, double scale);
 

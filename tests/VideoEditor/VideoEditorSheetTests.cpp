@@ -19,7 +19,9 @@
 #include <random>
 #include <string>
 
+#include "BuilderTestSupport.h"
 #include "DVDBuilderTestSupport.h"
+#include "EngineTestSupport.h"
 #include "KitTestSupport.h"
 #include "LayoutChecks.h"
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
@@ -155,6 +157,31 @@ TEST(VideoEditorGeometry, ThePreviewScaleFitsThePictureInto400By300Points) {
     EXPECT_EQ(DNVideoEditorEvenPixels(100, 1.5), 150);
     EXPECT_EQ(DNVideoEditorEvenPixels(99, 1), 100);
     EXPECT_EQ(DNVideoEditorEvenPixels(98.9, 1), 98);
+}
+
+TEST(VideoEditorGeometry, BarsFoundInThePreviewAreCutInwardToMultiplesOf4SourcePixels) {
+    const struct {
+        const char* what;
+        Rect found;  // in the preview's frame, y up
+        Size frame, pixels;
+        Rect kept;  // in source pixels, y up
+    } cases[] = {
+        {"no bars", Rect(0, 0, 400, 226), {400, 226}, {721, 405}, Rect(0, 0, 721, 405)},
+        // Bars of 88 rows: the preview's rows 27 and 198 mix bar and picture.
+        {"letterboxed", Rect(0, 27, 400, 172), {400, 226}, {1280, 720}, Rect(0, 92, 1280, 536)},
+        // The side without bars is cut to a multiple of 4 as well, at its far end.
+        {"a bar at the top of an odd picture", Rect(0, 0, 400, 192), {400, 226}, {721, 405},
+         Rect(0, 1, 720, 340)},
+        {"pillarboxed", Rect(19, 0, 132, 300), {170, 300}, {180, 320}, Rect(24, 0, 132, 320)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect part = DNVideoEditorBarFreePart(c.found, c.frame, c.pixels);
+        EXPECT_NEAR(part.origin.x * c.pixels.width, c.kept.origin.x, 1e-6);
+        EXPECT_NEAR(part.origin.y * c.pixels.height, c.kept.origin.y, 1e-6);
+        EXPECT_NEAR(part.width() * c.pixels.width, c.kept.width(), 1e-6);
+        EXPECT_NEAR(part.height() * c.pixels.height, c.kept.height(), 1e-6);
+    }
 }
 
 TEST_F(VideoEditorSheet, EachSetterStoresItsValueInTheNodeHeldToItsRange) {
@@ -302,7 +329,7 @@ TEST_F(VideoEditorSheet, CropValuesAreEvenSourcePixelsAndDoneWritesThemBack) {
 }
 
 TEST_F(VideoEditorSheet, ATypedCropThatLeavesItsPresetShowsTheFreePresetAndUnlocksTheRatio) {
-    open("clip.mp4", DNVideoEditorTabIndexCrop);
+    auto node = open("clip.mp4", DNVideoEditorTabIndexCrop);
     ASSERT_TRUE(playing());
     editor->setEditorEnableCrop(true);
     const float scale = editor->videoScale();
@@ -331,6 +358,8 @@ TEST_F(VideoEditorSheet, ATypedCropThatLeavesItsPresetShowsTheFreePresetAndUnloc
         EXPECT_EQ(editor->indexOfCropMode(), c.shown);
         if (c.shown == 0) {
             EXPECT_EQ(editor->selectionView->aspect(), Size(0, 0)) << "the ratio is free again";
+            // The converter rounds the user's own crop as such, not as a removal of bars.
+            EXPECT_FALSE(node->isCropLetterboxAuto());
         }
     }
 }
@@ -482,6 +511,44 @@ std::string barredClip(int width, int height, const Rect& content, const char* s
     return path;
 }
 
+// The value that follows an option in the record's arguments; empty when it is absent.
+std::string commandValue(const DNArgvRecord& record, const std::string& option) {
+    for (int i = 1; i + 1 < record.argc; ++i)
+        if (record.argv[i] == option) return record.argv[i + 1];
+    return {};
+}
+
+// The brightest luma of each edge of a video's first picture (0 to 255): a bar's row or column is
+// 16 throughout, every edge of the bars picture has parts of at least 75 % grey or white.
+struct EdgeLevels {
+    bool read = false;
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+constexpr int kDarkestPicture = 60;
+
+EdgeLevels edgeLevels(const std::string& path) {
+    const std::string size = dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-select_streams",
+                                                                "v:0", "-show_entries", "stream=width,height",
+                                                                "-of", "csv=p=0:s=x", path});
+    int width = 0, height = 0;
+    EdgeLevels levels;
+    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return levels;
+    const std::string luma = dazuruziv::testing::captureOutput(
+        {"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    if (luma.size() != std::size_t(width) * std::size_t(height)) return levels;
+    const auto at = [&](int x, int y) { return int(std::uint8_t(luma[std::size_t(y) * width + x])); };
+    for (int x = 0; x < width; ++x) {
+        levels.top = std::max(levels.top, at(x, 0));
+        levels.bottom = std::max(levels.bottom, at(x, height - 1));
+    }
+    for (int y = 0; y < height; ++y) {
+        levels.left = std::max(levels.left, at(0, y));
+        levels.right = std::max(levels.right, at(width - 1, y));
+    }
+    levels.read = true;
+    return levels;
+}
+
 }  // namespace
 
 TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheBars) {
@@ -490,7 +557,7 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheB
         int width, height;
         Rect content;  // in the clip's pixels, from the top left
         const char* sampleAspect;
-        Rect fields;  // left, top, width and height as the Crop tab shows them
+        Rect fields;  // left, top, width and height as the Crop tab shows the content
     } cases[] = {
         {"landscape", 320, 180, Rect(0, 0, 320, 180), "1", Rect(0, 0, 320, 180)},
         {"landscape, letterboxed", 320, 240, Rect(0, 30, 320, 180), "1", Rect(0, 30, 320, 180)},
@@ -502,10 +569,14 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheB
         // Even pixels would give it 722 x 406.
         {"odd", 721, 405, Rect(0, 0, 721, 405), "1", Rect(0, 0, 721, 405)},
         {"odd, a bar at the top only", 721, 405, Rect(0, 60, 721, 345), "1", Rect(0, 60, 721, 345)},
+        {"odd, bars at the top and bottom", 721, 405, Rect(0, 50, 721, 305), "1", Rect(0, 50, 721, 305)},
+        // Three and a fifth rows of the picture to each of the preview's: the bars end inside one.
+        {"wide, letterboxed", 1280, 720, Rect(0, 88, 1280, 544), "1", Rect(0, 88, 1280, 544)},
         // Stored 360 pixels wide, shown 512.
         {"anamorphic", 360, 288, Rect(0, 0, 360, 288), "64/45", Rect(0, 0, 512, 288)},
         {"anamorphic, letterboxed", 360, 288, Rect(0, 36, 360, 216), "64/45", Rect(0, 36, 512, 216)},
     };
+    const std::string folder = vantrel::testing::makeTempFolder("borders");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool whole = c.content == Rect(0, 0, c.width, c.height);
@@ -521,36 +592,58 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheB
         editor->cropPresetPopUp->sendAction();
         // The selector tells the editor of its new selection on the next pass of the loop.
         QCoreApplication::processEvents();
-        // The preview's pixels are coarser than the clip's: a bar's edge may move by one of them.
-        const double slack = whole ? 0 : std::ceil(editor->videoScale()) + 1;
-        const std::pair<std::shared_ptr<platform::TextField>, double> fields[] = {
-            {editor->cropLeftField, c.fields.origin.x},
-            {editor->cropTopField, c.fields.origin.y},
-            {editor->cropWidthField, c.fields.width()},
-            {editor->cropHeightField, c.fields.height()}};
-        for (const auto& [field, pixels] : fields)
-            EXPECT_NEAR(std::atof(field->stringValue().c_str()), pixels, slack) << field->stringValue();
+        const Rect fields(std::atof(editor->cropLeftField->stringValue().c_str()),
+                          std::atof(editor->cropTopField->stringValue().c_str()),
+                          std::atof(editor->cropWidthField->stringValue().c_str()),
+                          std::atof(editor->cropHeightField->stringValue().c_str()));
+        // Shown pixels to each stored one, across.
+        const double stretch = c.fields.width() / c.content.width();
+        // A bar's edge lies somewhere in a pixel of the preview, which is coarser than the clip's;
+        // the crop stays inside it and keeps multiples of 4 pixels.
+        const double slack = std::ceil(2 * editor->videoScale()) + 4;
 
-        // What the converter cuts: nothing of a whole picture, the bars of a barred one.
+        // What the converter is given and what it makes.
         editor->onEditorDone(nullptr);
-        DNPictureRequest keepSize;
-        keepSize.resolution = "keep origin";
-        const DNTVideo& video = *node->selectedVideoTrack();
-        const DNPictureGeometry converted = DNWorkOutPictureGeometry(video, *node->setting(), keepSize);
-        node->setting()->setCropEnable(false);
-        const DNPictureGeometry uncropped = DNWorkOutPictureGeometry(video, *node->setting(), keepSize);
+        auto profile = builders_test::h264Profile();
+        profile->videoQuality()->setCurrentValue("2000");
+        node->setProfile(profile);
+        DNArgvRecordPtr record =
+            DNFindArgvAssembler(profile->argvAssembler())(node, 0, builders_test::config(folder));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(builders_test::runOnEngine(*record), 0);
+        const std::string graph = commandValue(*record, "-filter_complex");
+        const std::size_t cut = graph.find("crop=");
         if (whole) {
-            EXPECT_FALSE(converted.crop.has_value());
-            EXPECT_EQ(converted.frame.width, uncropped.frame.width);
-            EXPECT_EQ(converted.frame.height, uncropped.frame.height);
+            EXPECT_EQ(fields, c.fields);
+            EXPECT_EQ(cut, std::string::npos) << graph;
         } else {
-            ASSERT_TRUE(converted.crop.has_value());
-            // Cut to the engine's multiples of 4 pixels.
-            EXPECT_NEAR(converted.crop->width, c.content.width(), 4);
-            EXPECT_NEAR(converted.crop->height, c.content.height(), 4);
-            EXPECT_NEAR(converted.crop->x, c.content.origin.x, 4);
-            EXPECT_NEAR(converted.crop->y, c.content.origin.y, 4);
+            ASSERT_NE(cut, std::string::npos) << graph;
+            int w = 0, h = 0, x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(graph.c_str() + cut, "crop=%d:%d:%d:%d", &w, &h, &x, &y), 4) << graph;
+            const Rect crop(x, y, w, h);
+            // Inside the picture, bars cut away whole, and no more of the picture than the
+            // preview's coarseness and the multiples of 4 ask.
+            EXPECT_GE(crop.minX(), c.content.minX()) << graph;
+            EXPECT_GE(crop.minY(), c.content.minY()) << graph;
+            EXPECT_LE(crop.maxX(), c.content.maxX()) << graph;
+            EXPECT_LE(crop.maxY(), c.content.maxY()) << graph;
+            EXPECT_LE(crop.minX() - c.content.minX(), slack) << graph;
+            EXPECT_LE(crop.minY() - c.content.minY(), slack) << graph;
+            EXPECT_LE(c.content.maxX() - crop.maxX(), slack) << graph;
+            EXPECT_LE(c.content.maxY() - crop.maxY(), slack) << graph;
+            // The Crop tab shows what the converter cuts (across in shown pixels).
+            EXPECT_EQ(fields.origin.y, crop.origin.y) << graph;
+            EXPECT_EQ(fields.height(), crop.height()) << graph;
+            EXPECT_NEAR(fields.origin.x, crop.origin.x * stretch, stretch > 1 ? 2 : 0) << graph;
+            EXPECT_NEAR(fields.width(), crop.width() * stretch, stretch > 1 ? 2 : 0) << graph;
         }
+        // The converted picture has picture on every edge: no row or column of a bar is left.
+        const EdgeLevels edges = edgeLevels(node->outputName());
+        ASSERT_TRUE(edges.read) << node->outputName();
+        EXPECT_GT(edges.top, kDarkestPicture);
+        EXPECT_GT(edges.bottom, kDarkestPicture);
+        EXPECT_GT(edges.left, kDarkestPicture);
+        EXPECT_GT(edges.right, kDarkestPicture);
     }
 }
 

@@ -89,6 +89,21 @@ TEST(FilterGraph, EditChains) {
              crop(n, {0, 0.5f, 1, 0.5f});
          },
          "[0:#1]crop=852:240:0:0[video]"},
+        // The editor's removal of bars 88 rows high, found in a preview 3.2 times coarser: raised
+        // to multiples of 4 the crop would keep four rows of the lower bar; it goes inward.
+        {"a crop that removes bars keeps none of them", 1280, 720,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             crop(n, {0, 86.4f / 720, 1, 547.2f / 720});
+             n.setting()->setCropLetterboxAuto(true);
+         },
+         "[0:#1]crop=1280:544:0:88[video]"},
+        // Raised, it would be moved up into the bar to stay in the frame.
+        {"a bar off the top of an odd frame", 721, 405,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             crop(n, {0, 0, 1, 345 / 405.0f});
+             n.setting()->setCropLetterboxAuto(true);
+         },
+         "[0:#1]crop=720:344:0:60[video]"},
         // Cut to multiples of 4 it would lose two columns.
         {"a crop of the whole frame is none", 854, 480,
          [](DNFileNode& n, DNEncoderConfig&) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "Utilities/BlackRegion.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "model/DNBaseEditSetting.h"
 #include "model/DNTVideo.h"
@@ -81,8 +82,20 @@ DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEd
         int cropWidth = raisedTo4(cw), cropHeight = raisedTo4(ch);
         if (cropWidth > width && cw >= 4) cropWidth = cw - cw % 4;
         if (cropHeight > height && ch >= 4) cropHeight = ch - ch % 4;
-        const int x = std::clamp(raisedTo4(std::max(cx, 0)), 0, std::max(width - cropWidth, 0));
-        const int y = std::clamp(raisedTo4(std::max(cy, 0)), 0, std::max(height - cropHeight, 0));
+        int x = std::clamp(raisedTo4(std::max(cx, 0)), 0, std::max(width - cropWidth, 0));
+        int y = std::clamp(raisedTo4(std::max(cy, 0)), 0, std::max(height - cropHeight, 0));
+        // A crop that removes bars goes inward instead: raised, it would keep rows of the bars.
+        if (setting.cropLetterboxAuto()) {
+            const double w = width, h = height;
+            const DNCropSpan across =
+                DNInwardCropSpan(std::max(0.0, rect.x * w), std::min(w, (rect.x + rect.width) * w));
+            const DNCropSpan down =
+                DNInwardCropSpan(std::max(0.0, h - (rect.y + rect.height) * h), std::min(h, h - rect.y * h));
+            if (across.length > 0 && down.length > 0) {
+                cropWidth = across.length, cropHeight = down.length;
+                x = across.offset, y = down.offset;
+            }
+        }
         geometry.crop = DNPictureGeometry::Crop{cropWidth, cropHeight, x, y};
         chosen = DNSize{static_cast<float>(cw), static_cast<float>(ch)};
         cut = DNSize{static_cast<float>(cropWidth), static_cast<float>(cropHeight)};
