@@ -29,14 +29,20 @@ bool pixelsOf(const std::string& text, float* pixels) {
     return true;
 }
 
-// Tells the controller when the user leaves a text field, as Return does.
+// Tells the controller when the user leaves a text field, as Return does, and, where it asks, of
+// each change typed.
 class FieldEndWatcher : public platform::TextFieldDelegate {
 public:
-    explicit FieldEndWatcher(std::function<void()> ended) : ended_(std::move(ended)) {}
+    explicit FieldEndWatcher(std::function<void()> ended, std::function<void()> changed = {})
+        : ended_(std::move(ended)), changed_(std::move(changed)) {}
+    void controlTextDidChange(platform::TextField&) override {
+        if (changed_) changed_();
+    }
     void controlTextDidEndEditing(platform::TextField&) override { ended_(); }
 
 private:
     std::function<void()> ended_;
+    std::function<void()> changed_;
 };
 
 std::string pixelText(float pixels) { return std::to_string(int(std::lround(pixels))); }
@@ -195,9 +201,14 @@ void DNVideoEditorController::connectControls() {
     on(fontButton, [](auto& c, auto& s) { c.openFontSetPanel(&s); });
     on(colorButton, [](auto& c, auto& s) { c.openColorPanel(&s); });
     on(watermarkTextInput, [](auto& c, auto& s) { c.textWatermarkNewInput(&s); });
-    auto textWatcher = std::make_shared<FieldEndWatcher>([weak] {
-        if (auto alive = weak.lock(); alive && !alive->refreshing_) alive->textWatermarkNewInput(alive->watermarkTextInput.get());
-    });
+    auto textWatcher = std::make_shared<FieldEndWatcher>(
+        [weak] {
+            if (auto alive = weak.lock(); alive && !alive->refreshing_)
+                alive->textWatermarkNewInput(alive->watermarkTextInput.get());
+        },
+        [weak] {
+            if (auto alive = weak.lock(); alive && !alive->refreshing_) alive->textWatermarkTyped();
+        });
     fieldWatchers_.push_back(textWatcher);
     watermarkTextInput->setDelegate(textWatcher);
     transparencySlider->setContinuous(true);

@@ -154,13 +154,24 @@ void DNVideoEditorController::setWatermarkWidth(float pixels) { setWatermarkMemb
 void DNVideoEditorController::setWatermarkHeight(float pixels) { setWatermarkMember(DNVideoEditorRectHeight, pixels); }
 
 void DNVideoEditorController::textWatermarkNewInput(platform::Control*) {
+    textWatermarkTyped();
+    typedBox_.reset();
+}
+
+// The text reaches the placement as it is typed. The first text sizes the box to itself, and goes
+// on doing so key by key while that typing lasts, unless the user moved or sized the box meanwhile.
+void DNVideoEditorController::textWatermarkTyped() {
     if (!edit() || watermarkTypeIndex() != kWatermarkText) return;
     const std::string text = watermarkTextInput->stringValue();
-    watermark->setText(text.empty() ? std::nullopt : std::optional<std::string>(text));
+    const bool sizedByTyping = watermark->text() && typedBox_ && *typedBox_ == watermark->selectionArea();
+    const bool first = !watermark->text() || sizedByTyping;
+    const std::optional<std::string> shown = text.empty() ? std::nullopt : std::optional<std::string>(text);
+    watermark->setText(shown);
+    if (sizedByTyping) watermark->calculateStringRect(shown);
+    typedBox_ = first && shown ? std::optional<platform::Rect>(watermark->selectionArea()) : std::nullopt;
     watermark->setNeedsDisplay(true);
     watermarkTextInput->setToolTip(text);
-    edit()->setTextOfWatermark(watermark->text().value_or(std::string()));
-    // The first text sizes the box to itself: the numbers show the new box at once.
+    edit()->setTextOfWatermark(text);
     if (!refreshing_) refreshControls();
 }
 

@@ -236,7 +236,10 @@ public:
     float watermarkMaxHeight() const;
     // Lays the placement view over the edited picture after a crop, turn or mirror.
     void updateWatermarkFrame();
+    // The text field's end (Return or leaving it): the text as typed, and the box is the user's.
     void textWatermarkNewInput(platform::Control* sender);
+    // Each change of the text field while it is typed in.
+    void textWatermarkTyped();
     // A readable picture becomes the watermark; any other file is named in a message and changes
     // nothing.
     void chooseWatermarkImage(const std::string& path);
@@ -383,6 +386,8 @@ private:
     bool isDVDNode_ = false;
     bool shown_ = false;
     bool refreshing_ = false;
+    // The box the first text's typing sized, while that typing lasts.
+    std::optional<platform::Rect> typedBox_;
     std::string lastMessage_;
     MessageTopic messageTopic_ = MessageTopic::Preview;
     std::vector<std::shared_ptr<platform::TextFieldDelegate>> fieldWatchers_;

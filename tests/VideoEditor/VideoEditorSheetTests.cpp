@@ -875,11 +875,14 @@ TEST_F(VideoEditorSheet, TheWatermarkNumbersMoveThePlacementWithinThePicture) {
     }
 }
 
-// The numbers follow the box at once: after the first text, typed key by key and left by moving
-// on, sized the box to itself, and after a chosen picture gave it its own proportions.
+// The box and the numbers follow at once, with the preview paused: key by key the first text is
+// drawn and sizes the box to itself; once left, the box is the user's and later texts keep it; a
+// chosen picture gives the box its own proportions.
 TEST_F(VideoEditorSheet, TheWatermarkNumbersFollowTheBoxAndAPictureKeepsItsProportions) {
-    open("clip.mp4", DNVideoEditorTabIndexWatermark);
+    auto node = open("clip.mp4", DNVideoEditorTabIndexWatermark);
     ASSERT_TRUE(playing());
+    editor->pauseAndContinesEditVideo(nullptr);
+    ASSERT_TRUE(runUntil([&] { return editor->renderControl()->isPaused(); }, 10));
     editor->setEnableWaterMark(true);
     editor->setWatermarkTypeIndex(1);
     editor->refreshControls();
@@ -897,16 +900,37 @@ TEST_F(VideoEditorSheet, TheWatermarkNumbersFollowTheBoxAndAPictureKeepsItsPropo
     const std::vector<std::string> before = shown();
     ASSERT_EQ(before, box());
 
-    editor->panel->makeFirstResponder(editor->watermarkTextInput.get());
-    auto* typing = qobject_cast<QWidget*>(kittest::qtWindow(*editor->panel)->focusObject());
-    ASSERT_TRUE(typing);
-    for (const QChar letter : QString("Summer holiday"))
-        QTest::sendKeyEvent(QTest::Click, typing, Qt::Key_unknown, QString(letter), Qt::NoModifier);
-    editor->panel->makeFirstResponder(editor->watermarkLeftField.get());
-    kittest::pump();
-    EXPECT_EQ(editor->watermark->text(), std::optional<std::string>("Summer holiday"));
+    // Typed key by key into the focused field, which is then left; the box's widths as each key
+    // left it.
+    const auto type = [&](const QString& text) {
+        std::vector<double> widths;
+        editor->panel->makeFirstResponder(editor->watermarkTextInput.get());
+        auto* typing = qobject_cast<QWidget*>(kittest::qtWindow(*editor->panel)->focusObject());
+        EXPECT_TRUE(typing);
+        if (!typing) return widths;
+        std::string typed = editor->watermarkTextInput->stringValue();
+        for (const QChar letter : text) {
+            QTest::sendKeyEvent(QTest::Click, typing, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            typed += QString(letter).toStdString();
+            SCOPED_TRACE(typed);
+            EXPECT_EQ(editor->watermark->text(), std::optional<std::string>(typed));
+            EXPECT_TRUE(editor->watermark->image().isValid()) << "the box is drawn";
+            EXPECT_EQ(shown(), box());
+            widths.push_back(editor->watermark->selectionArea().width());
+        }
+        editor->panel->makeFirstResponder(editor->watermarkLeftField.get());
+        kittest::pump();
+        return widths;
+    };
+    const std::vector<double> widths = type("Summer holiday");
+    ASSERT_FALSE(widths.empty());
+    EXPECT_GT(widths.back(), widths.front()) << "the box follows the first text as it is typed";
     EXPECT_NE(box(), before) << "the first text sizes the box";
     EXPECT_EQ(shown(), box());
+    const Rect sized = editor->watermark->selectionArea();
+    type(" 2027");
+    EXPECT_EQ(editor->watermark->selectionArea(), sized) << "a later text keeps the box";
+    EXPECT_EQ(node->textOfWatermark(), "Summer holiday 2027");
 
     // A 32x16 picture in a box of another shape: the box takes the picture's 2 : 1.
     editor->setWatermarkTypeIndex(0);
