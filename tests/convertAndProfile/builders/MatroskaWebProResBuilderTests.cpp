@@ -80,11 +80,11 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
 
 TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
     const std::vector<BuilderScenario> scenarios = {
-        {"nothing to select",
+        {"nothing to select maps nothing and keeps the source's subtitles out",
          10,
          [](DNFileNode&, DNEncoderConfig&) {},
-         {{"-ac", "2", "-metadata"}, {"genre=Video", "-f", "matroska"}},
-         {"-map", "-an", "-sn", "-c:s", "-r"},
+         {{"-ac", "2", "-metadata"}, {"genre=Video", "-sn", "-f", "matroska"}},
+         {"-map", "-an", "-c:s", "-r"},
          10},
         {"an embedded subtitle is copied as a stream, which selects every stream",
          10,

@@ -106,6 +106,55 @@ TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
     EXPECT_GT(built, 0) << "the H.264 profiles at least have their builders";
 }
 
+// Every family of file builders, from the shipped profile, with a source of two sound tracks and
+// a text subtitle that the user disabled: whichever sound is chosen (the first, the second, none)
+// and whether or not the engine counts the streams as the inspection does, the vector says "-sn"
+// and maps no subtitle stream, so the engine takes none into the output.
+TEST(Registry, NoFileBuilderLetsADisabledSubtitleIntoTheOutput) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const struct {
+        const char* name;
+        int audio;
+        bool sameStreams;
+    } choices[] = {
+        {"first sound", 0, true},
+        {"second sound", 1, true},
+        {"no sound chosen", -1, true},
+        {"first sound, streams counted otherwise", 0, false},
+    };
+    std::set<std::string> builders;
+    for (const std::string& path : profilePaths("Video")) {
+        auto profile = DNProfile::parserFromContentOfFile(path);
+        DNArgvAssembler builder = DNFindDAZuruzivArgvAssembler(profile->argvAssembler());
+        if (builder == nullptr) continue;
+        builders.insert(profile->argvAssembler());
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(path + ", " + choice.name);
+            auto node = fileNode("/media/in.mkv", 640, 480, 12.5f, 2);
+            node->setProfile(profile->copy());
+            node->setSameStreams(choice.sameStreams);
+            auto subtitle = std::make_shared<DNTSubtitle>();
+            subtitle->setSid(4);
+            subtitle->setCodecID("S_TEXT/ASS");
+            node->subtitleTracks() = {subtitle};
+            node->setting()->setSubtitleEnable(false);
+            node->setting()->setSubtitleIndex(-1);
+            node->setting()->setAudioIndex(choice.audio);
+            DNArgvRecordPtr record = builder(node, 0, config(folder));
+            ASSERT_NE(record, nullptr);
+            const auto arguments = record->arguments();
+            EXPECT_TRUE(contains(arguments, "-sn")) << ::testing::PrintToString(arguments);
+            EXPECT_FALSE(contains(arguments, "-c:s")) << ::testing::PrintToString(arguments);
+            for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+                if (arguments[i] != "-map") continue;
+                EXPECT_EQ(arguments[i + 1].find(":#4"), std::string::npos) << arguments[i + 1];
+                EXPECT_EQ(arguments[i + 1].find(":s"), std::string::npos) << arguments[i + 1];
+            }
+        }
+    }
+    EXPECT_EQ(builders.size(), DNDAZuruzivArgvAssemblerRows().size()) << "a family went untried";
+}
+
 TEST(Registry, EveryFileRowHasABuilderAndAShippedProfileThatNamesIt) {
     std::set<std::string> named;
     for (const std::string& path : profilePaths("Video")) {

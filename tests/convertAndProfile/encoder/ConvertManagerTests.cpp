@@ -176,6 +176,96 @@ TEST(ConvertManager, AnOutputGetsNoMoreChannelsThanItsSourceHas) {
     }
 }
 
+namespace {
+
+// A Matroska source of a second and a half with two sound tracks and an ASS subtitle, made here.
+std::string mkvWithTwoSoundsAndASubtitle() {
+    const std::string folder = vantrel::testing::makeTempFolder("mkvsource");
+    const std::string subtitle = vantrel::testing::writeFile(
+        folder + "/words.ass",
+        "[Script Info]\nScriptType: v4.00+\nPlayResX: 160\nPlayResY: 120\n\n[V4+ Styles]\n"
+        "Format: Name, Fontname, Fontsize, PrimaryColour, Bold, Italic, Alignment, MarginL, MarginR, "
+        "MarginV\nStyle: Default,Sans,16,&H00FFFFFF,0,0,2,10,10,10\n\n[Events]\n"
+        "Format: Layer, Start, End, Style, Text\nDialogue: 0,0:00:00.00,0:00:01.50,Default,Words\n");
+    const std::string path = folder + "/two sounds.mkv";
+    dazuruziv::testing::captureOutput({"ffmpeg",
+                                       "-nostdin",
+                                       "-loglevel",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=size=160x120:rate=25:duration=1.5",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:duration=1.5",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=880:duration=1.5",
+                                       "-i",
+                                       subtitle,
+                                       "-map",
+                                       "0",
+                                       "-map",
+                                       "1",
+                                       "-map",
+                                       "2",
+                                       "-map",
+                                       "3",
+                                       "-c:v",
+                                       "mpeg4",
+                                       "-c:a",
+                                       "aac",
+                                       "-c:s",
+                                       "ass",
+                                       path});
+    return path;
+}
+
+// The kinds of the streams of a file as ffprobe lists them, one a line.
+std::string streamKindsOf(const std::string& path) {
+    return dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path});
+}
+
+}  // namespace
+
+// "Disabled Subtitle" keeps the source's subtitle out of an MKV output whichever sound is chosen;
+// a chosen subtitle is carried.
+TEST(ConvertManager, ADisabledSubtitleStaysOutOfTheMKVOutputWhicheverSoundIsChosen) {
+    const std::string folder = useNewOutputFolder();
+    const std::string source = mkvWithTwoSoundsAndASubtitle();
+    ASSERT_EQ(streamKindsOf(source), "video\naudio\naudio\nsubtitle\n");
+    const struct {
+        const char* name;
+        int audio;
+        int subtitle;
+        const char* kinds;
+    } cases[] = {
+        {"first-sound", 0, -1, "video\naudio\n"},
+        {"second-sound", 1, -1, "video\naudio\n"},
+        {"subtitle-chosen", 0, 0, "video\naudio\nsubtitle\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = DNFileNode::fileNodeWithFile(source, false);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->audioTracks().size(), 2u);
+        ASSERT_EQ(node->subtitleTracks().size(), 1u);
+        node->setProfile(catalogueProfile("MKV_profile"));
+        node->nodeInfo()->setOutputName(c.name);
+        node->setting()->setAudioIndex(c.audio);
+        node->setting()->setSubtitleEnable(c.subtitle >= 0);
+        node->setting()->setSubtitleIndex(c.subtitle);
+        LogWatch log;
+        ASSERT_EQ(convert(node), 0) << log.added();
+        EXPECT_EQ(streamKindsOf(folder + "/" + c.name + ".mkv"), c.kinds) << log.added();
+    }
+}
+
 TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
     const std::string folder = useNewOutputFolder();
     auto show = slideshow_test::renderedSlideshow(catalogueProfile("MOV_H264_profile"), "Trip");

@@ -37,7 +37,7 @@ DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNod
         appendSoundFilter(build);
         build.appendMetadata();
         build.appendStreamMap();
-        build.append("-sn");
+        build.appendSubtitleStream();
         build.append({"-f", "dv"});
     };
     return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DV_With_DAZuruziv", steps);

@@ -17,7 +17,7 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         build.appendFilterGraph();
         build.appendSoundFilter();
         build.appendStreamMap();
-        build.append("-sn");
+        build.appendSubtitleStream();
         build.append({"-f", "dvd", "-target", target + "-dvd"});
     };
     return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DVD_With_DAZuruziv", steps);

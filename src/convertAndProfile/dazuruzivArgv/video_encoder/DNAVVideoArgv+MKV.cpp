@@ -59,17 +59,15 @@ void appendVideoEncoder(DNFileArgvBuild& build, MKVFlavour flavour) {
 }
 
 void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
-    DNFileNode& node = build.node();
-    const DNNodeSetting& setting = build.setting();
-    if (!build.mapsStreams() && setting.subtitleIndex() < 0 && !build.filterGraph()) return;
-    build.appendPictureAndSoundMap();
+    if (build.mapsStreams() || build.setting().subtitleIndex() >= 0 || build.filterGraph())
+        build.appendPictureAndSoundMap();
+    std::optional<std::string> carried;
     if (subtitle == SubtitleKind::File) {
-        build.append({"-map", "1:0"});
+        carried = "1:0";
     } else if (subtitle == SubtitleKind::Stream) {
-        build.append({"-map", GenSubtitleStreamMark(node, build.config(), false)});
-    } else if (subtitle == SubtitleKind::None) {
-        build.append("-sn");
+        carried = GenSubtitleStreamMark(build.node(), build.config(), false);
     }
+    build.appendSubtitleStream(carried);
 }
 
 DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,

@@ -444,6 +444,14 @@ void DNFileArgvBuild::appendStreamMap() {
     appendPictureAndSoundMap();
 }
 
+void DNFileArgvBuild::appendSubtitleStream(const std::optional<std::string>& chosenStream) {
+    if (chosenStream) {
+        append({"-map", *chosenStream});
+    } else {
+        append("-sn");
+    }
+}
+
 void DNFileArgvBuild::appendPictureAndSoundMap() {
     append({"-map", graphMakesPicture_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
     if (makesSilence()) {
@@ -474,7 +482,7 @@ void DNFileArgvBuild::appendFilteredStreams(std::string_view audioEncoder) {
     appendAudio(audioEncoder);
     appendMetadata();
     appendStreamMap();
-    append("-sn");
+    appendSubtitleStream();
 }
 
 void DNFileArgvBuild::appendChapters() {

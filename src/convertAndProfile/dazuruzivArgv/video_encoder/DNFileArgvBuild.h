@@ -168,13 +168,17 @@ public:
     // 100 %; nothing when no step applies or no sound is chosen.
     void appendSoundFilter(std::string_view ownSteps = {});
     // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
-    // appendMetadata(), appendStreamMap() and "-sn".
+    // appendMetadata(), appendStreamMap() and appendSubtitleStream().
     void appendFilteredStreams(std::string_view audioEncoder);
     void appendMetadata();
     // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream
     // (the graph's silence for a member without sound of a group joined with sound), or "-an"
     // without audio; only when streams must be mapped or there is a graph.
     void appendStreamMap();
+    // Where every builder decides the subtitle: "-map" with the stream a builder carries the chosen
+    // subtitle in, else "-sn". Without "-sn" the engine takes a subtitle stream of the source into
+    // a container that holds one, whether or not the user chose a subtitle or disabled it.
+    void appendSubtitleStream(const std::optional<std::string>& chosenStream = std::nullopt);
     // The two "-map" of appendStreamMap (or "-an"), whether or not streams must be mapped.
     void appendPictureAndSoundMap();
     // The pixel format the frame writes after the builder's steps: 8-bit 4:2:0, the one every
