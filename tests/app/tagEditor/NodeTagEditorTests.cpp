@@ -164,18 +164,20 @@ TEST_F(NodeTagEditorTest, TheTypedTagsReachTheConvertedFile) {
     typeInto(*editor->name, "Summer at the lake");
     typeInto(*editor->artist, "Zoë & Björn");
     typeInto(*editor->genre, "Home movie");
+    typeInto(*editor->comments, "Shot at dawn: \"calm\" water");
     press(Qt::Key_Return);
     ASSERT_EQ(node->nodeInfo()->outputName(), "Summer at the lake.mp4");
 
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0);
     const std::string output = folder + "/Summer at the lake.mp4";
     ASSERT_EQ(encoder_test::entriesOf(folder), std::vector<std::string>{"Summer at the lake.mp4"});
-    const std::string tags =
-        dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-show_entries",
-                                           "format_tags=title,artist,genre", "-of", "default=nw=1", output});
+    const std::string tags = dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-show_entries",
+                                                                "format_tags=title,artist,genre,comment",
+                                                                "-of", "default=nw=1", output});
     EXPECT_NE(tags.find("TAG:title=Summer at the lake\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("TAG:artist=Zoë & Björn\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("TAG:genre=Home movie\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:comment=Shot at dawn: \"calm\" water\n"), std::string::npos) << tags;
 }
 
 class NodeTagEditorLayoutTest : public layout_checks::LanguageTest {};

@@ -340,18 +340,22 @@ TEST(DVDBlocks, TagsNameTheOutputAndMarkAbsentArtistAndGenre) {
         const char* display;
         const char* artist;
         const char* genre;
+        const char* comments;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "", "", "name=\"MOVIE\":artist=\"unknown\":genre=\"unknown\""},
-        {"X", "A", "Drama", "name=\"X\":artist=\"A\":genre=\"Drama\""},
-        {"The \"Big\" One", "\"", "", "name=\"The _Big_ One\":artist=\"_\":genre=\"unknown\""},
+        {"", "", "", "", "name=\"MOVIE\":artist=\"unknown\":genre=\"unknown\""},
+        {"X", "A", "Drama", "", "name=\"X\":artist=\"A\":genre=\"Drama\""},
+        {"The \"Big\" One", "\"", "", "", "name=\"The _Big_ One\":artist=\"_\":genre=\"unknown\""},
+        {"X", "", "", "Shot \"here\": at dawn",
+         "name=\"X\":artist=\"unknown\":genre=\"unknown\":comment=\"Shot _here_: at dawn\""},
     };
     for (const Case& c : cases) {
         auto node = dvdNode();
         node->nodeInfo()->setDisplayName(c.display);
         node->nodeInfo()->setArtist(c.artist);
         node->nodeInfo()->setGenre(c.genre);
+        node->nodeInfo()->setComments(c.comments);
         EXPECT_EQ(blockArguments(node, 0, dvdConfig(), [](DNMEDVDArgvBuild& b) { b.appendTags(); }),
                   (std::vector<std::string>{"-info", c.expected}));
     }

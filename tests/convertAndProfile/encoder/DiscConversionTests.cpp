@@ -264,6 +264,23 @@ TEST(DiscConversion, TwoPassTitleOfTheTestDiscConvertsForRealIntoOnePlayableFile
     EXPECT_TRUE(temporaryEntries("QV_").empty());
 }
 
+// The tag sheet's texts reach a title's output, the comments with the title; a double quote, which
+// the engine's tag option cannot carry, comes out as "_".
+TEST(DiscConversion, TheSheetsTagsReachTheOutputOfATitleOfTheTestDisc) {
+    DNQVEncoderSetLibraryPath({});
+    const std::string folder = useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Tiny", dvdFixtureFolder());
+    dvd->nodeInfo()->setDisplayName("Tiny trip");
+    dvd->nodeInfo()->setComments("Shot at dawn: \"calm\" water");
+    LogWatch log;
+    ASSERT_EQ(convert(dvd, 1), 0) << log.added();
+    const std::string tags = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-show_entries", "format_tags=title,comment", "-of", "default=nw=1",
+         dvd->titleAtIndex(1)->outputName()});
+    EXPECT_NE(tags.find("TAG:title=Tiny trip\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("TAG:comment=Shot at dawn: _calm_ water\n"), std::string::npos) << tags;
+}
+
 // Titles 1 and 3 of the test DVD differ in size; joined, they make one file of their summed length.
 TEST(DiscConversion, MergedTitlesOfTheTestDiscJoinForRealIntoOneFile) {
     DNQVEncoderSetLibraryPath({});

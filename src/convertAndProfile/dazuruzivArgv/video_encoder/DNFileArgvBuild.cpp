@@ -106,6 +106,7 @@ void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags) {
     if (!tags.displayName().empty()) writer.append({"-metadata", "title=" + tags.displayName()});
     if (!tags.artist().empty()) writer.append({"-metadata", "artist=" + tags.artist()});
     if (!tags.genre().empty()) writer.append({"-metadata", "genre=" + tags.genre()});
+    if (!tags.comments().empty()) writer.append({"-metadata", "comment=" + tags.comments()});
 }
 
 std::unique_ptr<DNFileArgvBuild> DNFileArgvBuild::begin(const std::shared_ptr<NXBasicMediaNode>& node,

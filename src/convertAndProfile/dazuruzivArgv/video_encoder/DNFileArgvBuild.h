@@ -43,7 +43,7 @@ private:
     std::string failure_;
 };
 
-// "-metadata" "title=..." then artist and genre, each only when the tag has a text.
+// "-metadata" "title=..." then artist, genre and comment, each only when the tag has a text.
 void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags);
 
 // The profile's audio options, for builders that write them without a build (a group's join):

@@ -216,9 +216,11 @@ void DNMEDVDArgvBuild::appendFrameRate() {
 void DNMEDVDArgvBuild::appendTags() {
     const DNNodeInfo& tags = *node_->nodeInfo();
     const std::string& name = tags.displayName().empty() ? tags.outputName() : tags.displayName();
-    append({"-info", fmt::format("name=\"{}\":artist=\"{}\":genre=\"{}\"", DNMEDVDInfoText(name),
-                                 DNMEDVDInfoText(tags.artist().empty() ? "unknown" : tags.artist()),
-                                 DNMEDVDInfoText(tags.genre().empty() ? "unknown" : tags.genre()))});
+    std::string info = fmt::format("name=\"{}\":artist=\"{}\":genre=\"{}\"", DNMEDVDInfoText(name),
+                                   DNMEDVDInfoText(tags.artist().empty() ? "unknown" : tags.artist()),
+                                   DNMEDVDInfoText(tags.genre().empty() ? "unknown" : tags.genre()));
+    if (!tags.comments().empty()) info += fmt::format(":comment=\"{}\"", DNMEDVDInfoText(tags.comments()));
+    append({"-info", info});
 }
 
 void DNMEDVDArgvBuild::appendAudioTrack() {

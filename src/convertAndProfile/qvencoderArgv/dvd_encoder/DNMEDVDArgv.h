@@ -121,7 +121,7 @@ public:
     // source's.
     void appendFrameRate();
     // "-info" and name="...":artist="...":genre="..." (display name, else output name; "unknown"
-    // for an absent artist or genre).
+    // for an absent artist or genre), then :comment="..." when the comments have a text.
     void appendTags();
     // "-aid" and the chosen stream's number, remembering its language for forced subtitles; else
     // "-nosound".
