@@ -17,6 +17,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_support import DVD_FIXTURE_MAKER, MEDIA_CACHE, Timeout, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import (  # noqa: E402
+    CLEAR_ALL_BUTTON,
     DONE_FROM_TOP_RIGHT,
     DVD_ROW_PLAY_ICON,
     LIST_ORIGIN,
@@ -46,8 +47,6 @@ FULL_TITLE_PROFILE = (450, 166)
 MKV_BACKUP_PROFILE = (450, 318)
 # A DVD row's profile icon, from the row's top left.
 DVD_ROW_PROFILE_ICON = (512, 43)
-# The toolbar's Clear All button.
-CLEAR_ALL_BUTTON = (691, 50)
 IPHONE_PROFILE_TITLE = "iPhone 3GS (H.264)"
 # In a title row, from the row's top left: the check box and the audio pop-up.
 TITLE_CHECK = (18, 15)

@@ -3,8 +3,8 @@
 files from the command line, the Add panel, a drag from another program and a second launch,
 a batch stopped and started again, conversions checked with ffprobe, the language switch with its
 relaunch (the file panel in German too), bad input run as an ordinary user, and a DVD's rows in the
-list.
-Usage: vantrel_e2e.py conversion|language|bad_input|dvd_rows"""
+list, and files chosen in its place.
+Usage: vantrel_e2e.py conversion|language|bad_input|dvd_rows|files_over_a_disc"""
 
 import os
 import subprocess
@@ -44,6 +44,8 @@ MP4_FORMAT = (60, 65)
 DONE_FROM_TOP_RIGHT = (66, 451)
 # An alert's right-most button, from the alert's bottom right corner.
 ALERT_BUTTON_FROM_BOTTOM_RIGHT = (52, 24)
+# The conflict question's Continue, left of its Cancel, from the alert's bottom right corner.
+CONTINUE_FROM_BOTTOM_RIGHT = (145, 24)
 # A corner of the screen that no window covers.
 POINTER_PARKING = (1279, 899)
 # Where the drag source sits: below the main window's right end.
@@ -54,6 +56,8 @@ ADD_DVD_BUTTON = (207, 50)
 DVD_FOLDER_TAB = (175, 30)
 DVD_FOLDER_BROWSE = (455, 125)
 SHEET_OK_FROM_BOTTOM_RIGHT = (65, 33)
+# The toolbar's Clear All button.
+CLEAR_ALL_BUTTON = (691, 50)
 # The DVD chooser's category list ends with the backups: scrolled down, they are its last row.
 DVD_CATEGORY_LIST = (95, 250)
 DVD_BACKUP_CATEGORY = (95, 413)
@@ -63,7 +67,7 @@ FULL_TITLE_PROFILE = (450, 166)
 LIST_ORIGIN = (8, 109)
 DVD_DISCLOSURE = (25, 42)
 DVD_REMOVE = (588, 65)
-DVD_ROW_HEIGHT, TITLE_ROW_HEIGHT = 85, 30
+DVD_ROW_HEIGHT, TITLE_ROW_HEIGHT, FILE_ROW_HEIGHT = 85, 30, 115
 LIST_SIZE = (600, 490)
 # A row's play icon, shown while the pointer is over its thumbnail: the first file row's and the
 # first DVD row's, from the main window's top left.
@@ -179,11 +183,12 @@ class Vantrel:
 
     # --- what the user does
 
-    def choose_mp4_profile(self, shot_name=None):
-        """The chooser that follows the first load: Common Video, MP4, then Done; with a shot name,
-        a picture of the MP4 profiles (their summaries and the Recommended mark) on the way."""
+    def choose_mp4_profile(self, shot_name=None, offer=1):
+        """The chooser that follows the first load (the offer-th of the run): Common Video, MP4,
+        then Done; with a shot name, a picture of the MP4 profiles (their summaries and the
+        Recommended mark) on the way."""
         chosen = len(self.log_lines("-->profile:"))
-        self.session.wait_for_log("Need to show profile list", timeout=60)
+        self.session.wait_for_log("Need to show profile list", count=offer, timeout=60)
         chooser = self.new_window(set(), "the profile chooser", min_width=600)
         picture = chooser.shot()
         chooser.click(*COMMON_VIDEO_CATEGORY)
@@ -228,6 +233,10 @@ class Vantrel:
         before = self.window_ids()
         self.main.focus()
         self.display.key("ctrl+o")
+        self.choose_in_panel(before, folder, names)
+
+    def choose_in_panel(self, before, folder, names):
+        """The names typed into the Add Video Files panel, the first window not in before."""
         panel = self.new_window(before, "the Add Video Files panel")
         panel.focus()
         self.display.type(f"{folder}/")
@@ -611,6 +620,53 @@ class DvdRows(E2ETest):
         return rows
 
 
+class FilesOverADisc(E2ETest):
+    """Files chosen in the place of a listed DVD, after the conflict question."""
+
+    def test_files_chosen_after_the_conflict_question_all_get_their_rows(self):
+        session = self.session("dvd-then-files")
+        session.seed_defaults()
+        dvd = make_dvd(session.sources)
+        files = [session.add_source("app-clip.mp4", f"{name}.mp4") for name in ("one", "two", "three")]
+        app = Vantrel(session)
+        app.display.move(*POINTER_PARKING)
+        empty = DvdRows.list_picture(app)
+        app.load_dvd_folder(dvd)
+        DvdRows.choose_full_title_profile(self, app)
+        session.wait_for_log("DVD has 3 titles")
+
+        # Add Video Files: the question, Continue, then three files at once in the panel.
+        before = app.window_ids()
+        app.main.focus()
+        app.display.key("ctrl+o")
+        question = app.alert(before, "the conflict question")
+        _, _, w, h = question.geometry()
+        question.click(w - CONTINUE_FROM_BOTTOM_RIGHT[0], h - CONTINUE_FROM_BOTTOM_RIGHT[1])
+        app.gone(question, "the question to close")
+        app.choose_in_panel(before, session.sources, [f.name for f in files])
+        # Offered again: the list was emptied for the files.
+        app.choose_mp4_profile(offer=2)
+        listed = wait_until(lambda: (picture := DvdRows.list_picture(app)) and self.file_rows_shown(picture) == 3
+                            and picture, 15, "a row for each of the three files")
+        save_shot(listed, "main-window-files-after-the-conflict")
+
+        app.main.click(*CLEAR_ALL_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        # A row kept from a node that left the list would stay drawn over the empty list's picture.
+        wait_until(lambda: DvdRows.list_picture(app).rgb == empty.rgb, 15,
+                   "the empty-list picture after Clear All")
+        self.expect_clean_exit(app, app.quit())
+
+    @staticmethod
+    def file_rows_shown(picture):
+        """How many file-row bands from the list's top hold something."""
+        rows = 0
+        while rows * FILE_ROW_HEIGHT < picture.height and DvdRows.has_ink(picture, rows * FILE_ROW_HEIGHT,
+                                                                          FILE_ROW_HEIGHT):
+            rows += 1
+        return rows
+
+
 class BadInput(E2ETest):
     """Run as an ordinary user, whom file modes stop: nobody when the tests run as root, whom they
     do not stop, else the user running them."""
@@ -721,5 +777,6 @@ class BadInput(E2ETest):
 
 
 if __name__ == "__main__":
-    cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput, "dvd_rows": DvdRows}
+    cases = {"conversion": Conversion, "language": Language, "bad_input": BadInput, "dvd_rows": DvdRows,
+             "files_over_a_disc": FilesOverADisc}
     sys.exit(run_cases(cases[sys.argv[1]]))
