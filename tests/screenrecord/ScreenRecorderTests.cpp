@@ -31,6 +31,7 @@
 #include "screenrecord/DNSRWindowController.h"
 #include "screenrecord/DNScreenRecorder.h"
 #include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 
 using platform::Point;
@@ -263,6 +264,7 @@ TEST_F(RecorderWindow, ARecordingsFolderThatTakesNoFilesIsRefusedWhenChosenAndBe
     const auto readOnly =
         vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
     const std::string before = setting->targetFolder();
     controller->window()->makeKeyAndOrderFront();
     controller->onSettingClick(nullptr);

@@ -22,6 +22,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
 #include "support/MountedFolder.h"
+#include "support/RunTests.h"
 #include "support/TestEnvironment.h"
 #include "youtube/DNYoutubeDownloadManager.h"
 #include "youtube/views/DNYoutubeCell.h"
@@ -213,6 +214,7 @@ TEST_F(WindowDownloads, ASaveToFolderThatTakesNoFilesIsRefusedWhenChosenAndBefor
     const auto readOnly =
         vantrel::testing::MountedFolder::readOnly(vantrel::testing::makeTempFolder("read-only"));
     if (!readOnly.whyNot().empty()) GTEST_SKIP() << "no read-only folder here: " << readOnly.whyNot();
+    vantrel::testing::noteWeakerForm(readOnly.weakerForm());
     const auto setting = DNSetting::shareSetting()->downloadSetting();
     const std::string stored = setting->downloadTarget();
     platform::fakes::ScopedAlertPresenter alerts;
