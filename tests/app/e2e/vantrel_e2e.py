@@ -698,9 +698,12 @@ class BadInput(E2ETest):
         before = app.window_ids()
         status, output = session.run_once([text, locked])
         self.assertEqual(status, 0, output)
-        self.expect_alert(app, before, "the alert naming the files not added", f"passed over {locked}",
-                          "bad-sources-alert")
-        self.assertTrue(app.log_lines(f"passed over {text}"), "the text file is not reported")
+        # Each with the reason the alert gives it: a file that cannot be read is not taken for one
+        # that is no video.
+        self.expect_alert(app, before, "the alert naming the files not added",
+                          f"passed over {locked}: cannot be read (permission denied)", "bad-sources-alert")
+        self.assertTrue(app.log_lines(f"passed over {text}: is not a media file the program can read"),
+                        f"the text file is not reported as such: {app.log_lines('passed over')}")
         added = app.log_lines("create video node ok")
         self.assertEqual(len(added), 1, added)
         self.assertIn(str(good), added[0])
