@@ -38,6 +38,8 @@ SLIDER_MIDDLE = (790, 330)
 # The inside of the position slider's track, one row through its middle.
 SLIDER_TRACK = (702, 330, 177, 1)
 CLIP_SECONDS = 120  # app-two-minutes.mkv
+# Where that clip's pictures show the seconds counter: (x, y, width, height).
+COUNTER_AREA = (212, 86, 84, 68)
 FULL_SCREEN_BUTTON = (800, 365)
 # The time left, right of the position slider (clear of its knob).
 TIME_LEFT_LABEL = (886, 322, 80, 16)
@@ -65,6 +67,27 @@ def snapshot_seconds(path):
     grey = subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-f", "rawvideo", "-pix_fmt", "gray",
                            "-"], capture_output=True, check=True, timeout=60).stdout
     return sum(grey) / len(grey) / GREY_PER_SECOND
+
+
+def counter_part(path, every_second=False):
+    """The part of the two-minute clip's pictures that shows the seconds counter, as grey bytes: of
+    a picture file, or of a picture from the middle of each second of the clip."""
+    x, y, width, height = COUNTER_AREA
+    pick = "select=eq(mod(n\\,25)\\,12)," if every_second else ""
+    return subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-i", str(path), "-vf",
+                           f"{pick}crop={width}:{height}:{x}:{y}", "-vsync", "0", "-f", "rawvideo", "-pix_fmt",
+                           "gray", "-"], capture_output=True, check=True, timeout=120).stdout
+
+
+def counter_seconds(picture, clip):
+    """The second of the two-minute clip that a picture of it shows: its counter compared with the
+    clip's own, read from the middle of each second."""
+    size = COUNTER_AREA[2] * COUNTER_AREA[3]
+    counter = counter_part(picture)
+    counters = counter_part(clip, every_second=True)
+    seconds = [counters[i:i + size] for i in range(0, len(counters) - size + 1, size)]
+    assert len(seconds) == CLIP_SECONDS, f"{len(seconds)} seconds read from {clip}"
+    return min(range(len(seconds)), key=lambda s: sum(abs(a - b) for a, b in zip(seconds[s], counter)))
 
 
 def png_size(path):
@@ -185,10 +208,15 @@ class Preview(E2ETest):
         wait_until(lambda: self.position_fill(app) > sought, 30, "the playback to go on from the middle")
         self.assertGreater(self.position_fill(app), middle, "the player went back from the sought middle")
         save_shot(app.main.shot(), "preview-sought")
+        # The slider moves under the click by itself: what the player shows tells where it went.
         app.main.click(*SNAPSHOT_BUTTON)
         shot = session.home / "Pictures" / "shot0001.png"
         wait_until(shot.exists, 15, "the snapshot in the snapshot folder")
         wait_until(lambda: png_size(shot) == (320, 240), 5, "the whole snapshot")
+        shown = counter_seconds(shot, clip)
+        sought_seconds = clicked / SLIDER_TRACK[2] * CLIP_SECONDS
+        self.assertGreaterEqual(shown, sought_seconds - 2, "the player did not go to the place sought")
+        self.assertLess(shown, sought_seconds + 30, "the player went past the place sought")
 
         # Full screen: the bar comes with the mouse; its control and Escape bring the preview back.
         full = self.full_screen(app)
