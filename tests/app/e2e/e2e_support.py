@@ -83,28 +83,34 @@ class Image:
         self.width, self.height, self.rgb = width, height, rgb
 
     @staticmethod
-    def from_xwd(data):
-        fields = struct.unpack(">25I", data[:100])
+    def from_xwd(frame, region=None):
+        """The picture in an XWD file open for reading, or the region (x, y, width, height) of it:
+        only the rows of a region are read, so that a small one is a cheap look."""
+        fields = struct.unpack(">25I", frame.read(100))
         header_size, _, pixmap_format, _, width, height = fields[:6]
         byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
         masks, ncolors = fields[14:17], fields[19]
         if pixmap_format != 2 or bits_per_pixel not in (24, 32):
             raise ValueError("only true-colour screenshots are read")
+        x, y, w, h = region or (0, 0, width, height)
+        x, y = max(0, x), max(0, y)
+        w, h = max(0, min(w, width - x)), max(0, min(h, height - y))
         size = bits_per_pixel // 8
-        start = header_size + ncolors * 12
+        frame.seek(header_size + ncolors * 12 + y * bytes_per_line)
+        data = frame.read(h * bytes_per_line)
         shifts = [(m & -m).bit_length() - 1 for m in masks]
-        rgb = bytearray(width * height * 3)
-        for y in range(height):
-            row = data[start + y * bytes_per_line : start + y * bytes_per_line + width * size]
-            out = memoryview(rgb)[y * width * 3 : (y + 1) * width * 3]
+        rgb = bytearray(w * h * 3)
+        for r in range(h):
+            row = data[r * bytes_per_line + x * size : r * bytes_per_line + (x + w) * size]
+            out = memoryview(rgb)[r * w * 3 : (r + 1) * w * 3]
             if byte_order == 0 and shifts == [16, 8, 0]:
                 # The usual little-endian layout, blue first: copied bytewise.
                 out[0::3], out[1::3], out[2::3] = row[2::size], row[1::size], row[0::size]
                 continue
-            for x in range(width):
-                p = int.from_bytes(row[x * size : (x + 1) * size], "little" if byte_order == 0 else "big")
-                out[x * 3 : x * 3 + 3] = bytes((p & m) >> s for m, s in zip(masks, shifts))
-        return Image(width, height, bytes(rgb))
+            for c in range(w):
+                p = int.from_bytes(row[c * size : (c + 1) * size], "little" if byte_order == 0 else "big")
+                out[c * 3 : c * 3 + 3] = bytes((p & m) >> s for m, s in zip(masks, shifts))
+        return Image(w, h, bytes(rgb))
 
     def pixel(self, x, y):
         i = (y * self.width + x) * 3
@@ -306,9 +312,10 @@ class Display:
         out = self.xdo_quiet("search", "--all", "--onlyvisible", *criteria) or ""
         return [Window(self, wid) for wid in out.split()]
 
-    def shot(self):
+    def shot(self, region=None):
+        """The screen, or the region (x, y, width, height) of it."""
         with open(Path(self.frame_folder) / "Xvfb_screen0", "rb") as frame:
-            return Image.from_xwd(frame.read())
+            return Image.from_xwd(frame, region)
 
     def move(self, x, y):
         # xdotool's --sync waits for the pointer to leave where it is: over a window, a move to the

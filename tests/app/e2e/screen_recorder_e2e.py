@@ -103,6 +103,40 @@ def near(colour, expected, tolerance=60):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+# The count-down's red, and the least and most of a colour level that counts as it.
+COUNT_DOWN_RED = bytes(int(v >= 165) for v in range(256))
+NO_GREEN_OR_BLUE = bytes(int(v <= 90) for v in range(256))
+# Looks at the count-down further apart than this may miss a number that a busy machine drew late
+# and so showed for less than its second; closer ones see each.
+CLOSE_LOOKS = 0.5
+# The count-down's numbers are near 60 pixels high; a part of one, less.
+NUMERAL_HEIGHT = 45
+
+
+def red_mask(image):
+    """Which pixels of a picture are the count-down's red: a byte a pixel, 1 for red, else 0."""
+    channels = [image.rgb[c::3].translate(table) for c, table in
+                enumerate((COUNT_DOWN_RED, NO_GREEN_OR_BLUE, NO_GREEN_OR_BLUE))]
+    red = int.from_bytes(channels[0], "big") & int.from_bytes(channels[1], "big") & int.from_bytes(channels[2], "big")
+    return red.to_bytes(len(channels[0]), "big")
+
+
+def numeral(mask, width):
+    """Which of 3, 2 and 1 a red mask of the count-down shows; None for no number or a part of one
+    (drawn while the look was taken). The 1's upper half keeps to the left of its foot's right
+    end; the 2 stands on a straight stroke across its whole width, where the 3 ends in a curve."""
+    rows = [mask[y:y + width] for y in range(0, len(mask), width)]
+    inked = [(y, row.find(1), row.rfind(1)) for y, row in enumerate(rows) if 1 in row]
+    if not inked or inked[-1][0] - inked[0][0] < NUMERAL_HEIGHT:
+        return None
+    top, bottom = inked[0][0], inked[-1][0]
+    left, right = min(i[1] for i in inked), max(i[2] for i in inked)
+    upper_right = [row[left + (right - left) * 3 // 4:right + 1] for row in rows[top:(top + bottom) // 2]]
+    if not any(1 in part for part in upper_right):
+        return 1
+    return 2 if rows[bottom - 1][left:right + 1].count(1) > (right - left) * 0.8 else 3
+
+
 def recording_names(moment):
     """The names a recording started at that moment gets: plain and with " (1)"."""
     hour = moment.hour % 12
@@ -213,7 +247,48 @@ class ScreenRecorder(E2ETest):
                 if window.geometry()[2:] == (300, 200):
                     return window
             return None
-        return wait_until(look, 20, "the count-down", interval=0.02)
+        return wait_until(look, 20, "the count-down", interval=0.02), time.monotonic()
+
+    def watch_count_down(self, app, countdown, found_at, folder):
+        """What the count-down shows until it closes, from quick looks at its part of the screen:
+        each number as first seen, with the times of that look and of the look before it (or of
+        the window's finding); its close last, as 0."""
+        cx, cy, cw, ch = countdown.geometry()
+        seen, last_look = [], found_at
+        while True:
+            shot = self.display.shot((cx, cy, cw, ch))
+            looked = time.monotonic()
+            if countdown.id not in app.window_ids():
+                seen.append((0, time.monotonic(), last_look))
+                return seen
+            number = numeral(red_mask(shot), cw)
+            if number and (not seen or number != seen[-1][0]):
+                if not seen:
+                    save_shot(shot, "screen-recorder-countdown")
+                seen.append((number, looked, last_look))
+            last_look = looked
+            # A movie may appear between a look at the windows and this one while the count-down's
+            # close is still on its way to the X server; one that began during the count-down
+            # has the count-down showing on for as long as its next number.
+            if self.movies(folder) and countdown.id in app.window_ids():
+                wait_until(lambda: countdown.id not in app.window_ids(), 2,
+                           "the count-down to close as its recording began (it began during the count-down)")
+
+    def expect_whole_count_down(self, seen):
+        """3, 2, 1 in that order, each once, then the close. A number may go unseen only where the
+        looks before and after it were far enough apart for it to come and go unseen, as on a busy
+        machine; else a number left out fails."""
+        numbers = [number for number, _, _ in seen]
+        self.assertGreater(len(numbers), 1, "the count-down showed no number")
+        self.assertEqual(numbers, sorted(set(numbers), reverse=True), f"the count-down showed {numbers[:-1]}")
+        for missed in sorted({3, 2, 1} - set(numbers), reverse=True):
+            index, (after, seen_at, look_before) = next((i, entry) for i, entry in enumerate(seen) if entry[0] < missed)
+            before = f"{seen[index - 1][0]}" if index else "the window's appearance"
+            self.assertGreater(seen_at - look_before, CLOSE_LOOKS,
+                               f"the count-down skipped {missed}: looks {seen_at - look_before:.2f} s apart saw "
+                               f"{before} and then {after or 'the close'}")
+            print(f"the count-down's {missed} went unseen between looks {seen_at - look_before:.2f} s apart",
+                  file=sys.stderr)
 
     def assert_length(self, duration, surely_recorded, at_most_recorded):
         """A movie's length against the times its recording surely ran and at most ran: it may lead by
@@ -267,28 +342,12 @@ class ScreenRecorder(E2ETest):
         display.drag((x, y), (x + w, y + h))
         time.sleep(0.3)
 
-        # Count-down: three different numbers, the last the narrow 1, each seen as it shows; the
-        # recording begins only once the count-down has gone.
-        countdown = self.start_count_down(app, lambda: display.click(x + w // 2, y + h // 2))
+        # Count-down: 3, 2 and 1, each seen as it shows; the recording begins only once the
+        # count-down has gone.
+        countdown, found_at = self.start_count_down(app, lambda: display.click(x + w // 2, y + h // 2))
+        seen = self.watch_count_down(app, countdown, found_at, folder)
+        self.expect_whole_count_down(seen)
         self.window_of_size(app, SCREEN, present=False)
-        cx, cy, cw, ch = countdown.geometry()
-        digits = []
-        while countdown.id in app.window_ids():
-            shot = display.shot().crop(cx, cy, cw, ch)
-            shown = frozenset((i % cw, i // cw) for i in range(cw * ch) if near(shot.pixel(i % cw, i // cw), (255, 0, 0), 90))
-            if shown and (not digits or shown != digits[-1]) and countdown.id in app.window_ids():
-                if not digits:
-                    save_shot(shot, "screen-recorder-countdown")
-                digits.append(shown)
-            # A movie may appear between a look at the windows and this one while the count-down's
-            # close is still on its way to the X server; one that began during the count-down
-            # has the count-down showing on for as long as its next number.
-            if self.movies(folder) and countdown.id in app.window_ids():
-                wait_until(lambda: countdown.id not in app.window_ids(), 2,
-                           "the count-down to close as its recording began (it began during the count-down)")
-        self.assertEqual(len(digits), 3, "the count-down did not show three numbers one after another")
-        self.assertEqual(len(set(digits)), 3, "the count-down showed a number twice")
-        self.assertLess(len(digits[2]), len(digits[0]), "the last number is not the narrow 1")
         last_miss = time.monotonic()
         while not self.movies(folder):
             app.alive()
@@ -379,7 +438,7 @@ class ScreenRecorder(E2ETest):
             for name in recording_names(now + datetime.timedelta(seconds=second)):
                 (folder / name).write_bytes(b"")
         taken = set(self.movies(folder))
-        countdown = self.start_count_down(app, lambda: recorder.click(*RECORDER["start"]))
+        countdown, _ = self.start_count_down(app, lambda: recorder.click(*RECORDER["start"]))
         self.refuse_close(app, recorder, "counting-down")
         wait_until(lambda: countdown.id not in app.window_ids(), 10, "the count-down to end")
         wait_until(lambda: set(self.movies(folder)) - taken, 10, "the full-screen recording to start")
