@@ -367,6 +367,11 @@ class Session:
         for folder in folders:
             folder.mkdir(parents=True, exist_ok=True)
         self.runtime.chmod(0o700)
+        # The sanitizer reads its suppressions as the program's user, who may not enter the
+        # checkout (one in a folder only root may enter): it gets a copy in the session's folder.
+        self.suppressions = self.root / "lsan.supp"
+        shutil.copyfile(Path(__file__).resolve().parent / "lsan.supp", self.suppressions)
+        self.suppressions.chmod(0o644)
         self.processes = []
         self.log_path = self.data / "Quillora" / "Vantrel" / "Vantrel.log"
         self.defaults_path = self.config / "Quillora" / "Vantrel.plist"
@@ -388,7 +393,7 @@ class Session:
             # Nothing in a test may open a browser or a file manager.
             BROWSER="true",
             ASAN_OPTIONS=program_asan_options(),
-            LSAN_OPTIONS=f"suppressions={Path(__file__).resolve().parent / 'lsan.supp'}",
+            LSAN_OPTIONS=f"suppressions={self.suppressions}",
         )
         return env
 
