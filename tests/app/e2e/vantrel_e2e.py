@@ -21,6 +21,7 @@ from e2e_support import (  # noqa: E402
     Display,
     Session,
     Timeout,
+    XdoFailure,
     dark,
     make_dvd,
     make_media,
@@ -530,10 +531,16 @@ class Language(E2ETest):
         self.expect_clean_exit(japanese, japanese.quit())
 
     def new_main_window(self, old_pid):
+        """The process of a main window that another process than old_pid shows. The old copy's
+        windows and the new one's passing ones may go between the search and a look at them."""
         for window in self.display.windows():
             pid = window.pid
-            if pid and pid != old_pid and window.geometry()[2] >= 800:
-                return pid
+            try:
+                if pid and pid != old_pid and window.geometry()[2] >= 800:
+                    return pid
+            except XdoFailure as failure:
+                if "BadWindow" not in failure.stderr:
+                    raise
         return None
 
     @staticmethod
