@@ -109,6 +109,8 @@ NO_GREEN_OR_BLUE = bytes(int(v <= 90) for v in range(256))
 # Looks at the count-down further apart than this may miss a number that a busy machine drew late
 # and so showed for less than its second; closer ones see each.
 CLOSE_LOOKS = 0.5
+# How often the count-down's window is asked for between looks at its pictures, in seconds.
+WINDOW_ASKS = 0.2
 # The count-down's numbers are near 60 pixels high; a part of one, less.
 NUMERAL_HEIGHT = 45
 
@@ -179,9 +181,9 @@ class ScreenRecorder(E2ETest):
         session = self.session("screen-recorder-full-disc")
         disc = self.nearly_full_disc(session.home / "Videos" / "recordings", 4096)
         self.seed(session, disc, session.home / "Videos" / "camera")
+        app = Vantrel(session)
         quadrants = helper(self.display, "quadrants", *REGION)
         self.addCleanup(quadrants.kill)
-        app = Vantrel(session)
         app.main.click(*RECORD_SCREEN)
         recorder = self.recorder_window(app)
         wait_until(lambda: app.window_ids() == {recorder.id}, 20, "the flip over to the recorder")
@@ -251,26 +253,36 @@ class ScreenRecorder(E2ETest):
 
     def watch_count_down(self, app, countdown, found_at, folder):
         """What the count-down shows until it closes, from quick looks at its part of the screen:
-        each number as first seen, with the times of that look and of the look before it (or of
-        the window's finding); its close last, as 0."""
+        each number as first seen, with the times of that look and of the last look before it that
+        read a number (or of the window's finding: a busy machine may draw the window late); its
+        close last, as 0. The window list is asked less often than the screen is looked at, for
+        it costs far more: the looks since the last ask count once the window still shows then."""
         cx, cy, cw, ch = countdown.geometry()
-        seen, last_look = [], found_at
+        seen, last_number_at, looks, asked_at = [], found_at, [], time.monotonic()
         while True:
             shot = self.display.shot((cx, cy, cw, ch))
-            looked = time.monotonic()
-            if countdown.id not in app.window_ids():
-                seen.append((0, time.monotonic(), last_look))
+            looks.append((numeral(red_mask(shot), cw), time.monotonic(), shot))
+            movie = self.movies(folder)
+            if time.monotonic() - asked_at < WINDOW_ASKS and not movie:
+                time.sleep(0.01)
+                continue
+            showing = countdown.id in app.window_ids()
+            asked_at = time.monotonic()
+            if not showing:
+                seen.append((0, asked_at, last_number_at))
                 return seen
-            number = numeral(red_mask(shot), cw)
-            if number and (not seen or number != seen[-1][0]):
-                if not seen:
-                    save_shot(shot, "screen-recorder-countdown")
-                seen.append((number, looked, last_look))
-            last_look = looked
+            for number, looked, picture in looks:
+                if number and (not seen or number != seen[-1][0]):
+                    if not seen:
+                        save_shot(picture, "screen-recorder-countdown")
+                    seen.append((number, looked, last_number_at))
+                if number:
+                    last_number_at = looked
+            looks = []
             # A movie may appear between a look at the windows and this one while the count-down's
             # close is still on its way to the X server; one that began during the count-down
             # has the count-down showing on for as long as its next number.
-            if self.movies(folder) and countdown.id in app.window_ids():
+            if movie:
                 wait_until(lambda: countdown.id not in app.window_ids(), 2,
                            "the count-down to close as its recording began (it began during the count-down)")
 
@@ -306,9 +318,11 @@ class ScreenRecorder(E2ETest):
         folder.mkdir(parents=True)
         camera_folder = session.home / "Videos" / "camera"
         self.seed(session, folder, camera_folder)
+        # The known window comes once the main window has been drawn: its counter, over that
+        # window, would keep it from ever looking finished.
+        app = Vantrel(session, env={"VANTREL_TEST_CAMERA": TEST_CAMERA, "VANTREL_TEST_SOUND_INPUT": TEST_TONE})
         quadrants = helper(self.display, "quadrants", *REGION)
         self.addCleanup(quadrants.kill)
-        app = Vantrel(session, env={"VANTREL_TEST_CAMERA": TEST_CAMERA, "VANTREL_TEST_SOUND_INPUT": TEST_TONE})
         display = self.display
 
         app.main.click(*RECORD_SCREEN)
