@@ -2,6 +2,7 @@
 // item converts, the frame counter while a slideshow renders, and the labels of the current item.
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "model/DNFileNode.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
 
@@ -102,12 +104,40 @@ void NXProgressController::showRenderInfo(const platform::Value& info) {
     if (pflag_.isAnimationStart) return;
     const auto current = static_cast<std::int64_t>(info["currentFrame"].toReal());
     const auto total = static_cast<std::int64_t>(info["totalFrames"].toReal());
-    encodeFrameLabel->setStringValue(fmt::sprintf("%d / %d Frame Finished", current, total));
+    const std::string counter = frameCounterText(current, total);
+    layoutFrameCounter(counter);
+    encodeFrameLabel->setStringValue(counter);
     // Before the renderer knows its length there is nothing done to show.
     encodePhotoProgress->setDoubleValue(total > 0 ? static_cast<double>(current * 100 / total) : 0);
     const platform::Value& image = info["currentImage"];
     photoEncodeProgress->imageBeginEncoding(image.isString() ? std::optional(image.toString())
                                                              : std::nullopt);
+}
+
+std::string NXProgressController::frameCounterText(std::int64_t current, std::int64_t total) {
+    return DNFilledFormat(platform::localizedString("%d / %d Frame Finished"),
+                          {std::to_string(current), std::to_string(total)});
+}
+
+void NXProgressController::layoutFrameCounter(const std::string& text) {
+    if (!encodeFrameLabel || !encodePhotoProgress) return;
+    const auto widthOf = [this](const std::string& shown) {
+        auto probe = TextField::labelWithString(shown);
+        probe->setFont(encodeFrameLabel->font());
+        probe->sizeToFit();
+        return probe->frame().width();
+    };
+    const platform::Rect label = encodeFrameLabel->frame();
+    const platform::Rect bar = encodePhotoProgress->frame();
+    const double needed = widthOf(text);
+    // Laid out once for the widest count; only a text wider still moves it again.
+    if (label.width() >= needed && label.width() > 0) return;
+    const double width = std::max(needed, widthOf(frameCounterText(kWidestFrameCount, kWidestFrameCount)));
+    constexpr double kGap = 10;
+    const double right = label.maxX();
+    encodeFrameLabel->setFrame(platform::Rect(right - width, label.minY(), width, label.height()));
+    encodePhotoProgress->setFrame(platform::Rect(
+        bar.minX(), bar.minY(), std::max(0.0, right - width - kGap - bar.minX()), bar.height()));
 }
 
 void NXProgressController::showItemLabels() {

@@ -94,6 +94,13 @@ public:
     bool hasUpdateTimer() const { return updateTimer != 0; }
     bool isAnimationStart() const { return pflag_.isAnimationStart; }
 
+    // The photos view's frame counter, "1369 / 1440 Frame Finished" in the interface language.
+    static std::string frameCounterText(std::int64_t current, std::int64_t total);
+    // Lays out the counter on the right of its bar, wide enough for the text and at least for a
+    // count of kWidestFrameCount of kWidestFrameCount; the bar takes the rest of the row.
+    void layoutFrameCounter(const std::string& text);
+    static constexpr std::int64_t kWidestFrameCount = 99999999;
+
     // NXProgressController+Views.cpp: which view shows
     bool isShowConvertView() const override;
     void showConvertViewView() override;

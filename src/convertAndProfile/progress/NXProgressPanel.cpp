@@ -107,6 +107,9 @@ void buildPhotosView(NXProgressController& c) {
     view->addSubview(c.photoEncodeProgress);
     c.encodePhotoProgress = addBar(*view, Rect(20, 70, 300, 16));
     c.encodeFrameLabel = addLabel(*view, Rect(330, 68, 170, 20), "", platform::TextAlignment::Right);
+    // The counter shows whole for the widest count in the language shown; the bar gives way.
+    c.layoutFrameCounter(NXProgressController::frameCounterText(NXProgressController::kWidestFrameCount,
+                                                                NXProgressController::kWidestFrameCount));
     c.photoEncodeView = view;
 }
 

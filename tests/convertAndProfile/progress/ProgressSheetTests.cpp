@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "KitTestSupport.h"
+#include "LayoutChecks.h"
 #include "ProgressSheetTestSupport.h"
 #include "Utilities/DNAppSetting.h"
+#include "Utilities/DNLogger.h"
 #include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
@@ -31,12 +33,12 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
 #include "platform/system/Workspace.h"
 #include "support/TestEnvironment.h"
-#include "Utilities/DNLogger.h"
 
 using namespace progress_test;
 using platform::Value;
@@ -371,12 +373,10 @@ TEST_F(ProgressSheetTest, TheTimeLeftOfAnItemOfSeveralRunsComesFromItsRealProgre
     };
     const Tick ticks[] = {
         {0, false, "--:--:--"},  // 1 s in, nothing reported yet: no guess from nothing
-        {0, false, "--:--:--"},
-        {10, false, "00:00:27"},  // 10 % in 3 s
-        {33, true, "00:00:08"},   // the second member began: 33 % in 4 s, not in 0 s
-        {50, false, "00:00:05"},
-        {66, true, "00:00:03"},   // the third member
-        {98, true, "00:00:00"},   // the join
+        {0, false, "--:--:--"},  {10, false, "00:00:27"},  // 10 % in 3 s
+        {33, true, "00:00:08"},                            // the second member began: 33 % in 4 s, not in 0 s
+        {50, false, "00:00:05"}, {66, true, "00:00:03"},   // the third member
+        {98, true, "00:00:00"},                            // the join
     };
     for (const Tick& tick : ticks) {
         SCOPED_TRACE(tick.percent);
@@ -478,6 +478,52 @@ TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
     batch.finish();
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
+
+// The frame counter beside the photos' bar, in each language the program speaks: it shows whole
+// for the counts of a long slideshow and beyond, and the bar gives it the room.
+class FrameCounterTest : public ProgressSheetTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        platform::LocalizedStrings::setPreferredLanguages({GetParam()});
+        platform::LocalizedStrings::resetCache();
+        ProgressSheetTest::SetUp();
+    }
+    void TearDown() override {
+        ProgressSheetTest::TearDown();
+        platform::LocalizedStrings::setPreferredLanguages({});
+        platform::LocalizedStrings::resetCache();
+    }
+};
+
+TEST_P(FrameCounterTest, ShowsWholeBesideItsBarForLargeCounts) {
+    if (std::string(GetParam()) != "en")
+        ASSERT_NE(platform::LocalizedStrings::localizedString("%d / %d Frame Finished"),
+                  "%d / %d Frame Finished")
+            << "the counter has no " << GetParam() << " translation";
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window, NXProgressController::BeginWithPhotosView);
+    const std::pair<double, double> counts[] = {
+        {1369, 1440}, {99999, 100000}, {98765432, 99999999}, {1234567890, 9876543210}};
+    for (const auto& [current, total] : counts) {
+        SCOPED_TRACE(fmt::format("{:.0f} / {:.0f}", current, total));
+        batch.info = renderInfo(current, total, Value());
+        clock->advance(1);
+        const platform::TextField& label = *sheet->encodeFrameLabel;
+        EXPECT_NE(label.stringValue().find(fmt::format("{:.0f}", current)), std::string::npos);
+        EXPECT_NE(label.stringValue().find(fmt::format("{:.0f}", total)), std::string::npos);
+        EXPECT_TRUE(layout_checks::labelShowsWholeText(label)) << layout_checks::describe(label) << " is cut";
+        const platform::Rect bar = sheet->encodePhotoProgress->frame();
+        EXPECT_TRUE(sheet->photoEncodeView->bounds().containsRect(label.frame()))
+            << layout_checks::describe(label);
+        EXPECT_LE(bar.maxX(), label.frame().minX());
+        EXPECT_GE(bar.width(), 100);
+    }
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameCounterTest, ::testing::ValuesIn(layout_checks::programLanguages()),
+                         layout_checks::languageTestName);
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
