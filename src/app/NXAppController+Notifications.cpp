@@ -196,6 +196,29 @@ void NXAppController::selectionDidChangeNotification(bool stopsPreview) {
     if (pauseAndGoon) pauseAndGoon->setEnabled(canPlay);
 
     if (node && node->mediaType() == 3) return;
+    showPreviewPictureOf(node);
+    // The picture follows the node's thumbnail while the node stays the one shown: a slideshow's
+    // is made anew when its photos are reordered.
+    stopFollowingPreviewNode();
+    if (!node || !subWindowTrackView) return;
+    previewNode_ = node;
+    std::weak_ptr<NXAppController> weak = weak_from_this();
+    std::weak_ptr<NXBasicMediaNode> shown = node;
+    previewNodeObserver_ = node->addObserver("thumbnail", [weak, shown](const std::string&) {
+        auto controller = weak.lock();
+        auto node = shown.lock();
+        if (controller && node && controller->previewNode_.lock() == node)
+            controller->showPreviewPictureOf(node);
+    });
+}
+
+void NXAppController::stopFollowingPreviewNode() {
+    if (auto node = previewNode_.lock()) node->removeObserver(previewNodeObserver_);
+    previewNode_.reset();
+    previewNodeObserver_ = 0;
+}
+
+void NXAppController::showPreviewPictureOf(const NodePtr& node) {
     if (!subWindowTrackView) return;
     std::shared_ptr<DNImage> thumbnail;
     if (auto file = std::dynamic_pointer_cast<DNFileNode>(node)) thumbnail = file->thumbnail();

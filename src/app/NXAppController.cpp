@@ -7,6 +7,7 @@
 #include "Utilities/DNSetting.h"
 #include "Utilities/NXAction.h"
 #include "Utilities/Utilities.h"
+#include "VideoEditor/DNVideoEditorController.h"
 #include "app/KeloVideoZadodededAppDelegate.h"
 #include "app/NXAppControllerSteps.h"
 #include "app/about/NXAboutInfoController.h"
@@ -19,7 +20,6 @@
 #include "controls/NXSlider.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
-#include "VideoEditor/DNVideoEditorController.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "panels/NXProfileController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -94,6 +94,7 @@ NXAppController::NXAppController()
       dvdScanerOwner_(std::make_unique<DVDScanerOwner>(*this)) {}
 
 NXAppController::~NXAppController() {
+    stopFollowingPreviewNode();
     for (platform::ObserverToken token : observers_)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
     if (time_recoder_) platform::RunLoop::main().cancel(time_recoder_);

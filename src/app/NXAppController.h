@@ -205,6 +205,9 @@ public:
     void onLoadMediaFinishedNotification(const platform::Notification& notification);
     // `stopsPreview` is the notification's flag: false only for the selection a play button makes.
     void selectionDidChangeNotification(bool stopsPreview);
+    // The preview column's picture: the node's thumbnail, or the program's picture without one.
+    void showPreviewPictureOf(const NodePtr& node);
+    void stopFollowingPreviewNode();
     void onDNNotificationApplytoAllNodeInfo(const platform::Notification& notification);
     void onDNNotificationApplytoAllEditSetting(const platform::Notification& notification);
     void onDNNotificationApplytoAllProfileSetting(const platform::Notification& notification);
@@ -357,6 +360,9 @@ private:
     Flags private_flag;
     Replacement replacement_;
     std::vector<platform::ObserverToken> observers_;
+    // The node whose thumbnail the preview column shows, and the observer of that thumbnail.
+    std::weak_ptr<NXBasicMediaNode> previewNode_;
+    platform::ObserverToken previewNodeObserver_ = 0;
     std::shared_ptr<DNSRWindowController> screenRecorderController_;
     std::shared_ptr<NXCameraRecorderController> cameraRecorderController_;
     std::shared_ptr<NXYoutubeControlller> youtubeController_;

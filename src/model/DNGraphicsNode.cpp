@@ -256,24 +256,37 @@ void DNGraphicsNode::fetchThumbnail() {
     if (mediaType() != NXMediaTypeGraphics) return;
     const auto photo = firstPhoto(imageNodes_);
     if (!photo) return;
+    thumbnailPhotoPath_ = photo->path();
     auto node = std::static_pointer_cast<DNGraphicsNode>(shared_from_this());
     thumbnailQueue().addOperation([node, path = photo->path()] {
         std::shared_ptr<DNImage> picture = ThumbnailOfImage(path, kThumbnailWidth, kThumbnailHeight);
         if (!picture) DNLog("no thumbnail can be made of the slideshow's first photo %s", path.c_str());
-        // Observers are told either way: a row waiting for the picture stops its spinner.
-        platform::RunLoop::main().perform([node, picture] { node->setThumbnail(picture); });
+        // Observers are told either way: a row waiting for the picture stops its spinner. A
+        // picture of a photo that is no longer the first is dropped: the new first one's follows.
+        platform::RunLoop::main().perform([node, picture, path] {
+            if (path == node->thumbnailPhotoPath_) node->setThumbnail(picture);
+        });
     });
+}
+
+void DNGraphicsNode::followFirstPhoto() {
+    // Before the first thumbnail was asked for, the loader's own request is still to come.
+    if (thumbnailPhotoPath_.empty()) return;
+    const auto photo = firstPhoto(imageNodes_);
+    if (photo && photo->path() != thumbnailPhotoPath_) fetchThumbnail();
 }
 
 void DNGraphicsNode::sortPhotoNode_withOrderType(std::int32_t key, std::int32_t order) {
     if (mediaType() != NXMediaTypeGraphics) return;
     sortEntries(imageNodes_, key, order);
+    followFirstPhoto();
 }
 
 void DNGraphicsNode::setImageNodes(ImageNodes nodes) {
     const std::string previousFirst = firstFolderName();
     imageNodes_ = std::move(nodes);
     followFirstFolderName(previousFirst);
+    followFirstPhoto();
 }
 
 std::string DNGraphicsNode::firstFolderName() const {

@@ -65,6 +65,10 @@ public:
     // Makes the 400 x 300 thumbnail of the first photo on a worker thread and sets it on the
     // main thread. Only for slideshows (media type 1).
     void fetchThumbnail();
+    // The thumbnail follows the first photo: when the entries' order or content made another
+    // photo the first, it is made anew of that one (main thread). Sorting and setting the entries
+    // call it; whoever changes a folder entry's photos calls it after.
+    void followFirstPhoto();
 
     // Sorts the folder entries and the photos of each (only for media type 1); order 0 or less
     // is ascending. Equal entries keep their order.
@@ -134,6 +138,8 @@ private:
     void followFirstFolderName(const std::string& previousFirst);
 
     std::shared_ptr<DNImage> thumbnail_;
+    // The photo the thumbnail was last asked of; empty before the first request.
+    std::string thumbnailPhotoPath_;
     ImageNodes imageNodes_;
     AudioTracks audioTracks_;
     std::vector<std::shared_ptr<platform::Object>> subtitleTracks_;

@@ -1,7 +1,5 @@
 #include "tableView/DNRootPhotoCell.h"
 
-#include <fmt/format.h>
-
 #include "Utilities/Utilities.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/foundation/FileManager.h"
@@ -54,8 +52,8 @@ std::string DNRootPhotoCell::photoCountText(std::int64_t count) {
 }
 
 std::string DNRootPhotoCell::photoSizeText(std::int64_t bytes) {
-    if (bytes > BytesPerMb) return fmt::format("{:.1f} Mb", static_cast<double>(bytes) / BytesPerMb);
-    return fmt::format("{:.1f} Kb", static_cast<double>(bytes) / BytesPerKb);
+    if (bytes > BytesPerMb) return localizedDecimal(static_cast<double>(bytes) / BytesPerMb, 1) + " Mb";
+    return localizedDecimal(static_cast<double>(bytes) / BytesPerKb, 1) + " Kb";
 }
 
 void DNRootPhotoCell::updateCellContent() {

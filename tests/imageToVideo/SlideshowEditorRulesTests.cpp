@@ -72,7 +72,10 @@ TEST(SlideshowEditorDurations, TheEditorTakesASecondToAnHourAndNothingElse) {
          {Row{"2.0", 2.0f}, Row{"10.0", 10.0f}, Row{" 4.5 ", 4.5f}, Row{"1", 1.0f}, Row{"3600", 3600.0f},
           Row{"0.5", std::nullopt}, Row{"0", std::nullopt}, Row{"-4", std::nullopt},
           Row{"3601", std::nullopt}, Row{"", std::nullopt}, Row{"four", std::nullopt},
-          Row{"4s", std::nullopt}, Row{"nan", std::nullopt}, Row{"inf", std::nullopt}})
+          Row{"4s", std::nullopt}, Row{"nan", std::nullopt}, Row{"inf", std::nullopt},
+          // Either decimal mark, whatever the interface language; never both, nor grouping.
+          Row{"4,5", 4.5f}, Row{" 2,5 ", 2.5f}, Row{"1,000.5", std::nullopt}, Row{"1.5.0", std::nullopt},
+          Row{"2,,5", std::nullopt}, Row{"1e3", std::nullopt}})
         EXPECT_EQ(acceptedInterval(std::string(row.text)), row.taken) << '"' << row.text << '"';
     EXPECT_EQ(durationText(10), "10.0");
 }

@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/ComboBox.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PhotoGridView.h"
 #include "platform/kit/TextField.h"
@@ -212,6 +213,46 @@ TEST_F(SheetFixture, ATypedDurationCountsWhenLeftByReturnTabOrAChoice) {
     kittest::keyClick(*editor->panel, Qt::Key_Return);
     EXPECT_FALSE(editor->isShown());
 }
+
+// The duration shows with the interface language's decimal mark, in the field and its choices,
+// and the field takes a typed number with either mark.
+struct DecimalMark {
+    const char* language;
+    const char* two;
+    const char* twoAndAHalf;
+    const char* threeAndAHalf;
+};
+
+class SheetInLanguage : public SheetFixture, public ::testing::WithParamInterface<DecimalMark> {
+protected:
+    void SetUp() override {
+        platform::LocalizedStrings::setPreferredLanguages({GetParam().language});
+        SheetFixture::SetUp();
+    }
+    void TearDown() override {
+        SheetFixture::TearDown();
+        platform::LocalizedStrings::setPreferredLanguages({});
+    }
+};
+
+TEST_P(SheetInLanguage, TheDurationShowsTheLanguagesDecimalMarkAndTakesEither) {
+    const DecimalMark& row = GetParam();
+    EXPECT_EQ(editor->durationBox->stringValue(), row.two);
+    EXPECT_EQ(editor->displayDurations().front(), row.two);
+    kittest::pump();
+    typeDuration("2,5", Qt::Key_Return);
+    EXPECT_FLOAT_EQ(interval(), 2.5f);
+    EXPECT_EQ(editor->durationBox->stringValue(), row.twoAndAHalf);
+    typeDuration("3.5", Qt::Key_Tab);
+    EXPECT_FLOAT_EQ(interval(), 3.5f);
+    EXPECT_EQ(editor->durationBox->stringValue(), row.threeAndAHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(SlideshowEditor, SheetInLanguage,
+                         ::testing::Values(DecimalMark{"de", "2,0", "2,5", "3,5"},
+                                           DecimalMark{"fr", "2,0", "2,5", "3,5"},
+                                           DecimalMark{"en", "2.0", "2.5", "3.5"}),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 // ----- bad input
 

@@ -6,6 +6,7 @@
 
 #include "FileRowTestSupport.h"
 #include "KitTestSupport.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "support/TestEnvironment.h"
 
 using namespace platform;
@@ -105,6 +106,11 @@ TEST(PhotoRow, SizesSwitchToMbAboveOneMiB) {
         {5 * MiB, "5.0 Mb"}, {2 * GiB, "2048.0 Mb"}, {5 * GiB, "5120.0 Mb"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(DNRootPhotoCell::photoSizeText(bytes), text) << bytes;
+    // With the interface language's decimal mark.
+    platform::LocalizedStrings::setPreferredLanguages({"de"});
+    EXPECT_EQ(DNRootPhotoCell::photoSizeText(5 * MiB), "5,0 Mb");
+    EXPECT_EQ(DNRootPhotoCell::photoSizeText(1023), "1,0 Kb");
+    platform::LocalizedStrings::setPreferredLanguages({});
 }
 
 TEST(PhotoRow, ItFollowsTheThumbnailButNotThePlayState) {

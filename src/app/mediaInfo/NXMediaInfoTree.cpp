@@ -102,16 +102,15 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
     std::size_t n = 0;
     for (const auto& video : videos) {
         if (!video) continue;
-        tree.push_back(
-            heading(numbered("Video %d", ++n),
-                    {fact("Video Codec", video->codec()),
-                     fact("Stream BitRate", kbps(video->bitRate() > 0 ? video->bitRate() : 0)),
-                     // As the picture is shown, upright: a portrait phone clip is 1080x1920, 9:16.
-                     fact("Frame Size", DNFilledFormat(localizedString("%dx%d pixels"),
-                                                       {std::to_string(video->uprightWidth()),
-                                                        std::to_string(video->uprightHeight())})),
-                     fact("Aspect Ratio", video->uprightAspectRatio()),
-                     fact("Frame Rate", fmt::format("{:.2f} fps", video->fps()))}));
+        tree.push_back(heading(numbered("Video %d", ++n),
+                               {fact("Video Codec", video->codec()),
+                                fact("Stream BitRate", kbps(video->bitRate() > 0 ? video->bitRate() : 0)),
+                                // As the picture is shown, upright: a portrait phone clip is 1080x1920, 9:16.
+                                fact("Frame Size", DNFilledFormat(localizedString("%dx%d pixels"),
+                                                                  {std::to_string(video->uprightWidth()),
+                                                                   std::to_string(video->uprightHeight())})),
+                                fact("Aspect Ratio", video->uprightAspectRatio()),
+                                fact("Frame Rate", platform::localizedDecimal(video->fps(), 2) + " fps")}));
     }
     n = 0;
     for (const auto& audio : audios) {

@@ -81,6 +81,7 @@ void DNImageEditor::showFirstPhoto() {
     if (!slideshowViewer) return;
     slideshowViewer->clear();
     const auto photos = flatPhotoList();
+    previewFirstPath_ = photos.empty() ? std::string() : photos.front()->path();
     if (photos.empty()) return;
     const platform::Image picture = thumbnailOf(photos.front()->path(), kPreviewWidth, kPreviewHeight);
     if (picture.isValid())
@@ -112,16 +113,8 @@ void DNImageEditor::openTransitionChooser() {
     std::vector<std::shared_ptr<platform::ImageFilter>> filters;
     for (std::int32_t code = 0; code < kChooserTransitionCount; ++code)
         filters.push_back(NXEffectManager::independentFilterWithType(code));
-    const auto photos = flatPhotoList();
-    if (photos.size() > 1) {
-        std::vector<platform::Image> demos;
-        for (std::size_t i = 0; i < 2; ++i) {
-            platform::Image demo = thumbnailOf(photos[i]->path(), kDemoWidth, kDemoHeight);
-            if (demo.isValid()) demos.push_back(demo);
-        }
-        if (demos.size() == 2) chooser->setDemoImages(demos);
-    }
     chooser->setPrevieFilters(filters, transitionsOf(*graphicsNode_));
+    showChooserDemos(*chooser);
     platform::View* holder = slideshowViewer->superview();
     holder->addSubview(chooser);
     if (!previewMovedForChooser_) {
@@ -135,6 +128,32 @@ void DNImageEditor::openTransitionChooser() {
     chooser->setFrameOrigin({0, 0});
     chooser->startPreview();
     effectsView_ = std::move(chooser);
+}
+
+void DNImageEditor::showChooserDemos(DNEffectPreview& chooser) {
+    const auto photos = flatPhotoList();
+    chooserDemoPaths_.clear();
+    if (photos.size() < 2) return;
+    std::vector<platform::Image> demos;
+    for (std::size_t i = 0; i < 2; ++i) {
+        platform::Image demo = thumbnailOf(photos[i]->path(), kDemoWidth, kDemoHeight);
+        if (demo.isValid()) demos.push_back(demo);
+    }
+    if (demos.size() != 2) return;
+    chooser.setDemoImages(demos);
+    chooserDemoPaths_ = {photos[0]->path(), photos[1]->path()};
+}
+
+void DNImageEditor::followPhotoOrder() {
+    if (!graphicsNode_) return;
+    graphicsNode_->followFirstPhoto();
+    const auto photos = flatPhotoList();
+    // A preview that has not stepped yet stands on the first photo, whichever that is now.
+    const std::string first = photos.empty() ? std::string() : photos.front()->path();
+    if (!slideshowCurrentAsset_ && first != previewFirstPath_) showFirstPhoto();
+    if (effectsView_ && photos.size() > 1 &&
+        chooserDemoPaths_ != std::vector<std::string>{photos[0]->path(), photos[1]->path()})
+        showChooserDemos(*effectsView_);
 }
 
 void DNImageEditor::closeTransitionChooser() {

@@ -33,7 +33,9 @@ std::string joinedNames(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-DNImageEditor::DNImageEditor() : display_durations_(slideshow_edit::fixedDurationChoices()) {}
+DNImageEditor::DNImageEditor()
+    : display_durations_(slideshow_edit::fixedDurationChoices()),
+      valueOfDuration_(slideshow_edit::durationText(slideshow_edit::kDefaultInterval)) {}
 
 DNImageEditor::~DNImageEditor() {
     if (slideshowTimer_) platform::RunLoop::main().cancel(slideshowTimer_);
@@ -132,6 +134,7 @@ void DNImageEditor::reloadBrowser() {
 void DNImageEditor::photoListChanged() {
     reloadBrowser();
     refreshFigures();
+    followPhotoOrder();
 }
 
 std::vector<std::shared_ptr<DNImageNode>> DNImageEditor::flatPhotoList() const {
@@ -197,7 +200,7 @@ void DNImageEditor::appendPhotoFolders(const std::vector<std::string>& folders) 
         if (graphicsNode_->imageNodes().size() == before) withoutPhotos.push_back(folder);
     }
     displayLevel(nullptr);
-    refreshFigures();
+    photoListChanged();
     if (!withoutPhotos.empty()) {
         showMessage(
             platform::localizedString("No photos were found in these folders, so they were not added:"),
@@ -234,6 +237,7 @@ bool DNImageEditor::photoGridMoveItemsAtIndexes(platform::PhotoGridView& grid,
     if (!photoGridCanMoveItems(grid)) return false;
     displayedLevel().setImageNodes(slideshow_edit::movedEntries(displayedEntries(), indexes, toIndex));
     reloadBrowser();
+    followPhotoOrder();
     return true;
 }
 
@@ -256,6 +260,7 @@ void DNImageEditor::onSortImageTypeChanged(platform::Control*) {
             *key, slideshow_edit::sortOrderForDirectionIndex(sortType->indexOfSelectedItem()));
     }
     reloadBrowser();
+    followPhotoOrder();
 }
 
 // ----- messages

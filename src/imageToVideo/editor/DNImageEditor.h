@@ -172,6 +172,11 @@ private:
     void musicChanged();
     // DNImageEditor+Preview.cpp
     void showFirstPhoto();
+    // The chooser's tiles play between the first two photos.
+    void showChooserDemos(DNEffectPreview& chooser);
+    // After the photos' order or content changed: the slideshow's thumbnail, a preview that has
+    // not stepped yet and the chooser's tiles start with the first photos again.
+    void followPhotoOrder();
     void openTransitionChooser();
     void closeTransitionChooser();
     void refreshPreviewButton();
@@ -179,12 +184,15 @@ private:
     std::shared_ptr<DNGraphicsNode> graphicsNode_;
     std::shared_ptr<DNImageNode> displayedFolder_;
     std::shared_ptr<DNImageNode> slideshowCurrentAsset_;
+    // The photos the preview started on and the chooser's tiles play, by path.
+    std::string previewFirstPath_;
+    std::vector<std::string> chooserDemoPaths_;
     platform::TimerId slideshowTimer_ = 0;
     double previewStep_ = 0;
     std::shared_ptr<DNEffectPreview> effectsView_;
     bool previewMovedForChooser_ = false;
     std::vector<std::string> display_durations_;
-    std::string valueOfDuration_ = "2.0";
+    std::string valueOfDuration_;
     std::string lastMessage_;
     bool shown_ = false;
 };

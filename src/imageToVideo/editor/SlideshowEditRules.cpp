@@ -1,11 +1,10 @@
 #include "imageToVideo/editor/SlideshowEditRules.h"
 
 #include <cmath>
-#include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "model/DNGraphicsSetting.h"
+#include "platform/foundation/Locale.h"
+#include "platform/kit/LocalizedStrings.h"
 
 namespace slideshow_edit {
 
@@ -41,8 +40,9 @@ int directionIndexForSortOrder(std::int32_t order) {
     return order == -1 ? 0 : 1;
 }
 
-const std::vector<std::string>& fixedDurationChoices() {
-    static const std::vector<std::string> choices = {"2.0", "4.0", "6.0", "8.0", "10.0"};
+std::vector<std::string> fixedDurationChoices() {
+    std::vector<std::string> choices;
+    for (const double seconds : {2.0, 4.0, 6.0, 8.0, 10.0}) choices.push_back(durationText(seconds));
     return choices;
 }
 
@@ -53,18 +53,13 @@ std::optional<float> acceptedInterval(double seconds) {
 }
 
 std::optional<float> acceptedInterval(const std::string& text) {
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    char* end = nullptr;
-    const double seconds = std::strtod(begin, &end);
-    if (end == begin) return std::nullopt;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return std::nullopt;
-    return acceptedInterval(seconds);
+    const std::optional<double> seconds = platform::Locale::decimalFromString(text);
+    if (!seconds) return std::nullopt;
+    return acceptedInterval(*seconds);
 }
 
 std::string durationText(double seconds) {
-    return fmt::format("{:.1f}", seconds);
+    return platform::localizedDecimal(seconds, 1);
 }
 
 std::optional<std::size_t> nextPreviewPosition(std::size_t count, PreviewStart start) {

@@ -50,11 +50,12 @@ inline constexpr double kShortestInterval = 1.0;
 inline constexpr double kLongestInterval = 3600.0;
 // What a duration the editor does not take is replaced by.
 inline constexpr float kDefaultInterval = 2.0f;
-const std::vector<std::string>& fixedDurationChoices();
-// The seconds of a typed or chosen duration text when the editor takes them.
+std::vector<std::string> fixedDurationChoices();
+// The seconds of a typed or chosen duration text when the editor takes them; either decimal mark
+// is read, whatever the interface language.
 std::optional<float> acceptedInterval(const std::string& text);
 std::optional<float> acceptedInterval(double seconds);
-// Seconds with one decimal, as the duration field shows them.
+// Seconds with one decimal and the interface language's mark, as the duration field shows them.
 std::string durationText(double seconds);
 
 // The position the preview shows next in a list of `count` photos, from the position of the

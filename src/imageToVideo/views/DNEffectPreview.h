@@ -48,6 +48,7 @@ public:
                           const std::vector<std::int32_t>& selected);
     // The first and the last image become every tile's source and target.
     void setDemoImages(const std::vector<platform::Image>& images);
+    const std::vector<platform::Image>& demoImages() const { return demoImages_; }
     void startPreview() { checkAnimatedByPosition(); }
     // Stops every tile and discards the strip; the filters must be set again before a start.
     void stopPreview();

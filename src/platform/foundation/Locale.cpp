@@ -1,10 +1,19 @@
 #include "platform/foundation/Locale.h"
 
+#include <unicode/dcfmtsym.h>
+#include <unicode/locid.h>
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
+
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -123,6 +132,61 @@ std::string Locale::currentLocaleIdentifier() {
     if (!parts->script.empty()) identifier += "_" + parts->script;
     if (!parts->region.empty()) identifier += "_" + parts->region;
     return identifier;
+}
+
+std::string Locale::decimalSeparator(const std::string& language) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> known;
+    std::lock_guard lock(mutex);
+    if (auto it = known.find(language); it != known.end()) return it->second;
+    std::string mark = ".";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(language, status);
+    if (U_SUCCESS(status)) {
+        const icu::DecimalFormatSymbols symbols(locale, status);
+        std::string found;
+        if (U_SUCCESS(status))
+            symbols.getConstSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol).toUTF8String(found);
+        if (!found.empty()) mark = found;
+    }
+    known.emplace(language, mark);
+    return mark;
+}
+
+std::string Locale::formattedDecimal(double value, int fractionDigits, const std::string& language) {
+    std::string text = fmt::format("{:.{}f}", value, std::max(0, fractionDigits));
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) text.replace(point, 1, decimalSeparator(language));
+    return text;
+}
+
+std::optional<double> Locale::decimalFromString(const std::string& text) {
+    std::string_view digits = text;
+    while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.front())))
+        digits.remove_prefix(1);
+    while (!digits.empty() && std::isspace(static_cast<unsigned char>(digits.back())))
+        digits.remove_suffix(1);
+    std::string plain;
+    int marks = 0;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c == '.' || c == ',') {
+            ++marks;
+            plain += '.';
+        } else if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '+') && i == 0)) {
+            plain += c;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (marks > 1 || plain.find_first_of("0123456789") == std::string::npos) return std::nullopt;
+    // from_chars takes no plus sign.
+    const char* begin = plain.data() + (plain.front() == '+' ? 1 : 0);
+    const char* end = plain.data() + plain.size();
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // LC_MESSAGES, LANG) on every call. Safe on any thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,17 @@ public:
     static std::vector<std::string> preferredLanguages();
     // The user's locale as language and region, "de_DE"; "en_US" for the C locale or when unset.
     static std::string currentLocaleIdentifier();
+
+    // Numbers with decimals, the one place that writes and reads them for people. The decimal
+    // mark of a language in the resource folders' spelling ("," for "de" and "fr", "." for "en"
+    // and for a language the system does not know).
+    static std::string decimalSeparator(const std::string& language);
+    // The number with exactly `fractionDigits` decimals and the language's mark, without
+    // grouping: "2,0" in German.
+    static std::string formattedDecimal(double value, int fractionDigits, const std::string& language);
+    // A typed number, whichever mark it has: "2,5" and "2.5" are both 2.5, as is " 2.5 ". A text
+    // that is no plain finite number (several marks, grouping, letters, an exponent) is nothing.
+    static std::optional<double> decimalFromString(const std::string& text);
 };
 
 }  // namespace platform

@@ -258,6 +258,11 @@ std::vector<std::string> LocalizedStrings::preferredLanguages() {
     return Locale::preferredLanguages();
 }
 
+std::string localizedDecimal(double value, int fractionDigits) {
+    const std::vector<std::string> languages = LocalizedStrings::preferredLanguages();
+    return Locale::formattedDecimal(value, fractionDigits, languages.empty() ? "en" : languages.front());
+}
+
 void LocalizedStrings::resetCache() {
     std::lock_guard lock(cache().mutex);
     cache().tables.clear();

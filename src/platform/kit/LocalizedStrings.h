@@ -43,4 +43,8 @@ inline std::string localizedString(const std::string& key) {
     return LocalizedStrings::localizedString(key);
 }
 
+// A number with `fractionDigits` decimals as the interface language writes it: "2.0" in English,
+// "2,0" in German and French. What people type back is read with Locale::decimalFromString.
+std::string localizedDecimal(double value, int fractionDigits);
+
 }  // namespace platform

@@ -171,14 +171,16 @@ double DNYoutubeCell::totalBytes() const {
 }
 
 std::string DNYoutubeCell::sizeText(std::int64_t received, double total) {
-    return fmt::format("{:.2f}/{:.2f} Mb", double(received) * kMiB, total * kMiB);
+    return platform::localizedDecimal(double(received) * kMiB, 2) + "/" +
+           platform::localizedDecimal(total * kMiB, 2) + " Mb";
 }
 
 std::string DNYoutubeCell::segmentTitle(const DNYoutubeVideoSegment& segment) {
     const std::string resolution =
         segment.resolution() < 1 ? std::string("N/A") : fmt::format("{}P", segment.resolution());
-    return DNFilledFormat(localizedString("Format: %@   Resolution: %@   Size: %@ Mb"),
-                          {segment.containerFormat(), resolution, fmt::format("{:.1f}", segment.videoSize() * kMiB)});
+    return DNFilledFormat(
+        localizedString("Format: %@   Resolution: %@   Size: %@ Mb"),
+        {segment.containerFormat(), resolution, platform::localizedDecimal(segment.videoSize() * kMiB, 1)});
 }
 
 void DNYoutubeCell::updateCell() {

@@ -49,7 +49,7 @@ std::string DNYoutubeChoiceList::objectValue(const std::string& column, int row)
     const auto& segment = *segments_[std::size_t(row)];
     if (column == "colum1") return segment.isSelected() ? "1" : "0";
     if (column == "colum2") return segment.resolution() < 1 ? "N/A" : fmt::format("{}P", segment.resolution());
-    if (column == "colum3") return fmt::format("{:.2f} M", segment.videoSize() / 1048576.0);
+    if (column == "colum3") return platform::localizedDecimal(segment.videoSize() / 1048576.0, 2) + " M";
     if (column == "colum4") return segment.videoFormat();
     if (column == "colum5") return segment.containerFormat();
     return {};

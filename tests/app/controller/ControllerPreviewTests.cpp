@@ -90,7 +90,8 @@ TEST_F(PreviewTest, ThePlayerNotificationsDriveTheControlsAndTheTimer) {
     player->time = 5;
     controller->fullScreen->setEnabled(false);  // as the window starts
     player->post(NXQVPlayerControlPlaybackWillStart);
-    EXPECT_FALSE(controller->fullScreen->isEnabled()) << "full screen has nothing to show before the first picture";
+    EXPECT_FALSE(controller->fullScreen->isEnabled())
+        << "full screen has nothing to show before the first picture";
     EXPECT_TRUE(controller->durationSlider->isEnabled());
     EXPECT_EQ(images(*controller->playAndStop), "right_stop.png right_stop_down.png");
     EXPECT_TRUE(controller->capureSnap->isEnabled());
@@ -218,9 +219,18 @@ TEST_F(PreviewTest, ASelectedSlideshowShowsItsThumbnailAndOpensInItsEditorSheet)
     EXPECT_EQ(controller->imageEditor->graphicsNode(), show);
     controller->imageEditor->onDone(nullptr);
     EXPECT_FALSE(controller->imageEditor->isShown());
+    // Its photos reordered, the slideshow gets a new thumbnail: the preview follows while it stays
+    // selected, and only then.
+    const platform::Image green = platform::Image::drawn({40, 30}, [](platform::GraphicsContext& context) {
+        context.fillRect(platform::Rect(0, 0, 40, 30), platform::Color::rgb(0, 0.8, 0));
+    });
+    show->setThumbnail(std::make_shared<DNImage>(green, platform::Size{40, 30}));
+    EXPECT_TRUE(controller->subWindowTrackView->image().isSameImage(*show->thumbnail()));
 
     // A file opens in the video editor instead; the preview shows the company picture again.
     selectRow(file);
+    EXPECT_EQ(preview(), "our_company.png");
+    show->setThumbnail(std::make_shared<DNImage>(picture, platform::Size{40, 30}));
     EXPECT_EQ(preview(), "our_company.png");
     DNRegisterVideoEditorNib();
     controller->editSelected();
@@ -255,7 +265,8 @@ TEST_F(PreviewTest, EveryEditRequestOpensTheVideoEditorOnItsTab) {
         {"Crop & Expand", &NXMediaTableView::cellEditCropExpand, DNVideoEditorTabCrop},
         {"the menu's Edit", &NXMediaTableView::onEditCell, DNVideoEditorTabGeneral},
     };
-    for (const auto& row : {std::shared_ptr<NXBasicMediaNode>(file), std::shared_ptr<NXBasicMediaNode>(title)}) {
+    for (const auto& row :
+         {std::shared_ptr<NXBasicMediaNode>(file), std::shared_ptr<NXBasicMediaNode>(title)}) {
         for (const auto& entry : requests) {
             SCOPED_TRACE(std::string(entry.what) + (row == file ? " of the file" : " of the title"));
             dvd->setTitleSelected(0);
@@ -284,7 +295,8 @@ TEST_F(PreviewTest, ApplyToAllGivesEveryEntryItsOwnCopyOfTheEdits) {
     auto first = plainFileNode("a.avi");
     auto second = plainFileNode("b.avi");
     auto dvd = discNode(2);
-    for (const auto& node : std::vector<std::shared_ptr<NXBasicMediaNode>>{first, second, dvd}) addThroughList(node);
+    for (const auto& node : std::vector<std::shared_ptr<NXBasicMediaNode>>{first, second, dvd})
+        addThroughList(node);
     selectRow(first);
     controller->editSelected();
     const auto& editor = controller->videoEditorController;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ScopedEnvironment.h"
 
 using platform::Locale;
@@ -49,4 +51,33 @@ TEST(Locale, LanguagesAndIdentifierFromTheEnvironment) {
         EXPECT_EQ(Locale::preferredLanguages(), c.languages);
         EXPECT_EQ(Locale::currentLocaleIdentifier(), c.identifier);
     }
+}
+
+TEST(Locale, DecimalsWithTheLanguagesMarkAndTypedWithEither) {
+    struct Row {
+        const char* language;
+        const char* mark;
+        const char* written;  // 1234.56 with one decimal
+    };
+    for (const Row& row : {Row{"en", ".", "1234.6"}, Row{"de", ",", "1234,6"}, Row{"fr", ",", "1234,6"},
+                           Row{"es", ",", "1234,6"}, Row{"it", ",", "1234,6"}, Row{"pt-PT", ",", "1234,6"},
+                           Row{"ja", ".", "1234.6"}, Row{"ko", ".", "1234.6"}, Row{"zh-Hans", ".", "1234.6"},
+                           Row{"zh-Hant", ".", "1234.6"}, Row{"xx-nonsense-", ".", "1234.6"}}) {
+        EXPECT_EQ(Locale::decimalSeparator(row.language), row.mark) << row.language;
+        EXPECT_EQ(Locale::formattedDecimal(1234.56, 1, row.language), row.written) << row.language;
+    }
+    EXPECT_EQ(Locale::formattedDecimal(2, 0, "de"), "2");
+    EXPECT_EQ(Locale::formattedDecimal(-0.25, 2, "fr"), "-0,25");
+
+    struct Typed {
+        const char* text;
+        std::optional<double> value;
+    };
+    for (const Typed& row :
+         {Typed{"2,5", 2.5}, Typed{"2.5", 2.5}, Typed{" 10 ", 10.0}, Typed{",5", 0.5}, Typed{"-1,25", -1.25},
+          Typed{"+3", 3.0}, Typed{"", std::nullopt}, Typed{"-", std::nullopt}, Typed{",", std::nullopt},
+          Typed{"1.000,5", std::nullopt}, Typed{"1 000", std::nullopt}, Typed{"2,5 s", std::nullopt},
+          Typed{"0x10", std::nullopt}, Typed{"1e3", std::nullopt}, Typed{"inf", std::nullopt},
+          Typed{"nan", std::nullopt}, Typed{"--1", std::nullopt}})
+        EXPECT_EQ(Locale::decimalFromString(row.text), row.value) << '"' << row.text << '"';
 }
