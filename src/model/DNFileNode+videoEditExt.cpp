@@ -29,7 +29,11 @@ void DNFileNode::setEditSetting(const std::shared_ptr<DNBaseEditSetting>& settin
         setting->copyEditsInto(*copied, false);
     }
     copied->setVideoIndex(clampIndex(copied->videoIndex(), videoTracks_.size(), 0));
-    copied->setAudioIndex(clampIndex(copied->audioIndex(), audioTracks_.size(), -1));
+    // Only a source without sound has no sound chosen: its edits must not silence this node,
+    // whose row still shows its track.
+    std::int32_t audio = copied->audioIndex();
+    if (audio < 0 && setting_) audio = setting_->audioIndex();
+    copied->setAudioIndex(clampIndex(audio, audioTracks_.size(), -1));
     copied->setSubtitleIndex(clampIndex(copied->subtitleIndex(), subtitleTracks_.size(), -1));
     setting_ = std::move(copied);
 }

@@ -167,7 +167,8 @@ public:
     // fractions and seconds or pixels use the selected video track; without one, or when its
     // duration or frame size is 0, the setters leave the edit as it was and the getters answer 0.
     std::shared_ptr<DNBaseEditSetting> editSetting() const override { return setting_; }
-    // Stores a copy; track indexes from another node are held within this node's tracks.
+    // Stores a copy; track indexes from another node are held within this node's tracks. A copy
+    // that names no sound (edits from a source without any) keeps this node's own sound track.
     void setEditSetting(const std::shared_ptr<DNBaseEditSetting>& setting) override;
     bool isMirror() const override;
     void setMirror(bool value) override;

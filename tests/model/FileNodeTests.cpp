@@ -303,6 +303,14 @@ TEST(FileNodeTest, ApplyingAnotherNodesEditsKeepsWatermarkStyleAndHoldsIndexesTo
     silent->setEditSetting(source->editSetting());
     EXPECT_EQ(silent->setting()->audioIndex(), -1);
     EXPECT_EQ(silent->audioChannelOfSelectTrack(), 100);
+
+    // Edits from a source without sound name no sound track: the nodes they reach keep their own.
+    silent->setGeneralVolume(80);
+    source->setEditSetting(silent->editSetting());
+    EXPECT_EQ(source->setting()->audioIndex(), 2);
+    EXPECT_EQ(source->generalVolume(), 80u);
+    target->setEditSetting(silent->editSetting());
+    EXPECT_EQ(target->setting()->audioIndex(), 0);
 }
 
 TEST(FileNodeTest, TheFormatTestsSeeTheNodesContainerAndCodecs) {

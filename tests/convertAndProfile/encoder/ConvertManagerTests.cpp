@@ -266,6 +266,77 @@ TEST(ConvertManager, ADisabledSubtitleStaysOutOfTheMKVOutputWhicheverSoundIsChos
     }
 }
 
+// A file with sound, loaded with the default preferences, keeps its sound in the output whatever
+// makes the builder map its streams: a chosen subtitle, a crop's filter graph, or edits applied
+// from a clip without sound.
+TEST(ConvertManager, AFileWithSoundKeepsItWithASubtitleAnEditOrEditsFromASilentClip) {
+    const std::string folder = useNewOutputFolder();
+    const std::string sources = vantrel::testing::makeTempFolder("soundsources");
+    const std::string sound = sources + "/sound.mp4";
+    const std::string silent = sources + "/silent.mp4";
+    const std::vector<std::string> make = {"ffmpeg", "-nostdin", "-loglevel",
+                                           "error",  "-y",       "-f",
+                                           "lavfi",  "-i",       "testsrc=size=160x120:rate=25:duration=1.5"};
+    std::vector<std::string> withSound = make;
+    withSound.insert(withSound.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", "-c:v",
+                                       "mpeg4", "-c:a", "aac", sound});
+    std::vector<std::string> withoutSound = make;
+    withoutSound.insert(withoutSound.end(), {"-c:v", "mpeg4", silent});
+    dazuruziv::testing::captureOutput(withSound);
+    dazuruziv::testing::captureOutput(withoutSound);
+    // Found by the loader beside the film.
+    vantrel::testing::writeFile(sources + "/sound.srt", "1\n00:00:00,000 --> 00:00:01,000\nWords\n\n");
+    auto appSetting = DNSetting::shareSetting()->appSetting();
+    const std::string savedLanguage = appSetting->audioLanguage();
+    appSetting->setAudioLanguage(DNAppSetting().audioLanguage());
+
+    enum class Edit { None, Subtitle, Crop, FromSilentClip };
+    const struct {
+        const char* name;
+        Edit edit;
+    } cases[] = {
+        {"plain", Edit::None},
+        {"subtitle", Edit::Subtitle},
+        {"crop", Edit::Crop},
+        {"silent-clip-edits", Edit::FromSilentClip},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = DNFileNode::fileNodeWithFile(sound, false);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->audioTracks().size(), 1u);
+        ASSERT_EQ(node->subtitleTracks().size(), 1u);
+        EXPECT_EQ(node->setting()->audioIndex(), 0);
+        node->setProfile(catalogueProfile("MP4_H264_profile"));
+        switch (c.edit) {
+            case Edit::None:
+                break;
+            case Edit::Subtitle:
+                node->setting()->setSubtitleEnable(true);
+                node->setting()->setSubtitleIndex(0);
+                break;
+            case Edit::Crop:
+                node->setting()->setCropEnable(true);
+                node->setCropRect(DNRect{0, 0, 80, 60});
+                break;
+            case Edit::FromSilentClip: {
+                auto clip = DNFileNode::fileNodeWithFile(silent, false);
+                ASSERT_NE(clip, nullptr);
+                clip->setting()->setCropEnable(true);
+                clip->setCropRect(DNRect{0, 0, 80, 60});
+                node->setEditSetting(clip->editSetting());
+                ASSERT_TRUE(node->setting()->cropEnable());
+                break;
+            }
+        }
+        node->nodeInfo()->setOutputName(c.name);
+        LogWatch log;
+        ASSERT_EQ(convert(node), 0) << log.added();
+        EXPECT_EQ(streamKindsOf(folder + "/" + c.name + ".mp4"), "video\naudio\n") << log.added();
+    }
+    appSetting->setAudioLanguage(savedLanguage);
+}
+
 TEST(ConvertManager, RenderedSlideshowConvertsAsItsMovieAloneAndInAGroup) {
     const std::string folder = useNewOutputFolder();
     auto show = slideshow_test::renderedSlideshow(catalogueProfile("MOV_H264_profile"), "Trip");
