@@ -16,10 +16,11 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from e2e_support import SLOW, Image, run_cases, save_shot, wait_until  # noqa: E402
 from vantrel_e2e import LIST_ORIGIN, LIST_SIZE, POINTER_PARKING, E2ETest, Vantrel  # noqa: E402
 
-# Places in the editor sheet, from its top left corner: the browser's first two items, the Add
+# Places in the editor sheet, from its top left corner: the browser's first two items, All Folders, the Add
 # Folder button, the middle of the preview, the chooser, the preview's play button, and Done from
 # the bottom right corner.
 FIRST_ITEM = (87, 108)
+ALL_FOLDERS = (65, 34)
 SECOND_ITEM = (220, 108)
 ADD_FOLDER = (73, 376)
 PREVIEW_MIDDLE = (700, 170)
@@ -28,6 +29,9 @@ PLAY_BUTTON = (844, 443)
 DURATION_FIELD = (590, 443)
 MOVIE_LENGTH = (440, 462, 200, 26)
 DONE_FROM_BOTTOM_RIGHT = (69, 32)
+# In the main window: the middle of the preview, and of the first row's picture.
+MAIN_PREVIEW = (800, 210)
+ROW_PICTURE = (70, 170)
 # A place in the first row of the list that is none of its controls.
 ROW_BLANK = (300, 10)
 HOLIDAY = [(230, 40, 30), (30, 110, 230), (240, 215, 50)]
@@ -92,6 +96,8 @@ class SlideshowEditor(E2ETest):
         app.display.move(*POINTER_PARKING)
         self.wait_for_colour(sheet, FIRST_ITEM, GARDEN[0], "the dragged folder to come first")
         self.wait_for_colour(sheet, SECOND_ITEM, HOLIDAY[0], "the other folder to come second")
+        # The preview, still at its start, starts with the folder now first.
+        self.wait_for_colour(sheet, PREVIEW_MIDDLE, GARDEN[0], "the preview to start with the folder now first")
         save_shot(sheet.shot(), "slideshow-editor-after-drag")
         app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
         app.display.move(*POINTER_PARKING)
@@ -150,9 +156,23 @@ class SlideshowEditor(E2ETest):
             self.assertIn(sheet.id, [w.id for w in app.others()], f"the sheet stays open after {leave}")
         save_shot(sheet.shot(), "slideshow-editor-typed-duration")
 
+        # Back at the top level, the second folder first again, then Done: the row's picture and
+        # the main window's preview start with it too.
+        sheet.click(*ALL_FOLDERS)
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, SECOND_ITEM, GARDEN[0], "the top level again")
+        app.display.drag((x + SECOND_ITEM[0], y + SECOND_ITEM[1]), (x + FIRST_ITEM[0] - 30, y + FIRST_ITEM[1]))
+        app.display.move(*POINTER_PARKING)
+        self.wait_for_colour(sheet, FIRST_ITEM, GARDEN[0], "the dragged folder to come first again")
         _, _, w, h = sheet.geometry()
         sheet.click(w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1])
         app.gone(sheet, "the sheet to close after Done")
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: near(app.main.shot().pixel(*MAIN_PREVIEW), GARDEN[0]), 20,
+                   "the main window's preview to show the folder now first")
+        wait_until(lambda: near(app.main.shot().pixel(*ROW_PICTURE), GARDEN[0], 60), 20,
+                   "the row's picture to show the folder now first")
+        save_shot(app.main.shot(), "slideshow-main-window-after-reorder")
         self.expect_clean_exit(app, app.quit())
 
     @staticmethod
