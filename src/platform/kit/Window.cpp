@@ -379,6 +379,17 @@ void Window::close() {
 }
 
 bool Window::performClose() {
+    // A sheet goes only by ending: a request to close it (a window manager's close button) is its
+    // cancel button, or ends it as aborted. Hidden as a plain window, it would stay its parent's
+    // sheet, blocking the parent and every later sheet, and its owner would take it as still up.
+    if (Window* parent = sheetParent_) {
+        auto keep = weak_from_this().lock();
+        if (Button* cancel = buttonWithKeyEquivalent(contentView_.get(), "\x1b"))
+            cancel->performClick();
+        else
+            parent->endSheet(this, ModalResponseAbort);
+        return sheetParent_ != parent;
+    }
     if (auto d = delegate(); d && !d->windowShouldClose(*this)) return false;
     close();
     return true;

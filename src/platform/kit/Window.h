@@ -135,7 +135,9 @@ public:
     bool isKeyWindow() const;
     // Hides the window after telling the delegate and the notification center; no question asked.
     void close();
-    // As if the user closed it: asks the delegate first. Returns whether it closed.
+    // As if the user closed it: asks the delegate first. Returns whether it closed. A sheet is not
+    // closed but ended: its cancel button (the one for Escape) is pressed, or, without one, it ends
+    // with ModalResponseAbort.
     bool performClose();
     // Whether the user may focus the window (panels may refuse unless needed).
     virtual bool canBecomeKeyWindow() const;

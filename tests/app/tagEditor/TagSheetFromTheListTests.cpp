@@ -3,8 +3,12 @@
 // list through the main window's notification handling.
 #include <gtest/gtest.h>
 
+#include <QWindow>
+
 #include "ControllerTestSupport.h"
 #include "EncoderTestSupport.h"
+#include "KitTestSupport.h"
+#include "app/mediaInfo/NXFloatInfoWindowController.h"
 #include "app/tagEditor/DNNodeTagEditor.h"
 #include "model/NXMediaPath.h"
 #include "platform/kit/Button.h"
@@ -68,6 +72,43 @@ TEST_F(TagSheetFromTheList, TheTagButtonOpensTheSheetForItsRowOnTheMainWindow) {
     controller->movieViewCellRequestSetTag(NXMediaPath::nodePathWithMainIndex_childIndex(0, -1));
     EXPECT_FALSE(editor->isShown());
     EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+// After the information window was shown and closed, the sheet opens and stays; a request to close
+// it (a window manager's close button) ends it as Cancel does, and every later request opens it
+// again.
+TEST_F(TagSheetFromTheList, TheSheetOpensAndStaysEveryTimeAfterTheInformationWindowAndACloseRequest) {
+    NXFloatInfoWindowController& info = NXFloatInfoWindowController::shareInstance();
+    info.setMainWindow(window);
+    info.showWindowWithNode(nodes[0]);
+    ASSERT_TRUE(info.window() && info.window()->isVisible());
+    EXPECT_TRUE(info.window()->performClose());
+    EXPECT_FALSE(info.window()->isVisible());
+
+    const auto opensAndStays = [&](const char* when) {
+        SCOPED_TRACE(when);
+        pressTagButtonOf(nodes[1]);
+        const auto editor = controller->nodeTagEditor;
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->isShown());
+        runUntil([] { return false; }, 0.4);
+        EXPECT_TRUE(editor->panel->isVisible()) << "the sheet stays up";
+        EXPECT_EQ(window->attachedSheet(), editor->panel.get());
+    };
+    opensAndStays("after the information window closed");
+    const auto editor = controller->nodeTagEditor;
+    const std::string title = nodes[1]->nodeInfo()->displayName();
+    editor->name->setStringValue("Not kept");
+    kittest::qtWindow(*editor->panel)->close();
+    kittest::pump();
+    EXPECT_FALSE(editor->isShown());
+    EXPECT_FALSE(editor->panel->isVisible());
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_EQ(nodes[1]->nodeInfo()->displayName(), title) << "a close request keeps nothing typed";
+
+    opensAndStays("after a close request");
+    editor->cancelButton->performClick();
+    opensAndStays("after Cancel");
 }
 
 TEST_F(TagSheetFromTheList, ApplyToAllGivesEveryNodeTheTagsAndLeavesTheOtherOutputNames) {
