@@ -551,7 +551,7 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
     group->setProfile(h264Profile());
     const Arguments copies = {"-c", "copy"};
     // AVI keeps no MP3 lead-in out of sight: its members' sound is encoded once, in the join.
-    const Arguments encodesSound = {"-c:v", "copy", "-c:a", "libmp3lame", "-b:a"};
+    const Arguments encodesSound = {"-c", "copy", "-c:a", "libmp3lame", "-b:a"};
     const std::pair<DNArgvAssembler, const Arguments&> builders[] = {
         {Video_To_MPEG4_With_DAZuruziv, copies},     {Video_To_WMV2_With_DAZuruziv, copies},
         {Video_To_AVI_With_DAZuruziv, encodesSound}, {Video_To_MP4_MP3Audio_With_DAZuruziv, copies},

@@ -50,18 +50,6 @@ std::shared_ptr<DNDVDNode> testDiscWith(const std::shared_ptr<DNProfile>& profil
     return dvd;
 }
 
-// What the decoder says of the whole file, errors only.
-std::string decodingErrors(const std::string& path) {
-    std::string errors;
-    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) errors += buffer;
-        if (pclose(pipe) != 0) errors += "(the decoder failed)\n";
-    }
-    return errors;
-}
-
 struct Family {
     const char* profile;
     const char* joinOptions;  // what the family's joining run hands the engine

@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <map>
 #include <sstream>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
@@ -214,6 +215,43 @@ PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path) {
     if (!pictureIndex.empty()) timing.picture = timingOfPackets(packetsByStream[pictureIndex]);
     if (!soundIndex.empty()) timing.sound = timingOfPackets(packetsByStream[soundIndex]);
     return timing;
+}
+
+std::string decodingTimeNotForward(const std::string& path) {
+    // Lines "STREAM INDEX,DTS,DTS TIME", in the file's order.
+    const std::string output =
+        dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-show_entries",
+                                           "packet=stream_index,dts,dts_time", "-of", "csv=p=0", path});
+    std::map<std::string, std::pair<long long, std::string>> lastByStream;
+    std::map<std::string, int> countByStream;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string stream, decoded, seconds;
+        std::getline(fields, stream, ',');
+        std::getline(fields, decoded, ',');
+        std::getline(fields, seconds, ',');
+        const int number = ++countByStream[stream];
+        if (decoded.empty() || decoded == "N/A") continue;
+        const long long time = std::atoll(decoded.c_str());
+        const auto last = lastByStream.find(stream);
+        if (last != lastByStream.end() && time <= last->second.first)
+            return "stream " + stream + " packet " + std::to_string(number) + ": " + seconds + " after " +
+                   last->second.second;
+        lastByStream[stream] = {time, seconds};
+    }
+    return {};
+}
+
+std::string decodingErrors(const std::string& path) {
+    std::string errors;
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -f null - 2>&1";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) errors += buffer;
+        if (pclose(pipe) != 0) errors += "(the decoder failed)\n";
+    }
+    return errors;
 }
 
 std::string useNewOutputFolder() {

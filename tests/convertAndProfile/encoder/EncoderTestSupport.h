@@ -97,6 +97,14 @@ struct PictureAndSoundTiming {
 };
 PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path);
 
+// The first packet, in the file's order, whose decoding time is not after that of the packet
+// of its stream before it ("stream 1 packet 95: 4.010000 after 4.031000"); empty when every
+// stream's decoding times run forward. Packets without a decoding time are passed over.
+std::string decodingTimeNotForward(const std::string& path);
+// What ffmpeg reports at the level "error" while it decodes the whole file, and whether it
+// failed.
+std::string decodingErrors(const std::string& path);
+
 // A fresh folder that the settings name as the output folder.
 std::string useNewOutputFolder();
 // Names of the entries of a folder (none when it is missing).

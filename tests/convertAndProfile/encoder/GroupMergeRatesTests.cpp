@@ -3,8 +3,9 @@
 // video builders. Members: a second each at 30 fps without sound (192x108), 25 fps (160x120),
 // 30000/1001 fps (160x120) and a variable rate (192x108), the last three with sound; and, without
 // any sound, 30000/1001 fps (192x108) and 25 fps (160x120). The joined file's picture and sound,
-// as ffprobe reads their packets, each last the members' pictures added up, and its frames follow
-// one another at one rate.
+// as ffprobe reads their packets, each last the members' pictures added up, its frames follow
+// one another at one rate, every stream's decoding times run forward and ffmpeg decodes it without
+// an error.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -117,6 +118,10 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     } else {
         EXPECT_EQ(audio.packets, 0);
     }
+    // Time runs forward across every join: a member's last block of sound, which runs on past its
+    // picture, does not overlap the next member's first.
+    EXPECT_EQ(decodingTimeNotForward(output), "");
+    EXPECT_EQ(decodingErrors(output), "");
     RecordProperty("picture", std::to_string(picture.seconds));
     RecordProperty("sound", std::to_string(audio.seconds));
     RecordProperty("expected", std::to_string(seconds));

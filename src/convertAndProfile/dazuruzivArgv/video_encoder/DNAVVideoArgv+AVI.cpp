@@ -12,10 +12,6 @@ namespace {
 enum class Container { AVI, MP4 };
 
 constexpr const char* kSoundEncoder = "libmp3lame";
-// AVI has no edit list to hide the MP3 encoder's lead-in and the padding of its last block: a join
-// that copied its members' MP3 would keep both for every member, some 50 ms more sound each. The
-// members of a join carry their sound uncompressed instead, and the join encodes it once.
-constexpr const char* kJoinedMemberSoundEncoder = "pcm_s16le";
 
 std::string upperCased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -34,8 +30,9 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
         build.appendAspect();
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
-        const bool joinedAVI = container == Container::AVI && !build.config().joinFrameRateText().empty();
-        build.appendFilteredStreams(joinedAVI ? kJoinedMemberSoundEncoder : kSoundEncoder);
+        // AVI has no edit list to hide the MP3 encoder's lead-in and last block.
+        build.appendFilteredStreams(
+            container == Container::AVI ? build.joinedMemberSoundEncoder(kSoundEncoder) : kSoundEncoder);
         if (container == Container::AVI) {
             const auto& codec = build.profile().videoCodec();
             const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";

@@ -24,6 +24,10 @@ bool joinsRealMedia(const DNProfile& profile) {
     return suffix == "rm" || suffix == "rmvb";
 }
 
+bool countsFrames(const DNProfile& profile) {
+    return DNLowercaseASCII(profile.fileNameSuffix()) == "avi";
+}
+
 }  // namespace
 
 DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
@@ -72,12 +76,12 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
         writer.append({"-c:a", "copy"});
     } else if (!soundEncoder.empty()) {
-        writer.append({"-c:v", "copy", "-c:a", soundEncoder});
+        writer.append({"-c", "copy", "-c:a", soundEncoder});
         DNAppendAudioBitrate(writer, *group.profile(), kBuilderName);
         // The encoder stamps its lead-in before the start; a file moved to start at zero would
-        // move the copied pictures with it, and a format that counts frames (AVI) would put them
-        // whole frames late.
-        writer.append({"-avoid_negative_ts", "disabled"});
+        // move the copied pictures with it, and AVI, which counts frames, would put them whole
+        // frames late. Other formats move both streams alike (FLV holds no time before zero).
+        if (countsFrames(*group.profile())) writer.append({"-avoid_negative_ts", "disabled"});
     } else {
         writer.append({"-c", "copy"});
     }

@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 
 namespace {
 
 enum class FlashFormat { FLV, F4V };
+
+constexpr const char* kSoundEncoder = "libmp3lame";
 
 // The x264 tuning of the Flash players' main profile, then the usual x264 rate control.
 void appendFlashX264Options(DNFileArgvBuild& build) {
@@ -38,7 +41,8 @@ DNArgvRecordPtr buildFlash(FlashFormat format, const std::shared_ptr<NXBasicMedi
             build.append({"-c:v", "libx264"});
             appendFlashX264Options(build);
         }
-        build.appendFilteredStreams("libmp3lame");
+        build.appendFilteredStreams(format == FlashFormat::FLV ? build.joinedMemberSoundEncoder(kSoundEncoder)
+                                                               : kSoundEncoder);
         build.append({"-f", format == FlashFormat::FLV ? "flv" : "f4v"});
     });
 }
@@ -47,6 +51,8 @@ DNArgvRecordPtr buildFlash(FlashFormat format, const std::shared_ptr<NXBasicMedi
 
 DNArgvRecordPtr Video_To_FLV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config) {
+    if (DNIsExactlyFileGroupNode(node.get()))
+        return Video_Concat_With_DAZuruziv(node, titleIndex, config, kSoundEncoder);
     return buildFlash(FlashFormat::FLV, node, titleIndex, config);
 }
 

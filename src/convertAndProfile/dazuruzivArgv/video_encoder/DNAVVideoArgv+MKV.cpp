@@ -8,6 +8,7 @@
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+#include "model/DNFileGroupNode.h"
 
 namespace {
 
@@ -38,6 +39,13 @@ bool appendSubtitleInput(DNFileArgvBuild& build) {
     }
     build.append({"-i", *copy});
     return true;
+}
+
+// Empty when the profile names none.
+std::string soundEncoderOf(const DNProfile& profile, MKVFlavour flavour) {
+    if (flavour == MKVFlavour::HD) return "libfaac";
+    const auto& option = profile.audioCodec();
+    return option ? option->currentValue().value_or("") : std::string();
 }
 
 void appendVideoEncoder(DNFileArgvBuild& build, MKVFlavour flavour) {
@@ -72,6 +80,11 @@ void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
 
 DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                          const DNEncoderConfig& config, MKVFlavour flavour, const char* builderName) {
+    if (DNIsExactlyFileGroupNode(node.get())) {
+        const auto& profile = static_cast<const DNFileGroupNode&>(*node).profile();
+        return Video_Concat_With_DAZuruziv(node, titleIndex, config,
+                                           profile ? soundEncoderOf(*profile, flavour) : std::string());
+    }
     return DNBuildVideoArgv(node, titleIndex, config, builderName, [flavour](DNFileArgvBuild& build) {
         SubtitleKind subtitle = chosenSubtitle(build.node());
         build.appendTrimBeforeInput();
@@ -88,14 +101,9 @@ DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int
         build.appendAspect();
         appendVideoEncoder(build, flavour);
         build.appendFilterGraphWithoutSubtitles();
-        if (flavour == MKVFlavour::HD) {
-            build.appendAudio("libfaac");
-        } else {
-            std::optional<std::string> encoder;
-            if (const auto& option = build.profile().audioCodec()) encoder = option->currentValue();
-            if (!encoder || encoder->empty()) build.fail("the profile names no audio encoder");
-            build.appendAudio(encoder.value_or(""));
-        }
+        const std::string encoder = soundEncoderOf(build.profile(), flavour);
+        if (encoder.empty()) build.fail("the profile names no audio encoder");
+        build.appendAudio(build.joinedMemberSoundEncoder(encoder));
         if (subtitle == SubtitleKind::File || subtitle == SubtitleKind::Stream)
             build.append({"-c:s", "copy"});
         build.appendMetadata();

@@ -411,6 +411,10 @@ void DNFileArgvBuild::appendAudio(std::string_view encoder) {
     appendSoundFilter();
 }
 
+std::string_view DNFileArgvBuild::joinedMemberSoundEncoder(std::string_view encoder) const {
+    return config_.joinFrameRateText().empty() ? encoder : "pcm_s16le";
+}
+
 void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
     if (!hasChosenSound()) return;
     std::string chain(ownSteps);

@@ -158,6 +158,12 @@ public:
     // "-c:a" with the encoder, then "-b:a" (unless the encoder makes PCM), "-ar", "-ac" from the
     // profile and "-filter:a" with the sound filter.
     void appendAudio(std::string_view encoder);
+    // The encoder for a format that keeps no record of a sound encoder's lead-in and of the
+    // padding of its last block (AVI, Matroska, FLV): a join that copied its members' coded sound
+    // would keep both for every member, so that the blocks overlap at each join. The members of a
+    // group being joined (DNEncoderConfig::joinFrameRate) carry their sound uncompressed instead,
+    // and the join encodes it once with the given encoder (Video_Concat_With_DAZuruziv).
+    std::string_view joinedMemberSoundEncoder(std::string_view encoder) const;
     // The parts of appendAudio, for builders that order or choose them otherwise.
     void appendAudioBitrate();
     void appendAudioSampleRate();
