@@ -10,6 +10,7 @@
 #include "VideoEditor/NXTimePicker.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
+#include "model/DNExtSubtitleFile.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
 #include "model/DNGeneralEngineMediaInfo.h"
@@ -246,15 +247,9 @@ void DNVideoEditorController::setSubtitlePosition(const std::string& position) {
 }
 
 std::vector<DNSubtitleLanguage> DNVideoEditorController::extSubtitleLanguageDics() {
-    static const std::pair<const char*, const char*> languages[] = {{"zh-Hans", "Chinese (Simplified)"},
-                                                                    {"en", "English"},
-                                                                    {"fr", "French"},
-                                                                    {"de", "German"},
-                                                                    {"it", "Italian"},
-                                                                    {"pt", "Portuguese"},
-                                                                    {"es", "Spanish"}};
     std::vector<DNSubtitleLanguage> dics;
-    for (const auto& [code, name] : languages) dics.push_back({platform::localizedString(name), code});
+    for (const auto& language : DNExtSubtitleFile::extSubtitleLanguages())
+        dics.push_back({platform::localizedString(language.englishName), language.code});
     return dics;
 }
 

@@ -1,5 +1,7 @@
 #include "model/DNExtSubtitleFile.h"
 
+#include <algorithm>
+
 #include "Utilities/DNDetectFileCharset.h"
 
 DNExtSubtitleFile::DNExtSubtitleFile() {
@@ -14,4 +16,23 @@ void DNExtSubtitleFile::setPath(std::string path) {
 void DNExtSubtitleFile::resetFileAtt() {
     fontSize_ = static_cast<std::uint32_t>(extSubtitleDefaultFontSize());
     codePage_ = extSubtitleDefaultCodepage();
+}
+
+const std::vector<DNExtSubtitleLanguage>& DNExtSubtitleFile::extSubtitleLanguages() {
+    static const std::vector<DNExtSubtitleLanguage> languages = {{"zh-Hans", "Chinese (Simplified)"},
+                                                                 {"en", "English"},
+                                                                 {"fr", "French"},
+                                                                 {"de", "German"},
+                                                                 {"it", "Italian"},
+                                                                 {"pt", "Portuguese"},
+                                                                 {"es", "Spanish"}};
+    return languages;
+}
+
+std::string DNExtSubtitleFile::extSubtitleLanguageName(const std::string& code) {
+    const auto& languages = extSubtitleLanguages();
+    const auto found =
+        std::find_if(languages.begin(), languages.end(),
+                     [&](const DNExtSubtitleLanguage& language) { return language.code == code; });
+    return found == languages.end() ? code : found->englishName;
 }

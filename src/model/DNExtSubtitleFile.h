@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the interface changes on an external subtitle, whatever kind of source it belongs to.
 class DNExtSubtitleProtocol {
@@ -19,12 +20,24 @@ public:
     virtual void setFontSize(std::uint32_t value) = 0;
 };
 
+// A language a subtitle file can be given: its code, and its name in English, which the interface
+// shows in the user's language.
+struct DNExtSubtitleLanguage {
+    std::string code;
+    std::string englishName;
+};
+
 // Leaves the language to the kind of source: a file track keeps it in its track record.
 class DNExtSubtitleFile : public DNExtSubtitleProtocol {
 public:
     static float extSubtitleDefaultFontSize() { return 12.0f; }
     static std::string extSubtitleLanguage() { return "en"; }
     static std::string extSubtitleDefaultCodepage() { return "UTF-8"; }
+    // The languages a subtitle file can be given, in the order the editor offers them.
+    static const std::vector<DNExtSubtitleLanguage>& extSubtitleLanguages();
+    // The English name of a code of that list; any other code as it stands. Every view of a
+    // subtitle file's language (editor, list row, information window) names it through this.
+    static std::string extSubtitleLanguageName(const std::string& code);
 
     const std::string& path() const { return path_; }
     // Takes the file and detects its character set afresh; the font size and language stay.

@@ -325,8 +325,7 @@ void DNFileNode::setExtraSubtitleCodePage(const std::string& codePage) {
 
 std::string DNFileNode::extraSubtitleLanguage() const {
     auto external = externalSubtitle();
-    if (!external || external->language().empty()) return DNTExtSubtitle::extSubtitleLanguage();
-    return external->language();
+    return external ? external->language() : DNTExtSubtitle::extSubtitleLanguage();
 }
 
 void DNFileNode::setExtraSubtitleLanguage(const std::string& language) {

@@ -15,3 +15,8 @@ std::shared_ptr<DNTExtSubtitle> DNTExtSubtitle::extSubtitleTrack(const std::stri
     track->setFormat(kind);
     return track;
 }
+
+const std::string& DNTExtSubtitle::language() const {
+    static const std::string fallback = extSubtitleLanguage();
+    return DNTSubtitle::language().empty() ? fallback : DNTSubtitle::language();
+}

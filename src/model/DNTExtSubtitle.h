@@ -21,6 +21,8 @@ public:
     // The default font size and code page.
     void resetSubtitleTrackAtt() { resetFileAtt(); }
 
-    const std::string& language() const override { return DNTSubtitle::language(); }
+    // The language the file is given; "en" until the user gives another. The editor, the list row,
+    // the information window and the builders all read it here.
+    const std::string& language() const override;
     void setLanguage(std::string value) override { DNTSubtitle::setLanguage(std::move(value)); }
 };

@@ -16,7 +16,8 @@ public:
     // For example "S_TEXT/UTF8"; empty when unknown.
     const std::string& codecID() const { return codecID_; }
     void setCodecID(std::string value) { codecID_ = std::move(value); }
-    const std::string& language() const { return language_; }
+    // Virtual: a subtitle file answers the language it is given (see DNTExtSubtitle).
+    virtual const std::string& language() const { return language_; }
     void setLanguage(std::string value) { language_ = std::move(value); }
     const std::string& format() const { return format_; }
     void setFormat(std::string value) { format_ = std::move(value); }

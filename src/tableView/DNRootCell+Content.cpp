@@ -29,11 +29,11 @@ std::string audioTitle(const DNTAudio& track) {
     return label.empty() ? channels : "[" + label + "] " + channels;
 }
 
+// A subtitle file shows the language it is given, named as the editor and the information window
+// name it; a stream shows the code its file gives.
 std::string subtitleLabel(const DNTSubtitle& track) {
-    if (typeid(track) == typeid(DNTExtSubtitle)) {
-        const auto& external = static_cast<const DNTExtSubtitle&>(track);
-        return FileManager::lastPathComponent(FileManager::deletingPathExtension(external.path()));
-    }
+    if (typeid(track) == typeid(DNTExtSubtitle))
+        return localizedString(DNExtSubtitleFile::extSubtitleLanguageName(track.language()));
     return track.language().empty() ? "undef" : track.language();
 }
 

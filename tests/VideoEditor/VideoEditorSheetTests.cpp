@@ -50,6 +50,7 @@
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
 #include "support/TestEnvironment.h"
+#include "tableView/DNRootCell.h"
 
 using platform::Rect;
 using platform::Size;
@@ -1037,6 +1038,39 @@ TEST_F(VideoEditorSheet, ASubtitleFileForADvdTitleAsksItsLanguageWhichPicksTheFo
     ASSERT_NE(font + 1, arguments.end());
     EXPECT_EQ(font[1], DNSubtitleFontPath("zh-Hans"));
     EXPECT_NE(font[1], DNSubtitleFontPath("en"));
+}
+
+// A subtitle file on a file entry has one language, English until the user gives another: the
+// editor, the entry's row and the information window all name that one, and all follow a change.
+// The file's name ("chinese") is no language.
+TEST_F(VideoEditorSheet, ASubtitleFileOfAFileEntryShowsOneLanguageInTheEditorTheRowAndTheInfoWindow) {
+    platform::fakes::ScopedFilePanelPresenter files;
+    auto node = open("clip.mp4", DNVideoEditorTabIndexSubtitle);
+    files->answers.push_back({true, {fixtureFile("chinese.srt", kSubtitles)}});
+    editor->openPanelForChooseSRTFile(nullptr);
+    ASSERT_TRUE(runUntil([&] { return !node->extraSubtitlePath().empty(); }, 20));
+    const auto row = DNRootCell::cellNormal();
+    NXFloatInfoWindowController& info = NXFloatInfoWindowController::shareInstance();
+    // The language as the editor, the row and the information window name it.
+    auto shown = [&] {
+        row->setData(node);
+        editor->infoButton->performClick();
+        std::string inInfo = "(no subtitle in the information window)";
+        for (const auto& heading : info.dataSource())
+            if (heading->key() == "Subtitle 1")
+                for (const auto& fact : heading->children())
+                    if (fact->key() == "Language") inInfo = fact->value();
+        return std::vector<std::string>{editor->subtitleLanguagePopUp->titleOfSelectedItem(),
+                                        row->subtitleTracks()->itemTitleAtIndex(0), inInfo};
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"English", "Track1 [English]", "English"}));
+
+    editor->subtitleLanguagePopUp->selectItemAtIndex(0);
+    editor->subtitleLanguagePopUp->sendAction();
+    EXPECT_EQ(node->extraSubtitleLanguage(), "zh-Hans");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Chinese (Simplified)", "Track1 [Chinese (Simplified)]",
+                                                 "Chinese (Simplified)"}));
+    info.hiddenTheWindow();
 }
 
 TEST_F(VideoEditorSheet, ThePlayButtonShowsWhatItWillDoAndStopKeepsThePreviewStoppedUntilPlayed) {

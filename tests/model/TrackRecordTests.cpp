@@ -67,7 +67,7 @@ TEST(TrackRecordTest, ExternalSubtitleDetectsItsCodePageOnEveryPathButKeepsItsFo
     auto subtitle = DNTExtSubtitle::extSubtitleTrack(undecided);
     EXPECT_EQ(subtitle->codePage(), "UTF-8");
     EXPECT_EQ(subtitle->fontSize(), 12u);
-    EXPECT_TRUE(subtitle->language().empty());
+    EXPECT_EQ(subtitle->language(), "en") << "the language a file has until it is given another";
     EXPECT_EQ(subtitle->sid(), -1);
     EXPECT_FALSE(subtitle->isTextformat());
 

@@ -110,7 +110,8 @@ TEST(FileRowChoices, ASubtitleFileChosenInThePanelBecomesTheChosenTrack) {
         std::string title;
         bool utf8;
     };
-    const Case cases[] = {{utf8, "Track2 [holiday.fr]", true}, {latin1, "Track2 [holiday.de]", false}};
+    // Titled by the language the file is given until the user gives another, not by its name.
+    const Case cases[] = {{utf8, "Track2 [English]", true}, {latin1, "Track2 [English]", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         RowFixture r;

@@ -395,16 +395,29 @@ TEST(FileRow, SubtitleTracksOfferLoadingAndDisabling) {
     }
 }
 
-TEST(FileRow, AnExternalSubtitleIsTitledByItsFileName) {
+// A subtitle file is titled by the language it is given, as the editor names it, never by its
+// file name; a code the editor does not offer shows as it stands.
+TEST(FileRow, AnExternalSubtitleIsTitledByTheLanguageItIsGiven) {
     const std::string folder = ::testing::TempDir() + "file-row-subtitles";
     std::filesystem::create_directories(folder);
-    const std::string path = folder + "/clip.en.srt";
+    const std::string path = folder + "/chinese.srt";
     std::ofstream(path) << "1\n00:00:01,000 --> 00:00:02,000\nHello\n";
-    auto node = clipNode();
-    node->subtitleTracks().push_back(DNTExtSubtitle::extSubtitleTrack(path));
-    node->setting()->setSubtitleIndex(0);
-    const auto row = rowFor(node);
-    EXPECT_EQ(row->subtitleTracks()->titleOfSelectedItem(), "Track1 [clip.en]");
+    const struct {
+        const char* given;  // null: none given
+        const char* title;
+    } cases[] = {{nullptr, "Track1 [English]"},
+                 {"fr", "Track1 [French]"},
+                 {"zh-Hans", "Track1 [Chinese (Simplified)]"},
+                 {"ja", "Track1 [ja]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "none");
+        auto node = clipNode();
+        node->subtitleTracks().push_back(DNTExtSubtitle::extSubtitleTrack(path));
+        if (c.given) node->setExtraSubtitleLanguage(c.given);
+        node->setting()->setSubtitleIndex(0);
+        const auto row = rowFor(node);
+        EXPECT_EQ(row->subtitleTracks()->titleOfSelectedItem(), c.title);
+    }
 }
 
 TEST(FileRow, TheTimeRangeShowsTheTrimInRed) {

@@ -11,6 +11,7 @@
 #include "model/DNDVDTitleSetting.h"
 #include "model/DNFileNode.h"
 #include "model/DNTAudio.h"
+#include "model/DNTExtSubtitle.h"
 #include "model/DNTSubtitle.h"
 #include "model/DNTVideo.h"
 #include "model/NXDVDSourceInfo.h"
@@ -124,9 +125,14 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
     n = 0;
     for (const auto& subtitle : subtitles) {
         if (!subtitle) continue;
+        // A subtitle file is named by the language it is given, as the editor and the list name it.
+        const std::string language =
+            typeid(*subtitle) == typeid(DNTExtSubtitle)
+                ? localizedString(DNExtSubtitleFile::extSubtitleLanguageName(subtitle->language()))
+                : knownOrUnknown(subtitle->language());
         tree.push_back(
-            heading(numbered("Subtitle %d", ++n), {fact("Format", knownOrUnknown(subtitle->format())),
-                                                   fact("Language", knownOrUnknown(subtitle->language()))}));
+            heading(numbered("Subtitle %d", ++n),
+                    {fact("Format", knownOrUnknown(subtitle->format())), fact("Language", language)}));
     }
     return tree;
 }

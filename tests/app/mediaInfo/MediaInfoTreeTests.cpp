@@ -103,10 +103,10 @@ TEST(MediaInfoTree, FileListsEveryStreamWithItsFacts) {
                                                                    "Subtitle 2",
                                                                    "  Format = Unknown",
                                                                    "  Language = Unknown",
-                                                                   // A subtitle file the user added.
+                                                                   // An added file: its given language.
                                                                    "Subtitle 3",
                                                                    "  Format = SRT",
-                                                                   "  Language = Unknown"}));
+                                                                   "  Language = English"}));
 
     // No video track at all still gives a tree; a two-character language in any script counts.
     DNFileNode bare;
