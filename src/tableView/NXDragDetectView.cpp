@@ -1,7 +1,5 @@
 #include "tableView/NXDragDetectView.h"
 
-#include "Utilities/Utilities.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/kit/DraggingInfo.h"
 #include "platform/kit/Window.h"
 #include "tableView/NXMediaTableView.h"
@@ -27,13 +25,10 @@ std::uint32_t NXDragDetectView::draggingEntered(const DraggingInfo& info) {
 
 bool NXDragDetectView::prepareForDragOperation(const DraggingInfo& info) {
     if (windowShowsSheet()) return false;
-    fileListArray_.clear();
-    for (const auto& path : info.filenames) {
-        // A folder is never a video, whatever its name ends with.
-        if (!DNIsSupportedVideoFile(path) || FileManager::isDirectory(path)) continue;
-        fileListArray_.push_back(path);
-        dragFileKind_ = NXDragContentMediaFiles;
-    }
+    // A file that is no video (a song, a text, a folder) is not dropped here without a word: the
+    // loader reads it and names it among the files it passed over.
+    fileListArray_ = info.filenames;
+    if (!fileListArray_.empty()) dragFileKind_ = NXDragContentMediaFiles;
     return !fileListArray_.empty();
 }
 

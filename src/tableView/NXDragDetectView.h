@@ -1,7 +1,8 @@
 // NXDragDetectView: the drop area laid over the media list, with the list's frame. It takes local
-// files dragged from the desktop, keeps those that are supported video files and hands them to its
-// host list, which passes them to its delegate. It never takes clicks: hit testing goes through it
-// to the rows below. Main thread only.
+// files dragged from the desktop and hands them all to its host list, which passes them to its
+// delegate: the file loader then names each one it passes over, and why, as it does for files
+// handed to the program in any other way. It never takes clicks: hit testing goes through it to
+// the rows below. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +47,9 @@ public:
     // Clicks, wheel turns and the pointer belong to the rows underneath.
     platform::View* hitTest(platform::Point point) override;
 
-    // Copy while files are dragged over a window without a sheet, whatever they are: files that
-    // are not videos are refused at the drop.
+    // Copy while files are dragged over a window without a sheet, whatever they are.
     std::uint32_t draggingEntered(const platform::DraggingInfo& info) override;
-    // Keeps the supported video files of the drag; true when there is one.
+    // Keeps every path of the drag, in order, as media files; true when there is one.
     bool prepareForDragOperation(const platform::DraggingInfo& info) override;
     // Hands the kept files to the host when its list can take them.
     bool performDragOperation(const platform::DraggingInfo& info) override;

@@ -109,32 +109,26 @@ Point centreInWindow(const View& view) {
 
 }  // namespace
 
-TEST(MediaListDropArea, KeepsOnlyVideoFilesInTheDraggedOrder) {
+// Every dropped path reaches the delegate in the dragged order, as media files: the loader then
+// names each one it passes over (a text, a folder, a disc image), so none goes without a word.
+TEST(MediaListDropArea, HandsOnEveryDroppedPathInTheDraggedOrder) {
     const std::string photos = makeFolder("holiday photos");
-    const std::string videoNamedFolder = makeFolder("bundle.mov");
-    struct Case {
+    const struct {
         const char* what;
         Paths dragged;
-        Paths handed;  // empty: the drop is refused and the delegate hears nothing
-    };
-    const Case cases[] = {
-        {"two videos and a text file", {"/m/b.mp4", "/m/notes.txt", "/m/A.MKV"}, {"/m/b.mp4", "/m/A.MKV"}},
-        {"one video", {"/m/clip.mov"}, {"/m/clip.mov"}},
-        {"a photo folder", {photos}, {}},
-        {"a folder named like a video", {videoNamedFolder}, {}},
-        {"a disc image", {"/m/disc.iso"}, {}},
-        {"files without a video among them", {"/m/a.txt", "/m/b.jpg", "/m/noextension"}, {}},
+    } cases[] = {
+        {"two videos and a text file", {"/m/b.mp4", "/m/notes.txt", "/m/A.MKV"}},
+        {"one video", {"/m/clip.mov"}},
+        {"a song", {"/m/song.mp3"}},
+        {"a photo folder", {photos}},
+        {"a disc image", {"/m/disc.iso"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DropFixture f;
-        EXPECT_EQ(f.drop(c.dragged), !c.handed.empty());
-        if (c.handed.empty()) {
-            EXPECT_TRUE(f.delegate->drops.empty());
-            continue;
-        }
+        EXPECT_TRUE(f.drop(c.dragged));
         ASSERT_EQ(f.delegate->drops.size(), 1u);
-        EXPECT_EQ(f.delegate->drops[0].paths, c.handed);
+        EXPECT_EQ(f.delegate->drops[0].paths, c.dragged);
         EXPECT_EQ(f.delegate->drops[0].kind, NXDragContentMediaFiles);
     }
 }
@@ -163,7 +157,7 @@ TEST(MediaListDropArea, VideosJoinFilesAndSlideshowsButNeverDiscs) {
 
 TEST(MediaListDropArea, OffersCopyForAnyFilesButNothingElseOrUnderASheet) {
     DropFixture f;
-    // The refusal of files that are not videos comes at the drop, not while dragging.
+    // Files of any kind are offered the drop: the loader names those it cannot take.
     EXPECT_TRUE(f.dragEnterAccepted({"/m/clip.mp4"}));
     EXPECT_TRUE(f.dragEnterAccepted({"/m/notes.txt"}));
     EXPECT_FALSE(f.dragEnterAccepted({"/m/clip.mp4"}, Qt::MoveAction));  // the source forbids copying
