@@ -79,4 +79,8 @@ void Alert::beginSheetModalForWindow(Window* window, std::function<void(ModalRes
         });
 }
 
+bool Alert::endSheet() {
+    return AlertPresenter::shared().endSheet(*this);
+}
+
 }  // namespace platform

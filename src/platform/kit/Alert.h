@@ -53,6 +53,11 @@ public:
     ModalResponse runModal();
     // Without a window the alert runs modally and the handler gets the answer at once.
     void beginSheetModalForWindow(Window* window, std::function<void(ModalResponse)> handler);
+    // Takes the alert's sheet down as a dismissal without a button: its handler gets the
+    // dismissal's answer, as late as a button's answer would come. Safe from any code of the main
+    // thread but the alert's own handler. False when no sheet of this alert is up (never shown,
+    // or answered already).
+    bool endSheet();
 
     // What pressing the button at `index` answers; a dismissal (-1) as described above.
     ModalResponse responseForButtonIndex(int index) const;
@@ -79,6 +84,8 @@ public:
     virtual ~AlertPresenter() = default;
     virtual int runModal(Alert& alert) = 0;
     virtual void beginSheet(Alert& alert, Window& parent, std::function<void(int buttonIndex)> done) = 0;
+    // Ends the alert's sheet as a dismissal (-1); false when none of it is up.
+    virtual bool endSheet(Alert& alert) = 0;
 
     static AlertPresenter& shared();
     // Installs a presenter and returns the one it replaces; null goes back to the Qt presenter.

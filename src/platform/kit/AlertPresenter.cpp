@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 
+#include <map>
 #include <memory>
 
 #include "platform/graphics/GraphicsQt.h"
@@ -34,10 +36,15 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         std::weak_ptr<Alert> weak = alert.weak_from_this();
         Alert* raw = &alert;
-        whenDialogFinishes(box, [box, buttons, weak, raw, done = std::move(done)](int) {
+        (*sheets_)[raw] = {box, false};
+        whenDialogFinishes(box, [box, buttons, weak, raw, sheets = sheets_, done = std::move(done)](int) {
             // The alert is kept alive by the sheet's handler when it is held by shared_ptr.
             auto keep = weak.lock();
-            const int index = finish(*raw, *box, *buttons);
+            const auto open = sheets->find(raw);
+            const bool withdrawn = open != sheets->end() && open->second.withdrawn;
+            if (open != sheets->end() && open->second.box == box) sheets->erase(open);
+            // A withdrawn sheet was answered by nobody: its check box is not the user's answer.
+            const int index = withdrawn ? -1 : finish(*raw, *box, *buttons);
             return [keep, done, index] {
                 if (done) done(index);
             };
@@ -45,7 +52,25 @@ public:
         box->open();
     }
 
+    bool endSheet(Alert& alert) override {
+        const auto open = sheets_->find(&alert);
+        if (open == sheets_->end() || !open->second.box || open->second.withdrawn) return false;
+        open->second.withdrawn = true;
+        // Closes it as a button would, from outside the box's own code; the answer and the box's
+        // deletion follow from the main loop.
+        open->second.box->done(QDialog::Rejected);
+        return true;
+    }
+
 private:
+    struct OpenSheet {
+        QPointer<QMessageBox> box;
+        bool withdrawn = false;
+    };
+    // The sheets up now, by alert; shared with their closing code, which may outlive the presenter.
+    std::shared_ptr<std::map<const Alert*, OpenSheet>> sheets_ =
+        std::make_shared<std::map<const Alert*, OpenSheet>>();
+
     static QMessageBox* build(Alert& alert, QWidget* parent, std::vector<QAbstractButton*>& buttons) {
         auto* box = new QMessageBox(parent);
         box->setText(QString::fromStdString(alert.messageText()));

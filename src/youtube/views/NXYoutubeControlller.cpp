@@ -211,6 +211,8 @@ void NXYoutubeControlller::onDNNotificationFinishedDownloadProcess() {
     jobsOfRun_.clear();
     if (anyFinished && downloadSetting()->isFinishedOpenTarget()) OpenDestFolder(nullptr);
     if (!stoppingQueue_) downloadFinishedAndDoExtFunc();
+    // A question whether to stop the downloads no longer stands once none runs.
+    withdrawCloseQuestionWhenNothingRuns();
 }
 
 void NXYoutubeControlller::downloadFinishedAndDoExtFunc() {
@@ -321,20 +323,44 @@ bool NXYoutubeControlller::windowShouldClose(platform::Window&) {
 
 void NXYoutubeControlller::alerUserDownloadNotFinished() {
     auto alert = platform::Alert::alertWithMessageText(
-        localizedString("Downloads have not finished. Close the downloader and stop them?"), localizedString("OK"),
-        localizedString("Cancel"), "", " ");
+        localizedString("Downloads have not finished. Close the downloader and stop them?"),
+        localizedString("OK"), localizedString("Cancel"), "", "");
     alert->setAlertStyle(platform::AlertStyle::Warning);
     alert->setShowsSuppressionButton(true);
+    closeQuestion_ = alert;
     std::weak_ptr<NXYoutubeControlller> weak = weak_from_this();
     alert->beginSheetModalForWindow(window_.get(), [weak, alert](platform::ModalResponse response) {
         auto self = weak.lock();
-        if (!self || response != platform::AlertDefaultReturn) return;
-        if (alert->suppressionButton()) downloadSetting()->setDonotShowQuitWarningAgain(alert->suppressionButton()->state() == 1);
+        if (!self) return;
+        const bool withdrawn = self->closeQuestionWithdrawn_;
+        self->closeQuestion_.reset();
+        self->closeQuestionWithdrawn_ = false;
+        if (withdrawn) {
+            // Nothing is left to stop: the close the user asked for goes on, as a close does
+            // while nothing runs.
+            self->closeAfterTheQuestion();
+            return;
+        }
+        if (response != platform::AlertDefaultReturn) return;
+        if (alert->suppressionButton())
+            downloadSetting()->setDonotShowQuitWarningAgain(alert->suppressionButton()->state() == 1);
         self->removeEveryJob();
         self->closingConfirmed_ = true;
-        platform::RunLoop::main().performAfterDelay(kCloseDelay, [weak] {
-            if (auto controller = weak.lock()) controller->window_->performClose();
-        });
+        self->closeAfterTheQuestion();
+    });
+}
+
+void NXYoutubeControlller::withdrawCloseQuestionWhenNothingRuns() {
+    if (!closeQuestion_ || closeQuestionWithdrawn_ || !isAllDownloadjobFinished()) return;
+    // Set first: the question's answer may come at any pass of the main loop from now on.
+    closeQuestionWithdrawn_ = true;
+    if (!closeQuestion_->endSheet()) closeQuestionWithdrawn_ = false;  // the user's answer is on its way
+}
+
+void NXYoutubeControlller::closeAfterTheQuestion() {
+    std::weak_ptr<NXYoutubeControlller> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(kCloseDelay, [weak] {
+        if (auto controller = weak.lock()) controller->window_->performClose();
     });
 }
 

@@ -25,6 +25,7 @@
 #include "youtube/views/NXYoutubeView.h"
 
 namespace platform {
+class Alert;
 class Button;
 class ImageView;
 class TextField;
@@ -131,6 +132,11 @@ private:
     void setDownloadStarted(bool started);
     bool isAllDownloadjobFinished() const;
     void alerUserDownloadNotFinished();
+    // Takes the close question down when it is up and no download runs or waits any more; its
+    // answer then closes the window.
+    void withdrawCloseQuestionWhenNothingRuns();
+    // Closes the window once the question's sheet has gone.
+    void closeAfterTheQuestion();
     void onDNNotificationAYoutubeDownloadFinished(const platform::Notification& notification);
     void onDNNotificationFinishedDownloadProcess();
     void downloadFinishedAndDoExtFunc();
@@ -158,6 +164,10 @@ private:
     std::shared_ptr<NXOVPlayerControl> ovPlaybackControl_;
     platform::TimerId refeshUpdateTimer_ = 0;
     bool closingConfirmed_ = false;
+    // The question whether to stop the downloads and close, while it is up; set whether the
+    // program took it down because nothing ran any more.
+    std::shared_ptr<platform::Alert> closeQuestion_;
+    bool closeQuestionWithdrawn_ = false;
     std::vector<std::string> downloadedURLCache_;
     std::shared_ptr<DNYoutubeParseSheet> youtubeParseController_;
     std::shared_ptr<NXVideoDownloadOption> downloadOptionController_;

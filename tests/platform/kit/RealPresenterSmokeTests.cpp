@@ -180,6 +180,49 @@ INSTANTIATE_TEST_SUITE_P(
                   [](QDialog* dialog) { QMetaObject::invokeMethod(dialog, "accept"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A question the program takes down itself (the thing it asked about has gone) answers as
+// dismissed, from the main loop as a pressed button's answer does, so that a handler spinning the
+// loop never runs inside Qt's closing code; the user's half-made answer (the check box) is not
+// taken. Only a sheet that is up can be taken down: not twice, not once the user has answered.
+TEST(KitRealPresenters, AnAlertSheetTakenDownByTheProgramAnswersAsDismissed) {
+    auto parent = kittest::showWindow(Rect(100, 100, 500, 400));
+    auto alert = Alert::alertWithMessageText("Stop the downloads?", "OK", "Cancel", {}, {});
+    alert->setShowsSuppressionButton(true);
+    std::vector<ModalResponse> answers;
+    alert->beginSheetModalForWindow(parent.get(), [&](ModalResponse response) {
+        RunLoop::main().runFor(0.05);
+        answers.push_back(response);
+    });
+    kittest::pump();
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->checkBox()->setChecked(true);
+    bool deleted = false;
+    QObject::connect(box, &QObject::destroyed, [&] { deleted = true; });
+
+    EXPECT_TRUE(alert->endSheet());
+    EXPECT_TRUE(answers.empty()) << "answered inside the closing code";
+    EXPECT_FALSE(alert->endSheet()) << "taken down twice";
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !answers.empty() && deleted; }, 10));
+    EXPECT_EQ(answers, std::vector<ModalResponse>{AlertErrorReturn});
+    EXPECT_EQ(alert->suppressionButton()->state(), OffState);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(alert->endSheet());
+
+    // Once the user has pressed a button, the sheet is theirs: their answer comes, and only it.
+    answers.clear();
+    alert->beginSheetModalForWindow(parent.get(),
+                                    [&](ModalResponse response) { answers.push_back(response); });
+    kittest::pump();
+    box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    box->buttons().front()->click();
+    EXPECT_FALSE(alert->endSheet());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !answers.empty(); }, 10));
+    RunLoop::main().runFor(0.1);
+    EXPECT_EQ(answers, std::vector<ModalResponse>{AlertDefaultReturn});
+}
+
 TEST(KitRealPresenters, AnOpenPanelAnswersTheChosenFile) {
     const std::string folder = vantrel::testing::makeTempFolder("real-open");
     const std::string movie = vantrel::testing::writeFile(folder + "/clip.mov", "x");

@@ -3,6 +3,10 @@
 // job skipped while it waits and one while it runs with the rows' skip buttons, and Stop All; the
 // rows' states in the order they came, and the files that arrive in the output folder, checked
 // with ffprobe and against their source.
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "fakes/FakeAlertPresenter.h"
 #include "fakes/FakeFilePanelPresenter.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/Panel.h"
@@ -378,6 +383,37 @@ TEST_F(WindowDownloads, PartsLeaveTheListWithTheirJobs) {
     alerts->respondToSheet({0, false});
     EXPECT_EQ(keptParts(), 0u);
     EXPECT_EQ(platform::FileManager::contentsOfDirectory(output), std::vector<std::string>{});
+}
+
+// Closed while a download runs, and the question left up: once the download has finished under
+// it, the question goes, and the window closes as a close with nothing running does, the video
+// whole in the output folder. The question is taken down from outside its own code; run with
+// freed memory filled (as app_e2e_online_video_close runs the program) a use of it after its
+// deletion shows at once.
+TEST_F(WindowDownloads, TheCloseQuestionGoesOnceNothingRunsAndTheWindowCloses) {
+    DNSetting::shareSetting()->downloadSetting()->setDonotShowQuitWarningAgain(false);
+    int closed = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        NXYoutubeWindowWillCloseNotification, nullptr, [&](const platform::Notification&) { ++closed; });
+    const auto job = addByHand("slow", mediaURL("clip.mp4?stall=40&seconds=3&key=closed-under-question"));
+    click(*controller->window(), *controller->downloadNowButton);
+    ASSERT_TRUE(runUntil([&] { return job->downloadSize() > 0; })) << job->failureReason();
+
+    ASSERT_FALSE(controller->windowShouldClose(*controller->window())) << "the download ended too soon";
+    kittest::pump();
+    QPointer<QMessageBox> question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_FALSE(question.isNull());
+    EXPECT_EQ(question->informativeText(), "") << "a blank second line";
+    ASSERT_TRUE(runUntil([&] { return job->state() == DNYoutubeJobFinished; })) << job->failureReason();
+    ASSERT_TRUE(runUntil([&] { return closed == 1; }, 10)) << "the downloader stayed open";
+    EXPECT_TRUE(question.isNull()) << "the question is still there";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(job->state(), DNYoutubeJobFinished) << "the close stopped nothing";
+    EXPECT_TRUE(platform::FileManager::fileExists(job->outputFile())) << job->outputFile();
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(closed, 1);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 // The analysis guesses an HLS stream's size from the rates its playlist announces; the row's total

@@ -1,5 +1,8 @@
 #include "fakes/FakeAlertPresenter.h"
 
+#include <algorithm>
+
+#include "platform/foundation/RunLoop.h"
 #include "platform/kit/Button.h"
 
 namespace platform::fakes {
@@ -43,6 +46,19 @@ int FakeAlertPresenter::runModal(Alert& alert) {
 void FakeAlertPresenter::beginSheet(Alert& alert, Window& parent, std::function<void(int)> done) {
     shown.push_back(describe(alert, &parent));
     pendingSheets_.push_back({&alert, std::move(done)});
+}
+
+bool FakeAlertPresenter::endSheet(Alert& alert) {
+    const auto found = std::find_if(pendingSheets_.begin(), pendingSheets_.end(),
+                                    [&](const Pending& p) { return p.alert == &alert; });
+    if (found == pendingSheets_.end()) return false;
+    auto done = std::move(found->done);
+    pendingSheets_.erase(found);
+    ++endedSheets;
+    RunLoop::main().perform([done = std::move(done)] {
+        if (done) done(-1);
+    });
+    return true;
 }
 
 bool FakeAlertPresenter::respondToSheet(Answer answer) {

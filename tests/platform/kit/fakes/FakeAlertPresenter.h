@@ -31,10 +31,15 @@ public:
 
     int runModal(Alert& alert) override;
     void beginSheet(Alert& alert, Window& parent, std::function<void(int)> done) override;
+    // Takes the alert's waiting sheet away and answers it as dismissed (-1), as the real presenter
+    // does; the answer comes from the main loop.
+    bool endSheet(Alert& alert) override;
 
     // Answers the oldest sheet still waiting; false when none waits.
     bool respondToSheet(Answer answer);
     size_t pendingSheetCount() const { return pendingSheets_.size(); }
+    // How many sheets the program took down itself.
+    int endedSheets = 0;
 
     std::deque<Answer> answers;
     std::vector<Shown> shown;
