@@ -76,6 +76,10 @@ def make_dvd(folder):
 # --- pictures
 
 
+# The tallest caret a text field of the program draws, in pixels.
+CARET_HEIGHT_LIMIT = 40
+
+
 class Image:
     """An RGB picture: rows of bytes, three to a pixel."""
 
@@ -152,6 +156,26 @@ class Image:
         if start is not None:
             runs.append((start, self.width))
         return runs
+
+    def differs_beyond_a_caret(self, other):
+        """Whether the pictures differ by more than a text field's blinking caret: a caret flips
+        between two looks of a settled window, so a difference no wider than two columns and no
+        taller than a line of text does not count."""
+        if (self.width, self.height) != (other.width, other.height):
+            return True
+        if self.rgb == other.rgb:
+            return False
+        stride, columns, rows = self.width * 3, set(), 0
+        for y in range(self.height):
+            a, b = self.rgb[y * stride : (y + 1) * stride], other.rgb[y * stride : (y + 1) * stride]
+            if a == b:
+                continue
+            rows += 1
+            differing = [i for i in range(0, stride, 3) if a[i : i + 3] != b[i : i + 3]]
+            columns.update((differing[0] // 3, differing[-1] // 3))
+            if max(columns) - min(columns) > 1 or rows > CARET_HEIGHT_LIMIT:
+                return True
+        return False
 
     def distinct_colours(self):
         return len({self.rgb[i : i + 3] for i in range(0, len(self.rgb), 3)})

@@ -113,13 +113,14 @@ class Vantrel:
 
     def settled(self, window, timeout=30):
         """Waits until the window is drawn (more than a blank fill) and two looks agree on its
-        place, size and picture: sheets and alerts size themselves after they appear."""
+        place, size and picture, but for a blinking caret: sheets and alerts size themselves after
+        they appear, and a caret blinking at the pace of the looks would never let two agree."""
         last = [None]
 
         def ready():
             self.alive()
             look = (window.geometry(), window.shot())
-            same = last[0] is not None and look[0] == last[0][0] and look[1].rgb == last[0][1].rgb
+            same = last[0] is not None and look[0] == last[0][0] and not look[1].differs_beyond_a_caret(last[0][1])
             last[0] = look
             return same and look[1].distinct_colours() > 12
 
@@ -148,7 +149,7 @@ class Vantrel:
         self.gone(panel, f"{what} to close")
 
     def changed(self, window, before, what, timeout=15):
-        wait_until(lambda: self.alive() and window.shot().rgb != before.rgb, timeout, what)
+        wait_until(lambda: self.alive() and window.shot().differs_beyond_a_caret(before), timeout, what)
         return self.settled(window)
 
     def picture(self, window, name):
