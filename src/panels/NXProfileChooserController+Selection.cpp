@@ -113,6 +113,8 @@ void NXProfileChooserController::animationIsEnd(NXNavigationBar*) {
 void NXProfileChooserController::resetDefault() {
     returnToTopLevelAtOnce();
     auto majorTable = majorTableController->tableView();
+    // The list shows from its top, where the default lies, not where the last choice scrolled it.
+    majorTable->scrollRowToVisible(0);
     if (majorTable->selectedRow() == kRecentProfilesRow) {
         showRecentProfile();
     } else {

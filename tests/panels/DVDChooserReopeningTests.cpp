@@ -137,4 +137,22 @@ TEST(DVDChooserReopening, EveryOpeningStartsFromTheDefaultAndARecentProfileIsPre
     }
 }
 
+// A disc's profile chosen far down the category list, then the chooser opened again for a disc
+// and for files: the list shows from its top, the default row and the frequently used category
+// under its heading in view, not where the last choice left it.
+TEST(DVDChooserReopening, EveryOpeningShowsTheCategoryListFromItsTop) {
+    for (std::int32_t next : {DNProfileTypeDVD, DNProfileTypeVideo}) {
+        SCOPED_TRACE(next == DNProfileTypeDVD ? "a disc again" : "files next");
+        DVDChooser f;
+        f.openForDisc(true);
+        f.choose("DVD Backup", "", "Full Title Backup (MPEG)");
+        ASSERT_GT(f.majorTable().visibleRect().minY(), 0) << "the choice did not scroll the list";
+        f.panel().setChooserShowType(next);
+        f.panel().presentProfileChooseAttectToWindow(*f.window);
+        EXPECT_TRUE(f.chooserShown());
+        EXPECT_EQ(f.majorTable().visibleRect().minY(), 0);
+        f.chooser().cancelClick(nullptr);
+    }
+}
+
 }  // namespace

@@ -652,8 +652,10 @@ class FilesOverADisc(E2ETest):
         question.click(w - CONTINUE_FROM_BOTTOM_RIGHT[0], h - CONTINUE_FROM_BOTTOM_RIGHT[1])
         app.gone(question, "the question to close")
         app.choose_in_panel(before, session.sources, [f.name for f in files])
-        # Offered again: the list was emptied for the files.
+        # Offered again: the list was emptied for the files. It shows its categories from the top,
+        # not scrolled as the disc's choice left it, so MP4 is where a person finds it.
         app.choose_mp4_profile(offer=2)
+        self.assertIn("MP4 Video", app.log_lines("-->profile:")[-1])
         listed = wait_until(lambda: (picture := DvdRows.list_picture(app)) and self.file_rows_shown(picture) == 3
                             and picture, 15, "a row for each of the three files")
         save_shot(listed, "main-window-files-after-the-conflict")
