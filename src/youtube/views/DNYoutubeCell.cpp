@@ -171,8 +171,10 @@ double DNYoutubeCell::totalBytes() const {
 }
 
 std::string DNYoutubeCell::sizeText(std::int64_t received, double total) {
-    return platform::localizedDecimal(double(received) * kMiB, 2) + "/" +
-           platform::localizedDecimal(total * kMiB, 2) + " Mb";
+    // The unit as the choice's title names it in the language shown.
+    return DNFilledFormat(localizedString("%@/%@ Mb"),
+                          {platform::localizedDecimal(double(received) * kMiB, 2),
+                           platform::localizedDecimal(total * kMiB, 2)});
 }
 
 std::string DNYoutubeCell::segmentTitle(const DNYoutubeVideoSegment& segment) {
