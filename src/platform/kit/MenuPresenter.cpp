@@ -33,6 +33,8 @@ public:
             const int index = menu.indexOfItem(positioned);
             if (index >= 0 && index < qmenu->actions().size()) at = qmenu->actions()[index];
         }
+        // The keys start from the item the menu opens on, which shows highlighted as it opens.
+        if (at) qmenu->setActiveAction(at);
         QAction* chosen = qmenu->exec(global, at);
         return itemForAction(chosen);
     }

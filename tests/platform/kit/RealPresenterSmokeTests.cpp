@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +24,7 @@
 #include "platform/kit/Button.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuItem.h"
+#include "platform/kit/MenuPresenter.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/SavePanel.h"
 #include "support/TestEnvironment.h"
@@ -122,6 +124,37 @@ TEST(KitRealPresenters, AnAlertRunsModallyUntilAButtonIsPressed) {
     });
     EXPECT_EQ(alert.runModal(), AlertSecondButtonReturn);
     EXPECT_EQ(alert.suppressionButton()->state(), OnState);
+}
+
+// The keys of a pop-up menu start from the item it opens on, the one shown ticked: Down goes to the
+// next item, Up to the one before.
+TEST(KitRealPresenters, APopUpMenusKeysStartFromTheItemItOpensOn) {
+    auto window = kittest::showWindow(Rect(100, 100, 300, 200));
+    for (const auto& [key, expected] :
+         {std::pair{Qt::Key_Down, "French"}, std::pair{Qt::Key_Up, "Chinese"}}) {
+        Menu menu;
+        menu.setAutoenablesItems(false);
+        for (const char* title : {"Chinese", "English", "French", "German"}) menu.addItemWithTitle(title, "");
+        auto* poll = new QTimer(QCoreApplication::instance());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, key] {
+            auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!popup || !popup->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            for (const Qt::Key pressed : {key, Qt::Key_Return}) {
+                QKeyEvent press(QEvent::KeyPress, pressed, Qt::NoModifier);
+                QApplication::sendEvent(popup, &press);
+            }
+            // A menu that took no choice is closed, so that the test ends.
+            if (popup->isVisible()) popup->close();
+        });
+        poll->start();
+        const auto chosen = MenuPresenter::shared().popUpMenu(menu, menu.itemAtIndex(1).get(), Point(20, 20),
+                                                              window->contentView().get());
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->title(), expected) << "after " << (key == Qt::Key_Down ? "Down" : "Up");
+    }
 }
 
 struct SheetCase {
