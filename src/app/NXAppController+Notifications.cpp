@@ -22,7 +22,6 @@
 #include "model/DNVideoEditProtocol.h"
 #include "panels/NXProfileChooserController.h"
 #include "panels/NXProfileController.h"
-#include "panels/NXSoundOnlyProfileRefusal.h"
 #include "platform/kit/ImageView.h"
 #include "platform/kit/TextField.h"
 #include "platform/kit/Window.h"
@@ -251,7 +250,5 @@ void NXAppController::onDNNotificationApplytoAllEditSetting(const platform::Noti
 }
 
 void NXAppController::onDNNotificationApplytoAllProfileSetting(const platform::Notification& notification) {
-    const auto profile = objectOf<DNProfile>(notification);
-    if (!profile) return;
-    NXShowSoundOnlyRefusal(NXGiveProfileToNodes(profile, *mediaFiles_), mainWindow.get());
+    giveProfileToEveryEntry(objectOf<DNProfile>(notification));
 }

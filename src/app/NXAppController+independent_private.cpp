@@ -13,6 +13,7 @@
 #include "app/updates/DNYTBUpdateController.h"
 #include "controls/NXOnOffSwitchControl.h"
 #include "model/DNDVDNode.h"
+#include "model/DNNodeTagController.h"
 #include "panels/NXProfileController.h"
 #include "panels/NXSoundOnlyProfileRefusal.h"
 #include "platform/foundation/UserDefaults.h"
@@ -125,8 +126,15 @@ void NXAppController::clearForOtherKind() {
     clearAll(nullptr);
 }
 
-void NXAppController::makeApply2All(const std::shared_ptr<DNProfile>& profile) {
+void NXAppController::giveProfileToEveryEntry(const std::shared_ptr<DNProfile>& profile) {
+    if (!profile) return;
     NXShowSoundOnlyRefusal(NXGiveProfileToNodes(profile, *mediaFiles_), mainWindow.get());
+    // A row's output name takes the new profile's extension only when the row is shown again.
+    platform::NotificationCenter::defaultCenter().post(NXMediaTableViewRefreshAllCells);
+}
+
+void NXAppController::makeApply2All(const std::shared_ptr<DNProfile>& profile) {
+    giveProfileToEveryEntry(profile);
     std::weak_ptr<NXAppController> weak = weak_from_this();
     platform::RunLoop::main().performAfterDelay(0, [weak] {
         auto controller = weak.lock();

@@ -119,6 +119,9 @@ public:
     void askForMakeSoure2ClearAdded(std::shared_ptr<NXAction> action, std::int32_t adding = MediaKindFiles);
     void askAlertDidEnd(int returnCode, bool suppressionTicked, const std::shared_ptr<NXAction>& action);
     void makeApply2All(const std::shared_ptr<DNProfile>& profile);
+    // Every top-level source that can take the profile takes it, the others are named in one
+    // warning, and every row shows again what it now converts with.
+    void giveProfileToEveryEntry(const std::shared_ptr<DNProfile>& profile);
     void actionForDVDScaner(const NodePtr& node);
     void actionForDVDReplacingFiles(const NodePtr& node);
     // A file or slideshow loaded after the user agreed to give up the listed disc.
