@@ -4,8 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Object.h"
+
+// What the general engine makes of a subtitle stream: text it can extract and draw, a picture it
+// can lay over the frame, or neither.
+enum class DNSubtitleNature { Text, Picture, Unreadable };
+
+struct DNSubtitleKind {
+    DNSubtitleNature nature = DNSubtitleNature::Unreadable;
+    // The engine's name of the codec ("subrip", "ass", "webvtt", "mov_text", "dvd_subtitle", ...);
+    // empty when unreadable.
+    std::string_view codec;
+};
 
 class DNTSubtitle : public platform::Object {
 public:
@@ -13,17 +25,21 @@ public:
 
     std::int32_t sid() const { return sid_; }
     void setSid(std::int32_t value) { sid_ = value; }
-    // For example "S_TEXT/UTF8"; empty when unknown.
+    // For example "S_TEXT/UTF8" or "tx3g"; empty when unknown.
     const std::string& codecID() const { return codecID_; }
     void setCodecID(std::string value) { codecID_ = std::move(value); }
     // Virtual: a subtitle file answers the language it is given (see DNTExtSubtitle).
     virtual const std::string& language() const { return language_; }
     void setLanguage(std::string value) { language_ = std::move(value); }
+    // For example "UTF-8", "Timed Text" or "VobSub".
     const std::string& format() const { return format_; }
     void setFormat(std::string value) { format_ = std::move(value); }
 
-    // A text subtitle, which the engine can extract and burn in.
-    bool isTextformat() const { return codecID_.rfind("S_TEXT", 0) == 0; }
+    // The stream's kind, from its codec identifier, else from its format, as the inspection names
+    // them in any container (Matroska, MP4, QuickTime, MPEG). A subtitle file has neither.
+    DNSubtitleKind kind() const;
+    // A text subtitle, which the engine can extract and burn in, whatever its container calls it.
+    bool isTextformat() const { return kind().nature == DNSubtitleNature::Text; }
 
 private:
     std::int32_t sid_ = -1;

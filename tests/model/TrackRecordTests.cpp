@@ -22,19 +22,45 @@ TEST(TrackRecordTest, FreshRecordsHoldTheirCreationValues) {
     EXPECT_EQ(subtitle.sid(), -1);
 }
 
-TEST(TrackRecordTest, OnlyTextCodecsAreTextSubtitles) {
+// The kinds as the inspection names them in each container (Matroska, MP4, QuickTime, MPEG).
+TEST(TrackRecordTest, ASubtitleIsTextPictureOrUnreadableWhateverItsContainerCallsIt) {
+    constexpr auto Text = DNSubtitleNature::Text;
+    constexpr auto Picture = DNSubtitleNature::Picture;
+    constexpr auto Unreadable = DNSubtitleNature::Unreadable;
     struct Case {
         const char* codecID;
-        bool text;
-    } cases[] = {{"S_TEXT/ASS", true},
-                 {"S_TEXT/UTF8", true},
-                 {"S_VOBSUB", false},
-                 {"", false},
-                 {"s_text/utf8", false}};
+        const char* format;
+        DNSubtitleNature nature;
+        const char* codec;
+    } cases[] = {
+        {"S_TEXT/UTF8", "UTF-8", Text, "subrip"},
+        {"S_TEXT/ASS", "ASS", Text, "ass"},
+        {"S_TEXT/SSA", "SSA", Text, "ass"},
+        {"S_TEXT/WEBVTT", "WebVTT", Text, "webvtt"},
+        {"D_WEBVTT/SUBTITLES", "D_WEBVTT/SUBTITLES", Text, "webvtt"},
+        {"wvtt", "WebVTT", Text, "webvtt"},
+        {"tx3g", "Timed Text", Text, "mov_text"},
+        {"text", "Timed Text", Text, "mov_text"},
+        {"S_VOBSUB", "VobSub", Picture, "dvd_subtitle"},
+        {"mp4s-E0", "VobSub", Picture, "dvd_subtitle"},
+        {"", "RLE", Picture, "dvd_subtitle"},
+        {"S_HDMV/PGS", "PGS", Picture, "hdmv_pgs_subtitle"},
+        {"144", "PGS", Picture, "hdmv_pgs_subtitle"},
+        {"S_DVBSUB", "DVB Subtitle", Picture, "dvb_subtitle"},
+        {"stpp", "stpp", Unreadable, ""},
+        {"S_KATE", "Kate", Unreadable, ""},
+        {"S_TEXT/USF", "USF", Unreadable, ""},
+        {"", " ", Unreadable, ""},
+        {"s_text/utf8", "", Unreadable, ""},
+    };
     for (const auto& c : cases) {
         DNTSubtitle subtitle;
         subtitle.setCodecID(c.codecID);
-        EXPECT_EQ(subtitle.isTextformat(), c.text) << c.codecID;
+        subtitle.setFormat(c.format);
+        SCOPED_TRACE(std::string(c.codecID) + " / " + c.format);
+        EXPECT_EQ(subtitle.kind().nature, c.nature);
+        EXPECT_EQ(subtitle.kind().codec, c.codec);
+        EXPECT_EQ(subtitle.isTextformat(), c.nature == Text);
     }
 }
 

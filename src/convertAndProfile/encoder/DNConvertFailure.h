@@ -39,6 +39,10 @@ inline constexpr const char* DNFailureEngineError = "The converter reported an e
 inline constexpr const char* DNFailureEngineStatus = "The converter failed with status %@.";
 // The converter could not read the subtitle file chosen to be burnt in; the detail is its name.
 inline constexpr const char* DNFailureSubtitleUnreadable = "The subtitle file %@ cannot be read.";
+// The chosen subtitle stream is of a kind the converter cannot read; the detail is its number and
+// kind.
+inline constexpr const char* DNFailureSubtitleUnsupported =
+    "Subtitle track %@ is of a kind the converter cannot read. Choose another subtitle, or none.";
 inline constexpr const char* DNFailureException = "The conversion failed: %@";
 // The engine said it succeeded, but the converted file does not hold what was promised.
 inline constexpr const char* DNFailureOutputUnreadable =

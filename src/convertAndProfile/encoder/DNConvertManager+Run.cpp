@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <typeinfo>
 
 #include <unistd.h>
 
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNPassLog.h"
+#include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNFileNode.h"
 #include "model/DNTExtSubtitle.h"
@@ -41,6 +43,25 @@ std::string burntSubtitleFile(const NXBasicMediaNode& node) {
     if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
     const auto external = std::dynamic_pointer_cast<DNTExtSubtitle>(tracks[static_cast<std::size_t>(index)]);
     return external ? external->path() : std::string();
+}
+
+// The chosen subtitle stream when the converter cannot read its kind, so that it can be neither
+// burnt in nor kept: its number among the file's subtitles and the kind the file names it by, as
+// "2 (stpp)". Empty when the subtitle is readable, none is chosen or the output has no picture.
+std::string unreadableSubtitleOf(const NXBasicMediaNode& node) {
+    const auto* file = dynamic_cast<const DNFileNode*>(&node);
+    if (!file || !file->isEnableSubtitleEdit()) return {};
+    // A sound-only output has no subtitle to lose.
+    if (!file->profile() || !file->profile()->videoCodec()) return {};
+    const std::int32_t index = file->setting() ? file->setting()->subtitleIndex() : -1;
+    const auto& tracks = file->subtitleTracks();
+    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
+    const auto& track = tracks[static_cast<std::size_t>(index)];
+    if (!track || typeid(*track) != typeid(DNTSubtitle)) return {};
+    if (track->kind().nature != DNSubtitleNature::Unreadable) return {};
+    const std::string& format = track->format();
+    const bool named = format.find_first_not_of(' ') != std::string::npos;
+    return std::to_string(index + 1) + " (" + (named ? format : track->codecID()) + ")";
 }
 
 }  // namespace
@@ -138,6 +159,12 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>
     try {
         if (stopRequested()) {
             DNLog("The conversion was stopped before the engine started.");
+            return -1;
+        }
+        if (const std::string subtitle = unreadableSubtitleOf(*node); !subtitle.empty()) {
+            DNLog("The chosen subtitle %s is of a kind the converter cannot read; the item is not converted.",
+                  subtitle.c_str());
+            noteFailure(DNFailureSubtitleUnsupported, subtitle);
             return -1;
         }
         DNArgvRecordPtr record = builder_(node, titleIndex, config_);

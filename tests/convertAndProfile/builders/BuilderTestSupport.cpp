@@ -118,6 +118,7 @@ void useBitrateModel(DNFileNode& node, int model, int phase) {
 std::shared_ptr<DNTSubtitle> pictureSubtitle() {
     auto track = std::make_shared<DNTSubtitle>();
     track->setSid(3);
+    track->setCodecID("S_VOBSUB");
     return track;
 }
 

@@ -100,7 +100,14 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
     }
     if (typeid(*track) != typeid(DNTSubtitle)) return std::nullopt;
 
-    if (track->isTextformat()) {
+    const DNSubtitleKind kind = track->kind();
+    if (kind.nature == DNSubtitleNature::Unreadable) {
+        // The conversion manager refuses such a choice before the build.
+        DNLog("the subtitle stream %d (%s, %s) is of a kind the engine cannot read; converting without it",
+              track->sid(), track->codecID().c_str(), track->format().c_str());
+        return std::nullopt;
+    }
+    if (kind.nature == DNSubtitleNature::Text) {
         std::string extracted = platform::makeUniqueTemporaryFile("kosubsrt", ".srt");
         if (!extracted.empty()) temporaries.push_back(extracted);
         if (extracted.empty() || DNExtractSubtitleFile(node.path(), index, extracted) != 0) {

@@ -26,6 +26,18 @@ SubtitleKind chosenSubtitle(const DNFileNode& node) {
     return SubtitleKind::Other;
 }
 
+// The chosen stream as Matroska holds it; none (logged) for a kind the converter cannot read,
+// which the conversion manager refuses before the build.
+std::optional<std::string> matroskaCodecOf(DNFileArgvBuild& build) {
+    const DNTSubtitle& track =
+        *build.node().subtitleTracks()[static_cast<std::size_t>(build.setting().subtitleIndex())];
+    auto codec = DNSubtitleCodecForContainer(track, "matroska");
+    if (!codec)
+        DNLog("the subtitle stream %d (%s, %s) cannot be kept in Matroska; converting without it", track.sid(),
+              track.codecID().c_str(), track.format().c_str());
+    return codec;
+}
+
 // The subtitle file as a second input, in a UTF-8 copy where the engine needs one. A file that
 // cannot be copied is left out: the conversion goes on without the subtitle.
 bool appendSubtitleInput(DNFileArgvBuild& build) {
@@ -104,8 +116,14 @@ DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int
         const std::string encoder = soundEncoderOf(build.profile(), flavour);
         if (encoder.empty()) build.fail("the profile names no audio encoder");
         build.appendAudio(build.joinedMemberSoundEncoder(encoder));
-        if (subtitle == SubtitleKind::File || subtitle == SubtitleKind::Stream)
-            build.append({"-c:s", "copy"});
+        if (subtitle == SubtitleKind::File) build.append({"-c:s", "copy"});
+        if (subtitle == SubtitleKind::Stream) {
+            if (auto codec = matroskaCodecOf(build)) {
+                build.append({"-c:s", *codec});
+            } else {
+                subtitle = SubtitleKind::None;
+            }
+        }
         build.appendMetadata();
         appendStreamMap(build, subtitle);
         build.append({"-f", "matroska"});

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <typeinfo>
 
@@ -174,6 +175,20 @@ std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig&
         tracks[static_cast<std::size_t>(index)])
         identifier = tracks[static_cast<std::size_t>(index)]->sid();
     return streamMark(node, config, bracketed, 's', tracks.size(), index, identifier);
+}
+
+std::optional<std::string> DNSubtitleCodecForContainer(const DNTSubtitle& track, std::string_view container) {
+    const DNSubtitleKind kind = track.kind();
+    const auto isOneOf = [&kind](std::initializer_list<std::string_view> codecs) {
+        return std::find(codecs.begin(), codecs.end(), kind.codec) != codecs.end();
+    };
+    if (container == "matroska") {
+        if (isOneOf({"subrip", "text", "ass", "webvtt", "dvd_subtitle", "hdmv_pgs_subtitle", "dvb_subtitle"}))
+            return "copy";
+        // MP4's timed text and the like: as SubRip, which every Matroska player reads.
+        if (kind.nature == DNSubtitleNature::Text) return "srt";
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> GenAudioFilter(const DNFileNode& node) {

@@ -20,6 +20,7 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNPictureGeometry.h"
 
 class DNFileNode;
+class DNTSubtitle;
 class NXBasicMediaNode;
 
 using DNTemporaryFileList = std::vector<std::string>;
@@ -47,6 +48,12 @@ std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::str
 std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
 std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
 std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
+
+// The "-c:s" value that carries the subtitle stream into the container (the engine's name of it,
+// "matroska" for the builders that keep a subtitle stream): "copy" where the container holds the
+// stream as it is, else a text codec of the container's for a text stream of another kind;
+// nullopt when the container can hold the stream in no form.
+std::optional<std::string> DNSubtitleCodecForContainer(const DNTSubtitle& track, std::string_view container);
 
 // "volume=<factor>[audio]" with the exact factor (50 % gives 0.5); nullopt at volume 100.
 std::optional<std::string> GenAudioFilter(const DNFileNode& node);
