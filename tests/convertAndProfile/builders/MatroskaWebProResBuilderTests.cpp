@@ -175,6 +175,42 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
     expectScenarios(Video_To_MKV_With_DAZuruziv, scenarios, [](float d) { return node(d, "mkv"); });
 }
 
+// Both Matroska builders (the Smart TV profile's is the HD one) keep a chosen stream in a form
+// Matroska takes, converting an MP4's timed text; an unreadable kind is left out.
+TEST(MatroskaBuilders, AChosenSubtitleStreamIsKeptInAFormMatroskaTakes) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const struct {
+        const char* codecID;
+        const char* format;
+        const char* kept;  // the "-c:s" value; null: "-sn"
+    } cases[] = {
+        {"S_TEXT/UTF8", "UTF-8", "copy"},     {"S_TEXT/ASS", "ASS", "copy"},
+        {"tx3g", "Timed Text", "srt"},        {"text", "Timed Text", "srt"},
+        {"S_TEXT/WEBVTT", "WebVTT", "copy"}, {"S_VOBSUB", "VobSub", "copy"},
+        {"S_HDMV/PGS", "PGS", "copy"},        {"stpp", "stpp", nullptr},
+    };
+    for (DNArgvAssembler builder : {Video_To_MKV_With_DAZuruziv, Video_To_HD_MKV_With_DAZuruziv}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.codecID);
+            auto n = node(10, "mkv");
+            auto track = pictureSubtitle();
+            track->setCodecID(c.codecID);
+            track->setFormat(c.format);
+            chooseSubtitle(*n, track);
+            DNArgvRecordPtr record = builder(n, 0, config(folder));
+            ASSERT_NE(record, nullptr);
+            const Arguments arguments = record->arguments();
+            if (c.kept) {
+                EXPECT_TRUE(containsRun(arguments, {"-c:s", c.kept})) << ::testing::PrintToString(arguments);
+                EXPECT_TRUE(containsRun(arguments, {"-map", "0:#3", "-f", "matroska"}));
+            } else {
+                EXPECT_FALSE(contains(arguments, "-c:s")) << ::testing::PrintToString(arguments);
+                EXPECT_TRUE(containsRun(arguments, {"-sn", "-f", "matroska"}));
+            }
+        }
+    }
+}
+
 TEST(MatroskaBuilders, ASubtitleFileIsASecondInputThatTheTrimFollows) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     for (DNArgvAssembler builder : {Video_To_MKV_With_DAZuruziv, Video_To_HD_MKV_With_DAZuruziv}) {
