@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Utilities/DNLogger.h"
+#include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfile.h"
 #include "imageToVideo/NXImageEngine.h"
@@ -122,6 +123,8 @@ std::optional<std::string> NXBatchConverter::encodeGraphics2QuickTimeMovie(
     }
     // A stop that came before the renderer was held did not reach it.
     if (interrupted_) renderer->stopEncoding();
+    // The sheet offers Stop once a run has begun; from here on a stop reaches the renderer.
+    tellSheet([](NXConvertProgressSheet& sheet) { sheet.zadodededStateDidChanged(DNConvertEventStarted); });
     renderer->beginEncoding();
     const std::optional<std::string> movie = renderer->finiallyVideoPath();
     {

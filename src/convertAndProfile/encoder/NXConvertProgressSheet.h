@@ -36,6 +36,7 @@ public:
     virtual void showConvertViewView() = 0;
     // The switch to the photos view, where a slideshow's rendering shows.
     virtual void showPhotos2VideoView() {}
-    // An engine event; DNConvertEventStarted when the item's engine run has begun.
+    // An engine event; DNConvertEventStarted when the item's engine run, or a slideshow's
+    // rendering, has begun.
     virtual void zadodededStateDidChanged(std::int32_t code) = 0;
 };

@@ -1,6 +1,7 @@
 // A real batch run through the real sheet, headless: a fixture file converted with a shipped
 // profile to the end, a merged group with its length and progress, a batch stopped with the
-// sheet's own button, a batch stopped for quitting, and batches whose failed items end in an alert
+// sheet's own button (while a file converts, and while a slideshow renders), a batch stopped for
+// quitting, and batches whose failed items end in an alert
 // (a full disk among them). The batch reports to the sheet through a thin watcher that notes what
 // the sheet shows right after each report.
 #include <gmock/gmock.h>
@@ -20,6 +21,7 @@
 #include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
+#include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "platform/foundation/FileManager.h"
@@ -199,6 +201,47 @@ TEST_F(BatchThroughSheetTest, TheStopButtonEndsTheBatchAfterTheRunningItem) {
     EXPECT_EQ(watched->items, 1);  // the second file was never started
     EXPECT_TRUE(batch->convertedOutputs().empty());
     EXPECT_FALSE(platform::FileManager::fileExists(folder + "/two.mp4"));
+    EXPECT_EQ(endObjects, std::vector<int>{0});  // a stop is no failure
+    EXPECT_TRUE(alerts->shown.empty());
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+// A slideshow first in the list: Stop is offered while it renders, before any engine has run, and
+// ends the batch there with no movie, finished or partial, and nothing after it converted.
+TEST_F(BatchThroughSheetTest, TheStopButtonEndsASlideshowsRenderingAndTheBatch) {
+    const std::string folder = useNewOutputFolder();
+    PacedConverter paced;  // the renderer's encoder too: 2 photos x (3 + 1) s take 8 s
+    auto profile = catalogueProfile("MP4_H264_profile");
+    profile->videoResolution()->setCurrentValue("160x120");
+    profile->videoFrameRate()->setCurrentValue("10");
+    auto show = slideshow_test::fixtureSlideshow(profile, "Trip");
+    show->setting()->setInterval(3);
+    LogWatch log;
+    auto watched = startBatch({show, fileNodeOf("clip2.mp4", profile, "after")});
+
+    ASSERT_TRUE(runUntil([&] {
+        const platform::Value info = batch->updaterConvert();
+        return ended() || (!info.isNull() && info["EncodeCategory"].toInteger() == 0 &&
+                           info["currentFrame"].toReal() > 0);
+    }));
+    ASSERT_FALSE(ended()) << "the rendering ended before it could be stopped";
+    EXPECT_FALSE(sheet->isShowConvertView());
+    const bool stopOffered = sheet->stopButton->isEnabled();
+    EXPECT_TRUE(stopOffered);
+    sheet->stopButton->performClick();
+    if (!stopOffered) sheet->stopAndWaitForEnd();  // what the user could not do; the test ends cleanly
+    EXPECT_EQ(text(sheet->state_remain_above_progress), "Stopping...");
+
+    ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
+    EXPECT_NE(log.added().find("The rendering of the slideshow " + show->path() + " was stopped."),
+              std::string::npos);
+    EXPECT_EQ(watched->items, 0);  // the file after it was never started
+    EXPECT_TRUE(batch->convertedOutputs().empty());
+    EXPECT_FALSE(show->fileNode());
+    EXPECT_TRUE(entriesOf(folder).empty());  // neither the movie nor the renderer's partial one
+    EXPECT_TRUE(temporaryEntries("NXImageEngine.").empty());
+    EXPECT_TRUE(dazuruziv::testing::childProcesses().empty());
+    EXPECT_TRUE(batch->failedItems().empty());
     EXPECT_EQ(endObjects, std::vector<int>{0});  // a stop is no failure
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_EQ(window->attachedSheet(), nullptr);
