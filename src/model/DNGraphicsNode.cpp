@@ -327,6 +327,10 @@ float DNGraphicsNode::videoDuration() const {
     return static_cast<float>((interval + kTransitionSeconds) * static_cast<double>(countOfPhotos()));
 }
 
+std::string DNGraphicsNode::videoDurationText() const {
+    return DNTimeStringFromSeconds(DNShownSecondsOfLength(videoDuration()));
+}
+
 float DNGraphicsNode::bestDisplayDuration() const {
     const std::int64_t music = audioDuration();
     const std::int64_t photos = countOfPhotos();

@@ -80,6 +80,9 @@ public:
     std::int64_t sizeOfPhotos() const;
     // Each photo is shown for the interval plus one second.
     float videoDuration() const;
+    // The movie's length as every view of the slideshow shows it: "HH:MM:SS" of its whole
+    // seconds, rounded as file lengths are (DNShownSecondsOfLength).
+    std::string videoDurationText() const;
     // The longest interval, in tenths of a second, at which the movie is no longer than the
     // music: (music / photos) - 1 rounded down, at least 1 (the music's length when there are no
     // photos). Music shorter than two seconds a photo leaves the movie longer than the music.

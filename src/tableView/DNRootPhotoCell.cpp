@@ -71,8 +71,7 @@ void DNRootPhotoCell::updateCellContent() {
     photoCount_->setStringValue(photoCountText(node->countOfPhotos()));
     folderSize_->setStringValue(photoSizeText(node->sizeOfPhotos()));
 
-    duration_output()->setStringValue("00:00:00 - " +
-                                      DNTimeStringFromSeconds(static_cast<int>(node->videoDuration())));
+    duration_output()->setStringValue(DNTimeStringFromSeconds(0) + " - " + node->videoDurationText());
     trackName_output()->setStringValue(node->nodeInfo() ? node->nodeInfo()->outputName() : std::string());
     showProfile(node->profile());
 }

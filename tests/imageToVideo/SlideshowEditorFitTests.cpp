@@ -41,15 +41,15 @@ struct FitCase {
     int photos;
     int musicSeconds;
     const char* duration;     // the field and the stored interval
-    const char* movieLength;  // as the sheet shows it
+    const char* movieLength;  // as the sheet shows it: whole seconds, the fraction dropped
 };
 
 // 4.0 s per photo is chosen first; adding the music replaces it with the fit.
 const FitCase kFits[] = {
     {5, 60, "11.0", "00:01:00"},  // exactly the music
-    {7, 60, "7.5", "00:01:00"},   // 59.5 s: a tenth more would be 60.2 s
+    {7, 60, "7.5", "00:00:59"},   // 59.5 s: a tenth more would be 60.2 s
     {10, 95, "8.5", "00:01:35"},
-    {3, 61, "19.3", "00:01:01"},  // 60.9 s
+    {3, 61, "19.3", "00:01:00"},  // 60.9 s
     {1, 7, "6.0", "00:00:07"},
     {10, 7, "1.0", "00:00:20"},  // music too short for the shortest duration the sheet takes
 };

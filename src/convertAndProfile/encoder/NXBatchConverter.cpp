@@ -170,8 +170,8 @@ void NXBatchConverter::convertVideos() {
 DNConvertFailure NXBatchConverter::convertNode(const NodePtr& node, std::int32_t titleIndex) {
     const std::shared_ptr<DNFileNode> file = convertedFileOf(node);
     const auto dvd = std::dynamic_pointer_cast<DNDVDNode>(node);
-    // The sheet shows what converts: the file, or the DVD's title.
-    NodePtr shown = file ? NodePtr(file) : node;
+    // The sheet shows what converts: the file, the slideshow (its movie converts), or the DVD's title.
+    NodePtr shown = file && !std::dynamic_pointer_cast<DNGraphicsNode>(node) ? NodePtr(file) : node;
     if (dvd && titleIndex >= 0 && dvd->titleAtIndex(titleIndex)) shown = dvd->titleAtIndex(titleIndex);
     tellSheet([shown](NXConvertProgressSheet& sheet) { sheet.setInfoWithNode(shown); });
     std::int32_t result = DNVideoZadodededStart(node, titleIndex, DNConvertProgressCallback, this);

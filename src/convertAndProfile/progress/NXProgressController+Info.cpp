@@ -15,6 +15,7 @@
 #include "model/DNDVDTitle.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
+#include "model/DNGraphicsNode.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -151,6 +152,18 @@ void NXProgressController::showItemLabels() {
             showTargetName(file->outputName());
             setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
                      spanOf(selectedVideoDuration(*file), file->setting().get()));
+            break;
+        }
+        case NXMediaTypeGraphics: {
+            // The rendered movie converts whole; its length reads as the slideshow's does elsewhere.
+            auto show = std::dynamic_pointer_cast<DNGraphicsNode>(node);
+            const auto movie = show ? show->fileNode() : nullptr;
+            if (!movie) return;
+            currentTitle->setStringValue(lastComponent(movie->path()));
+            showTargetName(movie->outputName());
+            startTimeLabel->setStringValue(T(0));
+            endTimeLabel->setStringValue(show->videoDurationText());
+            medioDuration->setStringValue(show->videoDurationText());
             break;
         }
         case NXMediaTypeDVDTitle: {

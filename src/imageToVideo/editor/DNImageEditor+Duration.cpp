@@ -1,8 +1,6 @@
 // The display duration: the field, the stored interval and the preview's step always agree. A
 // duration the editor does not take (below a second, or no number) stores the default and the
 // field shows it.
-#include <cmath>
-
 #include "Utilities/Utilities.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "imageToVideo/editor/SlideshowEditRules.h"
@@ -48,7 +46,7 @@ void DNImageEditor::autoCalculate() {
 
 std::string DNImageEditor::totalVideoDuration() const {
     if (!graphicsNode_) return DNTimeStringFromSeconds(0);
-    return DNTimeStringFromSeconds(static_cast<int>(std::lround(graphicsNode_->videoDuration())));
+    return graphicsNode_->videoDurationText();
 }
 
 std::string DNImageEditor::totalAudioDuration() const {

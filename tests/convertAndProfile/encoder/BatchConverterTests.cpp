@@ -203,9 +203,9 @@ TEST(BatchConverter, SlideshowsConvertAsTheirMovieAndItemsThatCannotConvertAreRe
               (std::vector<std::string>{folder + "/Trip.mp4", folder + "/good.mp4"}));
     EXPECT_EQ(sheet->calls, (std::vector<std::string>{"total 4", "show conversion view", "item", "done",
                                                       "item", "failed", "item", "failed", "item", "done"}));
-    // The sheet shows a rendered slideshow's movie, and the items that failed as they are.
+    // The sheet shows the slideshow whose movie converts, and the items that failed, as they are.
     ASSERT_EQ(sheet->nodes.size(), 4u);
-    EXPECT_EQ(sheet->nodes[0], rendered->fileNode());
+    EXPECT_EQ(sheet->nodes[0], rendered);
     EXPECT_EQ(sheet->nodes[1], unrendered);
     EXPECT_EQ(sheet->nodes[2], unknown);
     EXPECT_EQ(batch->failedItems(),
