@@ -166,7 +166,6 @@ std::int32_t ConvertJob::convertGroup() {
         }
     }
     config_.setOutputFolder(outputFolder);
-    config_.joinSound = 0;
     return _VideoZadodeded(group, titleIndex_, &promise);
 }
 

@@ -549,21 +549,33 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
     second->setOutputName(folder + "/b.mpg");
     auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
     group->setProfile(h264Profile());
-    const Arguments copies = {"-c", "copy"};
-    // AVI keeps no MP3 lead-in out of sight: its members' sound is encoded once, in the join.
-    const Arguments encodesSound = {"-c", "copy", "-c:a", "libmp3lame", "-b:a"};
-    const std::pair<DNArgvAssembler, const Arguments&> builders[] = {
-        {Video_To_MPEG4_With_DAZuruziv, copies},     {Video_To_WMV2_With_DAZuruziv, copies},
-        {Video_To_AVI_With_DAZuruziv, encodesSound}, {Video_To_MP4_MP3Audio_With_DAZuruziv, copies},
-        {Video_To_MPEG2_With_DAZuruziv, copies},     {Video_To_MPEG2AC3_With_DAZuruziv, copies},
-        {Video_To_MPEG1_With_DAZuruziv, copies},     {Video_To_VOB_With_DAZuruziv, copies},
-        {Video_To_NTSCDVD_With_DAZuruziv, copies},   {Video_To_PALDVD_With_DAZuruziv, copies}};
-    for (const auto& [builder, codecs] : builders) {
-        DNArgvRecordPtr joined = builder(group, 0, config(folder));
+    // A group joined with sound: each member wrote its sound as PCM beside its output, which the
+    // join lists apart and encodes once with the format's own encoder.
+    DNEncoderConfig withSound = config(folder);
+    withSound.setJoinFrameRate("25");
+    withSound.joinSound = 1;
+    const std::pair<DNArgvAssembler, const char*> builders[] = {
+        {Video_To_MPEG4_With_DAZuruziv, "libfdk_aac"}, {Video_To_WMV2_With_DAZuruziv, "wmav2"},
+        {Video_To_AVI_With_DAZuruziv, "libmp3lame"},   {Video_To_MP4_MP3Audio_With_DAZuruziv, "libmp3lame"},
+        {Video_To_MPEG2_With_DAZuruziv, "mp2"},        {Video_To_MPEG2AC3_With_DAZuruziv, "ac3"},
+        {Video_To_MPEG1_With_DAZuruziv, "mp2"},        {Video_To_VOB_With_DAZuruziv, "mp2"},
+        {Video_To_NTSCDVD_With_DAZuruziv, "ac3"},      {Video_To_PALDVD_With_DAZuruziv, "ac3"}};
+    for (const auto& [builder, encoder] : builders) {
+        SCOPED_TRACE(encoder);
+        DNArgvRecordPtr copied = builder(group, 0, config(folder));
+        ASSERT_NE(copied, nullptr);
+        EXPECT_TRUE(containsRun(copied->arguments(), {"-c", "copy"}));
+        EXPECT_FALSE(contains(copied->arguments(), "-c:a"));
+        DNArgvRecordPtr joined = builder(group, 0, withSound);
         ASSERT_NE(joined, nullptr);
         const Arguments arguments = joined->arguments();
         EXPECT_TRUE(containsRun(arguments, {"encoder", "-d", "-y", "-f", "concat", "-i"}));
-        EXPECT_TRUE(containsRun(arguments, codecs));
+        ASSERT_EQ(joined->temporaryFiles.size(), 2u);
+        EXPECT_TRUE(containsRun(arguments, {"-f", "concat", "-i", joined->temporaryFiles[1], "-map", "0:v", "-map",
+                                            "1:a", "-map", "0:s?", "-c", "copy", "-c:a", encoder, "-b:a"}));
+        const std::string soundList = vantrel::testing::readFile(joined->temporaryFiles[1]);
+        EXPECT_NE(soundList.find("a.mpg.wav'\nduration 3.000000\n"), std::string::npos) << soundList;
+        EXPECT_NE(soundList.find("b.mpg.wav'\nduration 4.520000\n"), std::string::npos) << soundList;
         EXPECT_FALSE(contains(arguments, "-target"));
         EXPECT_EQ(joined->runLength, 7);
         expectVectorInvariants(*joined, *group);

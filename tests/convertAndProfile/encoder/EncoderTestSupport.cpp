@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -215,6 +216,68 @@ PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path) {
     if (!pictureIndex.empty()) timing.picture = timingOfPackets(packetsByStream[pictureIndex]);
     if (!soundIndex.empty()) timing.sound = timingOfPackets(packetsByStream[soundIndex]);
     return timing;
+}
+
+namespace {
+
+// The time of the first frame the decoder gives of the stream ("v:0", "a:0"), after any lead-in
+// the file tells it to drop; 0 when there is none.
+double firstFrameTime(const std::string& path, const char* stream) {
+    const std::string output = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-select_streams", stream, "-read_intervals", "%+#1", "-show_entries",
+         "frame=pts_time,pkt_dts_time", "-of", "csv=p=0", path});
+    std::istringstream fields(output);
+    std::string presented, decoded;
+    std::getline(fields, presented, ',');
+    std::getline(fields, decoded, ',');
+    const std::string& time = presented.empty() || presented == "N/A" ? decoded : presented;
+    return std::atof(time.c_str());
+}
+
+}  // namespace
+
+std::vector<ToneSpan> toneSpansOf(const std::string& path, const std::vector<double>& frequencies) {
+    constexpr int kRate = 16000;
+    constexpr std::size_t kWindow = kRate / 50;  // 20 ms
+    constexpr std::size_t kHop = kRate / 400;    // 2.5 ms
+    const std::string raw = dazuruziv::testing::captureOutput(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar",
+         std::to_string(kRate), "-f", "s16le", "-"});
+    std::vector<double> samples(raw.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto low = static_cast<unsigned char>(raw[2 * i]);
+        const auto high = static_cast<unsigned char>(raw[2 * i + 1]);
+        samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+    }
+    const double start = firstFrameTime(path, "a:0") - firstFrameTime(path, "v:0");
+    std::vector<double> window(kWindow);
+    for (std::size_t n = 0; n < kWindow; ++n)
+        window[n] = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(n) / static_cast<double>(kWindow));
+
+    std::vector<ToneSpan> spans;
+    for (double frequency : frequencies) {
+        std::vector<double> levels;
+        for (std::size_t at = 0; at + kWindow <= samples.size(); at += kHop) {
+            double re = 0, im = 0;
+            for (std::size_t n = 0; n < kWindow; ++n) {
+                const double phase = 2 * M_PI * frequency * static_cast<double>(n) / kRate;
+                re += samples[at + n] * window[n] * std::cos(phase);
+                im += samples[at + n] * window[n] * std::sin(phase);
+            }
+            levels.push_back(re * re + im * im);
+        }
+        ToneSpan span;
+        const double loudest = levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end());
+        // Half the amplitude: a window half filled with the tone, centred on where it begins.
+        for (std::size_t i = 0; loudest > 0 && i < levels.size(); ++i) {
+            if (levels[i] < loudest / 4) continue;
+            const double centre = start + static_cast<double>(i * kHop + kWindow / 2) / kRate;
+            if (span.begins < 0) span.begins = centre;
+            span.ends = centre;
+        }
+        spans.push_back(span);
+    }
+    return spans;
 }
 
 std::string decodingTimeNotForward(const std::string& path) {

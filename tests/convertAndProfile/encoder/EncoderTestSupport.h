@@ -97,6 +97,14 @@ struct PictureAndSoundTiming {
 };
 PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path);
 
+// Where each of the tones sounds in the first sound stream of a file, decoded in order as a
+// player plays it, in seconds from the first picture's start: for each frequency, from the first
+// to the last 20 ms window in which its level reaches half its loudest (-1 when it never sounds).
+struct ToneSpan {
+    double begins = -1, ends = -1;
+};
+std::vector<ToneSpan> toneSpansOf(const std::string& path, const std::vector<double>& frequencies);
+
 // The first packet, in the file's order, whose decoding time is not after that of the packet
 // of its stream before it ("stream 1 packet 95: 4.010000 after 4.031000"); empty when every
 // stream's decoding times run forward. Packets without a decoding time are passed over.

@@ -1,17 +1,24 @@
 // Groups of files at other frame rates and sizes, with and without sound, joined for real by the
 // conversion manager and the general converter engine, for one shipped profile of every family of
 // video builders. Members: a second each at 30 fps without sound (192x108), 25 fps (160x120),
-// 30000/1001 fps (160x120) and a variable rate (192x108), the last three with sound; and, without
-// any sound, 30000/1001 fps (192x108) and 25 fps (160x120). The joined file's picture and sound,
-// as ffprobe reads their packets, each last the members' pictures added up, its frames follow
-// one another at one rate, every stream's decoding times run forward and ffmpeg decodes it without
-// an error.
+// 30000/1001 fps (160x120) and a variable rate (192x108), the last three with sound, each a tone of
+// its own; without any sound, 30000/1001 fps (192x108) and 25 fps (160x120); and twelve of half a
+// second (32x24, 10 fps), each with a tone of its own. The joined file's picture and sound, as
+// ffprobe reads their packets, each last the members' pictures added up, its frames follow one
+// another at one rate, every stream's decoding times run forward, ffmpeg decodes it without an
+// error, the sound is coded as the profile asks, and each member's tone, decoded in order, sounds
+// from its picture's start to its end.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 #include "platform/foundation/FileManager.h"
 
 using namespace encoder_test;
@@ -19,62 +26,163 @@ using namespace encoder_test;
 namespace {
 
 constexpr double kLengthTolerance = 0.1;
+// A sound coder may move every sound by its own lead-in, which a container without a record of it
+// keeps (the MP3 encoder's 1105 samples, 25 ms at 44.1 kHz); the WMA decoder stamps its first block
+// two blocks of 2048 samples (93 ms at 44.1 kHz) after the sound it holds. The joins must add
+// nothing to it.
+constexpr double kLeadInTolerance = 0.1;
+// Each member's tone begins and ends where its picture does, after that lead-in: within the 20 ms
+// window the tone is found in, and the smearing of a coder's block around a sudden change of
+// tone. A join that kept each member's lead-in and last block put the next one 20 to 45 ms late,
+// and more at every join.
+constexpr double kToneTolerance = 0.02;
 
 struct Family {
     const char* profile;
     // The family's frame is fixed, or the profile's resolution is set to keep the members' own
     // (an HD profile offers only large frames, which would cost the test seconds).
     bool keepSize;
+    // The sound coder the profile asks for, as ffprobe names it.
+    const char* soundCodec;
 };
 
-enum class Members { MixedRatesWithAndWithoutSound, PictureOnly };
+enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones };
+
+struct Member {
+    std::string file;
+    double toneHertz;  // 0: no sound
+};
 
 struct MergeCase {
     Family family;
     Members members;
 };
 
-std::vector<std::string> memberFiles(Members members) {
-    if (members == Members::PictureOnly) return {"ntsc-192x108-silent.mp4", "silent-1s.mp4"};
+std::vector<Member> membersOf(Members members) {
+    if (members == Members::PictureOnly) return {{"ntsc-192x108-silent.mp4", 0}, {"silent-1s.mp4", 0}};
+    if (members == Members::ManyShortTones) {
+        std::vector<Member> many;
+        for (int hertz = 400; hertz <= 2050; hertz += 150)
+            many.push_back({"tone-0.5s-" + std::to_string(hertz) + ".mp4", static_cast<double>(hertz)});
+        return many;
+    }
     // The first without sound: the join takes its streams from the first file.
-    return {"rate30-192x108-silent.mp4", "clip-1s.mp4", "ntsc-160x120.mp4", "variable-rate-192x108.mp4"};
+    return {{"rate30-192x108-silent.mp4", 0},
+            {"clip-1s.mp4", 440},
+            {"ntsc-160x120.mp4", 550},
+            {"variable-rate-192x108.mp4", 770}};
 }
 
 std::string caseName(const MergeCase& test) {
     std::string name = test.family.profile;
     name = name.substr(0, name.size() - std::string("_profile").size());
     std::erase(name, '_');
-    return name + (test.members == Members::PictureOnly ? "_PictureOnly" : "_MixedRates");
+    switch (test.members) {
+        case Members::PictureOnly:
+            return name + "_PictureOnly";
+        case Members::ManyShortTones:
+            return name + "_ManyShortTones";
+        default:
+            return name + "_MixedRates";
+    }
 }
 
 void PrintTo(const MergeCase& test, std::ostream* out) {
     *out << caseName(test);
 }
 
-// One shipped profile for every video builder whose groups are joined.
+// One shipped profile for every video builder whose groups are joined, and the device profiles
+// of the MP4 builders' other containers (m4v).
 const Family kFamilies[] = {
-    {"MP4_H264_profile", false},     {"HD_MP4_H264_profile", true},  {"MOV_H264_profile", false},
-    {"MP4_MPEG4_profile", false},    {"MP4_MP3_profile", false},     {"MKV_profile", false},
-    {"HD_MKV_profile", true},        {"AVI_profile", false},         {"WMV_profile", false},
-    {"ASF_profile", false},          {"WebM_profile", false},        {"FLV_profile", false},
-    {"F4V_profile", false},          {"RM_profile", false},
-    {"3GP_profile", false},          {"3G2_profile", false},
-    {"MPEG1_profile", false},
-    {"MPEG2_profile", false},
-    {"MPEG2_AC3_profile", false},
-    {"VOB_profile", false},
-    {"DVD_PAL_profile", false},      {"DVD_NTSC_profile", false},    {"ProRes_422LT_profile", false},
-    {"DV_PAL_profile", false},       {"DV_NTSC_profile", false},
+    {"MP4_H264_profile", false, "aac"},      {"HD_MP4_H264_profile", true, "aac"},
+    {"MOV_H264_profile", false, "aac"},      {"Phone_MP4_profile", false, "aac"},
+    {"MP4_MPEG4_profile", false, "aac"},     {"Player_MPEG4_profile", false, "aac"},
+    {"MP4_MP3_profile", false, "mp3"},       {"MKV_profile", false, "aac"},
+    {"HD_MKV_profile", true, "aac"},         {"AVI_profile", false, "mp3"},
+    {"WMV_profile", false, "wmav2"},         {"ASF_profile", false, "wmav2"},
+    {"WebM_profile", false, "vorbis"},       {"FLV_profile", false, "mp3"},
+    {"F4V_profile", false, "mp3"},           {"RM_profile", false, "ac3"},
+    {"3GP_profile", false, "aac"},           {"3G2_profile", false, "aac"},
+    {"MPEG1_profile", false, "mp2"},         {"MPEG2_profile", false, "mp2"},
+    {"MPEG2_AC3_profile", false, "ac3"},     {"VOB_profile", false, "mp2"},
+    {"DVD_PAL_profile", false, "ac3"},       {"DVD_NTSC_profile", false, "ac3"},
+    {"ProRes_422LT_profile", false, "aac"},  {"DV_PAL_profile", false, "pcm_s16le"},
+    {"DV_NTSC_profile", false, "pcm_s16le"},
     // SWF_profile is left out: ffmpeg's SWF reader gives the join no packet at all, at one rate
     // or many, with or without sound.
 };
 
+// The many short members for the families whose joins differ in how they carry the sound: the
+// MP4 and MOV files, which record the coder's lead-in, and the containers that keep it.
+bool joinsManyShortMembers(const Family& family) {
+    for (const char* profile : {"MP4_H264_profile", "MOV_H264_profile", "Player_MPEG4_profile", "MKV_profile",
+                                "AVI_profile", "WMV_profile", "WebM_profile", "MPEG2_AC3_profile"})
+        if (std::string(family.profile) == profile) return true;
+    return false;
+}
+
 std::vector<MergeCase> everyCase() {
     std::vector<MergeCase> cases;
-    for (const Family& family : kFamilies)
+    for (const Family& family : kFamilies) {
         for (Members members : {Members::MixedRatesWithAndWithoutSound, Members::PictureOnly})
             cases.push_back({family, members});
+        if (joinsManyShortMembers(family)) cases.push_back({family, Members::ManyShortTones});
+    }
     return cases;
+}
+
+// The profile's sample rate, when it names one.
+std::string sampleRateOf(const DNProfile& profile) {
+    const auto& option = profile.audioSampleRate();
+    const std::optional<std::string> rate = option ? option->currentValue() : std::nullopt;
+    return rate && !DNIsKeepOrigin(rate) ? *rate : std::string();
+}
+
+// Each member's picture starts where the one before ends, a whole number of the joined frames
+// long; its tone must sound from there to its picture's end, moved by no more than the coder's
+// lead-in, and by the same at every join. The lead-in is read at the first tone that starts after
+// the file's start (a decoder may drop the very start); the last member's own sound may end before
+// its picture.
+void expectEachToneWithItsPicture(const std::string& output, const std::vector<Member>& sounds,
+                                  const std::vector<std::shared_ptr<DNFileNode>>& members,
+                                  const StreamTiming& picture) {
+    const double frame = picture.seconds / picture.packets;
+    struct Expected {
+        std::size_t member;
+        double start, end;
+    };
+    std::vector<Expected> expected;
+    std::vector<double> frequencies;
+    double start = 0;
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        // The last ends with the joined picture, whichever way its length was rounded to frames.
+        const double end = i + 1 == sounds.size()
+                               ? picture.seconds
+                               : start + std::round(members[i]->selectedVideoTrack()->duration() / frame) * frame;
+        if (sounds[i].toneHertz > 0) {
+            expected.push_back({i, start, end});
+            frequencies.push_back(sounds[i].toneHertz);
+        }
+        start = end;
+    }
+    const std::vector<ToneSpan> spans = toneSpansOf(output, frequencies);
+    std::optional<double> leadIn;
+    for (std::size_t k = 0; k < expected.size() && !leadIn; ++k)
+        if (expected[k].start > 0 && spans[k].begins >= 0) leadIn = spans[k].begins - expected[k].start;
+    ASSERT_TRUE(leadIn) << "no tone is heard";
+    EXPECT_NEAR(*leadIn, 0, kLeadInTolerance) << "the sound is moved against the picture";
+    ::testing::Test::RecordProperty("leadIn", std::to_string(*leadIn));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const Expected& member = expected[k];
+        const ToneSpan& span = spans[k];
+        SCOPED_TRACE(::testing::Message() << "member " << member.member + 1 << " (" << frequencies[k]
+                                          << " Hz), picture " << member.start << " s to " << member.end << " s");
+        ASSERT_GE(span.begins, 0) << "its tone is not heard";
+        if (member.start > 0)
+            EXPECT_NEAR(span.begins - member.start, *leadIn, kToneTolerance) << "its tone begins at " << span.begins;
+        if (member.member + 1 < sounds.size())
+            EXPECT_NEAR(span.ends - member.end, *leadIn, kToneTolerance) << "its tone ends at " << span.ends;
+    }
 }
 
 class GroupMergeRates : public ::testing::TestWithParam<MergeCase> {};
@@ -89,8 +197,8 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     std::vector<std::shared_ptr<DNFileNode>> members;
     double seconds = 0;
     bool sound = false;
-    for (const std::string& file : memberFiles(test.members)) {
-        members.push_back(fileNodeOf(file, profile, file));
+    for (const Member& member : membersOf(test.members)) {
+        members.push_back(fileNodeOf(member.file, profile, member.file));
         seconds += members.back()->selectedVideoTrack()->duration();
         sound = sound || members.back()->selectedAudioTrack() != nullptr;
     }
@@ -115,6 +223,12 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     if (sound) {
         ASSERT_GT(audio.packets, 0);
         EXPECT_NEAR(audio.seconds, seconds, kLengthTolerance);
+        const auto probed = probe(output);
+        const auto* coded = streamOf(probed, "audio");
+        ASSERT_NE(coded, nullptr);
+        EXPECT_EQ((*coded)["codec_name"], test.family.soundCodec);
+        if (const std::string rate = sampleRateOf(*profile); !rate.empty()) EXPECT_EQ((*coded)["sample_rate"], rate);
+        expectEachToneWithItsPicture(output, membersOf(test.members), members, picture);
     } else {
         EXPECT_EQ(audio.packets, 0);
     }

@@ -23,7 +23,7 @@ DNArgvRecordPtr buildGP(GPVariant variant, bool is3G2, const std::shared_ptr<NXB
                         std::int32_t titleIndex, const DNEncoderConfig& config) {
     const char* builderName =
         variant == GPVariant::H264 ? "Video_To_GP_H264_With_DAZuruziv" : "Video_To_GP_XVID_With_DAZuruziv";
-    return DNBuildVideoArgv(node, titleIndex, config, builderName, [variant, is3G2](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, "libfaac", [variant, is3G2](DNFileArgvBuild& build) {
         if (variant == GPVariant::H264) {
             build.appendInputs(DNThreadsOption::WhenNotAllCores);
             build.appendFrameRate();
@@ -39,7 +39,7 @@ DNArgvRecordPtr buildGP(GPVariant variant, bool is3G2, const std::shared_ptr<NXB
             build.append({"-c:v", "libxvid"});
             build.appendMPEG4Options();
         }
-        build.appendFilteredStreams("libfaac");
+        build.appendFilteredStreams();
         build.append({"-f", is3G2 ? "3g2" : "3gp"});
     });
 }

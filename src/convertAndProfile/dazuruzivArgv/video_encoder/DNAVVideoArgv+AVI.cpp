@@ -22,7 +22,7 @@ std::string upperCased(std::string text) {
 DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                   const DNEncoderConfig& config, Container container,
                                   const char* builderName) {
-    return DNBuildVideoArgv(node, titleIndex, config, builderName, [container](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, kSoundEncoder, [container](DNFileArgvBuild& build) {
         if (container == Container::MP4) build.appendMPEG2DecoderForMp2v();
         build.appendInputs(DNThreadsOption::WhenNotAllCores);
         build.appendSourceFrameRate();
@@ -30,9 +30,7 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
         build.appendAspect();
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
-        // AVI has no edit list to hide the MP3 encoder's lead-in and last block.
-        build.appendFilteredStreams(
-            container == Container::AVI ? build.joinedMemberSoundEncoder(kSoundEncoder) : kSoundEncoder);
+        build.appendFilteredStreams();
         if (container == Container::AVI) {
             const auto& codec = build.profile().videoCodec();
             const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
@@ -48,8 +46,6 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
 
 DNArgvRecordPtr Video_To_AVI_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config) {
-    if (DNIsExactlyFileGroupNode(node.get()))
-        return Video_Concat_With_DAZuruziv(node, titleIndex, config, kSoundEncoder);
     return buildMPEG4WithMP3(node, titleIndex, config, Container::AVI, "Video_To_AVI_With_DAZuruziv");
 }
 

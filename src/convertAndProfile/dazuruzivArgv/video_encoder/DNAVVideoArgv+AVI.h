@@ -1,7 +1,6 @@
 // The AVI and MP4-with-MP3 builders of the file table: MPEG-4 Part 2 video with MP3 sound, in an
 // AVI file whose video carries the DivX or Xvid tag, or in an MP4 file. A file group is joined
-// instead (Video_Concat_With_DAZuruziv); the members of an AVI join carry PCM sound, which the join
-// encodes to MP3 once (DNFileArgvBuild::joinedMemberSoundEncoder).
+// instead (Video_Concat_With_DAZuruziv), its sound encoded to MP3 once (DNBuildVideoArgv).
 #pragma once
 
 #include <cstdint>

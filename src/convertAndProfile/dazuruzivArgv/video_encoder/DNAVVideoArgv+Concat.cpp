@@ -28,6 +28,17 @@ bool countsFrames(const DNProfile& profile) {
     return DNLowercaseASCII(profile.fileNameSuffix()) == "avi";
 }
 
+// A join list in a temporary file kept with the record; empty (logged) when it cannot be written.
+std::string writtenList(const std::string& list, DNArgvRecord& record) {
+    std::string listPath = platform::makeUniqueTemporaryFile("kofl");
+    if (!listPath.empty()) record.temporaryFiles.push_back(listPath);
+    if (listPath.empty() || !platform::FileManager::writeAtomically(listPath, list.data(), list.size())) {
+        DNLog("can not write concat file list to temp directory!");
+        return {};
+    }
+    return listPath;
+}
+
 }  // namespace
 
 DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
@@ -39,7 +50,9 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
     if (!group.profile()) return failed("the group has no output profile");
 
     DNArgvRecordPtr record = DNCreateArgvRecord();
-    std::string list;
+    // The members wrote their sound beside their outputs (DNFileArgvBuild::finish).
+    const bool encodesSound = config.joinSound != 0 && !soundEncoder.empty();
+    std::string list, soundList;
     float runLength = 0;
     for (const auto& child : group.children()) {
         const auto file = DNGroupMemberFile(child);
@@ -52,38 +65,44 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         auto line = DNConcatListLine(member.outputName());
         if (!line) return failed("a member's output name cannot be listed: " + member.outputName());
         runLength = static_cast<float>(static_cast<int>(runLength + video->duration()));
-        list += *line;
         // Each member where the picture of the one before ends: a container's own length may end
         // at its last frame's start, or with the last block of its sound.
+        std::string duration;
         if (const std::string rate = config.joinFrameRateText(); !rate.empty())
-            list += fmt::format("duration {:.6f}\n", DNJoinedSeconds(video->duration(), rate));
+            duration = fmt::format("duration {:.6f}\n", DNJoinedSeconds(video->duration(), rate));
+        list += *line + duration;
+        if (encodesSound) {
+            auto soundLine = DNConcatListLine(DNJoinedSoundPath(member.outputName()));
+            if (!soundLine) return failed("a member's sound cannot be listed: " + member.outputName());
+            soundList += *soundLine + duration;
+        }
     }
     if (list.empty()) return failed("no member has a video track");
 
-    std::string listPath = platform::makeUniqueTemporaryFile("kofl");
-    if (!listPath.empty()) record->temporaryFiles.push_back(listPath);
-    if (listPath.empty() || !platform::FileManager::writeAtomically(listPath, list.data(), list.size())) {
-        DNLog("can not write concat file list to temp directory!");
-        return nullptr;
-    }
+    const std::string listPath = writtenList(list, *record);
+    const std::string soundListPath = encodesSound ? writtenList(soundList, *record) : std::string();
+    if (listPath.empty() || (encodesSound && soundListPath.empty())) return nullptr;
 
     DNArgvWriter writer(*record);
     writer.append({"encoder", "-d", "-y", "-f", "concat", "-i", listPath});
+    if (encodesSound) writer.append({"-f", "concat", "-i", soundListPath, "-map", "0:v", "-map", "1:a", "-map", "0:s?"});
     if (joinsRealMedia(*group.profile())) {
         // The RealMedia muxer loses the header of an RV20 stream it takes over unchanged, and the
         // joined picture would never decode: that join encodes the picture again.
         writer.append({"-c:v", "rv20"});
         DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
-        writer.append({"-c:a", "copy"});
-    } else if (!soundEncoder.empty()) {
-        writer.append({"-c", "copy", "-c:a", soundEncoder});
+    } else {
+        writer.append({"-c", "copy"});
+    }
+    if (encodesSound) {
+        writer.append({"-c:a", soundEncoder});
         DNAppendAudioBitrate(writer, *group.profile(), kBuilderName);
         // The encoder stamps its lead-in before the start; a file moved to start at zero would
         // move the copied pictures with it, and AVI, which counts frames, would put them whole
         // frames late. Other formats move both streams alike (FLV holds no time before zero).
         if (countsFrames(*group.profile())) writer.append({"-avoid_negative_ts", "disabled"});
-    } else {
-        writer.append({"-c", "copy"});
+    } else if (joinsRealMedia(*group.profile())) {
+        writer.append({"-c:a", "copy"});
     }
     if (group.nodeInfo()) DNAppendMetadata(writer, *group.nodeInfo());
     std::string output = GenOutputFilePath(config.outputFolderPath(),

@@ -40,5 +40,6 @@ DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNod
         build.appendSubtitleStream();
         build.append({"-f", "dv"});
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DV_With_DAZuruziv", steps);
+    // DV's sound is PCM, without a lead-in: the join copies it.
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DV_With_DAZuruziv", {}, steps);
 }

@@ -20,7 +20,8 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         build.appendSubtitleStream();
         build.append({"-f", "dvd", "-target", target + "-dvd"});
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DVD_With_DAZuruziv", steps);
+    // The target's sound encoder.
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_DVD_With_DAZuruziv", "ac3", steps);
 }
 
 DNArgvRecordPtr Video_To_NTSCDVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,

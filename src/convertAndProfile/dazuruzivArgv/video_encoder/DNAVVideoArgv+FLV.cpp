@@ -27,7 +27,7 @@ DNArgvRecordPtr buildFlash(FlashFormat format, const std::shared_ptr<NXBasicMedi
                            std::int32_t titleIndex, const DNEncoderConfig& config) {
     const char* builderName =
         format == FlashFormat::FLV ? "Video_To_FLV_With_DAZuruziv" : "Video_To_F4V_With_DAZuruziv";
-    return DNBuildVideoArgv(node, titleIndex, config, builderName, [format](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, kSoundEncoder, [format](DNFileArgvBuild& build) {
         build.appendInputs(format == FlashFormat::F4V ? DNThreadsOption::WhenNotAllCores
                                                       : DNThreadsOption::None);
         build.appendFrameRate();
@@ -41,8 +41,7 @@ DNArgvRecordPtr buildFlash(FlashFormat format, const std::shared_ptr<NXBasicMedi
             build.append({"-c:v", "libx264"});
             appendFlashX264Options(build);
         }
-        build.appendFilteredStreams(format == FlashFormat::FLV ? build.joinedMemberSoundEncoder(kSoundEncoder)
-                                                               : kSoundEncoder);
+        build.appendFilteredStreams();
         build.append({"-f", format == FlashFormat::FLV ? "flv" : "f4v"});
     });
 }
@@ -51,8 +50,6 @@ DNArgvRecordPtr buildFlash(FlashFormat format, const std::shared_ptr<NXBasicMedi
 
 DNArgvRecordPtr Video_To_FLV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config) {
-    if (DNIsExactlyFileGroupNode(node.get()))
-        return Video_Concat_With_DAZuruziv(node, titleIndex, config, kSoundEncoder);
     return buildFlash(FlashFormat::FLV, node, titleIndex, config);
 }
 

@@ -1,7 +1,6 @@
 // The Flash video builders of the file table, with MP3 sound: FLV with the format's own H.263
 // flavour (profile codec "h263") or H.264, and F4V always with H.264. A file group is joined instead
-// (Video_Concat_With_DAZuruziv); the members of an FLV join carry PCM sound, which the join encodes
-// to MP3 once (DNFileArgvBuild::joinedMemberSoundEncoder).
+// (Video_Concat_With_DAZuruziv), its sound encoded to MP3 once (DNBuildVideoArgv).
 #pragma once
 
 #include <cstdint>

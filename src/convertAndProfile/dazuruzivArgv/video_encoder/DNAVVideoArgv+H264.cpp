@@ -8,7 +8,7 @@ enum class H264Flavour { Standard, HD };
 
 DNArgvRecordPtr buildH264(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                           const DNEncoderConfig& config, H264Flavour flavour, const char* builderName) {
-    return DNBuildVideoArgv(node, titleIndex, config, builderName, [flavour](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, "libfdk_aac", [flavour](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::WhenNotAllCores);
         build.appendFrameRate();
         build.appendVideoBitrate();
@@ -20,7 +20,7 @@ DNArgvRecordPtr buildH264(const std::shared_ptr<NXBasicMediaNode>& node, std::in
             build.appendX264Options();
         }
         // "-sn" in it: a chosen subtitle reaches the output only burned in by the graph.
-        build.appendFilteredStreams("libfdk_aac");
+        build.appendFilteredStreams();
         build.appendContainer();
     });
 }

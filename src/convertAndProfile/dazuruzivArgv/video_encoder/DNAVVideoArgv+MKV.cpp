@@ -92,12 +92,9 @@ void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
 
 DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                          const DNEncoderConfig& config, MKVFlavour flavour, const char* builderName) {
-    if (DNIsExactlyFileGroupNode(node.get())) {
-        const auto& profile = static_cast<const DNFileGroupNode&>(*node).profile();
-        return Video_Concat_With_DAZuruziv(node, titleIndex, config,
-                                           profile ? soundEncoderOf(*profile, flavour) : std::string());
-    }
-    return DNBuildVideoArgv(node, titleIndex, config, builderName, [flavour](DNFileArgvBuild& build) {
+    const auto file = std::dynamic_pointer_cast<DNFileNode>(node);
+    std::string encoder = file && file->profile() ? soundEncoderOf(*file->profile(), flavour) : std::string();
+    return DNBuildVideoArgv(node, titleIndex, config, builderName, std::move(encoder), [flavour](DNFileArgvBuild& build) {
         SubtitleKind subtitle = chosenSubtitle(build.node());
         build.appendTrimBeforeInput();
         build.appendInput();
@@ -113,9 +110,8 @@ DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int
         build.appendAspect();
         appendVideoEncoder(build, flavour);
         build.appendFilterGraphWithoutSubtitles();
-        const std::string encoder = soundEncoderOf(build.profile(), flavour);
-        if (encoder.empty()) build.fail("the profile names no audio encoder");
-        build.appendAudio(build.joinedMemberSoundEncoder(encoder));
+        if (build.soundEncoder().empty()) build.fail("the profile names no audio encoder");
+        build.appendAudio();
         if (subtitle == SubtitleKind::File) build.append({"-c:s", "copy"});
         if (subtitle == SubtitleKind::Stream) {
             if (auto codec = matroskaCodecOf(build)) {

@@ -2,8 +2,8 @@
 // and an HD flavour with the x264 "slow" preset and AAC sound. Unlike the other video builders
 // they carry a chosen subtitle as a stream of its own instead of burning it into the picture; no
 // other subtitle stream of the source reaches the output, whatever sound track is chosen. A
-// file group is joined instead (Video_Concat_With_DAZuruziv): its members carry PCM sound, which
-// the join encodes once (DNFileArgvBuild::joinedMemberSoundEncoder).
+// file group is joined instead (Video_Concat_With_DAZuruziv), its sound encoded once with the
+// profile's audio encoder (DNBuildVideoArgv).
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,8 @@ constexpr MPEGMember kVOB = {
 
 DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasicMediaNode>& node,
                           std::int32_t titleIndex, const DNEncoderConfig& config) {
-    return DNBuildVideoArgv(node, titleIndex, config, member.builderName, [&member](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, member.builderName, member.audioEncoder,
+                            [&member](DNFileArgvBuild& build) {
         if (member.decodesMp2vAsMPEG2) build.appendMPEG2DecoderForMp2v();
         build.appendInputs(DNThreadsOption::None);
         build.appendCarriedFrameRate(kMPEGFrameRates, member.fallbackRate, member.lowestRate);
@@ -41,7 +42,7 @@ DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasi
         build.appendAspect();
         build.append({"-c:v", member.videoEncoder});
         build.appendMPEGVideoOptions();
-        build.appendFilteredStreams(member.audioEncoder);
+        build.appendFilteredStreams();
         if (member.container) build.append({"-f", member.container});
     });
 }

@@ -11,10 +11,10 @@ DNArgvRecordPtr Video_To_MPEG4_With_DAZuruziv(const std::shared_ptr<NXBasicMedia
         build.appendAspect();
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
-        build.appendFilteredStreams("libfdk_aac");
+        build.appendFilteredStreams();
         build.appendContainer();
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_MPEG4_With_DAZuruziv", steps);
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_MPEG4_With_DAZuruziv", "libfdk_aac", steps);
 }
 
 DNArgvRecordPtr Video_To_WMV2_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
@@ -25,7 +25,7 @@ DNArgvRecordPtr Video_To_WMV2_With_DAZuruziv(const std::shared_ptr<NXBasicMediaN
         build.appendVideoBitrate();
         build.appendAspect();
         build.append({"-c:v", "wmv2"});
-        build.appendFilteredStreams("wmav2");
+        build.appendFilteredStreams();
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_WMV2_With_DAZuruziv", steps);
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_WMV2_With_DAZuruziv", "wmav2", steps);
 }

@@ -32,11 +32,11 @@ DNArgvRecordPtr Video_To_ProRes_With_DAZuruziv(const std::shared_ptr<NXBasicMedi
         build.append({"-c:v", "prores"});
         appendProResRateControl(build);
         if (profileNumber) build.append({"-profile:v", *profileNumber});
-        build.appendFilteredStreams("libfdk_aac");
+        build.appendFilteredStreams();
         build.setPixelFormat(profileNumber ? "yuv422p10le" : "yuv444p10le");
         build.append({"-f", "mov"});
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ProRes_With_DAZuruziv", steps);
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ProRes_With_DAZuruziv", "libfdk_aac", steps);
 }
 
 DNArgvRecordPtr Video_To_ProRes4444_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,

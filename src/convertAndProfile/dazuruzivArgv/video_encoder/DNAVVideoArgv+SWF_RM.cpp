@@ -16,13 +16,14 @@ constexpr FixedCodecs kRM = {"Video_To_RM_With_DAZuruziv", "rv20", "ac3", "rm"};
 
 DNArgvRecordPtr buildFixed(const FixedCodecs& codecs, const std::shared_ptr<NXBasicMediaNode>& node,
                            std::int32_t titleIndex, const DNEncoderConfig& config) {
-    return DNBuildVideoArgv(node, titleIndex, config, codecs.builderName, [&codecs](DNFileArgvBuild& build) {
+    return DNBuildVideoArgv(node, titleIndex, config, codecs.builderName, codecs.audio,
+                            [&codecs](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
         build.appendFrameRate();
         build.appendVideoBitrate();
         build.appendAspect();
         build.append({"-c:v", codecs.video});
-        build.appendFilteredStreams(codecs.audio);
+        build.appendFilteredStreams();
         build.append({"-f", codecs.format});
     });
 }

@@ -24,10 +24,10 @@ DNArgvRecordPtr Video_To_WEBM_With_DAZuruziv(const std::shared_ptr<NXBasicMediaN
         build.appendAspect();
         build.append({"-c:v", "vp8"});
         appendVP8RateControl(build);
-        build.appendFilteredStreams("libvorbis");
+        build.appendFilteredStreams();
         build.append({"-f", "webm"});
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_WEBM_With_DAZuruziv", steps);
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_WEBM_With_DAZuruziv", "libvorbis", steps);
 }
 
 DNArgvRecordPtr Video_To_ASF_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
@@ -39,8 +39,8 @@ DNArgvRecordPtr Video_To_ASF_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         build.appendAspect();
         build.append({"-c:v", "mpeg4"});
         build.appendMPEG4Options();
-        build.appendFilteredStreams("wmav2");
+        build.appendFilteredStreams();
         build.append({"-f", "asf"});
     };
-    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ASF_With_DAZuruziv", steps);
+    return DNBuildVideoArgv(node, titleIndex, config, "Video_To_ASF_With_DAZuruziv", "wmav2", steps);
 }

@@ -100,10 +100,11 @@ DNSize GenVideoOutputSize(const DNFileNode& node, const DNEncoderConfig& config,
 // DNAVVideoArgv+Concat.cpp: joining a file group
 
 // The join of a file group: a stream copy of the members' outputs, listed in a temporary join
-// file, into the group's output. With a sound encoder, the members' sound (uncompressed) is
-// encoded with it at the profile's bitrate instead, each picture keeping the time it has in the
-// join. Null (reason logged) for a node that is not a file group, a member without an output, or
-// a list that cannot be written.
+// file, into the group's output. With a sound encoder, when the group is joined with sound
+// (DNEncoderConfig::joinSound), the sound is instead the PCM each member wrote beside its output
+// (DNJoinedSoundPath), listed in a second join file and encoded once with it at the profile's
+// bitrate, each member's sound and picture laid at the same time. Null (reason logged) for a node
+// that is not a file group, a member without an output, or a list that cannot be written.
 DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                             std::int32_t titleIndex, DNEncoderConfig config,
                                             std::string_view soundEncoder = {});

@@ -111,7 +111,7 @@ void DNAppendMetadata(DNArgvWriter& writer, const DNNodeInfo& tags) {
 
 std::unique_ptr<DNFileArgvBuild> DNFileArgvBuild::begin(const std::shared_ptr<NXBasicMediaNode>& node,
                                                         const DNEncoderConfig& config,
-                                                        std::string builderName) {
+                                                        std::string builderName, std::string soundEncoder) {
     auto file = std::dynamic_pointer_cast<DNFileNode>(node);
     const std::string path = file ? file->path() : std::string("(no media file)");
     std::string reason;
@@ -135,14 +135,15 @@ std::unique_ptr<DNFileArgvBuild> DNFileArgvBuild::begin(const std::shared_ptr<NX
         return nullptr;
     }
     return std::unique_ptr<DNFileArgvBuild>(
-        new DNFileArgvBuild(std::move(file), config, std::move(builderName)));
+        new DNFileArgvBuild(std::move(file), config, std::move(builderName), std::move(soundEncoder)));
 }
 
 DNFileArgvBuild::DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config,
-                                 std::string builderName)
+                                 std::string builderName, std::string soundEncoder)
     : node_(std::move(node)),
       config_(config),
       builderName_(std::move(builderName)),
+      soundEncoder_(std::move(soundEncoder)),
       record_(DNCreateArgvRecord()),
       writer_(*record_),
       video_(node_->selectedVideoTrack()),
@@ -402,21 +403,19 @@ void DNFileArgvBuild::appendMPEGVideoOptions() {
                       true, true);
 }
 
-void DNFileArgvBuild::appendAudio(std::string_view encoder) {
-    append({"-c:a", encoder});
+void DNFileArgvBuild::appendAudio() {
+    if (soundEncoder_.empty()) fail("the builder names no sound encoder");
+    // Coded sound would move the member's picture by the encoder's lead-in, which the join copies.
+    if (writesJoinedSound()) return;
+    append({"-c:a", soundEncoder_});
     // PCM has no bitrate to choose.
-    if (!encoder.starts_with("pcm_")) appendAudioBitrate();
+    if (!soundEncoder_.starts_with("pcm_")) appendAudioBitrate();
     appendAudioSampleRate();
     appendAudioChannels();
     appendSoundFilter();
 }
 
-std::string_view DNFileArgvBuild::joinedMemberSoundEncoder(std::string_view encoder) const {
-    return config_.joinFrameRateText().empty() ? encoder : "pcm_s16le";
-}
-
-void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
-    if (!hasChosenSound()) return;
+std::string DNFileArgvBuild::soundFilterChain(std::string_view ownSteps) const {
     std::string chain(ownSteps);
     const auto add = [&chain](const std::string& step) { chain += (chain.empty() ? "" : ",") + step; };
     if (config_.joinSound) {
@@ -425,7 +424,25 @@ void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
         add(fmt::format("apad=whole_dur={0},atrim=end={0}", joinedLengthText()));
     }
     if (auto volume = GenAudioFilter(*node_)) add(*volume);
-    if (!chain.empty()) append({"-filter:a", chain});
+    return chain;
+}
+
+void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
+    if (!hasChosenSound() || writesJoinedSound()) return;
+    if (const std::string chain = soundFilterChain(ownSteps); !chain.empty()) append({"-filter:a", chain});
+}
+
+bool DNFileArgvBuild::writesJoinedSound() const {
+    return config_.joinSound != 0 && !soundEncoder_.empty();
+}
+
+void DNFileArgvBuild::appendJoinedSoundOutput(const std::string& output) {
+    append({"-map", makesSilence() ? std::string("[sound]") : GenAudioStreamMark(*node_, config_, false)});
+    append({"-c:a", "pcm_s16le"});
+    appendAudioSampleRate();
+    appendAudioChannels();
+    if (hasChosenSound()) append({"-filter:a", soundFilterChain({})});
+    append({"-vn", "-sn", "-dn", "-f", "wav", "-rf64", "auto", DNJoinedSoundPath(output)});
 }
 
 void DNFileArgvBuild::appendAudioBitrate() {
@@ -459,7 +476,10 @@ void DNFileArgvBuild::appendSubtitleStream(const std::optional<std::string>& cho
 
 void DNFileArgvBuild::appendPictureAndSoundMap() {
     append({"-map", graphMakesPicture_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
-    if (makesSilence()) {
+    // A joined member's sound goes to its joined sound alone (appendJoinedSoundOutput).
+    if (writesJoinedSound()) {
+        append("-an");
+    } else if (makesSilence()) {
         append({"-map", "[sound]"});
     } else if (hasChosenSound()) {
         append({"-map", GenAudioStreamMark(*node_, config_, false)});
@@ -482,9 +502,9 @@ void DNFileArgvBuild::appendContainer() {
     append({"-f", format});
 }
 
-void DNFileArgvBuild::appendFilteredStreams(std::string_view audioEncoder) {
+void DNFileArgvBuild::appendFilteredStreams() {
     appendFilterGraph();
-    appendAudio(audioEncoder);
+    appendAudio();
     appendMetadata();
     appendStreamMap();
     appendSubtitleStream();
@@ -506,11 +526,14 @@ DNArgvRecordPtr DNFileArgvBuild::finish() {
             append({"-pass", config_.passIndex == 0 ? "1" : "2", "-passlogfile",
                     std::string_view(config_.passLogPath, strnlen(config_.passLogPath, MaxCharLength))});
         }
+        if (writesJoinedSound()) append("-an");
         // The first of two passes only gathers the encoder's statistics.
         if (config_.twoPass && config_.passIndex == 0)
             append({"-f", "null", "/dev/null"});
         else
             append(output);
+        // In both passes: the graph's silence must go somewhere.
+        if (writesJoinedSound()) appendJoinedSoundOutput(output);
     }
     if (!writer_.ok()) {
         logFailure(builderName_, node_->path(), writer_.failure());
@@ -525,6 +548,10 @@ std::int64_t DNJoinedFrameCount(double seconds, std::string_view rate) {
     return std::max<std::int64_t>(1, std::llround(seconds * rateValue(rate)));
 }
 
+std::string DNJoinedSoundPath(const std::string& memberOutput) {
+    return memberOutput + ".wav";
+}
+
 double DNJoinedSeconds(double seconds, std::string_view rate) {
     const double value = rateValue(rate);
     return value > 0 ? static_cast<double>(DNJoinedFrameCount(seconds, rate)) / value : seconds;
@@ -532,9 +559,10 @@ double DNJoinedSeconds(double seconds, std::string_view rate) {
 
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNEncoderConfig& config, std::string builderName,
-                                 const std::function<void(DNFileArgvBuild&)>& steps) {
-    if (DNIsExactlyFileGroupNode(node.get())) return Video_Concat_With_DAZuruziv(node, titleIndex, config);
-    auto build = DNFileArgvBuild::begin(node, config, std::move(builderName));
+                                 std::string soundEncoder, const std::function<void(DNFileArgvBuild&)>& steps) {
+    if (DNIsExactlyFileGroupNode(node.get()))
+        return Video_Concat_With_DAZuruziv(node, titleIndex, config, soundEncoder);
+    auto build = DNFileArgvBuild::begin(node, config, std::move(builderName), std::move(soundEncoder));
     if (!build) return nullptr;
     build->appendHead();
     steps(*build);

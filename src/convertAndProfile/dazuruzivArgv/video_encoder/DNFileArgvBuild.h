@@ -65,9 +65,11 @@ class DNFileArgvBuild {
 public:
     // A build of the node, or null (reason logged) when the node is no file node or lacks what
     // every builder reads: an edit setting, a profile, and a video track at the chosen index; an
-    // audio or subtitle choice must name a track the node has.
+    // audio or subtitle choice must name a track the node has. The sound encoder is the builder's
+    // (see DNBuildVideoArgv).
     static std::unique_ptr<DNFileArgvBuild> begin(const std::shared_ptr<NXBasicMediaNode>& node,
-                                                  const DNEncoderConfig& config, std::string builderName);
+                                                  const DNEncoderConfig& config, std::string builderName,
+                                                  std::string soundEncoder = {});
 
     DNFileNode& node() { return *node_; }
     const DNNodeSetting& setting() const { return *node_->setting(); }
@@ -80,6 +82,7 @@ public:
     // when the engine counts the file's streams differently from the inspection.
     bool mapsStreams() const { return mapsStreams_; }
     const std::optional<std::string>& filterGraph() const { return filterGraph_; }
+    const std::string& soundEncoder() const { return soundEncoder_; }
     DNArgvWriter& writer() { return writer_; }
 
     void append(std::string_view argument) { writer_.append(argument); }
@@ -155,15 +158,9 @@ public:
     // pins the rate to "-b:v" in every container; VBR sets the quantisers by the profile's phase,
     // capped at the profile's maximum with a buffer).
     void appendMPEGVideoOptions();
-    // "-c:a" with the encoder, then "-b:a" (unless the encoder makes PCM), "-ar", "-ac" from the
-    // profile and "-filter:a" with the sound filter.
-    void appendAudio(std::string_view encoder);
-    // The encoder for a format that keeps no record of a sound encoder's lead-in and of the
-    // padding of its last block (AVI, Matroska, FLV): a join that copied its members' coded sound
-    // would keep both for every member, so that the blocks overlap at each join. The members of a
-    // group being joined (DNEncoderConfig::joinFrameRate) carry their sound uncompressed instead,
-    // and the join encodes it once with the given encoder (Video_Concat_With_DAZuruziv).
-    std::string_view joinedMemberSoundEncoder(std::string_view encoder) const;
+    // "-c:a" with the sound encoder, then "-b:a" (unless the encoder makes PCM), "-ar", "-ac" from
+    // the profile and "-filter:a" with the sound filter.
+    void appendAudio();
     // The parts of appendAudio, for builders that order or choose them otherwise.
     void appendAudioBitrate();
     void appendAudioSampleRate();
@@ -175,7 +172,7 @@ public:
     void appendSoundFilter(std::string_view ownSteps = {});
     // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
     // appendMetadata(), appendStreamMap() and appendSubtitleStream().
-    void appendFilteredStreams(std::string_view audioEncoder);
+    void appendFilteredStreams();
     void appendMetadata();
     // "-map" of the video (the graph's output, or the chosen stream) and the chosen audio stream
     // (the graph's silence for a member without sound of a group joined with sound), or "-an"
@@ -199,10 +196,15 @@ public:
     // Appends the output path and stores it on the node, sets the count and the run length and
     // hands over the record; null, with the reason logged, when any step failed. A pass of a
     // two-pass run names the pass and its log first, and the first pass writes no file at all.
+    // A member of a group joined with sound whose builder encodes it writes its sound instead
+    // as PCM as long as its picture (silence for a member without sound) to DNJoinedSoundPath of
+    // its output, which then has no sound: coded sound there would start before its picture by
+    // the encoder's lead-in, and the join, which copies the picture, would move the picture by it.
     DNArgvRecordPtr finish();
 
 private:
-    DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName);
+    DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
+                    std::string soundEncoder);
     void appendTrim();
     // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
     double outputFrameRate() const;
@@ -215,6 +217,13 @@ private:
     // A member without sound of a group joined with sound: the graph makes silence as long as the
     // picture, labelled "[sound]".
     bool makesSilence() const;
+    // A member of a group joined with sound, whose join encodes the sound with the builder's
+    // encoder from the PCM the member writes beside its output.
+    bool writesJoinedSound() const;
+    // The builder's own steps, then the steps that make a joined member's sound last exactly its
+    // picture, then the volume; joined by ",".
+    std::string soundFilterChain(std::string_view ownSteps) const;
+    void appendJoinedSoundOutput(const std::string& output);
     void appendFilterGraphOf(bool burnSubtitles);
     // A profile text followed by "k"; nothing (logged) when the text is no number.
     void appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
@@ -223,6 +232,7 @@ private:
     std::shared_ptr<DNFileNode> node_;
     DNEncoderConfig config_;
     std::string builderName_;
+    std::string soundEncoder_;
     DNArgvRecordPtr record_;
     DNArgvWriter writer_;
     std::shared_ptr<DNTVideo> video_;
@@ -241,10 +251,18 @@ private:
 // itself when the rate is no rate).
 std::int64_t DNJoinedFrameCount(double seconds, std::string_view rate);
 double DNJoinedSeconds(double seconds, std::string_view rate);
+// Where a member of a group joined with sound writes its sound beside its output.
+std::string DNJoinedSoundPath(const std::string& memberOutput);
 
 // The frame of a video builder: a node that is exactly a file group is joined instead
 // (Video_Concat_With_DAZuruziv); for any other node that begin() accepts come appendHead(), the
 // builder's steps, appendPixelFormat(), appendChapters() and finish().
+//
+// The sound encoder is the one the builder's format takes (its steps write it with appendAudio()).
+// A join that copied its members' coded sound would keep each member's encoder lead-in and the
+// padding of its last block, so that the sound falls further behind the picture at every join;
+// the members of a group joined with sound therefore also write their sound as PCM, and the join
+// encodes it once with this encoder. Empty for a format whose sound is PCM, which the join copies.
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNEncoderConfig& config, std::string builderName,
-                                 const std::function<void(DNFileArgvBuild&)>& steps);
+                                 std::string soundEncoder, const std::function<void(DNFileArgvBuild&)>& steps);
