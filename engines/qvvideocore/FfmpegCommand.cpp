@@ -209,14 +209,7 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         add(out, "-pass", *pass);
         if (!job.passLogFile.empty()) add(out, "-passlogfile", job.passLogFile);
     }
-    for (const auto& [key, value] : job.tags) {
-        static const std::map<std::string, std::string> names = {
-            {"name", "title"},          {"artist", "artist"},   {"genre", "genre"},
-            {"copyright", "copyright"}, {"comment", "comment"}, {"subject", "description"}};
-        const auto found = names.find(key);
-        const bool blank = value.find_first_not_of(' ') == std::string::npos;
-        if (found != names.end() && !blank) add(out, "-metadata", found->second + "=" + value);
-    }
+    for (auto& argument : tagMetadata(job.tags)) out.push_back(std::move(argument));
     add(out, "-map_chapters", "-1");
 
     const double skipped = std::min(input.skippedSeconds, job.start);
@@ -227,6 +220,19 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     add(out, "-f", *muxer);
     out.push_back(input.outputPath);
     return command;
+}
+
+std::vector<std::string> tagMetadata(const std::vector<std::pair<std::string, std::string>>& tags) {
+    static const std::map<std::string, std::string> names = {
+        {"name", "title"},          {"artist", "artist"},   {"genre", "genre"},
+        {"copyright", "copyright"}, {"comment", "comment"}, {"subject", "description"}};
+    std::vector<std::string> out;
+    for (const auto& [key, value] : tags) {
+        const auto found = names.find(key);
+        const bool blank = value.find_first_not_of(' ') == std::string::npos;
+        if (found != names.end() && !blank) add(out, "-metadata", found->second + "=" + value);
+    }
+    return out;
 }
 
 }  // namespace qvvideocore

@@ -30,6 +30,10 @@ struct Command {
 
 std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& input, std::string& error);
 
+// The "-info" tags as ffmpeg's "-metadata" options under the names containers know; blank tags and
+// unknown names are left out.
+std::vector<std::string> tagMetadata(const std::vector<std::pair<std::string, std::string>>& tags);
+
 // The title's subpicture palette in the spelling of ffmpeg's DVD subtitle decoder and encoder:
 // sixteen RGB colours in hex, comma-separated.
 std::string paletteText(const iforead::TitlePlayback& title);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "DiscArguments.h"
 #include "FfmpegCommand.h"
 
 namespace zerada2vuz {
@@ -67,6 +68,8 @@ std::optional<MKVJob> parseMKVJob(const std::vector<std::string>& arguments, std
             read = readNumber(value, job.videoKbps) && job.videoKbps > 0;
         } else if (option == "--start") {
             read = readNumber(value, job.start) && job.start >= 0;
+        } else if (option == "-info") {
+            job.tags = qvvideocore::parseInfoTags(value);
         } else if (option == "-a" || option == "-s") {
             auto tracks = readTrackList(value);
             read = tracks.has_value();
@@ -186,6 +189,7 @@ std::optional<std::vector<std::string>> buildMKVCommand(const MKVJob& job,
     if (!subpictures.empty()) add(out, "-palette:s", palette);
     add(out, "-map_chapters", run.chapterFile.empty() ? "-1" : "1");
     add(out, "-map_metadata", "-1");
+    for (auto& argument : qvvideocore::tagMetadata(job.tags)) out.push_back(std::move(argument));
     if (run.seconds > 0) add(out, "-t", fmt::format("{:.3f}", run.seconds));
     add(out, "-f", "matroska");
     out.push_back(run.outputPath);

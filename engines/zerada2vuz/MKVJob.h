@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TitleReader.h"
@@ -16,9 +17,10 @@ struct MKVJob {
     int title = 0;  // from 1
     bool chapters = false;
     int videoKbps = 0;
-    std::vector<int> audio;      // the title's sound tracks, from 1
-    std::vector<int> subtitles;  // the title's subtitle tracks, from 1
-    double start = 0;            // seconds into the title
+    std::vector<int> audio;                                 // the title's sound tracks, from 1
+    std::vector<int> subtitles;                             // the title's subtitle tracks, from 1
+    double start = 0;                                       // seconds into the title
+    std::vector<std::pair<std::string, std::string>> tags;  // "-info", as the disc engine reads it
 };
 
 // Reads the vector after its program name; null, with the reason in `error`, when an option is

@@ -13,6 +13,7 @@
  *   -a 1,2         the sound tracks of the title to keep, from 1, in this order
  *   -s 1           the subtitle tracks to keep, as VobSub with the title's palette
  *   --start S      begin S seconds into the title (a trimmed backup)
+ *   -info TAGS     the file's tags as the disc engine takes them: name="...":artist="...":...
  *   -o OUTPUT      written under a hidden name beside it, and put there only when complete; an
  *                  existing file is never replaced
  * The run length given to appMain (seconds, 0 for all) ends the backup that long after its start,

@@ -3,8 +3,10 @@
 // both run from the bundle through the conversion manager on the test DVD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
@@ -247,14 +249,22 @@ TEST(DVD2MKVAdapter, ReportsGiveTheFiguresAndTheStartOnce) {
 
 // The MKV backup of the test DVD's first title through the manager: whole, and its trimmed middle
 // second, which begins one second into the title and which the engine ends at its length with
-// its output. The finished item shows the time, frames and rate of its own run.
-TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrack) {
+// its output. The finished item shows the time, frames and rate of its own run. The file holds the
+// tag sheet's texts as every disc profile writes them: with an empty sheet, the output's name and
+// "unknown" for the artist and genre, and no comment.
+TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrackAndTheTags) {
     const std::string folder = dvdFixtureFolder();
     for (bool trimmed : {false, true}) {
-        SCOPED_TRACE(trimmed ? "trimmed" : "whole");
+        SCOPED_TRACE(trimmed ? "trimmed, no tags" : "whole, tagged");
         const std::string outputFolder = useNewOutputFolder();
         auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile("DVD_MKV_Backup_profile"), "TINYDVD", folder);
         dvd->sourceInfo()->setSourceType(NXDVDSourceTypeFolder);
+        if (!trimmed) {
+            dvd->nodeInfo()->setDisplayName("Tiny trip");
+            dvd->nodeInfo()->setArtist("Ana Lu");
+            dvd->nodeInfo()->setGenre("Travel");
+            dvd->nodeInfo()->setComments("Shot at dawn: \"calm\" water");
+        }
         auto title = dvd->titleAtIndex(0);
         // Both sound tracks of the disc's first title set and its subtitle track.
         auto german = std::make_shared<DNDVDTAudio>();
@@ -289,5 +299,18 @@ TEST(DVD2MKVAdapter, TitleIsBackedUpWholeOrTrimmedWithEveryTrack) {
         std::vector<std::string> streams;
         for (const auto& stream : probed.streams) streams.push_back(stream["codec_name"]);
         EXPECT_EQ(streams, (std::vector<std::string>{"mpeg4", "ac3", "mp2", "dvd_subtitle"}));
+
+        std::vector<std::string> tags;
+        std::istringstream lines(dazuruziv::testing::captureOutput(
+            {"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1", output}));
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("TAG:ENCODER=", 0) != 0) tags.push_back(line);
+        std::sort(tags.begin(), tags.end());
+        EXPECT_EQ(
+            tags,
+            trimmed
+                ? (std::vector<std::string>{"TAG:ARTIST=unknown", "TAG:GENRE=unknown", "TAG:title=TINYDVD"})
+                : (std::vector<std::string>{"TAG:ARTIST=Ana Lu", "TAG:COMMENT=Shot at dawn: _calm_ water",
+                                            "TAG:GENRE=Travel", "TAG:title=Tiny trip"}));
     }
 }

@@ -50,6 +50,7 @@ DNArgvRecordPtr DVD_To_DVD_MainBackup_MKV(const std::shared_ptr<NXBasicMediaNode
             std::vector<std::int32_t> subtitles = discSubtitleIndexes(build.title());
             if (!audio.empty()) build.append({"-a", streamList(audio)});
             if (!subtitles.empty()) build.append({"-s", streamList(subtitles)});
+            build.appendTags();
             build.append({"-o", build.makeOutputPath()});
             runLength = build.trimmedLength();
         });
