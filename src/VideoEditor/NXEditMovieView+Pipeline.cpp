@@ -61,7 +61,7 @@ FilterImage NXEditMovieView::resultOfImageFilterFromImage(const FilterImage& ima
     FilterImage result = uprightImageFromImage(image);
     if (vars_.needCrop > 0 && enableCropEffect_) {
         const std::shared_ptr<ImageFilter> crop = ImageFilterRegistry::filterWithName("CICrop");
-        const Rect& r = vars_.vCropRect;
+        const Rect r = cropRectOfPicture(result->extent().size);
         crop->setValue("inputRectangle", FilterVector{r.origin.x, r.origin.y, r.size.width, r.size.height});
         result = throughFilter(*crop, result);
     }
@@ -100,7 +100,7 @@ void NXEditMovieView::drawRect(GraphicsContext& context, const Rect& dirtyRect) 
         if (!picture.isValid()) return;
         const Rect whole(ZeroPoint, picture.size());
         const Rect part =
-            vars_.needCrop > 0 && enableCropEffect_ ? vars_.vCropRect.intersection(whole) : whole;
+            vars_.needCrop > 0 && enableCropEffect_ ? cropRectOfPicture(whole.size).intersection(whole) : whole;
         if (part.isEmpty()) return;
         context.drawImage(picture, aspectFitRect(part.size, bounds()), part);
         return;

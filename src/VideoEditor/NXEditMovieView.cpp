@@ -145,18 +145,24 @@ void NXEditMovieView::setEnableEditEffect(bool enable) {
 
 void NXEditMovieView::setCropRect(const Rect& rect) {
     vars_.vCropRect = rect;
+    vars_.cropByFractions = false;
     vars_.needCrop = 100;
     updateGeometryFilter();
 }
 
 void NXEditMovieView::setCropRectPercent(const Rect& fractions) {
-    const Size upright = uprightFrameSize();
-    if (upright.width <= 0 || upright.height <= 0) return;
-    const double width = upright.width, height = upright.height;
-    vars_.vCropRect = Rect(fractions.origin.x * width, fractions.origin.y * height,
-                           fractions.size.width * width, fractions.size.height * height);
+    vars_.vCropRect_percent = fractions;
+    vars_.cropByFractions = true;
     vars_.needCrop = 100;
     updateGeometryFilter();
+}
+
+Rect NXEditMovieView::cropRectOfPicture(const Size& upright) const {
+    if (!vars_.cropByFractions) return vars_.vCropRect;
+    if (upright.width <= 0 || upright.height <= 0) return Rect();
+    const Rect& f = vars_.vCropRect_percent;
+    return Rect(f.origin.x * upright.width, f.origin.y * upright.height, f.size.width * upright.width,
+                f.size.height * upright.height);
 }
 
 void NXEditMovieView::rotateLeft90() {
@@ -180,6 +186,8 @@ void NXEditMovieView::resetGeometry() {
     vars_.vFlip = 0;
     vars_.needCrop = 0;
     vars_.vCropRect = Rect();
+    vars_.vCropRect_percent = Rect();
+    vars_.cropByFractions = false;
     updateGeometryFilter();
 }
 
@@ -188,10 +196,11 @@ void NXEditMovieView::resetGeometry() {
 void NXEditMovieView::updateGeometryFilter() {
     AffineTransform transform = AffineTransform::rotation(vars_.vRorateDegree);
     if (vars_.vFlip) {
+        const Size cropped = cropRect().size;
         if (vars_.vRorateDegree % 180 != 0)
-            transform = transform.translate(0, vars_.vCropRect.size.height).scale(1, -1);
+            transform = transform.translate(0, cropped.height).scale(1, -1);
         else
-            transform = transform.translate(vars_.vCropRect.size.width, 0).scale(-1, 1);
+            transform = transform.translate(cropped.width, 0).scale(-1, 1);
     }
     geometryTransform_ = transform;
     geometryFilter->setValue("inputTransform", FilterVector{transform.m11, transform.m12, transform.m21,

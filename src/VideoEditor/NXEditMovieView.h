@@ -32,7 +32,8 @@ struct NXVarsAdjust {
     float vHueAngle = 0;  // radians
     float vSaturation = 1;
     platform::Rect vCropRect;          // pixels of the upright picture
-    platform::Rect vCropRect_percent;  // kept for the owner
+    platform::Rect vCropRect_percent;  // fractions of it, in place of vCropRect when cropByFractions
+    bool cropByFractions = false;
     int needCrop = 0;                  // 100 once a crop rectangle is set
     int vRorateDegree = 0;             // the angle the geometry transform turns by
     int vFlip = 0;                     // 1: mirrored left to right
@@ -85,9 +86,11 @@ public:
     platform::Size uprightFrameSize() const;
 
     // --- crop and geometry, in pixels of the upright picture
-    const platform::Rect& cropRect() const { return vars_.vCropRect; }
+    // The crop in pixels of the current frame; zero while a crop in fractions has no frame.
+    platform::Rect cropRect() const { return cropRectOfPicture(uprightFrameSize()); }
     void setCropRect(const platform::Rect& rect);
-    // Fractions 0 to 1 of the upright frame; ignored while there is no frame.
+    // Fractions 0 to 1 of the upright picture, applied to every frame as it comes: the editor sets
+    // the entry's crop when it opens, before its player has given a frame.
     void setCropRectPercent(const platform::Rect& fractions);
     void rotateLeft90();
     void flipHorizontal();
@@ -155,6 +158,8 @@ private:
     void applyColorValuesToFilters();
     void updateGeometryFilter();
     platform::AffineTransform sourceShapeTransform(const platform::Size& frame) const;
+    // The crop in pixels of an upright picture of the size given.
+    platform::Rect cropRectOfPicture(const platform::Size& upright) const;
 
     // NXEditMovieView+Pipeline.cpp: the current frame upright, as drawing takes it; made once a
     // frame (main thread), so that a crop drag redraws without copying the frame.

@@ -193,16 +193,34 @@ TEST(EditMovieViewCrop, CropsWhileTheCropEffectIsOn) {
     expectNear(result->pixel(1, 0), frame->pixel(2, 1));
 }
 
-TEST(EditMovieViewCrop, FractionsNeedAFrame) {
+// The editor gives the entry's crop as it opens, before its player has given a frame: the crop
+// holds for the frames that come later, at whatever size they come.
+TEST(EditMovieViewCrop, FractionsCropEveryFrameThatComesAfterThem) {
     const auto view = makeView();
-    view->setCropRectPercent(Rect(0.25, 0.5, 0.5, 0.5));
-    EXPECT_EQ(view->varsAdjust().needCrop, 0);
+    view->setEnableCropEffect(true);
+    view->setCropRectPercent(Rect(0.25, 0.25, 0.5, 0.75));
     EXPECT_EQ(view->cropRect(), Rect());
 
-    view->setCurrentVideoFrame(patternFrame(8, 4));
-    view->setCropRectPercent(Rect(0.25, 0.5, 0.5, 0.5));
-    EXPECT_EQ(view->varsAdjust().needCrop, 100);
-    EXPECT_EQ(view->cropRect(), Rect(2, 2, 4, 2));
+    const struct {
+        int width, height;
+        Rect crop;
+    } frames[] = {{8, 4, Rect(2, 1, 4, 3)}, {16, 8, Rect(4, 2, 8, 6)}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.width);
+        const FilterImage frame = patternFrame(f.width, f.height);
+        view->setCurrentVideoFrame(frame);
+        EXPECT_EQ(view->cropRect(), f.crop);
+        const FilterImage result = view->resultOfImageFilterFromImage(frame);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->extent(), Rect(0, 0, f.crop.width(), f.crop.height()));
+        for (int y = 0; y < int(f.crop.height()); ++y)
+            for (int x = 0; x < int(f.crop.width()); ++x)
+                expectNear(result->pixel(x, y), frame->pixel(x + int(f.crop.minX()), y + int(f.crop.minY())));
+        // Drawn, the cropped part (4:3, where the frame is 2:1) fills the 100-point view across.
+        const auto drawn = controlstest::record(*view)->records(DrawingRecord::Kind::Image);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].rect, Rect(0, 12.5, 100, 75));
+    }
 }
 
 TEST(EditMovieViewColour, ValuesWaitForTheColourEffect) {

@@ -43,6 +43,7 @@
 #include "model/DNFileNode.h"
 #include "model/DNNodeSetting.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/PixelImage.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/PopUpButton.h"
@@ -645,6 +646,107 @@ TEST_F(VideoEditorSheet, RemovingBlackBordersKeepsThePictureWholeAndCutsOnlyTheB
         EXPECT_GT(edges.bottom, kDarkestPicture);
         EXPECT_GT(edges.left, kDarkestPicture);
         EXPECT_GT(edges.right, kDarkestPicture);
+    }
+}
+
+namespace {
+
+// The first picture of a clip through ffmpeg filters written as the converter writes them.
+platform::PixelImage filteredPicture(const std::string& source, const std::string& filters) {
+    const std::string picture = std::string(DAZURUZIV_FIXTURE_DIR) + "/.editor-expected.png";
+    const std::string command = "ffmpeg -v error -y -i '" + source + "' -vf '" + filters +
+                                "' -frames:v 1 '" + picture + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return platform::PixelImage::fromFile(picture);
+}
+
+// How far the preview as drawn is from `expected` fitted into it on black: the mean difference of
+// their colours, 0 to 1.
+double differenceFromPreview(NXEditMovieView& view, const platform::PixelImage& expected) {
+    const platform::PixelImage shown = platform::PixelImage::fromImage(view.imageOfView());
+    const Rect fit = DNVideoEditorAspectFit(Size(expected.width(), expected.height()), view.bounds().size);
+    if (shown.isEmpty() || fit.isEmpty()) return 1;
+    const double pointsPerPixel = view.bounds().width() / shown.width();
+    double sum = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const double u = ((x + 0.5) * pointsPerPixel - fit.minX()) / fit.width();
+            const double v = ((y + 0.5) * pointsPerPixel - fit.minY()) / fit.height();
+            platform::PixelColor want{0, 0, 0, 1};
+            if (u >= 0 && u < 1 && v >= 0 && v < 1)
+                want = expected.pixel(int(u * expected.width()), int(v * expected.height()));
+            const platform::PixelColor got = shown.pixel(x, y);
+            sum += std::fabs(got.red - want.red) + std::fabs(got.green - want.green) +
+                   std::fabs(got.blue - want.blue);
+        }
+    return sum / (3.0 * shown.width() * shown.height());
+}
+
+}  // namespace
+
+// Opened again on an entry, the Output preview shows the entry's crop (typed or found at the black
+// borders) with its turn and mirror, as the converter makes them, without a crop value typed anew.
+TEST_F(VideoEditorSheet, TheOutputPreviewShowsTheEntrysCropWhenTheEditorOpensAgain) {
+    // 16:9 with a 4:3 picture between black bars 40 pixels wide at the sides.
+    const std::string clip = barredClip(320, 180, Rect(40, 0, 240, 180));
+    const auto type = [](const std::shared_ptr<platform::TextField>& field, const char* pixels) {
+        field->setStringValue(pixels);
+        field->sendAction();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        const char* turn;  // the converter's filters for the turn and mirror
+    } cases[] = {
+        {"a typed width", [&] { type(editor->cropWidthField, "160"); }, ""},
+        {"Remove Black Borders",
+         [&] {
+             editor->cropPresetPopUp->selectItemAtIndex(1);
+             editor->cropPresetPopUp->sendAction();
+         },
+         ""},
+        {"a typed width, turned left and mirrored",
+         [&] {
+             type(editor->cropWidthField, "160");
+             editor->rotateLeftAction(nullptr);
+             editor->mirrorAction(nullptr);
+         },
+         ",transpose=dir=2,hflip"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = DNFileNode::fileNodeWithFile(clip, false);
+        ASSERT_NE(node, nullptr);
+        editor->setTabViewAppearItemIndex(DNVideoEditorTabIndexCrop);
+        editor->setMediaNode(node);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_TRUE(playing());
+        editor->cropSwitch->setState(1);
+        editor->cropSwitch->sendAction();
+        c.edit();
+        // The selector tells the editor of its new selection on the next pass of the loop.
+        QCoreApplication::processEvents();
+        editor->onEditorDone(nullptr);
+
+        editor->setTabViewAppearItemIndex(DNVideoEditorTabIndexGeneral);
+        editor->setMediaNode(node);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_TRUE(playing());
+        ASSERT_TRUE(runUntil([&] { return editor->effectView->currentVideoFrame() != nullptr; }, 20));
+        const int left = std::atoi(editor->cropLeftField->stringValue().c_str());
+        const int width = std::atoi(editor->cropWidthField->stringValue().c_str());
+        const std::string crop = "crop=" + std::to_string(width) + ":" + editor->cropHeightField->stringValue() +
+                                 ":" + std::to_string(left) + ":" + editor->cropTopField->stringValue();
+        if (std::string(c.what) == "Remove Black Borders") {
+            EXPECT_GE(left, 40) << crop;
+            EXPECT_LE(left + width, 280) << crop;
+        } else {
+            EXPECT_EQ(width, 160) << crop;
+        }
+        const platform::PixelImage expected = filteredPicture(clip, crop + c.turn);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_LT(differenceFromPreview(*editor->effectView, expected), 0.03) << crop << c.turn;
+        editor->onEditorDone(nullptr);
     }
 }
 
