@@ -171,6 +171,10 @@ std::shared_ptr<DNTAudio> DNFileNode::selectedAudioTrack() const {
     return audioTracks_[static_cast<std::size_t>(index)];
 }
 
+std::int32_t DNFileNode::convertedSubtitleIndex() const {
+    return setting_ && setting_->subtitleEnable() ? setting_->subtitleIndex() : -1;
+}
+
 // The picture as it is shown and converted: crops, watermarks and output sizes refer to it.
 DNSize DNFileNode::selectedFrameSize() const {
     auto track = selectedVideoTrack();

@@ -117,6 +117,11 @@ public:
     // The tracks the setting chooses; null when its index names none.
     std::shared_ptr<DNTVideo> selectedVideoTrack() const;
     std::shared_ptr<DNTAudio> selectedAudioTrack() const;
+    // The subtitle the entry is converted with, as every builder and the list row take it: the
+    // chosen track while the subtitle switch is on, else -1 (none). The switch off keeps the
+    // choice for when it is turned on again. An index past the tracks is passed on, for the
+    // builders to refuse.
+    std::int32_t convertedSubtitleIndex() const;
 
     // Player (NXQVPlayerPlaybackProtocol): the path, "-identify", "-slave", then "-aid" and the
     // audio number (the track's own identifier in transport streams, else the audio index), or

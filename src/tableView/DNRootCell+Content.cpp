@@ -157,8 +157,9 @@ void DNRootCell::fillSubtitleTracks(const DNFileNode& node) {
     subtitleTracks_->menu()->addItem(MenuItem::separatorItem());
     DNCellAddTrackItem(*subtitleTracks_, localizedString("Load Subtitle..."), DNTrackMenuTagLoadSubtitle);
     DNCellAddTrackItem(*subtitleTracks_, localizedString("Disabled Subtitle"), DNTrackMenuTagDisableSubtitle);
+    // The subtitle that is converted: with the switch off, none, whatever track it keeps.
     // Only the tracks themselves can be chosen by index; anything else means no subtitle.
-    const std::int32_t index = node.setting()->subtitleIndex();
+    const std::int32_t index = node.convertedSubtitleIndex();
     if (index >= 0 && static_cast<std::size_t>(index) < tracks.size())
         subtitleTracks_->selectItemAtIndex(index);
     else

@@ -100,10 +100,19 @@ protected:
     std::shared_ptr<DNFileNode> open(const std::string& name, int tab = DNVideoEditorTabIndexGeneral) {
         auto node = DNFileNode::fileNodeWithFile(media(name), false);
         EXPECT_NE(node, nullptr);
+        open(node, tab);
+        return node;
+    }
+    void open(const std::shared_ptr<DNFileNode>& node, int tab) {
         editor->setTabViewAppearItemIndex(tab);
         editor->setMediaNode(node);
         editor->displayVideoEditorPanel(nullptr);
-        return node;
+    }
+
+    // Clicks the middle of a control of the sheet, through Qt's input path.
+    void click(const platform::View& control) {
+        const Rect bounds = control.bounds();
+        kittest::click(*editor->panel, control.convertPointToView({bounds.midX(), bounds.midY()}, nullptr));
     }
 
     bool playing() {
@@ -1203,4 +1212,50 @@ TEST_F(VideoEditorSheet, ThePlayButtonShowsWhatItWillDoAndStopKeepsThePreviewSto
     ASSERT_TRUE(runUntil(
         [&] { return editor->renderControl()->isStarted() && editor->renderControl()->isRunning(); }, 20));
     EXPECT_EQ(picture(), "edit_pause_video.png");
+}
+
+// "Show subtitles" unticked and Done: the entry's row shows no subtitle and the entry converts
+// without the track the row had chosen, as with "Disabled Subtitle". The sheet opens again with
+// the switch off and the track kept; ticked again with Done, that track is shown and converted.
+TEST_F(VideoEditorSheet, TheSubtitleSwitchDecidesWhatTheRowShowsAndWhatIsConverted) {
+    auto node = DNFileNode::fileNodeWithFile(media("subtitled.mkv"), false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->subtitleTracks().size(), 1u);
+    node->setProfile(builders_test::shippedProfile("MKV_profile"));
+    const auto row = DNRootCell::cellNormal();
+    row->setData(node);
+    row->subtitleTracks()->selectItemAtIndex(0);
+    row->subtitleTracks()->sendAction();
+    const std::string track = row->subtitleTracks()->titleOfSelectedItem();
+    ASSERT_TRUE(track.starts_with("Track1")) << track;
+    const std::string folder = vantrel::testing::makeTempFolder("switch-out");
+    // Whether the entry's subtitle goes into the MKV output, as a stream of its own.
+    auto carried = [&] {
+        auto record =
+            DNFindArgvAssembler(node->profile()->argvAssembler())(node, 0, builders_test::config(folder));
+        EXPECT_NE(record, nullptr);
+        return record && !builders_test::contains(record->arguments(), "-sn");
+    };
+    ASSERT_TRUE(carried());
+
+    const struct {
+        const char* what;
+        bool ticked;
+        std::string shown;
+    } steps[] = {{"unticked", false, "Disabled Subtitle"}, {"ticked again", true, track}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        open(node, DNVideoEditorTabIndexSubtitle);
+        EXPECT_EQ(editor->subtitleSwitch->state() != 0, !step.ticked) << "the switch as it was left";
+        click(*editor->subtitleSwitch);
+        EXPECT_EQ(editor->subtitleSwitch->state() != 0, step.ticked);
+        // Done is live once the preview has started, as a person sees.
+        ASSERT_TRUE(runUntil([&] { return editor->doneButton->isEnabled(); }, 20));
+        click(*editor->doneButton);
+        ASSERT_FALSE(editor->isShown());
+        EXPECT_EQ(node->isEnableSubtitleEdit(), step.ticked);
+        row->updateCellContent();  // as the list does when the sheet ends
+        EXPECT_EQ(row->subtitleTracks()->titleOfSelectedItem(), step.shown);
+        EXPECT_EQ(carried(), step.ticked);
+    }
 }

@@ -354,29 +354,43 @@ TEST(FileRow, AudioTracksAreTitledByLanguageOrStreamNumber) {
     }
 }
 
+// The row shows the subtitle that is converted: with the editor's switch off, none, though the
+// switch keeps the chosen track.
 TEST(FileRow, SubtitleTracksOfferLoadingAndDisabling) {
     struct Case {
         std::vector<std::shared_ptr<DNTSubtitle>> tracks;
         std::int32_t subtitleIndex;
+        bool subtitleSwitch;
         std::vector<std::string> titles;
         std::vector<int> tags;  // 0 for the separator
         std::string selected;
     };
+    const std::vector<std::string> twoTracks = {"Track1 [undef]", "Track2 [French]", "", "Load Subtitle...",
+                                                "Disabled Subtitle"};
     const std::vector<Case> cases = {
-        {{}, -1, {"No Subtitle", "Load Subtitle..."}, {999, 888}, "No Subtitle"},
+        {{}, -1, false, {"No Subtitle", "Load Subtitle..."}, {999, 888}, "No Subtitle"},
         {{subtitleTrack("English")},
          -1,
+         false,
          {"Track1 [English]", "", "Load Subtitle...", "Disabled Subtitle"},
          {101, 0, 888, 777},
          "Disabled Subtitle"},
         {{subtitleTrack(""), subtitleTrack("French")},
          1,
-         {"Track1 [undef]", "Track2 [French]", "", "Load Subtitle...", "Disabled Subtitle"},
+         true,
+         twoTracks,
          {101, 102, 0, 888, 777},
          "Track2 [French]"},
+        {{subtitleTrack(""), subtitleTrack("French")},
+         1,
+         false,
+         twoTracks,
+         {101, 102, 0, 888, 777},
+         "Disabled Subtitle"},
         // An index past the tracks must not pick the separator or a command.
         {{subtitleTrack("English")},
          2,
+         true,
          {"Track1 [English]", "", "Load Subtitle...", "Disabled Subtitle"},
          {101, 0, 888, 777},
          "Disabled Subtitle"},
@@ -384,6 +398,7 @@ TEST(FileRow, SubtitleTracksOfferLoadingAndDisabling) {
     for (const auto& c : cases) {
         auto node = clipNode();
         node->setSubtitleTracks(c.tracks);
+        node->setting()->setSubtitleEnable(c.subtitleSwitch);
         node->setting()->setSubtitleIndex(c.subtitleIndex);
         const auto row = rowFor(node);
         auto titles = row->subtitleTracks()->itemTitles();
@@ -414,6 +429,7 @@ TEST(FileRow, AnExternalSubtitleIsTitledByTheLanguageItIsGiven) {
         auto node = clipNode();
         node->subtitleTracks().push_back(DNTExtSubtitle::extSubtitleTrack(path));
         if (c.given) node->setExtraSubtitleLanguage(c.given);
+        node->setting()->setSubtitleEnable(true);
         node->setting()->setSubtitleIndex(0);
         const auto row = rowFor(node);
         EXPECT_EQ(row->subtitleTracks()->titleOfSelectedItem(), c.title);

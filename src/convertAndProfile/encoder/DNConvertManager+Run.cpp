@@ -37,8 +37,8 @@ std::string outputNameOf(const NXBasicMediaNode& node, std::int32_t titleIndex) 
 // The subtitle file a file is converted with, when one is chosen.
 std::string burntSubtitleFile(const NXBasicMediaNode& node) {
     const auto* file = dynamic_cast<const DNFileNode*>(&node);
-    if (!file || !file->isEnableSubtitleEdit()) return {};
-    const std::int32_t index = file->setting() ? file->setting()->subtitleIndex() : -1;
+    if (!file) return {};
+    const std::int32_t index = file->convertedSubtitleIndex();
     const auto& tracks = file->subtitleTracks();
     if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
     const auto external = std::dynamic_pointer_cast<DNTExtSubtitle>(tracks[static_cast<std::size_t>(index)]);

@@ -164,6 +164,7 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
              n.setting()->setTrimStartPercent(0.25f);
              n.setting()->setTrimEndPercent(0.75f);
              n.subtitleTracks() = {std::make_shared<DNTSubtitle>()};
+             n.setting()->setSubtitleEnable(true);
              n.setting()->setSubtitleIndex(0);
          },
          {{"-y", "-i", kSource, "-ss", "25.000", "-t", "50.000", "-vn", "-sn"}},

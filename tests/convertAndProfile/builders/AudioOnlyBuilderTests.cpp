@@ -124,6 +124,7 @@ TEST(AudioOnlyBuilders, EditsShapeTheVectorOfEveryMember) {
          [&](DNFileNode& n, DNEncoderConfig& c) {
              trim(0.25f, 0.75f)(n, c);
              n.subtitleTracks() = {std::make_shared<DNTSubtitle>()};
+             n.setting()->setSubtitleEnable(true);
              n.setting()->setSubtitleIndex(0);
          },
          {{"-i", kSource, "-ss", "2.725", "-t", "5.450", "-vn", "-sn"}},

@@ -124,6 +124,7 @@ std::shared_ptr<DNTSubtitle> pictureSubtitle() {
 
 void chooseSubtitle(DNFileNode& node, std::shared_ptr<DNTSubtitle> track) {
     node.subtitleTracks() = {std::move(track)};
+    node.setting()->setSubtitleEnable(true);
     node.setting()->setSubtitleIndex(0);
 }
 

@@ -107,6 +107,7 @@ TEST(EngineRun, SubtitleAndWatermarkFilesInAnAwkwardFolderReachTheEngine) {
     auto subtitle = DNTExtSubtitle::extSubtitleTrack(vantrel::testing::writeFile(
         vantrel::testing::makeTempFolder("subs") + "/clip.srt", "1\n00:00:00,000 --> 00:00:02,000\nHéllo\n"));
     node->subtitleTracks() = {subtitle};
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(0);
     node->setEnableWatermark(true);
     node->setting()->setWatermarkRectPercent({0.1f, 0.1f, 0.25f, 0.25f});

@@ -175,6 +175,7 @@ TEST(FilterGraph, ExternalAndPictureSubtitles) {
     picture->setCodecID("S_VOBSUB");
     node->subtitleTracks() = {picture, external};
 
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(1);
     DNTemporaryFileList files;
     auto graph = GenVideoFilterGraph(*node, config(""), std::nullopt, true, files);
@@ -203,6 +204,7 @@ TEST(FilterGraph, EmbeddedTextSubtitleIsExtractedOrDroppedWithAReason) {
     text->setSid(2);
     text->setCodecID("S_TEXT/UTF8");
     node->subtitleTracks() = {text};
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(0);
 
     LogWatch watch;
@@ -257,6 +259,7 @@ TEST(FilterGraph, WatermarkIsPlacedFromTheBottomLeftOfTheFinalPicture) {
         vantrel::testing::makeTempFolder("subs") + "/in.srt", "1\n00:00:01,000 --> 00:00:02,000\nHéllo\n"));
     external->setCodePage("UTF-8");
     node->subtitleTracks() = {external};
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(0);
     setResolution(*node, "320x240");
     files.clear();

@@ -290,6 +290,7 @@ TEST(H264Builder, OutputNeverReplacesAnExistingFileAndTemporaryFilesGoWithTheRec
     auto subtitle = DNTExtSubtitle::extSubtitleTrack(vantrel::testing::writeFile(
         vantrel::testing::makeTempFolder("subs") + "/in.srt", "1\n00:00:01,000 --> 00:00:02,000\nHé\n"));
     node->subtitleTracks() = {subtitle};
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(0);
 
     DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, config(folder));
@@ -315,7 +316,11 @@ TEST(H264Builder, ItemsThatCannotBeBuiltFailWithAReason) {
          "it has no video track 1"},
         {"missing audio track", [](DNFileNode& n, DNEncoderConfig&) { n.setting()->setAudioIndex(3); },
          "it has no audio track 3"},
-        {"missing subtitle track", [](DNFileNode& n, DNEncoderConfig&) { n.setting()->setSubtitleIndex(0); },
+        {"missing subtitle track",
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.setting()->setSubtitleEnable(true);
+             n.setting()->setSubtitleIndex(0);
+         },
          "it has no subtitle track 0"},
         {"no profile", [](DNFileNode& n, DNEncoderConfig&) { n.setProfile(nullptr); },
          "has no output profile"},

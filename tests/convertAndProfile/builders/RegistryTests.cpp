@@ -7,6 +7,7 @@
 #include "BuilderTestSupport.h"
 #include "DVDBuilderTestSupport.h"
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
+#include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "support/TestEnvironment.h"
@@ -107,21 +108,34 @@ TEST(Registry, EveryShippedProfileNamesARowAndItsBuilderBuilds) {
 }
 
 // Every family of file builders, from the shipped profile, with a source of two sound tracks and
-// a text subtitle that the user disabled: whichever sound is chosen (the first, the second, none)
-// and whether or not the engine counts the streams as the inspection does, the vector says "-sn"
-// and maps no subtitle stream, so the engine takes none into the output.
+// a text subtitle that the user disabled, by "Disabled Subtitle" in the row or by the editor's
+// switch turned off after the track was chosen (the switch keeps the track for later): whichever
+// sound is chosen (the first, the second, none) and whether or not the engine counts the streams
+// as the inspection does, the vector says "-sn", burns nothing in and maps no subtitle stream, so
+// the engine takes none into the output.
 TEST(Registry, NoFileBuilderLetsADisabledSubtitleIntoTheOutput) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     const struct {
         const char* name;
         int audio;
         bool sameStreams;
+        int keptTrack;  // -1: "Disabled Subtitle"; else the switch is off with this track chosen
     } choices[] = {
-        {"first sound", 0, true},
-        {"second sound", 1, true},
-        {"no sound chosen", -1, true},
-        {"first sound, streams counted otherwise", 0, false},
+        {"first sound", 0, true, -1},
+        {"second sound", 1, true, -1},
+        {"no sound chosen", -1, true, -1},
+        {"first sound, streams counted otherwise", 0, false, -1},
+        {"switch off, first sound", 0, true, 0},
+        {"switch off, second sound", 1, true, 0},
     };
+    // So that a builder that takes the kept track would burn it in.
+    struct ExtractorReset {
+        ~ExtractorReset() { DNSetSubtitleExtractor(nullptr); }
+    } reset;
+    DNSetSubtitleExtractor([](const std::string&, int, const std::string& output) {
+        const std::string words = "1\n00:00:00,000 --> 00:00:01,000\nWords\n";
+        return vantrel::testing::writeFile(output, words).empty() ? -1 : 0;
+    });
     std::set<std::string> builders;
     for (const std::string& path : profilePaths("Video")) {
         auto profile = DNProfile::parserFromContentOfFile(path);
@@ -138,13 +152,15 @@ TEST(Registry, NoFileBuilderLetsADisabledSubtitleIntoTheOutput) {
             subtitle->setCodecID("S_TEXT/ASS");
             node->subtitleTracks() = {subtitle};
             node->setting()->setSubtitleEnable(false);
-            node->setting()->setSubtitleIndex(-1);
+            node->setting()->setSubtitleIndex(choice.keptTrack);
             node->setting()->setAudioIndex(choice.audio);
             DNArgvRecordPtr record = builder(node, 0, config(folder));
             ASSERT_NE(record, nullptr);
             const auto arguments = record->arguments();
             EXPECT_TRUE(contains(arguments, "-sn")) << ::testing::PrintToString(arguments);
             EXPECT_FALSE(contains(arguments, "-c:s")) << ::testing::PrintToString(arguments);
+            for (const std::string& argument : arguments)
+                EXPECT_EQ(argument.find("subtitles="), std::string::npos) << argument;
             for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
                 if (arguments[i] != "-map") continue;
                 EXPECT_EQ(arguments[i + 1].find(":#4"), std::string::npos) << arguments[i + 1];

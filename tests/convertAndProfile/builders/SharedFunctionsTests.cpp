@@ -76,6 +76,7 @@ TEST(StreamSelectors, ByIdentifierWhenTheEngineCanElseByIndex) {
     auto subtitle = std::make_shared<DNTSubtitle>();
     subtitle->setSid(4);
     node->subtitleTracks().push_back(subtitle);
+    node->setting()->setSubtitleEnable(true);
     node->setting()->setSubtitleIndex(0);
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true), "[0:s:0]");
     node->setFileFormat("MPEG-4");

@@ -266,6 +266,78 @@ TEST(ConvertManager, ADisabledSubtitleStaysOutOfTheMKVOutputWhicheverSoundIsChos
     }
 }
 
+// The editor's "Show subtitles" switch turned off after Track1 was chosen in the row keeps the
+// track out of the output as "Disabled Subtitle" does: not burned in by MP4, not carried by MKV.
+// Turned on again, the same track is burned in or carried.
+TEST(ConvertManager, WithTheSubtitleSwitchOffTheChosenTrackIsNeitherBurnedInNorCarried) {
+    const std::string folder = useNewOutputFolder();
+    const std::string sources = vantrel::testing::makeTempFolder("switchsource");
+    const std::string words =
+        vantrel::testing::writeFile(sources + "/words.srt", "1\n00:00:00,000 --> 00:00:02,000\nWORDS\n");
+    // Two seconds of black at 5 frames a second, so that any bright pixel is the subtitle.
+    const std::string source = sources + "/black.mkv";
+    dazuruziv::testing::captureOutput({"ffmpeg",
+                                       "-nostdin",
+                                       "-loglevel",
+                                       "error",
+                                       "-y",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "color=c=black:size=160x120:rate=5:duration=2",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:duration=2",
+                                       "-i",
+                                       words,
+                                       "-map",
+                                       "0",
+                                       "-map",
+                                       "1",
+                                       "-map",
+                                       "2",
+                                       "-c:v",
+                                       "mpeg4",
+                                       "-c:a",
+                                       "aac",
+                                       "-c:s",
+                                       "srt",
+                                       source});
+    ASSERT_EQ(streamKindsOf(source), "video\naudio\nsubtitle\n");
+    const struct {
+        const char* name;
+        const char* profile;
+        const char* suffix;
+        bool switchOn;
+        const char* kinds;
+        bool burned;
+    } cases[] = {
+        {"mp4-off", "MP4_H264_profile", "mp4", false, "video\naudio\n", false},
+        {"mkv-off", "MKV_profile", "mkv", false, "video\naudio\n", false},
+        {"mp4-on", "MP4_H264_profile", "mp4", true, "video\naudio\n", true},
+        {"mkv-on", "MKV_profile", "mkv", true, "video\naudio\nsubtitle\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = DNFileNode::fileNodeWithFile(source, false);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->subtitleTracks().size(), 1u);
+        node->setProfile(catalogueProfile(c.profile));
+        node->nodeInfo()->setOutputName(c.name);
+        // Track1 chosen in the row, then the editor's switch and its Done.
+        node->setting()->setSubtitleEnable(true);
+        node->setting()->setSubtitleIndex(0);
+        node->setEnableSubtitleEdit(c.switchOn);
+        node->selectSubtitleAtIndex_extraSubtitle(node->indexOfInnerSubtitle(), false);
+        LogWatch log;
+        ASSERT_EQ(convert(node), 0) << log.added();
+        const std::string output = folder + "/" + c.name + "." + c.suffix;
+        EXPECT_EQ(streamKindsOf(output), c.kinds) << log.added();
+        EXPECT_EQ(brightPixels(output) > 20, c.burned) << brightPixels(output);
+    }
+}
+
 // A file with sound, loaded with the default preferences, keeps its sound in the output whatever
 // makes the builder map its streams: a chosen subtitle, a crop's filter graph, or edits applied
 // from a clip without sound.

@@ -317,6 +317,14 @@ std::string decodingErrors(const std::string& path) {
     return errors;
 }
 
+int brightPixels(const std::string& path) {
+    const std::string gray = dazuruziv::testing::captureOutput(
+        {"ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    int count = 0;
+    for (unsigned char value : gray) count += value > 128;
+    return count;
+}
+
 std::string useNewOutputFolder() {
     std::string folder = vantrel::testing::makeTempFolder("output");
     DNSetting::shareSetting()->appSetting()->setVideoOutputDirectory(folder);

@@ -112,6 +112,8 @@ std::string decodingTimeNotForward(const std::string& path);
 // What ffmpeg reports at the level "error" while it decodes the whole file, and whether it
 // failed.
 std::string decodingErrors(const std::string& path);
+// Pixels brighter than mid-grey in every picture of a file (a picture or a movie), in grey.
+int brightPixels(const std::string& path);
 
 // A fresh folder that the settings name as the output folder.
 std::string useNewOutputFolder();

@@ -45,15 +45,6 @@ int encode(std::vector<std::string> vector, int runLength) {
     return DAZuruzivEncode(static_cast<int>(argv.size() - 1), argv.data(), runLength);
 }
 
-// Pixels of a grey picture brighter than mid-grey.
-int brightPixels(const std::string& picture) {
-    std::string gray = dazuruziv::testing::captureOutput(
-        {"ffmpeg", "-v", "error", "-i", picture, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-    int count = 0;
-    for (unsigned char value : gray) count += value > 128;
-    return count;
-}
-
 }  // namespace
 
 TEST(GeneralEngineAdapter, WithoutAContextNothingIsReachedAndEverythingAnswersZero) {

@@ -87,7 +87,7 @@ Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoder
 std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderConfig& config,
                                         const DNTVideo& video, DNSize finalSize,
                                         DNTemporaryFileList& temporaries) {
-    const std::int32_t index = node.setting()->subtitleIndex();
+    const std::int32_t index = node.convertedSubtitleIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= node.subtitleTracks().size()) return std::nullopt;
     const auto& track = node.subtitleTracks()[static_cast<std::size_t>(index)];
     if (!track) return std::nullopt;

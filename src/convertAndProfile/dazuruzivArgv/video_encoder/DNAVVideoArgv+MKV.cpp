@@ -17,7 +17,7 @@ enum class MKVFlavour { Standard, HD };
 enum class SubtitleKind { None, File, Stream, Other };
 
 SubtitleKind chosenSubtitle(const DNFileNode& node) {
-    const std::int32_t index = node.setting()->subtitleIndex();
+    const std::int32_t index = node.convertedSubtitleIndex();
     if (index < 0) return SubtitleKind::None;
     const auto& track = node.subtitleTracks().at(static_cast<std::size_t>(index));  // checked by begin()
     if (!track) return SubtitleKind::Other;
@@ -42,7 +42,7 @@ std::optional<std::string> matroskaCodecOf(DNFileArgvBuild& build) {
 // cannot be copied is left out: the conversion goes on without the subtitle.
 bool appendSubtitleInput(DNFileArgvBuild& build) {
     const auto& track = static_cast<const DNTExtSubtitle&>(
-        *build.node().subtitleTracks()[static_cast<std::size_t>(build.setting().subtitleIndex())]);
+        *build.node().subtitleTracks()[static_cast<std::size_t>(build.node().convertedSubtitleIndex())]);
     std::string codePage = track.codePage();
     auto copy = GenUTF8SubtitleFile(track.path(), codePage, build.writer().record().temporaryFiles);
     if (!copy) {
@@ -79,7 +79,7 @@ void appendVideoEncoder(DNFileArgvBuild& build, MKVFlavour flavour) {
 }
 
 void appendStreamMap(DNFileArgvBuild& build, SubtitleKind subtitle) {
-    if (build.mapsStreams() || build.setting().subtitleIndex() >= 0 || build.filterGraph())
+    if (build.mapsStreams() || build.node().convertedSubtitleIndex() >= 0 || build.filterGraph())
         build.appendPictureAndSoundMap();
     std::optional<std::string> carried;
     if (subtitle == SubtitleKind::File) {

@@ -168,7 +168,7 @@ std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& co
 }
 
 std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed) {
-    const std::int32_t index = node.setting() ? node.setting()->subtitleIndex() : -1;
+    const std::int32_t index = node.convertedSubtitleIndex();
     const auto& tracks = node.subtitleTracks();
     std::int32_t identifier = -1;
     if (index >= 0 && static_cast<std::size_t>(index) < tracks.size() &&

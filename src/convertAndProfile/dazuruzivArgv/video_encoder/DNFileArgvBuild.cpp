@@ -126,7 +126,7 @@ std::unique_ptr<DNFileArgvBuild> DNFileArgvBuild::begin(const std::shared_ptr<NX
     } else if (std::int32_t audio = file->setting()->audioIndex();
                audio >= 0 && !file->audioTracks().empty() && !file->selectedAudioTrack()) {
         reason = fmt::format("it has no audio track {}", audio);
-    } else if (std::int32_t subtitle = file->setting()->subtitleIndex();
+    } else if (std::int32_t subtitle = file->convertedSubtitleIndex();
                subtitle >= 0 && static_cast<std::size_t>(subtitle) >= file->subtitleTracks().size()) {
         reason = fmt::format("it has no subtitle track {}", subtitle);
     }
@@ -150,8 +150,8 @@ DNFileArgvBuild::DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncod
       duration_(video_->duration()),
       runLength_(static_cast<std::int32_t>(duration_)) {
     const DNNodeSetting& chosen = setting();
-    mapsStreams_ = chosen.videoIndex() > 0 || chosen.audioIndex() > 0 || chosen.subtitleIndex() > 0 ||
-                   !node_->sameStreams();
+    mapsStreams_ = chosen.videoIndex() > 0 || chosen.audioIndex() > 0 ||
+                   node_->convertedSubtitleIndex() > 0 || !node_->sameStreams();
 }
 
 void DNFileArgvBuild::appendHead() {
@@ -174,7 +174,7 @@ void DNFileArgvBuild::appendTrim() {
 }
 
 void DNFileArgvBuild::appendTrimBeforeInput() {
-    if (setting().subtitleIndex() < 0) appendTrim();
+    if (node_->convertedSubtitleIndex() < 0) appendTrim();
 }
 
 void DNFileArgvBuild::appendInput() {
@@ -186,7 +186,7 @@ void DNFileArgvBuild::appendThreads() {
 }
 
 void DNFileArgvBuild::appendTrimAfterInput() {
-    if (setting().subtitleIndex() >= 0) appendTrim();
+    if (node_->convertedSubtitleIndex() >= 0) appendTrim();
 }
 
 void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
