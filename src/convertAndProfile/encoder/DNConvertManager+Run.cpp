@@ -50,10 +50,10 @@ std::string burntSubtitleFile(const NXBasicMediaNode& node) {
 // "2 (stpp)". Empty when the subtitle is readable, none is chosen or the output has no picture.
 std::string unreadableSubtitleOf(const NXBasicMediaNode& node) {
     const auto* file = dynamic_cast<const DNFileNode*>(&node);
-    if (!file || !file->isEnableSubtitleEdit()) return {};
+    if (!file) return {};
     // A sound-only output has no subtitle to lose.
     if (!file->profile() || !file->profile()->videoCodec()) return {};
-    const std::int32_t index = file->setting() ? file->setting()->subtitleIndex() : -1;
+    const std::int32_t index = file->convertedSubtitleIndex();
     const auto& tracks = file->subtitleTracks();
     if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
     const auto& track = tracks[static_cast<std::size_t>(index)];

@@ -30,7 +30,7 @@ SubtitleKind chosenSubtitle(const DNFileNode& node) {
 // which the conversion manager refuses before the build.
 std::optional<std::string> matroskaCodecOf(DNFileArgvBuild& build) {
     const DNTSubtitle& track =
-        *build.node().subtitleTracks()[static_cast<std::size_t>(build.setting().subtitleIndex())];
+        *build.node().subtitleTracks()[static_cast<std::size_t>(build.node().convertedSubtitleIndex())];
     auto codec = DNSubtitleCodecForContainer(track, "matroska");
     if (!codec)
         DNLog("the subtitle stream %d (%s, %s) cannot be kept in Matroska; converting without it", track.sid(),
