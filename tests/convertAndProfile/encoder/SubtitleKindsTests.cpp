@@ -160,8 +160,8 @@ TEST(ConvertManager, ASubtitleKindTheConverterCannotReadIsNamedAndTheItemLeftAsI
         EXPECT_EQ(events.started, 0);
         EXPECT_TRUE(entriesOf(folder).empty());
 
+        // "Show subtitles" unticked keeps the track chosen but out of the output: nothing to refuse.
         node->setting()->setSubtitleEnable(false);
-        node->setting()->setSubtitleIndex(-1);
         EXPECT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0) << log.added();
         EXPECT_EQ(entriesOf(folder).size(), 1u);
         FileManager::removeItem(node->outputName());
