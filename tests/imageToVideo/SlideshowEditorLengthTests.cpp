@@ -3,9 +3,7 @@
 // of what the renderer really made, the fraction dropped as for a file's length.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "SlideshowEditorTestSupport.h"
 #include "Utilities/DNAppSetting.h"
@@ -118,17 +116,7 @@ TEST(SlideshowLength, EditorRowAndProgressSheetShowTheRenderedLengthAlike) {
         const std::string inRow = row->duration_output()->stringValue();
 
         auto watched = std::make_shared<WatchedSheet>(owner.sheet, show);
-        auto batch = std::make_shared<NXBatchConverter>();
-        batch->setMediaFiles({show});
-        batch->setProgressController(watched);
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            batch->convertVideos();
-            done = true;
-        });
-        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done.load(); }, 120));
-        worker.join();
-        platform::RunLoop::main().runFor(0.05);
+        const auto batch = convertInBatch(show, watched);
         ASSERT_EQ(batch->convertedOutputs(), std::vector<std::string>{output + "/Length.mp4"});
 
         ASSERT_GT(watched->renderedSeconds, 0) << "the rendered movie was not seen";

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "KitTestSupport.h"
 #include "SlideshowEditorTestSupport.h"
@@ -154,17 +153,7 @@ TEST(SlideshowEditorMovie, EditsInTheSheetReachTheConvertedMovie) {
     EXPECT_EQ(show->audioTracksPath(), music);
 
     auto sheet = std::make_shared<QuietSheet>();
-    auto batch = std::make_shared<NXBatchConverter>();
-    batch->setMediaFiles({show});
-    batch->setProgressController(sheet);
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        batch->convertVideos();
-        done = true;
-    });
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done.load(); }, 120));
-    worker.join();
-    platform::RunLoop::main().runFor(0.05);
+    const auto batch = convertInBatch(show, sheet);
 
     ASSERT_EQ(batch->convertedOutputs(), std::vector<std::string>{output + "/Edited.mp4"});
     const std::string movie = output + "/Edited.mp4";

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "PhotoTestSupport.h"
 #include "platform/foundation/RunLoop.h"
@@ -66,6 +68,22 @@ std::vector<std::string> photoPaths(const DNImageEditor& editor) {
     std::vector<std::string> paths;
     for (const auto& photo : editor.flatPhotoList()) paths.push_back(photo->path());
     return paths;
+}
+
+std::shared_ptr<NXBatchConverter> convertInBatch(const std::shared_ptr<DNGraphicsNode>& show,
+                                                 std::shared_ptr<NXConvertProgressSheet> sheet) {
+    auto batch = std::make_shared<NXBatchConverter>();
+    batch->setMediaFiles({show});
+    batch->setProgressController(std::move(sheet));
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        batch->convertVideos();
+        done = true;
+    });
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return done.load(); }, 120));
+    worker.join();
+    platform::RunLoop::main().runFor(0.05);  // what the batch queued for the main thread last
+    return batch;
 }
 
 }  // namespace slideshoweditortest

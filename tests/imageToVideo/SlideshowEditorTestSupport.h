@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "model/DNGraphicsNode.h"
 #include "platform/graphics/Color.h"
@@ -25,5 +26,9 @@ std::shared_ptr<DNGraphicsNode> slideshowOf(const std::vector<std::string>& fold
 std::shared_ptr<DNImageEditor> loadEditor();
 // Paths of the photos of the editor's flat list.
 std::vector<std::string> photoPaths(const DNImageEditor& editor);
+// Converts the slideshow with the real batch on a worker thread, as the progress sheet does,
+// reporting to `sheet`, and answers the batch once it has ended.
+std::shared_ptr<NXBatchConverter> convertInBatch(const std::shared_ptr<DNGraphicsNode>& show,
+                                                 std::shared_ptr<NXConvertProgressSheet> sheet);
 
 }  // namespace slideshoweditortest
