@@ -178,6 +178,8 @@ std::optional<DiscJob> parseDiscArguments(const std::vector<std::string>& argume
             job.noSound = true;
         } else if (argument == "-forcedsubsonly") {
             job.forcedSubtitlesOnly = true;
+        } else if (argument == "-joinedsound") {
+            job.joinedSound = true;
         } else if (auto found = valueOptions().find(argument); found != valueOptions().end()) {
             if (i + 1 >= arguments.size()) {
                 error = "The option " + argument + " lacks its value.";

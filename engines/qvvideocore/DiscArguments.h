@@ -50,6 +50,9 @@ struct DiscJob {
 
     int audioPosition = 0;  // among the title's audio streams
     bool noSound = false;
+    // "-joinedsound": a title of a merge writes its sound beside its output, and a join takes each
+    // file's sound from there (JoinedSound.h).
+    bool joinedSound = false;
     int subtitlePosition = -1;  // among the title's subpicture streams; -1 none
     bool forcedSubtitlesOnly = false;
     int subtitleHeight = 100;  // "-subpos": percent of the picture height from the top

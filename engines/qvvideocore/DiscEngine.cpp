@@ -4,18 +4,22 @@
 // those facts, and then runs the reader child (writing the title's packs into a named pipe) and
 // ffmpeg (reading the pipe) side by side. The DVD libraries never enter this process, so a
 // damaged disc cannot take the program down; ffmpeg runs as a child for the same reason.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiscArguments.h"
 #include "FfmpegCommand.h"
 #include "FfmpegOutput.h"
 #include "JoinLength.h"
+#include "JoinedSound.h"
 #include "OutputFile.h"
 #include "ReaderChild.h"
 #include "ReaderProtocol.h"
@@ -70,6 +74,26 @@ void resetProgress() {
 
 CurrentRun gRun;
 
+// The sound a title of a merge writes beside its output (JoinedSound.h) goes with a run that fails
+// or is stopped, as the output does; a stale one is gone before the run.
+class SoundApart {
+public:
+    explicit SoundApart(std::string path) : path_(std::move(path)) { discard(); }
+    ~SoundApart() {
+        if (!kept_) discard();
+    }
+    SoundApart(const SoundApart&) = delete;
+    SoundApart& operator=(const SoundApart&) = delete;
+    void keep() { kept_ = true; }
+
+private:
+    void discard() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    std::string path_;
+    bool kept_ = false;
+};
+
 int failWith(const FeedFailure& failure) {
     return failWith(failure.result, failure.reason);
 }
@@ -119,9 +143,11 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
     CommandInput input;
     input.path = fromDisc ? workspace.makePipe(error)
                           : workspace.writeJoinList(joined, Workspace::JoinList::Pictures, error);
-    if (!fromDisc && !input.path.empty())
+    if (!fromDisc && job.joinedSound)
+        input.joinedSounds = joinedSoundPieces(joined);
+    else if (!fromDisc && !input.path.empty())
         input.soundPath = workspace.writeJoinList(joined, Workspace::JoinList::Sound, error);
-    if (input.path.empty() || (!fromDisc && input.soundPath.empty()))
+    if (input.path.empty() || (!fromDisc && !job.joinedSound && input.soundPath.empty()))
         return failWith(fromDisc ? QVEncoderOutputFailed : QVEncoderSourceUnreadable, error);
     const std::size_t firstCell = fromDisc ? firstCellFor(job, title, input.skippedSeconds) : 0;
     input.title = fromDisc ? &title : nullptr;
@@ -130,6 +156,7 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
 
     OutputFile output(job.output);
     if (!output.prepare(error)) return failWith(QVEncoderOutputFailed, error);
+    SoundApart soundApart(fromDisc && job.joinedSound ? joinedSoundPath(job.output) : std::string());
     input.outputPath = output.writingPath();
     auto command = buildCommand(job, input, error);
     if (!command) return failWith(QVEncoderBadArguments, error);
@@ -165,6 +192,7 @@ int convert(const DiscJob& job, int runLength, RunControl& control) {
         failure.result != 0)
         return failWith(failure);
     if (!output.commit(error)) return failWith(QVEncoderOutputFailed, error);
+    soundApart.keep();
     // ffmpeg's last report can fall short of the end by a frame or two: a finished run shows its
     // whole length beside its 100 percent.
     gConvertedTime = std::max(gConvertedTime.load(), static_cast<int32_t>(command->videoLength));

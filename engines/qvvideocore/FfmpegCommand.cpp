@@ -152,11 +152,22 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         add(out, "-safe", "0");
     }
     add(out, "-i", input.path);
-    const bool soundOfItsOwn = !title && !input.soundPath.empty();
+    // A title of a merge writes its sound apart (JoinedSound.h); its join takes those sounds.
+    const bool titleSoundApart = title && job.joinedSound;
+    const bool joinsTitleSounds = !title && job.joinedSound && !input.joinedSounds.empty();
+    const bool soundOfItsOwn = !title && !job.joinedSound && !input.soundPath.empty();
     if (soundOfItsOwn) {
         add(out, "-f", "concat");
         add(out, "-safe", "0");
         add(out, "-i", input.soundPath);
+    }
+    if (joinsTitleSounds) {
+        if (sound->copies) {
+            error = "The sound of joined titles must be encoded; it cannot be copied.";
+            return std::nullopt;
+        }
+        for (auto& argument : joinedSoundInputs(input.joinedSounds)) out.push_back(std::move(argument));
+        add(out, "-filter_complex", joinedSoundGraph(input.joinedSounds, 1));
     }
 
     const bool filtersVideo = !video->copies && !video->drops;
@@ -180,11 +191,16 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
             if (!chain->filters.empty()) add(out, "-vf", chain->filters);
         }
     }
-    if (!sound->drops && (audio || !title)) {
+    const std::string soundMap = audio ? fmt::format("0:i:{:#x}", demuxerAudioID(audio->streamID)) : "";
+    // The sound that goes into the output itself.
+    const bool mapsSound = !sound->drops && !titleSoundApart && (title ? audio != nullptr
+                                                                       : !job.joinedSound || joinsTitleSounds);
+    if (mapsSound) {
         add(out, "-map",
-            audio           ? fmt::format("0:i:{:#x}", demuxerAudioID(audio->streamID))
-            : soundOfItsOwn ? "1:a?"
-                            : "0:a?");
+            audio              ? soundMap
+            : joinsTitleSounds ? "[sound]"
+            : soundOfItsOwn    ? "1:a?"
+                               : "0:a?");
         if (audio && !audio->language.empty())
             add(out, "-metadata:s:a:0", "language=" + threeLetterLanguage(audio->language));
     }
@@ -194,16 +210,24 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         if (readAspect(job.aspect) > 0)
             add(out, "-aspect", job.aspect.find('x') == std::string::npos ? job.aspect : std::string());
     }
-    for (auto& argument :
-         (sound->drops || (!audio && title)) ? std::vector<std::string>{"-an"} : sound->arguments)
+    // The title's sound starts where its first frame is laid: at the output's start.
+    if (titleSoundApart && !video->drops && !video->copies) add(out, "-fps_mode", "cfr");
+    for (auto& argument : mapsSound ? sound->arguments : std::vector<std::string>{"-an"})
         out.push_back(argument);
+    std::string soundFilters;
     if (!sound->drops && !sound->copies && (audio || !title)) {
-        if (!job.sampleRate.empty()) add(out, "-ar", job.sampleRate);
-        if (!job.channels.empty()) add(out, "-ac", job.channels);
         auto filters = audioFilters(job, sound->extraAudioFilter, error);
         if (!filters) return std::nullopt;
-        if (!filters->empty()) add(out, "-af", *filters);
+        soundFilters = *filters;
     }
+    if (mapsSound && !sound->copies) {
+        if (!job.sampleRate.empty()) add(out, "-ar", job.sampleRate);
+        if (!job.channels.empty()) add(out, "-ac", job.channels);
+        if (!soundFilters.empty()) add(out, "-af", soundFilters);
+    }
+    // An encoder's lead-in stamped before the start would move the copied pictures of an AVI file,
+    // which counts frames, by whole frames.
+    if (joinsTitleSounds && *muxer == "avi") add(out, "-avoid_negative_ts", "disabled");
     if (const auto pass = job.lavcOptions.value("vpass");
         pass && video->arguments.size() > 0 && !video->copies) {
         add(out, "-pass", *pass);
@@ -212,13 +236,21 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     for (auto& argument : tagMetadata(job.tags)) out.push_back(std::move(argument));
     add(out, "-map_chapters", "-1");
 
+    std::vector<std::string> trims;
     const double skipped = std::min(input.skippedSeconds, job.start);
-    if (job.start - skipped > 0.001) add(out, "-ss", fmt::format("{:.3f}", job.start - skipped));
+    if (job.start - skipped > 0.001) add(trims, "-ss", fmt::format("{:.3f}", job.start - skipped));
     const double length = job.length > 0 ? job.length : input.runLength;
-    if (length > 0) add(out, "-t", fmt::format("{:.3f}", length));
+    if (length > 0) add(trims, "-t", fmt::format("{:.3f}", length));
+    out.insert(out.end(), trims.begin(), trims.end());
     command.videoLength = length > 0 ? length : title ? std::max(0.0, title->seconds - job.start) : 0;
     add(out, "-f", *muxer);
     out.push_back(input.outputPath);
+    // The first of two passes writes no file at all.
+    if (titleSoundApart && audio && !sound->drops && job.output != "/dev/null") {
+        for (auto& argument : titleSoundOutput(soundMap, job.sampleRate, job.channels, soundFilters, trims,
+                                               joinedSoundPath(job.output)))
+            out.push_back(std::move(argument));
+    }
     return command;
 }
 

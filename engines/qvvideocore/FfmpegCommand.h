@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DiscArguments.h"
+#include "JoinedSound.h"
 #include "TitleReader.h"
 
 namespace qvvideocore {
@@ -21,6 +22,9 @@ struct CommandInput {
     // For a join: a concat list whose files end where the next one starts, for the sound (the
     // picture then comes from `path`); empty to take the sound from `path` too.
     std::string soundPath;
+    // For a join of merged titles ("-joinedsound"): each title's own sound, in order, in place of
+    // `soundPath`; none when no title has sound.
+    std::vector<JoinedSoundPiece> joinedSounds;
 };
 
 struct Command {

@@ -1,7 +1,7 @@
 // DVD titles: one title of a DVD node on the engine its profile picks, with the DVD's cover art
 // in outputs that can carry it; merged titles converted one by one into a private temporary folder
 // and then joined on the disc engine into the output folder, in one size, display aspect and frame
-// rate when the profile keeps the titles' own.
+// rate when the profile keeps the titles' own, each title's sound laid with its picture.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -190,6 +190,10 @@ std::int32_t ConvertJob::convertMergedTitles() {
         titleFolder.putBackAtTheEnd([dvd = dvd_, own = dvd_->profile()] { dvd->setProfile(own); });
         dvd_->setProfile(memberProfile_);
     }
+    // Each title writes its sound apart, from its picture's start, and the join encodes it once:
+    // coded sound joined title by title would bring every title's encoder lead-in and last block.
+    config_.joinSound = 1;
+    titleFolder.putBackAtTheEnd([this] { config_.joinSound = 0; });
     for (const std::int32_t titleIndex : titleIndexes_) {
         const auto title = dvd_->titleAtIndex(titleIndex);
         const auto setting = title->setting();

@@ -4,6 +4,7 @@
 
 #include "BuilderTestSupport.h"
 #include "DVDBuilderTestSupport.h"
+#include "convertAndProfile/qvencoderArgv/dvd_encoder/DNMEDVDArgv+H264.h"
 #include "convertAndProfile/qvencoderArgv/dvd_encoder/DNMEDVDArgv+Merge.h"
 #include "support/TestEnvironment.h"
 
@@ -63,6 +64,78 @@ TEST(DVDMergeBuilders, EachFamilyJoinsTheTitlesFilesWithItsOwnBlock) {
         EXPECT_EQ(merged->outputName(), out);
         expectDiscVectorInvariants(*record, merged->outputName());
     }
+}
+
+// When the titles wrote their sound apart, each family's join encodes it once with the encoder
+// its titles would have used, at the profile's bitrate, rate and channels; AC-3 where the titles
+// copy the disc's sound, at the disc's own rate and channels.
+TEST(DVDMergeBuilders, AJoinOfTheTitlesSoundEncodesItOnceAsTheFamilyDoes) {
+    const std::string folder = makeTempFolder("joinsound");
+    const Vector format = {"-srate", "44100", "-channels", "2", "-joinedsound"};
+    DVDProfileValues mp2, copied;
+    mp2.audioCodec = "mp2";
+    copied.audioCodec = "keep origin";
+    struct Case {
+        const char* name;
+        DNArgvAssembler builder;
+        DVDProfileValues profile;
+        Vector block;
+    };
+    const Case cases[] = {
+        {"H264",
+         Merge_DVDTitle_To_H264_Default_With_QVEncoder,
+         {},
+         {"-of", "lavf", "-lavfopts", "format=ipod", "-aspect", "4:3", "-oac", "faac", "-faacopts",
+          "br=128:mpeg=4:object=2:raw", "-ovc", "copy"}},
+        {"MPEG4",
+         Merge_DVDTitle_To_MPEG4_Default_With_QVEncoder,
+         {},
+         {"-of", "lavf", "-lavfopts", "format=ipod", "-oac", "lavc", "-ovc", "copy", "-lavcopts",
+          "aglobal=1:acodec=libfaac:abitrate=128"}},
+        {"FLV",
+         Group_DVDTitle_To_FLV_With_QVEncoder,
+         {},
+         {"-of", "lavf", "-lavfopts", "format=flv", "-oac", "mp3lame", "-lameopts", "abr:br=128", "-ovc", "copy"}},
+        {"WMV",
+         Group_DVDTitle_To_WMV_With_QVEncoder,
+         {},
+         {"-of", "lavf", "-lavfopts", "format=asf", "-oac", "mp3lame", "-lameopts", "mode=0:cbr:br=128", "-ovc",
+          "copy"}},
+        {"AVI",
+         Group_DVDTitle_To_AVI_With_QVEncoder,
+         {},
+         {"-of", "avi", "-oac", "mp3lame", "-lameopts", "mode=0:cbr:br=128", "-ovc", "copy"}},
+        {"MPEG2",
+         Group_DVDTitle_To_MPEG2_With_QVEncoder,
+         mp2,
+         {"-of", "mpeg", "-oac", "lavc", "-lavcopts", "acodec=mp2:abitrate=128", "-ovc", "copy"}},
+        {"copied sound",
+         Group_DVDTitle_To_MPEG2_With_QVEncoder,
+         copied,
+         {"-of", "mpeg", "-oac", "lavc", "-lavcopts", "acodec=ac3:abitrate=448", "-ovc", "copy", "-joinedsound"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto merged = mergedNode(2, folder, c.profile);
+        DNEncoderConfig config = dvdConfig(folder);
+        config.joinSound = 1;
+        DNArgvRecordPtr record = c.builder(merged, -1, config);
+        if (!record) {
+            ADD_FAILURE() << "no record";
+            continue;
+        }
+        Vector expected = {"encoder", folder + "/part1.mp4", folder + "/part2.mp4"};
+        expected.insert(expected.end(), c.block.begin(), c.block.end());
+        if (c.block.back() != "-joinedsound") expected.insert(expected.end(), format.begin(), format.end());
+        expected.insert(expected.end(), {"-o", merged->outputName(), "-cache", "8192"});
+        EXPECT_EQ(record->arguments(), expected);
+    }
+    // The titles' own runs, in every family, ask for their sound apart.
+    DNEncoderConfig config = dvdConfig(folder);
+    config.joinSound = 1;
+    const Vector title = argumentsOf(DVD_To_H264_MovOrIpod_With_QVEncoder(dvdNode(2), 1, config));
+    ASSERT_FALSE(title.empty());
+    EXPECT_EQ(title.back(), "-joinedsound");
 }
 
 TEST(DVDMergeBuilders, CountsFollowTheTitlesAndTheAspect) {

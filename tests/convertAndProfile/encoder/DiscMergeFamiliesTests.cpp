@@ -1,11 +1,14 @@
 // Merged DVD titles on the real disc engine, one shipped profile for each family of joining
 // runs: titles 1 (720x576, 16:9) and 3 (352x288, 4:3) of the test DVD, each cut to one second,
 // converted by the manager into the temporary folder and joined into one file that decodes
-// cleanly, lasts both titles, and holds the family's container and codecs. And a stop while the
-// second title converts, which leaves neither a process, an output nor a title file.
+// cleanly, lasts both titles, and holds the family's container and codecs; and the three titles of
+// the disc whose titles each have a tone of their own, joined with every title's pictures and its
+// tone where the disc has them. And a stop while the second title converts, which leaves neither a
+// process, an output nor a title file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -64,6 +67,35 @@ void PrintTo(const Family& family, std::ostream* out) {
 
 class DiscMergeFamilies : public ::testing::TestWithParam<Family> {};
 
+// One shipped profile for each joining run the disc builders have (the transport-stream profiles
+// join through the H.264, MPEG-4 and MPEG-2 ones, into the container their file name gives).
+const Family kFamilies[] = {
+    {"DVD_Android_GeneralPad_H264_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+    {"DVD_PCGen_MP4_MPEG4_profile", "aglobal=1:acodec=libfaac", "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac"},
+    {"DVD_PCGen_AVC_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
+    {"DVD_PCGen_AVI_MP3_Audio_profile", "-of avi", "avi", "mpeg4", "mp3"},
+    {"DVD_PCGen_WMV_MP3_profile", "format=asf", "asf", "wmv2", "mp3"},
+    {"DVD_Video_Youtube_FLV_profile", "format=flv", "flv", "flv1", "mp3"},
+    {"DVD_PCGen_MPEG2_MP2_profile", "-of mpeg", "mpeg", "mpeg2video", "mp2"},
+    {"DVD_TS_Video_H264_profile", "-oac faac", "mpegts", "h264", "aac"},
+};
+
+std::string familyName(const ::testing::TestParamInfo<Family>& info) {
+    std::string name = info.param.profile;
+    name = name.substr(4, name.size() - 4 - 8);  // between "DVD_" and "_profile"
+    std::erase(name, '_');
+    return name;
+}
+
+// Each title's tone must sound from its picture's start to its end, as on the disc, moved by the
+// sound coder's lead-in alone: within the 20 ms window the tone is found in and the smearing of a
+// coder's block, and by no more than 10 ms more at the last title than at the first. A join that
+// carried each title's coded sound with its lead-in and the padding of its last block put every
+// title 7 to 45 ms later than the one before.
+constexpr double kLeadInTolerance = 0.1;
+constexpr double kToneTolerance = 0.02;
+constexpr double kDriftTolerance = 0.01;
+
 }  // namespace
 
 TEST_P(DiscMergeFamilies, TitlesOfTwoSizesJoinIntoOneCleanFileOfTheirSummedLength) {
@@ -100,26 +132,47 @@ TEST_P(DiscMergeFamilies, TitlesOfTwoSizesJoinIntoOneCleanFileOfTheirSummedLengt
     EXPECT_EQ((*streamOf(result, "audio"))["codec_name"], family.audioCodec);
 }
 
-// One shipped profile for each joining run the disc builders have (the transport-stream profiles
-// join through the H.264, MPEG-4 and MPEG-2 ones, into the container their file name gives).
-INSTANTIATE_TEST_SUITE_P(
-    EachFamily, DiscMergeFamilies,
-    ::testing::Values(Family{"DVD_Android_GeneralPad_H264_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2",
-                             "h264", "aac"},
-                      Family{"DVD_PCGen_MP4_MPEG4_profile", "aglobal=1:acodec=libfaac",
-                             "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac"},
-                      Family{"DVD_PCGen_AVC_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
-                      Family{"DVD_PCGen_AVI_MP3_Audio_profile", "-of avi", "avi", "mpeg4", "mp3"},
-                      Family{"DVD_PCGen_WMV_MP3_profile", "format=asf", "asf", "wmv2", "mp3"},
-                      Family{"DVD_Video_Youtube_FLV_profile", "format=flv", "flv", "flv1", "mp3"},
-                      Family{"DVD_PCGen_MPEG2_MP2_profile", "-of mpeg", "mpeg", "mpeg2video", "mp2"},
-                      Family{"DVD_TS_Video_H264_profile", "-oac faac", "mpegts", "h264", "aac"}),
-    [](const ::testing::TestParamInfo<Family>& info) {
-        std::string name = info.param.profile;
-        name = name.substr(4, name.size() - 4 - 8);  // between "DVD_" and "_profile"
-        std::erase(name, '_');
-        return name;
-    });
+TEST_P(DiscMergeFamilies, EachTitleKeepsItsPicturesAndItsSoundWithThemAtEveryJoin) {
+    const Family& family = GetParam();
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    const std::string disc = bilingualDVDFolder();
+    auto dvd = dvdNodeOf({1, 1, 1}, catalogueDVDProfile(family.profile), "Merged", disc);
+    dvd->setMergeIntoOne(true);
+    auto merged = DNDVDGroupTitle::dvdGroupTitleWithDVDNode(dvd);
+    LogWatch log;
+
+    ASSERT_EQ(DNVideoZadodededStart(merged, -1, nullptr, nullptr), 0) << log.added();
+    const std::string output = merged->outputName();
+    EXPECT_EQ(decodingErrors(output), "");
+    const StreamTiming picture = pictureAndSoundTimingOf(output).picture;
+    ASSERT_GT(picture.packets, 0);
+    // Each title's second in whole frames of the output's rate, not a frame more nor a gap.
+    const double frame = picture.seconds / picture.packets;
+    const int titleFrames = static_cast<int>(std::lround(1.0 / frame));
+    EXPECT_EQ(picture.packets, 3 * titleFrames) << "frames of " << frame << " s";
+    EXPECT_NEAR(picture.seconds, 3.0, frame / 2);
+    RecordProperty("frames", picture.packets);
+
+    std::vector<ExpectedTone> tones;
+    for (int title = 0; title < 3; ++title) {
+        const double start = title * titleFrames * frame;
+        // The last title's sound may end with a coder's last whole block before the file's end.
+        tones.push_back({400.0 + 100 * title, start, start + titleFrames * frame, title < 2,
+                         "title " + std::to_string(title + 1)});
+    }
+    const std::vector<ToneSpan> spans = expectTonesWhereExpected(output, tones, kLeadInTolerance, kToneTolerance);
+    // Nor does the sound fall behind a little at every join: the last title's tone starts as soon
+    // after its picture as the first title's.
+    if (spans.front().begins >= 0 && spans.back().begins >= 0) {
+        EXPECT_NEAR(spans.back().begins - tones.back().begins, spans.front().begins - tones.front().begins,
+                    kDriftTolerance)
+            << "the first title's tone begins at " << spans.front().begins << " s, the last one's at "
+            << spans.back().begins << " s";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFamily, DiscMergeFamilies, ::testing::ValuesIn(kFamilies), familyName);
 
 // A disc with a video title (1 s at 30000/1001 frames a second) and a film title (1 s at
 // 24000/1001), merged under a profile that keeps the titles' rate: the titles are converted at one

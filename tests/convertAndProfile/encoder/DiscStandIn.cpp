@@ -95,6 +95,16 @@ std::string mixedRatesDVDFolder() {
     return std::string(DVD_FIXTURE_DIR) + "/MIXEDRATES";
 }
 
+std::string bilingualDVDFolder() {
+    static const bool made = [] {
+        const std::string command =
+            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --bilingual";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!made) throw std::runtime_error("the DVD fixture of three titles could not be made");
+    return std::string(DVD_FIXTURE_DIR) + "/BILINGUAL";
+}
+
 std::string longTitleDVDFolder() {
     static const bool made = [] {
         const std::string command =

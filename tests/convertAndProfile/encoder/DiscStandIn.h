@@ -44,6 +44,9 @@ private:
 std::string dvdFixtureFolder();
 // The NTSC test DVD of a video title and a film title (make-dvd-fixture.sh --mixed-rates).
 std::string mixedRatesDVDFolder();
+// The test DVD of three one-second titles, each with tones of its own (make-dvd-fixture.sh
+// --bilingual): 400, 500 and 600 Hz in its first (AC-3) sound track.
+std::string bilingualDVDFolder();
 // The test DVD whose first title lasts a minute (make-dvd-fixture.sh --long-title 60): long enough to
 // be stopped in its middle.
 std::string longTitleDVDFolder();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -276,6 +277,39 @@ std::vector<ToneSpan> toneSpansOf(const std::string& path, const std::vector<dou
             span.ends = centre;
         }
         spans.push_back(span);
+    }
+    return spans;
+}
+
+std::vector<ToneSpan> expectTonesWhereExpected(const std::string& path, const std::vector<ExpectedTone>& tones,
+                                               double leadInTolerance, double toneTolerance) {
+    std::vector<double> frequencies;
+    for (const ExpectedTone& tone : tones) frequencies.push_back(tone.hertz);
+    const std::vector<ToneSpan> spans = toneSpansOf(path, frequencies);
+    std::optional<double> leadIn;
+    for (std::size_t k = 0; k < tones.size() && !leadIn; ++k)
+        if (tones[k].begins > 0 && spans[k].begins >= 0) leadIn = spans[k].begins - tones[k].begins;
+    if (!leadIn) {
+        ADD_FAILURE() << "no tone is heard";
+        return spans;
+    }
+    EXPECT_NEAR(*leadIn, 0, leadInTolerance) << "the sound is moved against the picture";
+    ::testing::Test::RecordProperty("leadIn", std::to_string(*leadIn));
+    for (std::size_t k = 0; k < tones.size(); ++k) {
+        const ExpectedTone& tone = tones[k];
+        const ToneSpan& span = spans[k];
+        SCOPED_TRACE(::testing::Message() << tone.owner << " (" << tone.hertz << " Hz), expected " << tone.begins
+                                          << " s to " << tone.ends << " s");
+        if (span.begins < 0) {
+            ADD_FAILURE() << "its tone is not heard";
+            continue;
+        }
+        if (tone.begins > 0) {
+            EXPECT_NEAR(span.begins - tone.begins, *leadIn, toneTolerance) << "its tone begins at " << span.begins;
+        }
+        if (tone.checksEnd) {
+            EXPECT_NEAR(span.ends - tone.ends, *leadIn, toneTolerance) << "its tone ends at " << span.ends;
+        }
     }
     return spans;
 }

@@ -105,6 +105,24 @@ struct ToneSpan {
 };
 std::vector<ToneSpan> toneSpansOf(const std::string& path, const std::vector<double>& frequencies);
 
+// A tone a joined file should hold: its frequency, where it should begin and end (in seconds from
+// the first picture's start), whether its end is checked (a member's own sound may end before its
+// picture), and what it belongs to, for the failure messages ("member 2").
+struct ExpectedTone {
+    double hertz;
+    double begins, ends;
+    bool checksEnd;
+    std::string owner;
+};
+// Each tone, decoded in order, sounds where it is expected, every one moved by the same lead-in:
+// the sound coder's own, which a container without a record of it keeps, no more than
+// `leadInTolerance`; each tone within `toneTolerance` of it. The lead-in is read at the first tone
+// expected after the file's start (a decoder may drop the very start). A join that kept each
+// member's lead-in and last block puts every member later than the one before. The spans heard,
+// for checks of the caller's own.
+std::vector<ToneSpan> expectTonesWhereExpected(const std::string& path, const std::vector<ExpectedTone>& tones,
+                                               double leadInTolerance, double toneTolerance);
+
 // The first packet, in the file's order, whose decoding time is not after that of the packet
 // of its stream before it ("stream 1 packet 95: 4.010000 after 4.031000"); empty when every
 // stream's decoding times run forward. Packets without a decoding time are passed over.

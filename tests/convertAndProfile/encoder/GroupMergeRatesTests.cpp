@@ -139,50 +139,25 @@ std::string sampleRateOf(const DNProfile& profile) {
 }
 
 // Each member's picture starts where the one before ends, a whole number of the joined frames
-// long; its tone must sound from there to its picture's end, moved by no more than the coder's
-// lead-in, and by the same at every join. The lead-in is read at the first tone that starts after
-// the file's start (a decoder may drop the very start); the last member's own sound may end before
-// its picture.
+// long; its tone must sound from there to its picture's end (the last member's own sound may end
+// before its picture).
 void expectEachToneWithItsPicture(const std::string& output, const std::vector<Member>& sounds,
                                   const std::vector<std::shared_ptr<DNFileNode>>& members,
                                   const StreamTiming& picture) {
     const double frame = picture.seconds / picture.packets;
-    struct Expected {
-        std::size_t member;
-        double start, end;
-    };
-    std::vector<Expected> expected;
-    std::vector<double> frequencies;
+    std::vector<ExpectedTone> tones;
     double start = 0;
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         // The last ends with the joined picture, whichever way its length was rounded to frames.
         const double end = i + 1 == sounds.size()
                                ? picture.seconds
                                : start + std::round(members[i]->selectedVideoTrack()->duration() / frame) * frame;
-        if (sounds[i].toneHertz > 0) {
-            expected.push_back({i, start, end});
-            frequencies.push_back(sounds[i].toneHertz);
-        }
+        if (sounds[i].toneHertz > 0)
+            tones.push_back({sounds[i].toneHertz, start, end, i + 1 < sounds.size(),
+                             "member " + std::to_string(i + 1)});
         start = end;
     }
-    const std::vector<ToneSpan> spans = toneSpansOf(output, frequencies);
-    std::optional<double> leadIn;
-    for (std::size_t k = 0; k < expected.size() && !leadIn; ++k)
-        if (expected[k].start > 0 && spans[k].begins >= 0) leadIn = spans[k].begins - expected[k].start;
-    ASSERT_TRUE(leadIn) << "no tone is heard";
-    EXPECT_NEAR(*leadIn, 0, kLeadInTolerance) << "the sound is moved against the picture";
-    ::testing::Test::RecordProperty("leadIn", std::to_string(*leadIn));
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        const Expected& member = expected[k];
-        const ToneSpan& span = spans[k];
-        SCOPED_TRACE(::testing::Message() << "member " << member.member + 1 << " (" << frequencies[k]
-                                          << " Hz), picture " << member.start << " s to " << member.end << " s");
-        ASSERT_GE(span.begins, 0) << "its tone is not heard";
-        if (member.start > 0)
-            EXPECT_NEAR(span.begins - member.start, *leadIn, kToneTolerance) << "its tone begins at " << span.begins;
-        if (member.member + 1 < sounds.size())
-            EXPECT_NEAR(span.ends - member.end, *leadIn, kToneTolerance) << "its tone ends at " << span.ends;
-    }
+    expectTonesWhereExpected(output, tones, kLeadInTolerance, kToneTolerance);
 }
 
 class GroupMergeRates : public ::testing::TestWithParam<MergeCase> {};
@@ -227,7 +202,9 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
         const auto* coded = streamOf(probed, "audio");
         ASSERT_NE(coded, nullptr);
         EXPECT_EQ((*coded)["codec_name"], test.family.soundCodec);
-        if (const std::string rate = sampleRateOf(*profile); !rate.empty()) EXPECT_EQ((*coded)["sample_rate"], rate);
+        if (const std::string rate = sampleRateOf(*profile); !rate.empty()) {
+            EXPECT_EQ((*coded)["sample_rate"], rate);
+        }
         expectEachToneWithItsPicture(output, membersOf(test.members), members, picture);
     } else {
         EXPECT_EQ(audio.packets, 0);

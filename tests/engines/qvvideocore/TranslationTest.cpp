@@ -92,7 +92,7 @@ std::vector<std::string> commandFor(const std::string& options, const std::strin
     title.seconds = 3;
     title.cells.push_back({0, 10, 3});
     title.audio.push_back({0x80, 0, "en", 6});
-    CommandInput input{"/pipe", &title, 0, "/o/.x.part", 0, false, ""};
+    CommandInput input{"/pipe", &title, 0, "/o/.x.part", 0, false, "", {}};
     const auto command = buildCommand(*job, input, error);
     EXPECT_TRUE(command) << error;
     return command ? command->arguments : std::vector<std::string>{};
@@ -182,6 +182,32 @@ TEST(InfoTagTest, QuotesProtectColonsAndEmptyTagsAreLeftOut) {
     EXPECT_EQ(tags[0], std::make_pair(std::string("name"), std::string("A: B")));
     const auto arguments = commandFor("-info name=\"Trip\":artist=\"_\":genre=\"Rock\"");
     EXPECT_EQ(valueAfter(arguments, "-metadata"), "title=Trip");
+}
+
+// A title of a merge keeps its sound out of its output, which lays its frames from the output's
+// start; its sound goes beside it as PCM from that same start, cut as the picture is, and the
+// first of two passes writes none.
+TEST(JoinedSoundTest, ATitleOfAMergeWritesItsSoundApartCutAsItsPicture) {
+    const std::string options =
+        "-of lavf -lavfopts format=mp4 -oac faac -faacopts br=128 -aid 0 -srate 44100 -channels 2 -af volume=2.5 "
+        "-ss 1 -endpos 1 -joinedsound";
+    const auto arguments = commandFor(options, "/o/M_T1.mp4");
+    const auto output = std::find(arguments.begin(), arguments.end(), "/o/.x.part");
+    ASSERT_NE(output, arguments.end());
+    const std::vector<std::string> picture(arguments.begin(), output), sound(output + 1, arguments.end());
+    EXPECT_EQ(valueAfter(picture, "-fps_mode"), "cfr");
+    EXPECT_EQ(valueAfter(picture, "-c:a"), "");
+    EXPECT_NE(std::find(picture.begin(), picture.end(), "-an"), picture.end());
+    ASSERT_FALSE(sound.empty());
+    EXPECT_EQ(sound.back(), "/o/M_T1.mp4.wav");
+    EXPECT_EQ(valueAfter(sound, "-map"), "0:i:0x80");
+    EXPECT_EQ(valueAfter(sound, "-c:a"), "pcm_s16le");
+    EXPECT_EQ(valueAfter(sound, "-ar"), "44100");
+    EXPECT_EQ(valueAfter(sound, "-ac"), "2");
+    EXPECT_EQ(valueAfter(sound, "-af"), "volume=0.5000,aresample=async=1:first_pts=0");
+    EXPECT_EQ(valueAfter(sound, "-ss"), valueAfter(picture, "-ss"));
+    EXPECT_EQ(valueAfter(sound, "-t"), "1.000");
+    EXPECT_EQ(commandFor(options, "/dev/null").back(), "/o/.x.part");
 }
 
 TEST(TitleDescriptionTest, CrossesIntactAndRefusesAnAnswerCutShort) {

@@ -184,14 +184,22 @@ void DNMEDVDArgvBuild::appendVolume() {
     append({"-af", volumeFilter()});
 }
 
+void DNMEDVDAppendSampleRate(DNArgvWriter& writer, const DNProfile& profile) {
+    std::optional<std::string> rate = optionValue(profile.audioSampleRate());
+    if (!DNIsKeepOriginOrNil(rate) && !rate->empty()) writer.append({"-srate", *rate});
+}
+
+void DNMEDVDAppendChannels(DNArgvWriter& writer, const DNProfile& profile) {
+    std::optional<std::string> channels = optionValue(profile.audioChannel());
+    if (!DNIsKeepOriginOrNil(channels) && !channels->empty()) writer.append({"-channels", *channels});
+}
+
 void DNMEDVDArgvBuild::appendSampleRate() {
-    std::optional<std::string> rate = optionValue(profile().audioSampleRate());
-    if (!DNIsKeepOriginOrNil(rate) && !rate->empty()) append({"-srate", *rate});
+    DNMEDVDAppendSampleRate(writer_, profile());
 }
 
 void DNMEDVDArgvBuild::appendChannels() {
-    std::optional<std::string> channels = optionValue(profile().audioChannel());
-    if (!DNIsKeepOriginOrNil(channels) && !channels->empty()) append({"-channels", *channels});
+    DNMEDVDAppendChannels(writer_, profile());
 }
 
 void DNMEDVDArgvBuild::appendAspect() {
@@ -325,6 +333,7 @@ void DNMEDVDArgvBuild::appendSafeMode() {
 }
 
 DNArgvRecordPtr DNMEDVDArgvBuild::finish() {
+    if (config_.joinSound != 0) append("-joinedsound");
     if (!writer_.ok()) {
         DNLogDVDArgvFailure(builderName_, node_.get(),
                             fmt::format("title {}: {}", titleIndex_ + 1, writer_.failure()));

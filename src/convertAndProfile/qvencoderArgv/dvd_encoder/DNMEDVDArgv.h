@@ -58,6 +58,11 @@ std::string DNMEDVDMovOrIpodContainer(const NXBasicMediaNode* node);
 // keeps the source's.
 std::optional<std::string> DNMEDVDAspectText(const DNProfile& profile);
 
+// "-srate" and "-channels" with the profile's texts, each left out when the profile keeps the
+// source's or has none.
+void DNMEDVDAppendSampleRate(DNArgvWriter& writer, const DNProfile& profile);
+void DNMEDVDAppendChannels(DNArgvWriter& writer, const DNProfile& profile);
+
 // The node's class is exactly the merged-titles node (a subclass is not).
 bool DNIsExactlyDVDGroupTitle(const NXBasicMediaNode* node);
 
@@ -110,7 +115,7 @@ public:
     // "-af" and volumeFilter().
     void appendVolume();
     // "-srate" and "-channels" with the profile's texts; left out when the profile keeps the
-    // source's or has none.
+    // source's or has none (DNMEDVDAppendSampleRate, DNMEDVDAppendChannels).
     void appendSampleRate();
     void appendChannels();
     // "-aspect" with the profile's aspect as "16:9", unless it keeps the source's.
@@ -149,7 +154,10 @@ public:
     void appendSafeMode();
 
     // Stores the run length and the count and hands over the record; null, with the reason
-    // logged, when any block failed.
+    // logged, when any block failed. A title of merged titles whose join encodes their sound once
+    // (DNEncoderConfig::joinSound) gets "-joinedsound" last: the engine writes its sound as PCM,
+    // from its picture's start, beside its output (DNJoinedSoundPath), and its output has none,
+    // since coded sound there would bring its encoder's lead-in and last block into the join.
     DNArgvRecordPtr finish();
 
 private:
