@@ -68,7 +68,8 @@ void PrintTo(const Family& family, std::ostream* out) {
 class DiscMergeFamilies : public ::testing::TestWithParam<Family> {};
 
 // One shipped profile for each joining run the disc builders have (the transport-stream profiles
-// join through the H.264, MPEG-4 and MPEG-2 ones, into the container their file name gives).
+// join through the H.264, MPEG-4 and MPEG-2 ones, into the container their file name gives), and
+// one whose titles copy the disc's sound, which their join encodes to AC-3.
 const Family kFamilies[] = {
     {"DVD_Android_GeneralPad_H264_profile", "-oac faac", "mov,mp4,m4a,3gp,3g2,mj2", "h264", "aac"},
     {"DVD_PCGen_MP4_MPEG4_profile", "aglobal=1:acodec=libfaac", "mov,mp4,m4a,3gp,3g2,mj2", "mpeg4", "aac"},
@@ -78,6 +79,7 @@ const Family kFamilies[] = {
     {"DVD_Video_Youtube_FLV_profile", "format=flv", "flv", "flv1", "mp3"},
     {"DVD_PCGen_MPEG2_MP2_profile", "-of mpeg", "mpeg", "mpeg2video", "mp2"},
     {"DVD_TS_Video_H264_profile", "-oac faac", "mpegts", "h264", "aac"},
+    {"DVD_PCGen_MPEG_MPEG2_profile", "acodec=ac3:abitrate=448", "mpeg", "mpeg2video", "ac3"},
 };
 
 std::string familyName(const ::testing::TestParamInfo<Family>& info) {
