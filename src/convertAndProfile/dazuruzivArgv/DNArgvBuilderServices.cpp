@@ -7,6 +7,8 @@ namespace {
 std::mutex gServicesLock;
 DNSubtitleExtractor gSubtitleExtractor;
 DNWatermarkPictureMaker gWatermarkPictureMaker;
+// Builds run one at a time on the conversion thread; a test may build on its own.
+thread_local bool tSubtitleNotExtracted = false;
 
 }  // namespace
 
@@ -20,14 +22,15 @@ void DNSetWatermarkPictureMaker(DNWatermarkPictureMaker maker) {
     gWatermarkPictureMaker = std::move(maker);
 }
 
-int DNExtractSubtitleFile(const std::string& inputPath, int subtitleIndex, const std::string& outputPath) {
+int DNExtractSubtitleFile(const std::string& inputPath, const std::string& stream,
+                          const std::string& outputPath) {
     DNSubtitleExtractor extractor;
     {
         std::lock_guard lock(gServicesLock);
         extractor = gSubtitleExtractor;
     }
     // Called outside the lock: an extraction runs the engine for a while.
-    return extractor ? extractor(inputPath, subtitleIndex, outputPath) : -1;
+    return extractor ? extractor(inputPath, stream, outputPath) : -1;
 }
 
 std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float alpha) {
@@ -37,4 +40,12 @@ std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float al
         maker = gWatermarkPictureMaker;
     }
     return maker ? maker(node, size, alpha) : std::string();
+}
+
+void DNNoteSubtitleNotExtracted(bool lost) {
+    tSubtitleNotExtracted = lost;
+}
+
+bool DNSubtitleNotExtracted() {
+    return tSubtitleNotExtracted;
 }

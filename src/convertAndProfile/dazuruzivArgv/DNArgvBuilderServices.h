@@ -12,10 +12,10 @@
 
 class DNFileNode;
 
-// Writes subtitle stream number `subtitleIndex` (counted among the input's subtitle streams) as
+// Writes the input's subtitle stream that the engine's stream selector names ("0:#4", "0:s:1") as
 // an SRT file at `outputPath`; 0 on success.
-using DNSubtitleExtractor =
-    std::function<int(const std::string& inputPath, int subtitleIndex, const std::string& outputPath)>;
+using DNSubtitleExtractor = std::function<int(const std::string& inputPath, const std::string& stream,
+                                              const std::string& outputPath)>;
 // Renders the node's watermark at the size in pixels and the opacity (0 to 1) into a new
 // temporary picture file and answers its path, or an empty text when there is nothing to render.
 // The builder that asked removes the file after the run.
@@ -26,6 +26,14 @@ void DNSetSubtitleExtractor(DNSubtitleExtractor extractor);
 void DNSetWatermarkPictureMaker(DNWatermarkPictureMaker maker);
 
 // -1 when no extractor is installed.
-int DNExtractSubtitleFile(const std::string& inputPath, int subtitleIndex, const std::string& outputPath);
+int DNExtractSubtitleFile(const std::string& inputPath, const std::string& stream,
+                          const std::string& outputPath);
 // Empty when no maker is installed.
 std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float alpha);
+
+// Whether the last build on the calling thread lost the subtitle chosen to be burnt in because it
+// could not be extracted from its file. Such a build gives no record, and the conversion manager
+// tells the person converting which subtitle it was. The filter graph notes it; the manager and
+// the builder that makes the graph clear it first.
+void DNNoteSubtitleNotExtracted(bool lost);
+bool DNSubtitleNotExtracted();

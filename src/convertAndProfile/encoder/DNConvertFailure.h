@@ -43,6 +43,10 @@ inline constexpr const char* DNFailureSubtitleUnreadable = "The subtitle file %@
 // kind.
 inline constexpr const char* DNFailureSubtitleUnsupported =
     "Subtitle track %@ is of a kind the converter cannot read. Choose another subtitle, or none.";
+// The chosen subtitle stream, to be burnt in, could not be extracted from the source; the detail
+// is its number and kind.
+inline constexpr const char* DNFailureSubtitleNotExtracted =
+    "Subtitle track %@ could not be read from the source file. Choose another subtitle, or none.";
 inline constexpr const char* DNFailureException = "The conversion failed: %@";
 // The engine said it succeeded, but the converted file does not hold what was promised.
 inline constexpr const char* DNFailureOutputUnreadable =

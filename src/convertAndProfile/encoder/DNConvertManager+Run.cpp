@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Utilities/DNLogger.h"
+#include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNPassLog.h"
 #include "convertAndProfile/profiles/DNProfile.h"
@@ -45,23 +46,34 @@ std::string burntSubtitleFile(const NXBasicMediaNode& node) {
     return external ? external->path() : std::string();
 }
 
-// The chosen subtitle stream when the converter cannot read its kind, so that it can be neither
-// burnt in nor kept: its number among the file's subtitles and the kind the file names it by, as
-// "2 (stpp)". Empty when the subtitle is readable, none is chosen or the output has no picture.
-std::string unreadableSubtitleOf(const NXBasicMediaNode& node) {
+// The chosen subtitle stream of a file whose output has a picture, named as the person converting
+// is told of it: its number among the file's subtitles and the kind the file names it by, as
+// "2 (stpp)". Empty when none is chosen, the choice is a subtitle file or the output is sound
+// alone (which has no subtitle to lose).
+struct ChosenStream {
+    std::shared_ptr<DNTSubtitle> track;
+    std::string name;
+};
+ChosenStream chosenSubtitleStreamOf(const NXBasicMediaNode& node) {
     const auto* file = dynamic_cast<const DNFileNode*>(&node);
     if (!file) return {};
-    // A sound-only output has no subtitle to lose.
     if (!file->profile() || !file->profile()->videoCodec()) return {};
     const std::int32_t index = file->convertedSubtitleIndex();
     const auto& tracks = file->subtitleTracks();
     if (index < 0 || static_cast<std::size_t>(index) >= tracks.size()) return {};
     const auto& track = tracks[static_cast<std::size_t>(index)];
     if (!track || typeid(*track) != typeid(DNTSubtitle)) return {};
-    if (track->kind().nature != DNSubtitleNature::Unreadable) return {};
     const std::string& format = track->format();
     const bool named = format.find_first_not_of(' ') != std::string::npos;
-    return std::to_string(index + 1) + " (" + (named ? format : track->codecID()) + ")";
+    return {track, std::to_string(index + 1) + " (" + (named ? format : track->codecID()) + ")"};
+}
+
+// The chosen subtitle stream's name when the converter cannot read its kind, so that it can be
+// neither burnt in nor kept; else empty.
+std::string unreadableSubtitleOf(const NXBasicMediaNode& node) {
+    const ChosenStream chosen = chosenSubtitleStreamOf(node);
+    if (!chosen.track || chosen.track->kind().nature != DNSubtitleNature::Unreadable) return {};
+    return chosen.name;
 }
 
 }  // namespace
@@ -170,8 +182,13 @@ std::int32_t ConvertJob::_VideoZadodeded(const std::shared_ptr<NXBasicMediaNode>
             noteFailure(DNFailureSubtitleUnsupported, subtitle);
             return -1;
         }
+        DNNoteSubtitleNotExtracted(false);
         DNArgvRecordPtr record = builder_(node, titleIndex, config_);
         DNLogArgvRecord(record.get());
+        if (!record && DNSubtitleNotExtracted()) {
+            noteFailure(DNFailureSubtitleNotExtracted, chosenSubtitleStreamOf(*node).name);
+            return -1;
+        }
         if (!record) {
             noteFailure(DNFailureBuilderFailed);
             return -1;

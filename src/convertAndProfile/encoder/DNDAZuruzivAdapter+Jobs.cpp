@@ -32,11 +32,11 @@ int runJob(std::vector<std::string> arguments) {
 
 }  // namespace
 
-int DAZuruzivExtractSubFile(const char* inputPath, int subtitleIndex, const char* outputPath) {
-    if (inputPath == nullptr || outputPath == nullptr || subtitleIndex < 0) return -1;
+int DAZuruzivExtractSubFile(const char* inputPath, const char* stream, const char* outputPath) {
+    if (inputPath == nullptr || outputPath == nullptr || stream == nullptr || *stream == '\0') return -1;
     std::lock_guard lock(gJobLock);
-    return runJob({"AVED", "-d", "-y", "-i", inputPath, "-vn", "-an", "-map",
-                   "0:s:" + std::to_string(subtitleIndex), "-c", "srt", outputPath});
+    return runJob(
+        {"AVED", "-d", "-y", "-i", inputPath, "-vn", "-an", "-map", stream, "-c", "srt", outputPath});
 }
 
 std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNSize size, int second) {
@@ -60,7 +60,7 @@ std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNS
 
 void DAZuruzivInstallBuilderServices() {
     DNSetSubtitleExtractor(
-        [](const std::string& inputPath, int subtitleIndex, const std::string& outputPath) {
-            return DAZuruzivExtractSubFile(inputPath.c_str(), subtitleIndex, outputPath.c_str());
+        [](const std::string& inputPath, const std::string& stream, const std::string& outputPath) {
+            return DAZuruzivExtractSubFile(inputPath.c_str(), stream.c_str(), outputPath.c_str());
         });
 }

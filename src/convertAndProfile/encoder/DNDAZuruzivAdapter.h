@@ -55,10 +55,10 @@ int DAZuruzivElapsed();
 int DAZuruzivRate();
 int DAZuruzivFrames();
 
-// Writes subtitle stream number subtitleIndex (counted among the input's subtitle streams) as an
-// SRT file at outputPath. The engine's result; -1 for a null path or a negative index (nothing is
-// loaded then).
-int DAZuruzivExtractSubFile(const char* inputPath, int subtitleIndex, const char* outputPath);
+// Writes the input's subtitle stream that the engine's stream selector names ("0:#4", "0:s:1") as
+// an SRT file at outputPath. The engine's result; -1 for a null path or an empty selector (nothing
+// is loaded then).
+int DAZuruzivExtractSubFile(const char* inputPath, const char* stream, const char* outputPath);
 // One frame at the second, scaled to the width (the height follows the aspect), as JPEG bytes;
 // from second 11 on the most typical frame near it. Nullopt when the path is empty or no picture
 // came out. The temporary picture file is removed.

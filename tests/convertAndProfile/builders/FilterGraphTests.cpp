@@ -197,38 +197,70 @@ TEST(FilterGraph, ExternalAndPictureSubtitles) {
     for (const std::string& file : files) FileManager::removeItem(file);
 }
 
-TEST(FilterGraph, EmbeddedTextSubtitleIsExtractedOrDroppedWithAReason) {
+// The text is extracted from the stream the rest of the build names: by its identifier where the
+// engine selects by it, else by its place among the subtitles. A text that cannot be extracted is
+// noted, so that the build fails with the reason.
+TEST(FilterGraph, EmbeddedTextSubtitleIsExtractedFromItsStreamOrNotedAsLost) {
     ServicesReset reset;
-    auto node = fileNode("/media/in.mkv", 640, 480, 10);
+    auto node = fileNode("/media/in.mp4", 640, 480, 10);
+    auto data = std::make_shared<DNTSubtitle>();
+    data->setSid(3);
+    data->setCodecID("stpp");
     auto text = std::make_shared<DNTSubtitle>();
-    text->setSid(2);
-    text->setCodecID("S_TEXT/UTF8");
-    node->subtitleTracks() = {text};
+    text->setSid(4);
+    text->setCodecID("tx3g");
+    node->subtitleTracks() = {data, text};
     node->setting()->setSubtitleEnable(true);
-    node->setting()->setSubtitleIndex(0);
+    node->setting()->setSubtitleIndex(1);
 
     LogWatch watch;
     DNTemporaryFileList files;
+    DNNoteSubtitleNotExtracted(false);
     EXPECT_FALSE(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files));
+    EXPECT_TRUE(DNSubtitleNotExtracted()) << "no extractor: the text is lost, and that is noted";
     EXPECT_NE(watch.added().find("abandone subtitle!!!! buildin subtitle(text based)"), std::string::npos);
+    EXPECT_NE(watch.added().find("the subtitle stream 0:#4 (tx3g) was not extracted"), std::string::npos)
+        << watch.added();
 
-    std::string asked;
-    int askedIndex = -1;
-    DNSetSubtitleExtractor([&](const std::string& input, int index, const std::string& output) {
+    std::string asked, askedStream;
+    DNSetSubtitleExtractor([&](const std::string& input, const std::string& stream,
+                               const std::string& output) {
         asked = input;
-        askedIndex = index;
+        askedStream = stream;
         return vantrel::testing::writeFile(output, "1\n00:00:01,000 --> 00:00:02,000\nHé\n").empty() ? -1 : 0;
     });
-    files.clear();
-    auto graph = GenVideoFilterGraph(*node, config(""), std::nullopt, true, files);
-    EXPECT_EQ(asked, "/media/in.mkv");
-    EXPECT_EQ(askedIndex, 0);
-    ASSERT_EQ(files.size(), 2u) << "the extracted file and its copy";
-    EXPECT_TRUE(FileManager::lastPathComponent(files[0]).starts_with("kosubsrt"));
-    EXPECT_EQ(FileManager::pathExtension(files[0]), "srt");
-    EXPECT_EQ(graph, "[0:#1]null[VA];[VA]subtitles=filename=" + DNFilterGraphValue(files[1]) + "[video]");
+    const struct {
+        const char* container;
+        std::uint8_t engineSafeMode;
+        const char* stream;
+    } cases[] = {
+        {"MPEG-4", 0, "0:#4"},
+        {"MPEG-4", 1, "0:s:1"},
+        {"Matroska", 0, "0:s:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + (c.engineSafeMode ? " in engine safe mode" : ""));
+        node->setFileFormat(c.container);
+        DNEncoderConfig configuration = config("");
+        configuration.engineSafeMode = c.engineSafeMode;
+        files.clear();
+        DNNoteSubtitleNotExtracted(false);
+        auto graph = GenVideoFilterGraph(*node, configuration, std::nullopt, true, files);
+        EXPECT_EQ(asked, "/media/in.mp4");
+        EXPECT_EQ(askedStream, c.stream);
+        EXPECT_FALSE(DNSubtitleNotExtracted());
+        if (files.size() != 2u) {
+            ADD_FAILURE() << "the extracted file and its copy: " << ::testing::PrintToString(files);
+            continue;
+        }
+        EXPECT_TRUE(FileManager::lastPathComponent(files[0]).starts_with("kosubsrt"));
+        EXPECT_EQ(FileManager::pathExtension(files[0]), "srt");
+        EXPECT_TRUE(graph.value_or("").ends_with(
+            "]null[VA];[VA]subtitles=filename=" + DNFilterGraphValue(files[1]) + "[video]"))
+            << graph.value_or("(none)");
+        for (const std::string& file : files) FileManager::removeItem(file);
+    }
     EXPECT_NE(watch.added().find("convert buildin subtitle(text based: "), std::string::npos);
-    for (const std::string& file : files) FileManager::removeItem(file);
 }
 
 TEST(FilterGraph, WatermarkIsPlacedFromTheBottomLeftOfTheFinalPicture) {

@@ -132,7 +132,7 @@ TEST(Registry, NoFileBuilderLetsADisabledSubtitleIntoTheOutput) {
     struct ExtractorReset {
         ~ExtractorReset() { DNSetSubtitleExtractor(nullptr); }
     } reset;
-    DNSetSubtitleExtractor([](const std::string&, int, const std::string& output) {
+    DNSetSubtitleExtractor([](const std::string&, const std::string&, const std::string& output) {
         const std::string words = "1\n00:00:00,000 --> 00:00:01,000\nWords\n";
         return vantrel::testing::writeFile(output, words).empty() ? -1 : 0;
     });

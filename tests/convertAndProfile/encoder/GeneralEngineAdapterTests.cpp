@@ -141,9 +141,10 @@ TEST(GeneralEngineAdapter, StopBeforeTheRunBeganEndsTheRunAtOnce) {
 
 TEST(GeneralEngineAdapter, OneShotJobsExtractSubtitlesAndGrabFrames) {
     const std::string folder = vantrel::testing::makeTempFolder("jobs");
-    EXPECT_EQ(DAZuruzivExtractSubFile(media("subtitled.mkv").c_str(), -1, (folder + "/no.srt").c_str()), -1);
+    EXPECT_EQ(DAZuruzivExtractSubFile(media("subtitled.mkv").c_str(), "", (folder + "/no.srt").c_str()), -1);
     EXPECT_FALSE(FileManager::fileExists(folder + "/no.srt"));
-    ASSERT_EQ(DAZuruzivExtractSubFile(media("subtitled.mkv").c_str(), 0, (folder + "/sub.srt").c_str()), 0);
+    ASSERT_EQ(DAZuruzivExtractSubFile(media("subtitled.mkv").c_str(), "0:s:0", (folder + "/sub.srt").c_str()),
+              0);
     EXPECT_NE(vantrel::testing::readFile(folder + "/sub.srt").find("Hello subtitle"), std::string::npos);
 
     auto picture = DAZuruzivExtractImage(media("clip.mp4"), DNSize{80, 60}, 1);

@@ -1,7 +1,7 @@
 // An embedded subtitle of each kind a file may carry, chosen on its row and converted through the
-// conversion manager and the engine: burnt into the picture by the profiles that burn (MP4, AVI),
-// kept as a stream Matroska takes by the MKV profile, and refused with its name when the converter
-// cannot read its kind.
+// conversion manager and the engine: burnt into the picture by the profiles that burn (MP4, AVI,
+// WMV), kept as a stream Matroska takes by the MKV profile, and refused with its name when the
+// converter cannot read its kind or cannot extract its text.
 #include <gtest/gtest.h>
 
 #include "EncoderTestSupport.h"
@@ -35,6 +35,22 @@ std::string withText(const std::string& folder, const std::string& name, const s
     command.insert(command.end(), {"-i", words, "-c:v", "mpeg4", "-c:a", "aac", "-c:s", codec, folder + "/" + name});
     run(command);
     return folder + "/" + name;
+}
+
+// The black clip with a tone, then the words as TTML, which the converter reads as a data stream
+// and not as a subtitle, then as timed text in French, in MP4: the picture, sound, TTML and timed
+// text tracks some players write.
+std::string withTextAfterData(const std::string& folder) {
+    const std::string words = vantrel::testing::writeFile(
+        folder + "/words.srt", "1\n00:00:00,000 --> 00:00:02,000\nWWWW WWWW WWWW\n\n");
+    std::vector<std::string> command = kBlack;
+    const std::string output = folder + "/data-then-text.mp4";
+    command.insert(command.end(), {"-f", "lavfi", "-i", "sine=duration=2", "-i", words, "-i", words});
+    command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-map", "2:s", "-map", "3:s"});
+    command.insert(command.end(), {"-c:v", "mpeg4", "-c:a", "aac", "-c:s:0", "ttml", "-c:s:1", "mov_text"});
+    command.insert(command.end(), {"-metadata:s:s:1", "language=fra", output});
+    run(command);
+    return output;
 }
 
 // The black clip with a DVD subpicture of a white bar across its lower part, in Matroska: the
@@ -166,4 +182,57 @@ TEST(ConvertManager, ASubtitleKindTheConverterCannotReadIsNamedAndTheItemLeftAsI
         EXPECT_EQ(entriesOf(folder).size(), 1u);
         FileManager::removeItem(node->outputName());
     }
+}
+
+// The second subtitle of an MP4 whose first is TTML, which the converter does not count among the
+// subtitles: taken from its own stream, burnt in by the profiles that burn and kept by MKV.
+TEST(ConvertManager, ATextTrackAfterADataStreamIsBurntInFromItsOwnStream) {
+    const std::string source = withTextAfterData(vantrel::testing::makeTempFolder("subtitlekinds"));
+    useNewOutputFolder();
+    for (const char* profile : {"MP4_H264_profile", "WMV_profile", "AVI_profile", "MKV_profile"}) {
+        SCOPED_TRACE(profile);
+        auto node = nodeWithSubtitle(source, 1, profile, profile);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->subtitleTracks().size(), 2u);
+        ASSERT_EQ(node->subtitleTracks()[1]->kind().codec, "mov_text");
+        LogWatch log;
+        if (DNVideoZadodededStart(node, 0, nullptr, nullptr) != 0) {
+            ADD_FAILURE() << "not converted: " << ::testing::PrintToString(DNVideoZadodededLastFailure())
+                          << log.added();
+            continue;
+        }
+        const std::string output = node->outputName();
+        if (std::string(profile) == "MKV_profile") {
+            EXPECT_EQ(subtitleCodecOf(output), "subrip") << log.added();
+            EXPECT_EQ(brightPixelsAtOneSecond(output), 0) << "kept as a stream, not burnt in";
+        } else {
+            EXPECT_EQ(subtitleCodecOf(output), "(none)");
+            EXPECT_GT(brightPixelsAtOneSecond(output), 100) << log.added();
+        }
+    }
+}
+
+// A chosen text that cannot be extracted (the file changed since it was added: the same picture
+// and sound, no subtitle) fails the item, naming the subtitle, before the converter runs; nothing
+// is written.
+TEST(ConvertManager, ATextThatCannotBeExtractedFailsTheItemWithItsName) {
+    const std::string sources = vantrel::testing::makeTempFolder("subtitlekinds");
+    const std::string source = withTextAfterData(sources);
+    const std::string folder = useNewOutputFolder();
+    auto node = nodeWithSubtitle(source, 1, "MP4_H264_profile", "lost");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->subtitleTracks().size(), 2u);
+    std::vector<std::string> plain = kBlack;
+    plain.insert(plain.end(),
+                 {"-f", "lavfi", "-i", "sine=duration=2", "-c:v", "mpeg4", "-c:a", "aac", source});
+    run(plain);
+
+    EventCounter events;
+    LogWatch log;
+    EXPECT_EQ(DNVideoZadodededStart(node, 0, EventCounter::callback, &events), -1);
+    EXPECT_EQ(DNVideoZadodededLastFailure(),
+              (DNConvertFailure{DNFailureSubtitleNotExtracted, "2 (Timed Text)"}))
+        << log.added();
+    EXPECT_EQ(events.started, 0);
+    EXPECT_TRUE(entriesOf(folder).empty());
 }

@@ -108,17 +108,26 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
         return std::nullopt;
     }
     if (kind.nature == DNSubtitleNature::Text) {
+        // By the stream the rest of the build names: the engine may read a track the inspection
+        // lists among the subtitles as another kind of stream, and not count it as a subtitle.
+        const std::string stream = GenSubtitleStreamMark(node, config, false);
         std::string extracted = platform::makeUniqueTemporaryFile("kosubsrt", ".srt");
         if (!extracted.empty()) temporaries.push_back(extracted);
-        if (extracted.empty() || DNExtractSubtitleFile(node.path(), index, extracted) != 0) {
+        std::optional<std::string> step;
+        if (!extracted.empty() && DNExtractSubtitleFile(node.path(), stream, extracted) == 0) {
+            std::string codePage = DNDetectFileCharset(extracted).value_or("UTF-8");
+            DNLog("convert buildin subtitle(text based: %s)", codePage.c_str());
+            step = GenSubtitlesFilter(extracted, codePage, temporaries);
+        }
+        if (!step) {
             DNLog(
                 "abandone subtitle!!!! buildin subtitle(text based), but we cannot extrat the subtitle from "
                 "video file");
-            return std::nullopt;
+            DNLog("the subtitle stream %s (%s) was not extracted; the item is not converted without it",
+                  stream.c_str(), track->codecID().c_str());
+            DNNoteSubtitleNotExtracted(true);
         }
-        std::string codePage = DNDetectFileCharset(extracted).value_or("UTF-8");
-        DNLog("convert buildin subtitle(text based: %s)", codePage.c_str());
-        return GenSubtitlesFilter(extracted, codePage, temporaries);
+        return step;
     }
 
     DNLog("convert buildin subtitle(graphic based)");

@@ -13,6 +13,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/DNMediaFormat.h"
 #include "Utilities/Utilities.h"
+#include "convertAndProfile/dazuruzivArgv/DNArgvBuilderServices.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNH264Level.h"
 
@@ -289,8 +290,11 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
             "fps={},trim=end_frame={}", rate, DNJoinedFrameCount(pictureMilliseconds() / 1000.0, rate));
         trailing = trailing ? *trailing + "," + steady : steady;
     }
+    DNNoteSubtitleNotExtracted(false);
     filterGraph_ =
         GenVideoFilterGraph(*node_, config_, trailing, burnSubtitles, record_->temporaryFiles, fixedFrame_);
+    // A subtitle chosen to be seen is not left out without a word.
+    if (DNSubtitleNotExtracted()) fail("the chosen subtitle cannot be extracted to be burnt in");
     graphMakesPicture_ = filterGraph_.has_value();
     if (makesSilence()) {
         // At the rate and channels the encoder is given, or the commonest when the profile keeps
