@@ -183,7 +183,8 @@ std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i < languages.size()) {
             const std::string language = languages[i].empty() ? "undef" : DNShownLanguageName(languages[i]);
-            names[i] = DNFilledFormat(platform::localizedString("Track%d [%@]"), {std::to_string(i + 1), language});
+            names[i] =
+                DNFilledFormat(platform::localizedString("Track%d [%@]"), {std::to_string(i + 1), language});
         } else if (names[i] == "No Subtitle") {
             names[i] = platform::localizedString("No Subtitle");
         } else if (names[i] == "Forced Subtitle") {

@@ -21,7 +21,9 @@ namespace {
 
 // The interface speaks the language for the scope's length.
 struct InterfaceLanguage {
-    explicit InterfaceLanguage(const std::string& language) { LocalizedStrings::setPreferredLanguages({language}); }
+    explicit InterfaceLanguage(const std::string& language) {
+        LocalizedStrings::setPreferredLanguages({language});
+    }
     ~InterfaceLanguage() { LocalizedStrings::setPreferredLanguages({}); }
 };
 
@@ -99,15 +101,28 @@ TEST(TrackLanguageNames, EveryWayOfWritingALanguageGivesOneName) {
         const char* given;
         const char* german;  // as named with the interface in German
     } cases[] = {
-        {"English", "Englisch"},  {"en", "Englisch"},           {"eng", "Englisch"},
-        {"en-US", "Englisch"},    {"German", "Deutsch"},        {"de", "Deutsch"},
-        {"ger", "Deutsch"},       {"deu", "Deutsch"},           {"French", "Französisch"},
-        {"fr", "Französisch"},    {"fre", "Französisch"},       {"fra", "Französisch"},
-        {"ita", "Italienisch"},   {"spa", "Spanisch"},          {"por", "Portugiesisch"},
+        {"English", "Englisch"},
+        {"en", "Englisch"},
+        {"eng", "Englisch"},
+        {"en-US", "Englisch"},
+        {"German", "Deutsch"},
+        {"de", "Deutsch"},
+        {"ger", "Deutsch"},
+        {"deu", "Deutsch"},
+        {"French", "Französisch"},
+        {"fr", "Französisch"},
+        {"fre", "Französisch"},
+        {"fra", "Französisch"},
+        {"ita", "Italienisch"},
+        {"spa", "Spanisch"},
+        {"por", "Portugiesisch"},
         {"zh-Hans", "Chinesisch (vereinfacht)"},
         // Names the tables lack stay English; a name is never read as a code.
-        {"jpn", "Japanese"},      {"Ewe", "Ewe"},               {"Deutsch", "Deutsch"},
-        {"qaa", "qaa"},           {"??", "??"},
+        {"jpn", "Japanese"},
+        {"Ewe", "Ewe"},
+        {"Deutsch", "Deutsch"},
+        {"qaa", "qaa"},
+        {"??", "??"},
     };
     InterfaceLanguage speaking("de");
     for (const auto& c : cases) {
@@ -117,7 +132,7 @@ TEST(TrackLanguageNames, EveryWayOfWritingALanguageGivesOneName) {
         const auto row = rowFor(node);
         EXPECT_EQ(bracketed(*row->audioTracks()), std::vector<std::string>{c.german});
         const auto shown = bracketed(*row->subtitleTracks());
-        EXPECT_TRUE(!shown.empty() && shown[0] == c.german) << (shown.empty() ? "(no item)" : shown[0]);
+        EXPECT_EQ(shown.empty() ? "(no item)" : shown[0], c.german);
     }
 }
 
@@ -126,8 +141,8 @@ TEST(TrackLanguageNames, ADiscsStreamsAreNamedInTheInterfacesLanguage) {
     for (const Names& names : kNames) {
         SCOPED_TRACE("interface in " + names.interface);
         InterfaceLanguage speaking(names.interface);
-        const auto shown = dvdrowtest::title(1, 100, {720, 576}, {16, 9},
-                                             {{"ac3", "English", 6}, {"lpcm", "??", 2}}, {"French", "German"});
+        const auto shown = dvdrowtest::title(
+            1, 100, {720, 576}, {16, 9}, {{"ac3", "English", 6}, {"lpcm", "??", 2}}, {"French", "German"});
         const auto row = dvdrowtest::rowFor(shown);
         EXPECT_EQ(bracketed(*row->audioTracks()), (std::vector<std::string>{names.english, "??"}));
         const auto subtitles = bracketed(*row->subtitleTracks());

@@ -68,19 +68,20 @@ std::shared_ptr<NXObjKV> titleNode(const DNDVDTitle& title) {
     std::size_t n = 0;
     for (const auto& audio : title.audioTracks()) {
         if (!audio) continue;
-        facts.push_back(heading(fmt::format("Audio {}", ++n),
-                                {NXObjKV::kvWithKey_Value("Codec", audio->audioCodec()),
-                                 NXObjKV::kvWithKey_Value("Channels", std::to_string(audio->channel())),
-                                 NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(audio->audioLang())))}));
+        facts.push_back(heading(
+            fmt::format("Audio {}", ++n),
+            {NXObjKV::kvWithKey_Value("Codec", audio->audioCodec()),
+             NXObjKV::kvWithKey_Value("Channels", std::to_string(audio->channel())),
+             NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(audio->audioLang())))}));
     }
     n = 0;
     for (const auto& subtitle : title.subtitleTracks()) {
         // Subtitle files added by the user are not facts of the disc.
         if (!subtitle || typeid(*subtitle) != typeid(DNDVDTSubtitle)) continue;
-        facts.push_back(
-            heading(fmt::format("Subtitle {}", ++n),
-                    {NXObjKV::kvWithKey_Value("Index", std::to_string(subtitle->index())),
-                     NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(subtitle->subtitleName())))}));
+        facts.push_back(heading(fmt::format("Subtitle {}", ++n),
+                                {NXObjKV::kvWithKey_Value("Index", std::to_string(subtitle->index())),
+                                 NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(
+                                                                          subtitle->subtitleName())))}));
     }
     return heading(numbered("Title %d", static_cast<std::size_t>(title.index()) + 1), std::move(facts));
 }
