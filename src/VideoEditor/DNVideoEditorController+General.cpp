@@ -8,6 +8,7 @@
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
+#include "controls/DNShownLanguageName.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
 #include "model/DNExtSubtitleFile.h"
@@ -174,13 +175,21 @@ void DNVideoEditorController::setInnerSubtitleSelectIndex(int index) {
 }
 
 std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
-    std::vector<std::string> names = edit() ? edit()->innerSubtitlesName() : std::vector<std::string>();
-    // The node gives the entries that are no track of the source by their English names.
-    for (std::string& name : names) {
-        if (name == "No Subtitle")
-            name = platform::localizedString("No Subtitle");
-        else if (name == "Forced Subtitle")
-            name = platform::localizedString("Forced Subtitle");
+    if (!edit()) return {};
+    std::vector<std::string> names = edit()->innerSubtitlesName();
+    const std::vector<std::string> languages = edit()->innerSubtitleLanguages();
+    // The node names its entries in English: each stream is titled as the list row titles it, and
+    // the entries that are no stream of the source are translated.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < languages.size()) {
+            const std::string language = languages[i].empty() ? "undef" : DNShownLanguageName(languages[i]);
+            names[i] =
+                DNFilledFormat(platform::localizedString("Track%d [%@]"), {std::to_string(i + 1), language});
+        } else if (names[i] == "No Subtitle") {
+            names[i] = platform::localizedString("No Subtitle");
+        } else if (names[i] == "Forced Subtitle") {
+            names[i] = platform::localizedString("Forced Subtitle");
+        }
     }
     return names;
 }

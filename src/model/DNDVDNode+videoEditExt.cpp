@@ -302,15 +302,20 @@ std::uint32_t DNDVDNode::indexOfInnerSubtitle() const {
     return static_cast<std::uint32_t>(index);
 }
 
+std::vector<std::string> DNDVDNode::innerSubtitleLanguages() const {
+    std::vector<std::string> languages;
+    auto title = selectedTitle();
+    if (!title) return languages;
+    for (const auto& subtitle : title->subtitleTracks())
+        if (subtitle && !std::dynamic_pointer_cast<DNDVDTExtSubtitle>(subtitle))
+            languages.push_back(subtitle->subtitleName());
+    return languages;
+}
+
 std::vector<std::string> DNDVDNode::innerSubtitlesName() const {
     std::vector<std::string> names;
-    auto title = selectedTitle();
-    if (!title) return names;
-    int number = 0;
-    for (const auto& subtitle : title->subtitleTracks()) {
-        if (!subtitle || std::dynamic_pointer_cast<DNDVDTExtSubtitle>(subtitle)) continue;
-        names.push_back(fmt::format("Track{} [{}]", ++number, subtitle->subtitleName()));
-    }
+    for (const std::string& language : innerSubtitleLanguages())
+        names.push_back(fmt::format("Track{} [{}]", names.size() + 1, language));
     if (!names.empty()) names.emplace_back("Forced Subtitle");
     return names;
 }

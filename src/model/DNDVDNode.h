@@ -140,6 +140,7 @@ public:
     // The position in the embedded list of the current choice; 0 when the choice is not in it.
     std::uint32_t indexOfInnerSubtitle() const override;
     std::vector<std::string> innerSubtitlesName() const override;
+    std::vector<std::string> innerSubtitleLanguages() const override;
     // With subtitles off: no subtitle. Otherwise the subtitle file (when the title has one) for
     // an external choice; for an embedded one the stream at the position, or forced subtitles
     // only for the position after the last stream.

@@ -1,7 +1,5 @@
 #include "model/DNExtSubtitleFile.h"
 
-#include <algorithm>
-
 #include "Utilities/DNDetectFileCharset.h"
 
 DNExtSubtitleFile::DNExtSubtitleFile() {
@@ -27,12 +25,4 @@ const std::vector<DNExtSubtitleLanguage>& DNExtSubtitleFile::extSubtitleLanguage
                                                                  {"pt", "Portuguese"},
                                                                  {"es", "Spanish"}};
     return languages;
-}
-
-std::string DNExtSubtitleFile::extSubtitleLanguageName(const std::string& code) {
-    const auto& languages = extSubtitleLanguages();
-    const auto found =
-        std::find_if(languages.begin(), languages.end(),
-                     [&](const DNExtSubtitleLanguage& language) { return language.code == code; });
-    return found == languages.end() ? code : found->englishName;
 }

@@ -33,11 +33,9 @@ public:
     static float extSubtitleDefaultFontSize() { return 12.0f; }
     static std::string extSubtitleLanguage() { return "en"; }
     static std::string extSubtitleDefaultCodepage() { return "UTF-8"; }
-    // The languages a subtitle file can be given, in the order the editor offers them.
+    // The languages a subtitle file can be given, in the order the editor offers them. The views
+    // name a file's language, as a stream's, through DNShownLanguageName (controls).
     static const std::vector<DNExtSubtitleLanguage>& extSubtitleLanguages();
-    // The English name of a code of that list; any other code as it stands. Every view of a
-    // subtitle file's language (editor, list row, information window) names it through this.
-    static std::string extSubtitleLanguageName(const std::string& code);
 
     const std::string& path() const { return path_; }
     // Takes the file and detects its character set afresh; the font size and language stay.

@@ -277,15 +277,17 @@ std::uint32_t DNFileNode::indexOfInnerSubtitle() const {
     return index >= 0 && index < _countOfInnerSubtitle() ? static_cast<std::uint32_t>(index) : 0;
 }
 
+std::vector<std::string> DNFileNode::innerSubtitleLanguages() const {
+    std::vector<std::string> languages;
+    for (const auto& track : subtitleTracks_)
+        if (track && typeid(*track) == typeid(DNTSubtitle)) languages.push_back(track->language());
+    return languages;
+}
+
 std::vector<std::string> DNFileNode::innerSubtitlesName() const {
     std::vector<std::string> names;
-    int number = 0;
-    for (const auto& track : subtitleTracks_) {
-        if (!track || typeid(*track) != typeid(DNTSubtitle)) continue;
-        ++number;
-        names.push_back(
-            fmt::format("Track{} [{}]", number, track->language().empty() ? "undef" : track->language()));
-    }
+    for (const std::string& language : innerSubtitleLanguages())
+        names.push_back(fmt::format("Track{} [{}]", names.size() + 1, language.empty() ? "undef" : language));
     if (names.empty()) names.emplace_back("No Subtitle");
     return names;
 }

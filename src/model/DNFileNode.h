@@ -215,6 +215,7 @@ public:
     std::uint32_t indexOfSubtitleType() const override;
     std::uint32_t indexOfInnerSubtitle() const override;
     std::vector<std::string> innerSubtitlesName() const override;
+    std::vector<std::string> innerSubtitleLanguages() const override;
     void selectSubtitleAtIndex_extraSubtitle(std::uint32_t index, bool extraSubtitle) override;
     void addExtraSubtitle(const std::string& path) override;
     std::string extraSubtitlePath() const override;

@@ -27,7 +27,8 @@ public:
     void setCodec(std::string value) { codec_ = std::move(value); }
     const std::string& codecCC() const { return codecCC_; }
     void setCodecCC(std::string value) { codecCC_ = std::move(value); }
-    // A display name such as "English"; empty when the file names no language.
+    // The language as the inspection gives it, mostly its English name ("English"), at times a
+    // code; empty when the file names no language. The views name it in the user's language.
     const std::string& language() const { return language_; }
     void setLanguage(std::string value) { language_ = std::move(value); }
     const std::string& durationString() const { return durationString_; }

@@ -62,6 +62,9 @@ public:
     virtual std::uint32_t indexOfSubtitleType() const = 0;
     virtual std::uint32_t indexOfInnerSubtitle() const = 0;
     virtual std::vector<std::string> innerSubtitlesName() const = 0;
+    // The language of each of the source's own subtitle streams, as the source gives it (a name, a
+    // code, "??" or empty), in the order innerSubtitlesName() lists the streams.
+    virtual std::vector<std::string> innerSubtitleLanguages() const = 0;
     virtual void selectSubtitleAtIndex_extraSubtitle(std::uint32_t index, bool extraSubtitle) = 0;
     virtual void addExtraSubtitle(const std::string& path) = 0;
     virtual std::string extraSubtitlePath() const = 0;

@@ -6,6 +6,7 @@
 
 #include "Utilities/Utilities.h"
 #include "controls/BundleImage.h"
+#include "controls/DNShownLanguageName.h"
 #include "model/DNDVDNode.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "tableView/DNCellTrackMenu.h"
@@ -119,10 +120,10 @@ void DNDVDTitleCell::fillAudioTracks(const DNDVDTitle& title) {
     const auto& tracks = title.audioTracks();
     for (std::size_t position = 0; position < tracks.size(); ++position) {
         const auto& track = *tracks[position];
-        DNCellAddTrackItem(
-            *audioTracks_,
-            fmt::format("{} [{}] {}ch", track.audioCodec(), track.audioLang(), track.channel()),
-            static_cast<int>(position));
+        DNCellAddTrackItem(*audioTracks_,
+                           fmt::format("{} [{}] {}ch", track.audioCodec(),
+                                       DNShownLanguageName(track.audioLang()), track.channel()),
+                           static_cast<int>(position));
     }
     if (tracks.empty()) {
         DNCellAddTrackItem(*audioTracks_, localizedString("No Audio"), DNTrackMenuTagNone);
@@ -138,12 +139,16 @@ void DNDVDTitleCell::fillSubtitleTracks(const DNDVDTitle& title) {
     bool hasDiscSubtitle = false;
     for (std::size_t position = 0; position < tracks.size(); ++position) {
         const auto& track = *tracks[position];
-        DNCellAddTrackItem(*subtitleTracks_,
-                           DNFilledFormat(localizedString("Track%d [%@]"),
-                                          {std::to_string(position + 1), track.subtitleName()}),
-                           static_cast<int>(position));
-        // A subtitle file loaded beside the disc has no forced subtitles to offer.
-        if (typeid(track) == typeid(DNDVDTSubtitle)) hasDiscSubtitle = true;
+        // A disc's stream is named by its language; a subtitle file loaded beside the disc by its
+        // file's name, and it has no forced subtitles to offer.
+        const bool discStream = typeid(track) == typeid(DNDVDTSubtitle);
+        const std::string name =
+            discStream ? DNShownLanguageName(track.subtitleName()) : track.subtitleName();
+        DNCellAddTrackItem(
+            *subtitleTracks_,
+            DNFilledFormat(localizedString("Track%d [%@]"), {std::to_string(position + 1), name}),
+            static_cast<int>(position));
+        if (discStream) hasDiscSubtitle = true;
     }
     if (tracks.empty()) {
         DNCellAddTrackItem(*subtitleTracks_, localizedString("No Subtitle"), DNTrackMenuTagNone);

@@ -1,10 +1,10 @@
 // What the file row shows for its node (name, tracks, time range, output name and profile), and
 // how it follows the node.
-#include <typeinfo>
 #include <vector>
 
 #include "Utilities/DNFileNameWithExtension.h"
 #include "Utilities/Utilities.h"
+#include "controls/DNShownLanguageName.h"
 #include "model/DNFileNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,18 +23,16 @@ void selectTrackItem(PopUpButton& popUp, std::int32_t index) {
 }
 
 std::string audioTitle(const DNTAudio& track) {
-    std::string label = track.language();
+    std::string label = DNShownLanguageName(track.language());
     if (label.empty() && track.aid() >= 0) label = std::to_string(track.aid());
     const std::string channels = std::to_string(track.channel()) + "ch " + track.codec();
     return label.empty() ? channels : "[" + label + "] " + channels;
 }
 
-// A subtitle file shows the language it is given, named as the editor and the information window
-// name it; a stream shows the code its file gives.
+// A stream and a subtitle file of one language show the same name, as the editor and the
+// information window name it.
 std::string subtitleLabel(const DNTSubtitle& track) {
-    if (typeid(track) == typeid(DNTExtSubtitle))
-        return localizedString(DNExtSubtitleFile::extSubtitleLanguageName(track.language()));
-    return track.language().empty() ? "undef" : track.language();
+    return track.language().empty() ? "undef" : DNShownLanguageName(track.language());
 }
 
 }  // namespace

@@ -1184,6 +1184,30 @@ TEST_F(VideoEditorSheet, ASubtitleFileOfAFileEntryShowsOneLanguageInTheEditorThe
     info.hiddenTheWindow();
 }
 
+// The editor's menu of the source's own subtitle streams titles each as the list row does, the
+// language named in the interface's language (the fixture's stream is tagged "ger").
+TEST_F(VideoEditorSheet, TheSourcesSubtitleStreamsAreTitledAsTheRowTitlesThem) {
+    vantrel::testing::runFixtureScript(MODEL_FIXTURE_SCRIPT, std::string("'") + MODEL_FIXTURE_DIR + "'");
+    const auto node = DNFileNode::fileNodeWithFile(std::string(MODEL_FIXTURE_DIR) + "/two-audio.mkv", false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->subtitleTracks().size(), 1u);
+    const struct {
+        const char* interface;
+        const char* title;
+    } cases[] = {{"en", "Track1 [German]"}, {"de", "Spur 1 [Deutsch]"}, {"fr", "Piste 1 [Allemand]"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interface);
+        platform::LocalizedStrings::setPreferredLanguages({c.interface});
+        open(node, DNVideoEditorTabIndexSubtitle);
+        EXPECT_EQ(editor->innerSubtitlePopUp->itemTitles(), std::vector<std::string>{c.title});
+        const auto row = DNRootCell::cellNormal();
+        row->setData(node);
+        EXPECT_EQ(row->subtitleTracks()->itemTitleAtIndex(0), c.title);
+        editor->onEditorDone(nullptr);
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
+}
+
 TEST_F(VideoEditorSheet, ThePlayButtonShowsWhatItWillDoAndStopKeepsThePreviewStoppedUntilPlayed) {
     open("clip.mp4");
     ASSERT_TRUE(playing());

@@ -411,7 +411,7 @@ TEST(FileRow, SubtitleTracksOfferLoadingAndDisabling) {
 }
 
 // A subtitle file is titled by the language it is given, as the editor names it, never by its
-// file name; a code the editor does not offer shows as it stands.
+// file name; a code the editor does not offer is named as a stream of that language is.
 TEST(FileRow, AnExternalSubtitleIsTitledByTheLanguageItIsGiven) {
     const std::string folder = ::testing::TempDir() + "file-row-subtitles";
     std::filesystem::create_directories(folder);
@@ -423,7 +423,7 @@ TEST(FileRow, AnExternalSubtitleIsTitledByTheLanguageItIsGiven) {
     } cases[] = {{nullptr, "Track1 [English]"},
                  {"fr", "Track1 [French]"},
                  {"zh-Hans", "Track1 [Chinese (Simplified)]"},
-                 {"ja", "Track1 [ja]"}};
+                 {"ja", "Track1 [Japanese]"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given ? c.given : "none");
         auto node = clipNode();

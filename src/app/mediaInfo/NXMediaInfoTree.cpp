@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "Utilities/Utilities.h"
+#include "controls/DNShownLanguageName.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTAudio.h"
 #include "model/DNDVDTSubtitle.h"
@@ -11,7 +12,6 @@
 #include "model/DNDVDTitleSetting.h"
 #include "model/DNFileNode.h"
 #include "model/DNTAudio.h"
-#include "model/DNTExtSubtitle.h"
 #include "model/DNTSubtitle.h"
 #include "model/DNTVideo.h"
 #include "model/NXDVDSourceInfo.h"
@@ -68,19 +68,20 @@ std::shared_ptr<NXObjKV> titleNode(const DNDVDTitle& title) {
     std::size_t n = 0;
     for (const auto& audio : title.audioTracks()) {
         if (!audio) continue;
-        facts.push_back(heading(fmt::format("Audio {}", ++n),
-                                {NXObjKV::kvWithKey_Value("Codec", audio->audioCodec()),
-                                 NXObjKV::kvWithKey_Value("Channels", std::to_string(audio->channel())),
-                                 NXObjKV::kvWithKey_Value("Language", knownOrUnknown(audio->audioLang()))}));
+        facts.push_back(heading(
+            fmt::format("Audio {}", ++n),
+            {NXObjKV::kvWithKey_Value("Codec", audio->audioCodec()),
+             NXObjKV::kvWithKey_Value("Channels", std::to_string(audio->channel())),
+             NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(audio->audioLang())))}));
     }
     n = 0;
     for (const auto& subtitle : title.subtitleTracks()) {
         // Subtitle files added by the user are not facts of the disc.
         if (!subtitle || typeid(*subtitle) != typeid(DNDVDTSubtitle)) continue;
-        facts.push_back(
-            heading(fmt::format("Subtitle {}", ++n),
-                    {NXObjKV::kvWithKey_Value("Index", std::to_string(subtitle->index())),
-                     NXObjKV::kvWithKey_Value("Language", knownOrUnknown(subtitle->subtitleName()))}));
+        facts.push_back(heading(fmt::format("Subtitle {}", ++n),
+                                {NXObjKV::kvWithKey_Value("Index", std::to_string(subtitle->index())),
+                                 NXObjKV::kvWithKey_Value("Language", knownOrUnknown(DNShownLanguageName(
+                                                                          subtitle->subtitleName())))}));
     }
     return heading(numbered("Title %d", static_cast<std::size_t>(title.index()) + 1), std::move(facts));
 }
@@ -120,16 +121,14 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
             heading(numbered("Audio %d", ++n),
                     {fact("Audio Codec", audio->codec()), fact("Channels", std::to_string(audio->channel())),
                      fact("Stream BitRate", kbps(audio->bitRate())),
-                     fact("Language", knownOrUnknown(audio->language()))}));
+                     fact("Language", knownOrUnknown(DNShownLanguageName(audio->language())))}));
     }
     n = 0;
     for (const auto& subtitle : subtitles) {
         if (!subtitle) continue;
-        // A subtitle file is named by the language it is given, as the editor and the list name it.
-        const std::string language =
-            typeid(*subtitle) == typeid(DNTExtSubtitle)
-                ? localizedString(DNExtSubtitleFile::extSubtitleLanguageName(subtitle->language()))
-                : knownOrUnknown(subtitle->language());
+        // A stream and a subtitle file of one language are named alike, as the editor and the list
+        // name them.
+        const std::string language = knownOrUnknown(DNShownLanguageName(subtitle->language()));
         tree.push_back(
             heading(numbered("Subtitle %d", ++n),
                     {fact("Format", knownOrUnknown(subtitle->format())), fact("Language", language)}));

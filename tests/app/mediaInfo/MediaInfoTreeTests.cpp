@@ -12,6 +12,7 @@
 
 #include "DVDTestSupport.h"
 #include "InfoTreeSupport.h"
+#include "Utilities/Utilities.h"
 #include "app/mediaInfo/NXMediaInfoTree.h"
 #include "model/DNDVDTExtSubtitle.h"
 #include "model/DNDVDTSubtitle.h"
@@ -331,6 +332,48 @@ TEST(MediaInfoTree, RealFileAgreesWithFfprobe) {
     const std::string shown = value(lines, "General", "Duration");
     ASSERT_EQ(std::sscanf(shown.c_str(), "%d s %d ms", &shownSeconds, &shownMilliseconds), 2) << shown;
     EXPECT_NEAR(shownSeconds + shownMilliseconds / 1000.0, std::stod(seconds), 0.1);
+}
+
+// The languages of a real file's streams (tagged "eng", "fre" and "ger"), of a subtitle file given
+// German and of a disc's streams, in the interface's language: one name for one language.
+TEST(MediaInfoTree, LanguagesAreNamedInTheInterfaceLanguageWhateverTheTrack) {
+    const std::string command =
+        std::string("'") + MODEL_FIXTURE_SCRIPT + "' '" + MEDIA_INFO_FIXTURE_DIR + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto file = DNFileNode::fileNodeWithFile(std::string(MEDIA_INFO_FIXTURE_DIR) + "/two-audio.mkv", false);
+    ASSERT_TRUE(file);
+    const std::string extra = vantrel::testing::makeTempFolder("subtitles") + "/words.srt";
+    vantrel::testing::writeFile(extra, "1\n00:00:00,500 --> 00:00:01,500\nHallo\n\n");
+    file->subtitleTracks().push_back(DNTExtSubtitle::extSubtitleTrack(extra));
+    file->setExtraSubtitleLanguage("de");
+    const auto dvd = disc({title(0, true)});  // sound in English, subtitles in French
+    const struct {
+        const char* interface;
+        const char* english;
+        const char* french;
+        const char* german;
+    } cases[] = {{"en", "English", "French", "German"},
+                 {"de", "Englisch", "Französisch", "Deutsch"},
+                 {"fr", "Anglais", "Français", "Allemand"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interface);
+        platform::LocalizedStrings::setPreferredLanguages({c.interface});
+        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(*file));
+        const auto languageOf = [&](const char* heading, int n) {
+            return value(lines, DNFilledFormat(platform::localizedString(heading), {std::to_string(n)}),
+                         platform::localizedString("Language"));
+        };
+        EXPECT_EQ((Lines{languageOf("Audio %d", 1), languageOf("Audio %d", 2), languageOf("Subtitle %d", 1),
+                         languageOf("Subtitle %d", 2)}),
+                  (Lines{c.english, c.french, c.german, c.german}));
+        const Lines discLines = infotest::lines(NXMediaInfoTreeOfDVD(*dvd));
+        const auto said = [&](const std::string& fact) {
+            return std::find(discLines.begin(), discLines.end(), "    Language = " + fact) != discLines.end();
+        };
+        EXPECT_TRUE(said(c.english)) << "the disc's sound";
+        EXPECT_TRUE(said(c.french)) << "the disc's subtitle";
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
 }
 
 // A phone clip shot upright, read from the file: given as the list's row gives it, as it shows.
