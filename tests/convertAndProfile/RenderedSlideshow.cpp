@@ -9,7 +9,13 @@ namespace slideshow_test {
 
 std::shared_ptr<DNGraphicsNode> fixtureSlideshow(const std::shared_ptr<DNProfile>& profile,
                                                  const std::string& outputName) {
-    auto show = DNGraphicsNode::graphicsNodeWithDir(dazuruziv::testing::media("slideshow"));
+    return slideshowOfFolder(dazuruziv::testing::media("slideshow"), profile, outputName);
+}
+
+std::shared_ptr<DNGraphicsNode> slideshowOfFolder(const std::string& folder,
+                                                  const std::shared_ptr<DNProfile>& profile,
+                                                  const std::string& outputName) {
+    auto show = DNGraphicsNode::graphicsNodeWithDir(folder);
     // The thumbnail comes through the main loop; wait for it so that nothing is left queued.
     if (!platform::RunLoop::main().runUntil([&] { return show->thumbnail() != nullptr; }, 20))
         throw std::runtime_error("the fixture slideshow got no thumbnail");

@@ -16,6 +16,10 @@ constexpr double kMovieSeconds = 2;
 // Not rendered yet: no file node. It takes a copy of the profile and the output name.
 std::shared_ptr<DNGraphicsNode> fixtureSlideshow(const std::shared_ptr<DNProfile>& profile,
                                                  const std::string& outputName);
+// The same of the photos of another folder.
+std::shared_ptr<DNGraphicsNode> slideshowOfFolder(const std::string& folder,
+                                                  const std::shared_ptr<DNProfile>& profile,
+                                                  const std::string& outputName);
 // Rendered: its file node is the fixture movie, with the slideshow's tags and profile.
 std::shared_ptr<DNGraphicsNode> renderedSlideshow(const std::shared_ptr<DNProfile>& profile,
                                                   const std::string& outputName);

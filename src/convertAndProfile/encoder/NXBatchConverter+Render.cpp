@@ -97,6 +97,7 @@ std::optional<std::string> NXBatchConverter::encodeGraphics2QuickTimeMovie(
     if (interrupted_) return std::nullopt;
     if (auto sheet = progressController()) {
         platform::RunLoop::main().perform([sheet] {
+            sheet->slideshowRenderingBegins();
             if (sheet->isShowConvertView()) sheet->showPhotos2VideoView();
         });
     }

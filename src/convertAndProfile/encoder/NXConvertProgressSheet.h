@@ -36,6 +36,8 @@ public:
     virtual void showConvertViewView() = 0;
     // The switch to the photos view, where a slideshow's rendering shows.
     virtual void showPhotos2VideoView() {}
+    // A slideshow's rendering is about to begin: what the photos view showed of an earlier one goes.
+    virtual void slideshowRenderingBegins() {}
     // An engine event; DNConvertEventStarted when the item's engine run, or a slideshow's
     // rendering, has begun.
     virtual void zadodededStateDidChanged(std::int32_t code) = 0;

@@ -207,6 +207,20 @@ bool ImgEncodeProgressView::imageBeginEncoding(const std::optional<std::string>&
     return true;
 }
 
+void ImgEncodeProgressView::forgetPhotos() {
+    if (!myCurrentLayer) return;
+    if (enableTimer_) platform::RunLoop::main().cancel(enableTimer_);
+    enableTimer_ = 0;
+    // A flight stopped here does not land.
+    if (flight_) flight_->stopAnimation();
+    animateLayer->setHidden(true);
+    animateLayer->setContents(Image());
+    myCurrentLayer->setContents(Image());
+    thumbnailLayer->setContents(Image());
+    thumbnailLayer->setFrame(tbRect);
+    aniamtionStoped = true;
+}
+
 void ImgEncodeProgressView::animationDidStop(bool finished) {
     (void)finished;
     animateLayer->setHidden(true);

@@ -44,6 +44,9 @@ public:
     // stack; a later one replaces it there while the previous one flies into the movie icon.
     // Returns whether a flight started.
     bool imageBeginEncoding(const std::optional<std::string>& path);
+    // Empties the stack and the icon and ends a flight, so that the next photo shown is the first
+    // again: a slideshow's rendering never shows the photos of one rendered before it.
+    void forgetPhotos();
     void animationDidStart() {}
     void animationDidStop(bool finished);
     void delay_enable_animation() { aniamtionStoped = true; }

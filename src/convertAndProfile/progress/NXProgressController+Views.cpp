@@ -1,9 +1,11 @@
-// The sheet's state texts (waiting, converting, stopping) and the slide between its two views.
+// The sheet's state texts (waiting, converting, stopping), the slide between its two views, and the
+// photos view emptied for each slideshow rendered.
 #include <fmt/printf.h>
 
 #include "Utilities/DNLogger.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "convertAndProfile/progress/NXProgressController.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -102,6 +104,12 @@ void NXProgressController::showPhotos2VideoView() {
     if (!showsConvertView_) return;
     showsConvertView_ = false;
     slideIn(photoEncodeView, videoConvertView, 1);
+}
+
+void NXProgressController::slideshowRenderingBegins() {
+    photoEncodeProgress->forgetPhotos();
+    encodeFrameLabel->setStringValue("");
+    encodePhotoProgress->setDoubleValue(0);
 }
 
 // The incoming view slides in from one panel width to the side (`fromOffset` -1 left, 1 right)

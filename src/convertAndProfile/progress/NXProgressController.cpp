@@ -67,6 +67,8 @@ void NXProgressController::showWithInWindow(const std::shared_ptr<platform::Wind
     openButton->setState(settings->isOpenFolderWhenDone() ? 1 : 0);
 
     showFirstView(beginView);
+    // The photos view opens with nothing of the last batch's slideshow.
+    slideshowRenderingBegins();
 
     ptrZadodeded = std::move(converter);
     ptrUpdater = std::move(infoGetter);
@@ -79,7 +81,6 @@ void NXProgressController::showWithInWindow(const std::shared_ptr<platform::Wind
     });
 
     curProgress->setDoubleValue(0);
-    encodePhotoProgress->setDoubleValue(0);
     if (worker_.joinable()) worker_.join();
     worker_ = std::thread([converter = ptrZadodeded, keep = this->target, weak] {
         (void)keep;

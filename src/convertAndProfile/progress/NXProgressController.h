@@ -105,6 +105,8 @@ public:
     bool isShowConvertView() const override;
     void showConvertViewView() override;
     void showPhotos2VideoView() override;
+    // Empties the photos view and its counter of the slideshow rendered before.
+    void slideshowRenderingBegins() override;
 
     // The outlets, set by the interface file.
     std::shared_ptr<platform::Panel> progressPanel_;

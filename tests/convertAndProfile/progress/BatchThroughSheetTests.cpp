@@ -11,9 +11,11 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "EncoderTestSupport.h"
 #include "ProgressSheetTestSupport.h"
@@ -21,10 +23,14 @@
 #include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Image.h"
 #include "platform/kit/Panel.h"
 #include "platform/kit/ProgressIndicator.h"
 #include "platform/kit/TextField.h"
@@ -53,6 +59,7 @@ public:
     bool isShowConvertView() const override { return sheet_->isShowConvertView(); }
     void showConvertViewView() override { sheet_->showConvertViewView(); }
     void showPhotos2VideoView() override { sheet_->showPhotos2VideoView(); }
+    void slideshowRenderingBegins() override { sheet_->slideshowRenderingBegins(); }
     void zadodededStateDidChanged(std::int32_t code) override {
         sheet_->zadodededStateDidChanged(code);
         if (code != DNConvertEventStarted || started) return;
@@ -246,6 +253,108 @@ TEST_F(BatchThroughSheetTest, TheStopButtonEndsASlideshowsRenderingAndTheBatch) 
     EXPECT_TRUE(alerts->shown.empty());
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
+
+namespace {
+
+// A new folder of two small photos of one plain colour.
+std::string twoPhotosOf(const std::string& prefix, platform::Color colour) {
+    const std::string folder = vantrel::testing::makeTempFolder(prefix);
+    for (const char* name : {"/a.png", "/b.png"}) {
+        const platform::Size size{64, 48};
+        platform::Image::drawn(size, [&](platform::GraphicsContext& context) {
+            context.fillRect(platform::Rect({0, 0}, size), colour);
+        }).savePNG(folder + name);
+    }
+    return folder;
+}
+
+bool shows(const platform::Color& shown, const platform::Color& photo) {
+    return shown.isClose(photo, 0.15);
+}
+
+struct EarlierSlideshow {
+    const char* name;
+    bool stoppedInItsOwnBatch;  // else rendered and converted first in the same batch
+};
+
+class SlideshowAfterAnotherTest : public BatchThroughSheetTest,
+                                  public ::testing::WithParamInterface<EarlierSlideshow> {
+protected:
+    // Hands `look` the photos view as drawn (the colour in the middle of the photo on the stack and
+    // of the one in the movie icon), at once and after each quarter second that the sheet's clock
+    // is moved on while the batch works. Until `look` has seen enough; false after 60 s.
+    bool watchPhotos(const std::function<bool(platform::Color stack, platform::Color icon)>& look) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto& view = sheet->photoEncodeProgress;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const platform::Image drawn = view->imageOfView();
+            const double height = view->bounds().height();
+            const auto middleOf = [&](const platform::Rect& box) {
+                return drawn.colorAtPoint({box.midX(), height - box.midY()});
+            };
+            if (look(middleOf(view->currentLayer()->frame()), middleOf(view->landedLayer()->frame())))
+                return true;
+            platform::RunLoop::main().runUntil([] { return false; }, 0.03);
+            clock->advance(0.25);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// The sheet is used again for each batch, and its photos view for each slideshow: while a
+// slideshow renders, the stack and the movie icon show its photos and never those of a slideshow
+// rendered before it, whether that one was stopped or rendered to the end.
+TEST_P(SlideshowAfterAnotherTest, ShowsOnlyItsOwnPhotosWhileItRenders) {
+    useNewOutputFolder();
+    PacedConverter paced;  // the renderer's encoder too: 2 photos x (2 + 1) s take 6 s
+    auto profile = catalogueProfile("MP4_H264_profile");
+    profile->videoResolution()->setCurrentValue("160x120");
+    profile->videoFrameRate()->setCurrentValue("10");
+    const platform::Color red = platform::Color::redColor(), blue = platform::Color::blueColor();
+    auto earlier = slideshow_test::slideshowOfFolder(twoPhotosOf("red", red), profile, "earlier");
+    auto later = slideshow_test::slideshowOfFolder(twoPhotosOf("blue", blue), profile, "later");
+    earlier->setting()->setInterval(2);
+    later->setting()->setInterval(2);
+    const bool ownBatch = GetParam().stoppedInItsOwnBatch;
+
+    auto watched = ownBatch ? startBatch({earlier}) : startBatch({earlier, later});
+    // The earlier slideshow's photos are on the stack and in the icon.
+    ASSERT_TRUE(watchPhotos([&](platform::Color stack, platform::Color icon) {
+        return ended() || (shows(stack, red) && shows(icon, red));
+    }));
+    ASSERT_FALSE(ended()) << "the earlier slideshow ended before its photos were seen";
+    if (ownBatch) {
+        sheet->stopButton->performClick();
+        ASSERT_TRUE(runUntil([&] { return ended(); }, 60, 1.0));
+        endObjects.clear();
+        watched = startBatch({later});
+    }
+
+    // From the first moment the photos view may show the later slideshow (for the second batch, as
+    // its sheet opens) until both places show it.
+    std::vector<std::string> earlierSeen;
+    int looks = 0;
+    const bool laterShown = watchPhotos([&](platform::Color stack, platform::Color icon) {
+        if (ended()) return true;
+        if (sheet->isShowConvertView() || (!ownBatch && watched->items == 0)) return false;
+        ++looks;
+        if (shows(stack, red) || shows(icon, red))
+            earlierSeen.push_back(fmt::format("look {}:{}{}", looks, shows(stack, red) ? " stack" : "",
+                                              shows(icon, red) ? " icon" : ""));
+        return shows(stack, blue) && shows(icon, blue);
+    });
+    EXPECT_TRUE(laterShown && !ended()) << "the later slideshow's photos were not both shown while it rendered";
+    EXPECT_TRUE(earlierSeen.empty()) << "the earlier slideshow's photos showed at " << earlierSeen.front()
+                                     << " (" << earlierSeen.size() << " of " << looks << " looks)";
+    sheet->stopAndWaitForEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Earlier, SlideshowAfterAnotherTest,
+                         ::testing::Values(EarlierSlideshow{"StoppedInItsOwnBatch", true},
+                                           EarlierSlideshow{"FirstInTheSameBatch", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchThroughSheetTest, FailedItemsAreListedInAnAlertAndKeepTheComputerOn) {
     const std::string folder = useNewOutputFolder();

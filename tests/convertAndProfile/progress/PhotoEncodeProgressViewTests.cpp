@@ -87,3 +87,27 @@ TEST_F(PhotoEncodeProgressViewTest, AnUnreadablePhotoLeavesTheStackEmpty) {
     EXPECT_TRUE(view->currentLayer()->contents().isValid());
     EXPECT_TRUE(view->flyingLayer()->isHidden());
 }
+
+// What the view forgets for the next slideshow: the stack, the icon and a photo in flight, which
+// stops where it is and never lands; the next photo is the first again.
+TEST_F(PhotoEncodeProgressViewTest, ForgettingThePhotosEmptiesItAndEndsAFlight) {
+    const std::string square = photo("square.png", {200, 200});
+    const std::string wide = photo("wide.png", {400, 100});
+    view->imageBeginEncoding(square);
+    ASSERT_TRUE(view->imageBeginEncoding(wide));
+    clock.advance(1.6);  // landed, and the next may fly
+    ASSERT_TRUE(view->imageBeginEncoding(square));
+    clock.advance(0.3);
+
+    view->forgetPhotos();
+    const platform::Point stopped = view->flyingLayer()->position();
+    EXPECT_TRUE(view->flyingLayer()->isHidden());
+    EXPECT_FALSE(view->currentLayer()->contents().isValid());
+    EXPECT_FALSE(view->landedLayer()->contents().isValid());
+    clock.advance(1);
+    EXPECT_EQ(view->flyingLayer()->position(), stopped);
+    EXPECT_FALSE(view->landedLayer()->contents().isValid());
+
+    EXPECT_FALSE(view->imageBeginEncoding(wide));  // onto the stack
+    EXPECT_TRUE(view->imageBeginEncoding(square));  // and the next flies at once
+}

@@ -31,6 +31,7 @@
 #include "model/DNTVideo.h"
 #include "model/NXDVDSourceInfo.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -476,6 +477,43 @@ TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
     EXPECT_EQ(sheet->photoEncodeView->frame(), sheet->photoEncodeView->bounds());
 
     batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+}
+
+// The sheet is used again for every batch: one that opens on the photos view shows nothing of the
+// last batch's slideshow, not even a photo that was still flying when that batch ended, and its
+// first photo goes straight onto the stack.
+TEST_F(ProgressSheetTest, ANewBatchOpensThePhotosViewWithoutTheLastOnesPhotos) {
+    const std::string folder = vantrel::testing::makeTempFolder("photos");
+    ASSERT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(folder + "/old.png"));
+    ASSERT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(folder + "/new.png"));
+    const auto& photos = sheet->photoEncodeProgress;
+    {
+        ScriptedBatch last;
+        last.showOn(*sheet, window, NXProgressController::BeginWithPhotosView);
+        last.info = renderInfo(30, 120, Value(folder + "/old.png"));
+        clock->advance(1);  // onto the stack
+        clock->advance(1);  // flying into the icon
+        ASSERT_TRUE(photos->isFlying());
+        last.finish();
+        ASSERT_TRUE(runUntil([&] { return ended(); }));
+    }
+    endObjects.clear();
+
+    ScriptedBatch next;
+    next.showOn(*sheet, window, NXProgressController::BeginWithPhotosView);
+    EXPECT_FALSE(photos->currentLayer()->contents().isValid());
+    EXPECT_TRUE(photos->flyingLayer()->isHidden());
+    EXPECT_EQ(text(sheet->encodeFrameLabel), "");
+    EXPECT_EQ(sheet->encodePhotoProgress->doubleValue(), 0);
+    clock->advance(1);  // the flight of the last batch's photo does not land
+    EXPECT_FALSE(photos->landedLayer()->contents().isValid());
+    next.info = renderInfo(10, 120, Value(folder + "/new.png"));
+    clock->advance(1);
+    EXPECT_TRUE(photos->currentLayer()->contents().isValid());
+    EXPECT_TRUE(photos->flyingLayer()->isHidden());
+    EXPECT_FALSE(photos->landedLayer()->contents().isValid());
+    next.finish();
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
 
