@@ -1,7 +1,8 @@
 // A real batch run through the real sheet, headless: a fixture file converted with a shipped
 // profile to the end, a merged group with its length and progress, a batch stopped with the
-// sheet's own button (while a file converts, and while a slideshow renders), a batch stopped for
-// quitting, and batches whose failed items end in an alert
+// sheet's own button (while a file converts, and while a slideshow renders), the photos of a
+// slideshow rendered after another one, a batch stopped for quitting, and batches whose failed
+// items end in an alert
 // (a full disk among them). The batch reports to the sheet through a thin watcher that notes what
 // the sheet shows right after each report.
 #include <gmock/gmock.h>
@@ -23,10 +24,10 @@
 #include "Utilities/DNSetting.h"
 #include "controls/DNButton.h"
 #include "controls/DNProgressIndicator.h"
-#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "convertAndProfile/RenderedSlideshow.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/NXBatchConverter.h"
+#include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -345,7 +346,8 @@ TEST_P(SlideshowAfterAnotherTest, ShowsOnlyItsOwnPhotosWhileItRenders) {
                                               shows(icon, red) ? " icon" : ""));
         return shows(stack, blue) && shows(icon, blue);
     });
-    EXPECT_TRUE(laterShown && !ended()) << "the later slideshow's photos were not both shown while it rendered";
+    EXPECT_TRUE(laterShown && !ended())
+        << "the later slideshow's photos were not both shown while it rendered";
     EXPECT_TRUE(earlierSeen.empty()) << "the earlier slideshow's photos showed at " << earlierSeen.front()
                                      << " (" << earlierSeen.size() << " of " << looks << " looks)";
     sheet->stopAndWaitForEnd();

@@ -108,6 +108,6 @@ TEST_F(PhotoEncodeProgressViewTest, ForgettingThePhotosEmptiesItAndEndsAFlight) 
     EXPECT_EQ(view->flyingLayer()->position(), stopped);
     EXPECT_FALSE(view->landedLayer()->contents().isValid());
 
-    EXPECT_FALSE(view->imageBeginEncoding(wide));  // onto the stack
+    EXPECT_FALSE(view->imageBeginEncoding(wide));   // onto the stack
     EXPECT_TRUE(view->imageBeginEncoding(square));  // and the next flies at once
 }

@@ -485,13 +485,17 @@ TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
 // first photo goes straight onto the stack.
 TEST_F(ProgressSheetTest, ANewBatchOpensThePhotosViewWithoutTheLastOnesPhotos) {
     const std::string folder = vantrel::testing::makeTempFolder("photos");
-    ASSERT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(folder + "/old.png"));
-    ASSERT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(folder + "/new.png"));
+    const auto blankPhoto = [&](const std::string& name) {
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(platform::Image::drawn({200, 150}, [](platform::GraphicsContext&) {}).savePNG(path));
+        return path;
+    };
+    const std::string oldPhoto = blankPhoto("old.png"), newPhoto = blankPhoto("new.png");
     const auto& photos = sheet->photoEncodeProgress;
     {
         ScriptedBatch last;
         last.showOn(*sheet, window, NXProgressController::BeginWithPhotosView);
-        last.info = renderInfo(30, 120, Value(folder + "/old.png"));
+        last.info = renderInfo(30, 120, Value(oldPhoto));
         clock->advance(1);  // onto the stack
         clock->advance(1);  // flying into the icon
         ASSERT_TRUE(photos->isFlying());
@@ -508,7 +512,7 @@ TEST_F(ProgressSheetTest, ANewBatchOpensThePhotosViewWithoutTheLastOnesPhotos) {
     EXPECT_EQ(sheet->encodePhotoProgress->doubleValue(), 0);
     clock->advance(1);  // the flight of the last batch's photo does not land
     EXPECT_FALSE(photos->landedLayer()->contents().isValid());
-    next.info = renderInfo(10, 120, Value(folder + "/new.png"));
+    next.info = renderInfo(10, 120, Value(newPhoto));
     clock->advance(1);
     EXPECT_TRUE(photos->currentLayer()->contents().isValid());
     EXPECT_TRUE(photos->flyingLayer()->isHidden());
