@@ -155,8 +155,8 @@ void DNDVDRootCell::applyProfileRules(DNDVDNode& node) {
     const std::int32_t major = profile ? profile->majorClassID() : 0;
     const std::int32_t profileClass = profile ? profile->profileClassID() : 0;
     const bool wholeDisc = major == DiscBackupMajorClass && profileClass == WholeDiscProfileClass;
-    // Sound extractions and the backups other than the main-title copy write a file of each title
-    // (or one image of the disc): they offer no merge, and the switch and its label say why.
+    // The sound extractions and the backups write a file of each title (or one image of the disc):
+    // they offer no merge, and the switch and its label say why.
     const std::string mergeRefusal = DNDVDMergeRefusalReason(profile.get());
     const bool forbidsMerging = !mergeRefusal.empty();
 
