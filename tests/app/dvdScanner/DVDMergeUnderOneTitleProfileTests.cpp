@@ -63,13 +63,13 @@ TEST_F(DVDMergeUnderOneTitleProfile, IsToldBeforeStartAndEachTitleBecomesTheFile
     for (std::size_t i = 0; i < 3; ++i) dvd->titles()[i]->setIsSelected(i > 0);
     dvd->setTitleSelected(1);
     controller->giveProfileToEveryEntry(shippedDVDProfile("DVD_MacGen_MP4_H264_profile"));
-    ASSERT_TRUE(runUntil([&] { return row->mergeSwitch()->enable(); }, 5));
+    ASSERT_TRUE(runUntil([&] { return row->mergeSwitch()->enable(); }));
     row->mergeSwitch()->mouseDown(platform::Event{});
     ASSERT_TRUE(dvd->mergeIntoOne());
     ASSERT_TRUE(alerts->shown.empty());
 
     controller->giveProfileToEveryEntry(shippedDVDProfile("DVD_MKV_Backup_profile"));
-    ASSERT_TRUE(runUntil([&] { return !alerts->shown.empty(); }, 5)) << "the person is not told";
+    ASSERT_TRUE(runUntil([&] { return !alerts->shown.empty(); })) << "the person is not told";
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"Titles will not be merged"});
     EXPECT_EQ(alerts->shown[0].sheetParent, window.get());
     EXPECT_EQ(alerts->shown[0].informativeText,
