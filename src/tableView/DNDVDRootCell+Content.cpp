@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "tableView/DNCellOutputName.h"
+#include "tableView/DNDVDMergeRefusal.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/NXMediaTableView.h"
 
@@ -15,11 +16,9 @@ using namespace platform;
 
 namespace {
 
-// Profile classes (major class, profile class) that decide what a DVD row offers.
+// The profile class (major class, profile class) that converts the whole disc.
 constexpr std::int32_t DiscBackupMajorClass = 1;
-constexpr std::int32_t AudioMajorClass = 13;
 constexpr std::int32_t WholeDiscProfileClass = 2;
-constexpr std::int32_t TitleCopyProfileClass = 3;
 
 // At most this many main titles are listed.
 constexpr std::size_t MainTitlesShown = 3;
@@ -156,16 +155,25 @@ void DNDVDRootCell::applyProfileRules(DNDVDNode& node) {
     const std::int32_t major = profile ? profile->majorClassID() : 0;
     const std::int32_t profileClass = profile ? profile->profileClassID() : 0;
     const bool wholeDisc = major == DiscBackupMajorClass && profileClass == WholeDiscProfileClass;
-    const bool forbidsMerging =
-        major == AudioMajorClass || (major == DiscBackupMajorClass && profileClass == TitleCopyProfileClass);
+    // The sound extractions and the backups write a file of each title (or one image of the disc):
+    // they offer no merge, and the switch and its label say why.
+    const std::string mergeRefusal = DNDVDMergeRefusalReason(profile.get());
+    const bool forbidsMerging = !mergeRefusal.empty();
 
     mergeSwitch_->setEnable(!forbidsMerging && chosenTitleCount_ >= 2);
     if (forbidsMerging) mergeSwitch_->setOn(false);
+    mergeSwitch_->setToolTip(mergeRefusal);
+    mergeLabel_->setToolTip(mergeRefusal);
     openupButton_->setHidden(wholeDisc);
     if (wholeDisc && !convertsWholeDisc_ && isOpenup_) closeTitleRowsSoon();
     convertsWholeDisc_ = wholeDisc;
-    // Last, as the node's observers (this row among them) fill again from here.
-    if (forbidsMerging && node.mergeIntoOne()) node.setMergeIntoOne(false);
+    // Last, as the node's observers (this row among them) fill again from here. A merge the user
+    // asked for is not dropped without a word.
+    if (forbidsMerging && node.mergeIntoOne()) {
+        node.setMergeIntoOne(false);
+        DNDVDTellMergeTurnedOff(node.nodeInfo() ? node.nodeInfo()->displayName() : std::string(), mergeRefusal,
+                                window());
+    }
 }
 
 void DNDVDRootCell::closeTitleRowsSoon() {

@@ -52,7 +52,7 @@ public:
     // (no longer those of the node shown before) and fills the row.
     void setData(const std::shared_ptr<NXBasicMediaNode>& node) override;
     // Fills every view from the node; nothing happens without one. A profile that forbids merging
-    // turns the node's merge switch off; a profile that converts the whole disc hides the open
+    // turns the node's merge switch off and says why; a profile that converts the whole disc hides the open
     // button and, when it comes into effect, closes the title rows.
     void updateCellContent() override;
     // Leaving the list ends the row's observation of its node.

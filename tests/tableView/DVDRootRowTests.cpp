@@ -3,11 +3,14 @@
 // what its controls ask of the list, and the end of its observation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "DVDRowTestSupport.h"
 #include "KitTestSupport.h"
 #include "controls/BundleImage.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Window.h"
 #include "tableView/DNRootCell.h"
@@ -128,10 +131,10 @@ TEST(DVDSourceRow, TheProfileDecidesMergingAndWhetherTitleRowsShow) {
     const Case cases[] = {
         {"file profile, one title", shippedVideoProfile("MP4_H264_profile"), 1, false, true, true},
         {"file profile, two titles", shippedVideoProfile("MP4_H264_profile"), 2, true, true, true},
-        {"audio profile", shippedVideoProfile("MP3_profile"), 2, false, false, true},
-        {"whole-disc backup", shippedDVDProfile("DVD_ISO_Backup_profile"), 2, true, true, false},
+        {"audio profile", shippedDVDProfile("DVD_Music_MP3_profile"), 2, false, false, true},
+        {"whole-disc backup", shippedDVDProfile("DVD_ISO_Backup_profile"), 2, false, false, false},
         {"full title backup", shippedDVDProfile("DVD_Full_Backup_profile"), 2, false, false, true},
-        {"MKV backup", shippedDVDProfile("DVD_MKV_Backup_profile"), 2, true, true, true},
+        {"MKV backup", shippedDVDProfile("DVD_MKV_Backup_profile"), 2, false, false, true},
         {"no profile", nullptr, 3, true, true, true},
     };
     for (const auto& c : cases) {
@@ -149,6 +152,56 @@ TEST(DVDSourceRow, TheProfileDecidesMergingAndWhetherTitleRowsShow) {
         EXPECT_EQ(merge.changes, c.mergeKept ? 0 : 1);
         EXPECT_EQ(row->openupButton()->isHidden(), !c.openButtonShows);
     }
+}
+
+// Every DVD profile the bundle ships: those whose output holds one title (the sound extractions
+// and the backups) offer no merge and say why on the switch and its label; the others offer it.
+TEST(DVDSourceRow, EveryShippedProfileThatCannotJoinTitlesRefusesMergingAndSaysWhy) {
+    const std::set<std::string> oneTitleAFile = {
+        "DVD_Music_MP3_profile",   "DVD_Music_AAC_profile",   "DVD_Music_AC3_profile",  "DVD_Full_Backup_profile",
+        "DVD_Main_Backup_profile", "DVD_MKV_Backup_profile", "DVD_ISO_Backup_profile",
+    };
+    const std::string folder = Bundle::main().resourcePath() + "/configFiles/Profiles/DVD";
+    std::set<std::string> refused;
+    int profiles = 0;
+    const auto dvd = discOfTitles(3);
+    dvd->titles()[0]->setIsSelected(true);
+    dvd->titles()[2]->setIsSelected(true);
+    const auto row = rowFor(dvd);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".plist") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        ++profiles;
+        dvd->setProfile(shippedDVDProfile(name));
+        // The row fills again as the node's merge changes.
+        dvd->setMergeIntoOne(false);
+        dvd->setMergeIntoOne(true);
+        const std::string why = row->mergeSwitch()->toolTip();
+        if (!dvd->mergeIntoOne()) refused.insert(name);
+        const bool refuses = oneTitleAFile.count(name) > 0;
+        EXPECT_EQ(row->mergeSwitch()->enable(), !refuses);
+        EXPECT_EQ(row->mergeSwitch()->isOn(), !refuses);
+        EXPECT_EQ(row->mergeLabel()->toolTip(), why);
+        if (refuses)
+            EXPECT_NE(why.find(dvd->profile()->title()), std::string::npos) << why;
+        else
+            EXPECT_EQ(why, "");
+    }
+    EXPECT_GT(profiles, 200);
+    EXPECT_EQ(refused, oneTitleAFile);
+
+    // The reasons as a person reads them.
+    const auto reasonFor = [](const char* name) {
+        const auto dvd = discOfTitles(2);
+        for (const auto& each : dvd->titles()) each->setIsSelected(true);
+        dvd->setProfile(shippedDVDProfile(name));
+        return rowFor(dvd)->mergeSwitch()->toolTip();
+    };
+    EXPECT_EQ(reasonFor("DVD_MKV_Backup_profile"),
+              "\u201cDVD to MKV Backup\u201d makes a file of its own for each title, so titles cannot be merged.");
+    EXPECT_EQ(reasonFor("DVD_ISO_Backup_profile"),
+              "\u201cDVD to ISO Image\u201d makes one image of the whole disc, so its titles are not merged.");
 }
 
 TEST(DVDSourceRow, TheMergeSwitchWritesTheNodeAndTheRowFollowsIt) {
