@@ -208,7 +208,9 @@ DNFileNode::SubtitleTracks DNFileNode::loadSubtitleInfo_subtitleCount(const Medi
             return info.get(Kind::Text, static_cast<std::size_t>(n), parameter);
         };
         auto track = std::make_shared<DNTSubtitle>();
-        track->setSid(DNParseMediaInfoInteger(get("ID")));
+        const std::string identifier = get("ID");
+        track->setSid(DNParseMediaInfoInteger(identifier));
+        track->setSubstreamID(DNParseMediaInfoSubstream(identifier));
         track->setCodecID(get("CodecID"));
         auto format = get("Format");
         track->setFormat(format.empty() ? " " : format);

@@ -34,6 +34,12 @@ std::int32_t DNParseMediaInfoInteger(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+std::int32_t DNParseMediaInfoSubstream(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash + 1 >= text.size() || !isDigit(text[dash + 1])) return -1;
+    return DNParseMediaInfoInteger(text.substr(dash + 1));
+}
+
 float DNParseMediaInfoFloat(const std::string& text) {
     std::string head = text.substr(0, kMaxCharacters);
     if (head.empty()) return 0;

@@ -8,6 +8,9 @@
 // identifiers such as "4113-224" or "4113 (0x1011)" name the stream by their first number. 0 for
 // a text without digits; values beyond the 32-bit range are held at its maximum.
 std::int32_t DNParseMediaInfoInteger(const std::string& text);
+// The second number of a compound identifier, written right after its dash: 33 for "189-33"
+// and for "189 (0xBD)-33 (0x21)"; -1 for an identifier without one ("4113", "4113-CC1").
+std::int32_t DNParseMediaInfoSubstream(const std::string& text);
 
 // A plain decimal number (digits with at most one point) within the first 127 characters; 0 for
 // an empty text. Any other text raises platform::Exception named "NSException" with the reason

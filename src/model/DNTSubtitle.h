@@ -25,6 +25,11 @@ public:
 
     std::int32_t sid() const { return sid_; }
     void setSid(std::int32_t value) { sid_ = value; }
+    // The stream's number inside the container's stream that carries it, when the inspection
+    // names one ("189-33": sub-stream 33 of the MPEG private stream 189, as a DVD subpicture
+    // is); -1 when the identifier has no such part.
+    std::int32_t substreamID() const { return substreamID_; }
+    void setSubstreamID(std::int32_t value) { substreamID_ = value; }
     // For example "S_TEXT/UTF8" or "tx3g"; empty when unknown.
     const std::string& codecID() const { return codecID_; }
     void setCodecID(std::string value) { codecID_ = std::move(value); }
@@ -43,6 +48,7 @@ public:
 
 private:
     std::int32_t sid_ = -1;
+    std::int32_t substreamID_ = -1;
     std::string codecID_;
     std::string language_;
     std::string format_;

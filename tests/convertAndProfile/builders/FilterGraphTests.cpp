@@ -187,13 +187,14 @@ TEST(FilterGraph, ExternalAndPictureSubtitles) {
 
     node->setting()->setSubtitleIndex(0);
     EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files),
-              "[0:#1]null[VA];[0:#3]scale=640:480,lut=u=128:v=128[sub];"
-              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h[video]");
+              "[0:#1]null[VA];[1:#3]setpts=PTS-1,scale=640:480,lut=u=128:v=128[sub];"
+              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass[video]");
     setResolution(*node, "800x600");
     node->setting()->setAutoExpandToProfile(true);
     EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files),
-              "[0:#1]scale=800:600,pad=800:600:(ow-iw)/2:(oh-ih)/2,setsar=1[VA];[0:#3]lut=u=128:v=128[sub];"
-              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h[video]");
+              "[0:#1]scale=800:600,pad=800:600:(ow-iw)/2:(oh-ih)/2,setsar=1[VA];"
+              "[1:#3]setpts=PTS-1,scale=640:480,lut=u=128:v=128[sub];"
+              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass[video]");
     for (const std::string& file : files) FileManager::removeItem(file);
 }
 

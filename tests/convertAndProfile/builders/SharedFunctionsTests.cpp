@@ -81,6 +81,14 @@ TEST(StreamSelectors, ByIdentifierWhenTheEngineCanElseByIndex) {
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true), "[0:s:0]");
     node->setFileFormat("MPEG-4");
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true), "[0:#4]");
+    // A DVD subpicture ("189-33") by its own number, which the engine knows it by in a program
+    // stream, whatever the order of the file's packets; in safe mode by its place.
+    subtitle->setSubstreamID(33);
+    node->setFileFormat("MPEG-PS");
+    EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true, 1), "[1:#33]");
+    configuration.engineSafeMode = 1;
+    EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, false), "0:s:0");
+    configuration.engineSafeMode = 0;
 
     node->setting()->setSubtitleIndex(3);
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, false), "") << "no such track";

@@ -1,8 +1,13 @@
 // An embedded subtitle of each kind a file may carry, chosen on its row and converted through the
 // conversion manager and the engine: burnt into the picture by the profiles that burn (MP4, AVI,
 // WMV), kept as a stream Matroska takes by the MKV profile, and refused with its name when the
-// converter cannot read its kind or cannot extract its text.
+// converter cannot read its kind or cannot extract its text. Picture subtitles of broadcast
+// recordings and DVDs burnt in at the times the source shows them.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -85,6 +90,149 @@ std::string subtitleCodecOf(const std::string& path) {
     const auto result = probe(path);
     const auto* subtitle = streamOf(result, "subtitle");
     return subtitle ? (*subtitle)["codec_name"] : std::string("(none)");
+}
+
+// A picture of the size with a white bar across its lower part, transparent elsewhere.
+std::string barPicture(const std::string& folder, int width, int height) {
+    const std::string path = folder + "/bar" + std::to_string(width) + ".png";
+    run({"-f", "lavfi", "-i",
+         "color=c=white:s=" + std::to_string(width) + "x" + std::to_string(height) +
+             ",format=rgba,geq=r=255:g=255:b=255:a='255*gt(Y\\," + std::to_string(height * 2 / 3) + ")'",
+         "-frames:v", "1", path});
+    return path;
+}
+
+// A DVD subpicture stream (0x20 + number) added to a program stream by the DVD authoring tools:
+// the picture shown over the times given as the tools write them ("00:00:00.50"), which count
+// from the program stream's first picture.
+void addSubpicture(const std::string& folder, const std::string& from, const std::string& to, int number,
+                   const std::string& picture, const std::string& shownFrom, const std::string& shownTo) {
+    const std::string layout = folder + "/spu" + std::to_string(number) + ".xml";
+    vantrel::testing::writeFile(layout, "<subpictures format=\"PAL\"><stream><spu start=\"" + shownFrom +
+                                            "\" end=\"" + shownTo + "\" image=\"" + picture +
+                                            "\"/></stream></subpictures>");
+    captureOutput({"sh", "-c", "spumux -m dvd -s \"$1\" \"$2\" <\"$3\" >\"$4\" 2>/dev/null", "spumux",
+                   std::to_string(number), layout, from, to});
+}
+
+// Four seconds of black at 320x240 and 5 frames a second with a tone, as a DVD holds them: in an
+// MPEG program stream whose picture starts about half a second into the stream's clock.
+std::string blackProgramStream(const std::string& folder) {
+    run({"-f", "lavfi", "-i", "color=c=black:size=320x240:rate=5:duration=4", "-f", "lavfi", "-i",
+         "sine=duration=4", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", folder + "/plain.mpg"});
+    return folder + "/plain.mpg";
+}
+
+// The black program stream with two subpicture tracks of a bar: the first shown from 1 s to 3.5 s
+// of the picture, the second from 0.5 s to 2 s, so that the second track's packets come first.
+std::string withTwoDVDSubpictureTracks(const std::string& folder) {
+    const std::string bar = barPicture(folder, 320, 240);
+    addSubpicture(folder, blackProgramStream(folder), folder + "/one.mpg", 0, bar, "00:00:01.00",
+                  "00:00:03.50");
+    addSubpicture(folder, folder + "/one.mpg", folder + "/two.vob", 1, bar, "00:00:00.50", "00:00:02.00");
+    return folder + "/two.vob";
+}
+
+// A broadcast recording: the black clip and its tone in an MPEG transport stream with a DVB
+// subtitle of a bar from 0.5 s to 3.5 s, on the broadcasters' 720x576 canvas. The subtitle's page
+// stays up to 30 seconds unless a later page clears it, as the DVB encoders write it.
+std::string withDVBSubtitle(const std::string& folder) {
+    addSubpicture(folder, blackProgramStream(folder), folder + "/pal.mpg", 0, barPicture(folder, 720, 576),
+                  "00:00:00.50", "00:00:03.50");
+    run({"-i", folder + "/pal.mpg", "-map", "0:v", "-map", "0:a", "-map", "0:s", "-c:v", "copy", "-c:a",
+         "copy", "-c:s", "dvbsub", "-f", "mpegts", folder + "/broadcast.ts"});
+    return folder + "/broadcast.ts";
+}
+
+// Seconds counted from the first picture of a file.
+struct Span {
+    double from = -1, to = -1;
+};
+
+double startOfPicture(const std::string& path) {
+    return std::atof(captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                    "stream=start_time", "-of", "csv=p=0", path})
+                         .c_str());
+}
+
+// When a subtitle stream of a source shows its pictures, by its events as the decoder gives them:
+// an event shows for its own time or until the next event, and an event without pictures clears.
+Span shownInSource(const std::string& path, const std::string& stream) {
+    std::istringstream lines(
+        captureOutput({"ffprobe", "-v", "error", "-show_frames", "-select_streams", stream, "-show_entries",
+                       "frame=pts_time,end_display_time,num_rects", path}));
+    struct Event {
+        double at = 0, until = 0;
+        bool pictures = false;
+    };
+    std::vector<Event> events;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        const std::string key = line.substr(0, equals);
+        const double value = std::atof(line.c_str() + equals + 1);
+        if (key == "pts_time") events.push_back({value, value, false});
+        if (events.empty()) continue;
+        if (key == "end_display_time") events.back().until = events.back().at + value / 1000;
+        if (key == "num_rects") events.back().pictures = value > 0;
+    }
+    const double start = startOfPicture(path);
+    Span shown;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (!events[i].pictures) continue;
+        const double until =
+            i + 1 < events.size() ? std::min(events[i].until, events[i + 1].at) : events[i].until;
+        if (shown.from < 0) shown.from = events[i].at - start;
+        shown.to = until - start;
+    }
+    return shown;
+}
+
+// A picture as decoded: its frames' times from the first frame's, and the first and last frame
+// with a white subtitle in it (-1 when none has one).
+struct DecodedPicture {
+    std::vector<double> times;
+    Span shown;
+
+    double step() const {
+        return times.size() < 2 ? 0 : (times.back() - times.front()) / static_cast<double>(times.size() - 1);
+    }
+    double seconds() const { return times.empty() ? 0 : times.back() + step(); }
+    // The first and last of the frames that fall within the span.
+    Span framesWithin(Span span) const {
+        Span frames;
+        for (double time : times) {
+            if (time < span.from || time >= span.to) continue;
+            if (frames.from < 0) frames.from = time;
+            frames.to = time;
+        }
+        return frames;
+    }
+};
+
+DecodedPicture decodedPicture(const std::string& path) {
+    std::istringstream lines(
+        captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+                       "signalstats,metadata=print:key=lavfi.signalstats.YMAX:file=-", "-f", "null", "-"}));
+    DecodedPicture picture;
+    for (std::string line; std::getline(lines, line);) {
+        if (const std::size_t at = line.find("pts_time:"); at != std::string::npos) {
+            picture.times.push_back(std::atof(line.c_str() + at + 9));
+        } else if (const std::size_t at = line.find("YMAX="); at != std::string::npos &&
+                                                              !picture.times.empty() &&
+                                                              std::atof(line.c_str() + at + 5) > 128) {
+            if (picture.shown.from < 0) picture.shown.from = picture.times.back();
+            picture.shown.to = picture.times.back();
+        }
+    }
+    if (picture.times.empty()) return picture;
+    const double first = picture.times.front();
+    for (double& time : picture.times) time -= first;
+    if (picture.shown.from >= 0) {
+        picture.shown.from -= first;
+        picture.shown.to -= first;
+    }
+    return picture;
 }
 
 std::shared_ptr<DNFileNode> nodeWithSubtitle(const std::string& source, int subtitle, const std::string& profile,
@@ -235,4 +383,61 @@ TEST(ConvertManager, ATextThatCannotBeExtractedFailsTheItemWithItsName) {
         << log.added();
     EXPECT_EQ(events.started, 0);
     EXPECT_TRUE(entriesOf(folder).empty());
+}
+
+// Picture subtitles burnt in by MP4, AVI, WMV and the phones' MP4 (larger than these sources): a
+// DVB subtitle of a broadcast recording, whose page outlasts the picture, and either of two DVD
+// subpicture tracks of a program stream whose picture starts after its clock does. The output's
+// picture lasts as long as the source's, and the subtitle shows over the frames the source shows
+// it on, whatever the container.
+TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithThePicture) {
+    const std::string sources = vantrel::testing::makeTempFolder("picturesubtitles");
+    const std::string vob = withTwoDVDSubpictureTracks(vantrel::testing::makeTempFolder("dvdsubpictures"));
+    const struct {
+        const char* name;
+        std::string source;
+        std::size_t tracks;
+        int subtitle;
+        const char* stream;  // the chosen subtitle's stream in the source, for ffprobe
+    } cases[] = {
+        {"dvb", withDVBSubtitle(sources), 1, 0, "s:0"},
+        {"dvd-first", vob, 2, 0, "#0x20"},
+        {"dvd-second", vob, 2, 1, "#0x21"},
+    };
+    // The engine's AVI writer holds every picture after the first a frame late when the sound
+    // starts before the picture, as it does in these sources.
+    const struct {
+        const char* name;
+        double framesLate;
+    } profiles[] = {
+        {"MP4_H264_profile", 0}, {"AVI_profile", 1}, {"WMV_profile", 0}, {"Phone_MP4_profile", 0}};
+    const std::string folder = useNewOutputFolder();
+    for (const auto& c : cases) {
+        const DecodedPicture original = decodedPicture(c.source);
+        const Span source = original.framesWithin(shownInSource(c.source, c.stream));
+        if (source.from < 0) {
+            ADD_FAILURE() << c.name << ": no frame of the source shows its subtitle";
+            continue;
+        }
+        for (const auto& profile : profiles) {
+            SCOPED_TRACE(std::string(c.name) + " into " + profile.name);
+            auto node = nodeWithSubtitle(c.source, c.subtitle, profile.name,
+                                         std::string(c.name) + "-" + profile.name);
+            if (!node || node->subtitleTracks().size() != c.tracks) {
+                ADD_FAILURE() << "the source does not load with its " << c.tracks << " subtitle tracks";
+                continue;
+            }
+            LogWatch log;
+            if (DNVideoZadodededStart(node, 0, nullptr, nullptr) != 0) {
+                ADD_FAILURE() << "not converted: " << ::testing::PrintToString(DNVideoZadodededLastFailure())
+                              << log.added();
+                continue;
+            }
+            const DecodedPicture burnt = decodedPicture(node->outputName());
+            const double tolerance = (profile.framesLate + 0.5) * original.step();
+            EXPECT_NEAR(burnt.seconds(), original.seconds(), tolerance) << log.added();
+            EXPECT_NEAR(burnt.shown.from, source.from, tolerance) << log.added();
+            EXPECT_NEAR(burnt.shown.to, source.to, tolerance) << log.added();
+        }
+    }
 }

@@ -131,13 +131,23 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
     }
 
     DNLog("convert buildin subtitle(graphic based)");
-    const std::string mark = GenSubtitleStreamMark(node, config, true);
-    const std::string overlay = "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h";
+    // A tick early: the engine gives the first page of the stream an empty page of the same time
+    // before it, which would otherwise be the one drawn on the frame of that time.
+    const std::string pages =
+        GenSubtitleStreamMark(node, config, true, DNPictureSubtitleInput) + "setpts=PTS-1,";
+    // The picture decides where the output ends: the overlay neither holds the last frame while a
+    // subtitle page is still up (a DVB page may stay 30 s past the picture's end) nor keeps the
+    // last page drawn once the subtitle stream has ended.
+    const std::string overlay = "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass";
+    // Pages as large as the picture, or as the source's when the output is larger: the decoder
+    // may give pages of another size than the picture's (a DVB page is 720x576 whatever the
+    // picture), and of sizes that change from page to page.
+    DNSize pageSize = finalSize;
     if (finalSize.width > static_cast<float>(video.width()) &&
         finalSize.height > static_cast<float>(video.height()))
-        return mark + "lut=u=128:v=128[sub];" + overlay;
-    return fmt::format("{}scale={}:{},lut=u=128:v=128[sub];{}", mark, static_cast<int>(finalSize.width),
-                       static_cast<int>(finalSize.height), overlay);
+        pageSize = DNSize{static_cast<float>(video.width()), static_cast<float>(video.height())};
+    return fmt::format("{}scale={}:{},lut=u=128:v=128[sub];{}", pages, static_cast<int>(pageSize.width),
+                       static_cast<int>(pageSize.height), overlay);
 }
 
 std::optional<std::string> watermarkStep(const DNFileNode& node, const Pieces& pieces,
@@ -175,6 +185,14 @@ std::optional<std::string> trimmedChain(std::string chain) {
 }
 
 }  // namespace
+
+bool DNBurnsPictureSubtitle(const DNFileNode& node) {
+    const std::int32_t index = node.convertedSubtitleIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= node.subtitleTracks().size()) return false;
+    const auto& track = node.subtitleTracks()[static_cast<std::size_t>(index)];
+    return track && typeid(*track) == typeid(DNTSubtitle) &&
+           track->kind().nature == DNSubtitleNature::Picture;
+}
 
 std::optional<DNPictureGeometry> GenVideoPictureGeometry(const DNFileNode& node,
                                                          const DNEncoderConfig& config,

@@ -44,10 +44,13 @@ std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::str
 
 // Selectors of the chosen video, audio and subtitle stream: by the stream's identifier ("0:#3")
 // when the file has one and the engine can select by it, else by index ("0:a:1"); bracketed for
-// filter-graph inputs. Empty when the node has no track at the chosen index.
+// filter-graph inputs. Empty when the node has no track at the chosen index. A program stream's
+// subpicture is selected by its sub-stream number ("0:#33" for "189-33"). The subtitle may be
+// read from another input of the same file (its number, 0 the first).
 std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
 std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
-std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
+std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed,
+                                  int input = 0);
 
 // The "-c:s" value that carries the subtitle stream into the container (the engine's name of it,
 // "matroska" for the builders that keep a subtitle stream): "copy" where the container holds the
@@ -86,6 +89,16 @@ std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNE
                                                const std::optional<std::string>& trailingStep,
                                                bool burnSubtitles, DNTemporaryFileList& temporaries,
                                                const std::optional<std::string>& fixedFrame = std::nullopt);
+
+// Whether the graph lays the node's chosen subtitle over the picture as the pictures a stream of
+// the source holds (a DVD subpicture, a DVB or Blu-ray subtitle). The graph reads that stream
+// from a second input of the same file, number DNPictureSubtitleInput, which the build opens
+// after the first (DNFileArgvBuild::appendInputs): read with the picture from one input, the
+// engine draws each frame with the subtitle as it stood when the frame's packet was read, and in
+// a program stream, whose picture packets come up to half a second before their time, a
+// subtitle then shows that much late.
+bool DNBurnsPictureSubtitle(const DNFileNode& node);
+inline constexpr int DNPictureSubtitleInput = 1;
 
 // The sizes and aspects of the picture the node's graph gives; nullopt without a video track or
 // edit setting.

@@ -192,7 +192,17 @@ void DNFileArgvBuild::appendTrimAfterInput() {
 
 void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
     appendTrimBeforeInput();
-    appendInput();
+    if (DNBurnsPictureSubtitle(*node_)) {
+        // The engine starts an MPEG file's clock at the first packet of the streams it reads from
+        // it, unless the input is given an offset: with a microsecond's, the input of the subtitle
+        // alone keeps the same clock as the input of the picture and the sound.
+        for (int input = 0; input <= DNPictureSubtitleInput; ++input) {
+            append({"-itsoffset", "0.000001"});
+            appendInput();
+        }
+    } else {
+        appendInput();
+    }
     if (threads == DNThreadsOption::WhenNotAllCores) {
         appendThreads();
     } else if (threads == DNThreadsOption::Always) {

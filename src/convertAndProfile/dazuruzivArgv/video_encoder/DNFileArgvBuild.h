@@ -102,7 +102,9 @@ public:
     // "-threads" only when the configured cores differ from the machine's.
     void appendThreads();
     void appendTrimAfterInput();
-    // The trim before the input, the input, "-threads" as asked and the trim after the input.
+    // The trim before the input, the input, "-threads" as asked and the trim after the input. A
+    // subtitle burned in from the pictures of a source's stream is read from a second input of
+    // the same file (DNBurnsPictureSubtitle); both inputs then keep the file's own clock.
     void appendInputs(DNThreadsOption threads);
     // "-c:v" "mpeg2video" before the input for a source that says "mp2v", so that it is decoded as
     // MPEG-2 whatever the engine would guess.
