@@ -88,7 +88,10 @@ TEST(TrackLanguageNames, ARealFilesStreamsAreNamedAsASubtitleFileOfTheirLanguage
         const auto row = rowFor(node);
         EXPECT_EQ(bracketed(*row->audioTracks()), (std::vector<std::string>{names.english, names.french}));
         const auto shown = bracketed(*row->subtitleTracks());
-        ASSERT_GE(shown.size(), 2u);
+        if (shown.size() < 2) {
+            ADD_FAILURE() << "two subtitle choices are not listed";
+            continue;
+        }
         EXPECT_EQ(shown[0], names.german) << "the file's own subtitle stream";
         EXPECT_EQ(shown[1], names.german) << "the subtitle file";
     }
@@ -146,7 +149,10 @@ TEST(TrackLanguageNames, ADiscsStreamsAreNamedInTheInterfacesLanguage) {
         const auto row = dvdrowtest::rowFor(shown);
         EXPECT_EQ(bracketed(*row->audioTracks()), (std::vector<std::string>{names.english, "??"}));
         const auto subtitles = bracketed(*row->subtitleTracks());
-        ASSERT_GE(subtitles.size(), 2u);
+        if (subtitles.size() < 2) {
+            ADD_FAILURE() << "two subtitle choices are not listed";
+            continue;
+        }
         EXPECT_EQ(subtitles[0], names.french);
         EXPECT_EQ(subtitles[1], names.german);
     }

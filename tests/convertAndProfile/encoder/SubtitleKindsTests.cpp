@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "EncoderTestSupport.h"
@@ -246,6 +247,43 @@ std::shared_ptr<DNFileNode> nodeWithSubtitle(const std::string& source, int subt
     return node;
 }
 
+// The entry of the source as its row makes it, when it loads with the subtitle tracks the case
+// expects; a failure is reported otherwise, and the caller goes on with the next case.
+std::shared_ptr<DNFileNode> loadedWithTracks(const std::string& source, int subtitle, const std::string& profile,
+                                             const std::string& outputName, std::size_t tracks) {
+    auto node = nodeWithSubtitle(source, subtitle, profile, outputName);
+    if (!node || node->subtitleTracks().size() != tracks) {
+        ADD_FAILURE() << source << " does not load with its " << tracks << " subtitle tracks";
+        return nullptr;
+    }
+    return node;
+}
+
+// The entry converted by the conversion manager: its output, or nothing after a reported failure.
+std::optional<std::string> convertedOutput(const std::shared_ptr<DNFileNode>& node) {
+    LogWatch log;
+    if (DNVideoZadodededStart(node, 0, nullptr, nullptr) == 0) return node->outputName();
+    ADD_FAILURE() << "not converted: " << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    return std::nullopt;
+}
+
+// What the profile did with a chosen subtitle: Matroska keeps it as a stream of the codec named,
+// the other profiles burn it into the picture (or show nothing when none was chosen).
+void expectKeptOrBurnt(const std::string& output, const std::string& profile, const std::string& keptInMatroska,
+                       bool chosen) {
+    if (profile == "MKV_profile") {
+        EXPECT_EQ(subtitleCodecOf(output), keptInMatroska);
+        EXPECT_EQ(brightPixelsAtOneSecond(output), 0) << "kept as a stream, not burnt in";
+        return;
+    }
+    EXPECT_EQ(subtitleCodecOf(output), "(none)");
+    if (chosen) {
+        EXPECT_GT(brightPixelsAtOneSecond(output), 100) << "the subtitle is not burnt in";
+    } else {
+        EXPECT_EQ(brightPixelsAtOneSecond(output), 0);
+    }
+}
+
 }  // namespace
 
 TEST(ConvertManager, EverySubtitleKindIsBurntInOrKeptInAFormTheOutputTakes) {
@@ -269,27 +307,10 @@ TEST(ConvertManager, EverySubtitleKindIsBurntInOrKeptInAFormTheOutputTakes) {
         for (const char* profile : {"MP4_H264_profile", "AVI_profile", "MKV_profile"}) {
             SCOPED_TRACE(std::string(c.name) + " into " + profile);
             const std::string name = std::string(c.name) + "-" + profile;
-            auto node = nodeWithSubtitle(c.source, c.subtitle, profile, name);
-            ASSERT_NE(node, nullptr);
-            ASSERT_EQ(node->subtitleTracks().size(), 1u);
-            LogWatch log;
-            if (DNVideoZadodededStart(node, 0, nullptr, nullptr) != 0) {
-                ADD_FAILURE() << "not converted: " << ::testing::PrintToString(DNVideoZadodededLastFailure())
-                              << log.added();
-                continue;
-            }
-            const std::string output = node->outputName();
-            if (std::string(profile) == "MKV_profile") {
-                EXPECT_EQ(subtitleCodecOf(output), c.keptInMatroska) << log.added();
-                EXPECT_EQ(brightPixelsAtOneSecond(output), 0) << "kept as a stream, not burnt in";
-            } else {
-                EXPECT_EQ(subtitleCodecOf(output), "(none)");
-                if (c.subtitle < 0) {
-                    EXPECT_EQ(brightPixelsAtOneSecond(output), 0);
-                } else {
-                    EXPECT_GT(brightPixelsAtOneSecond(output), 100) << log.added();
-                }
-            }
+            auto node = loadedWithTracks(c.source, c.subtitle, profile, name, 1);
+            if (!node) continue;
+            if (const auto output = convertedOutput(node))
+                expectKeptOrBurnt(*output, profile, c.keptInMatroska, c.subtitle >= 0);
         }
     }
 }
@@ -311,9 +332,8 @@ TEST(ConvertManager, ASubtitleKindTheConverterCannotReadIsNamedAndTheItemLeftAsI
     }
     for (const char* profile : {"MP4_H264_profile", "AVI_profile", "MKV_profile"}) {
         SCOPED_TRACE(profile);
-        auto node = nodeWithSubtitle(source, 0, profile, profile);
-        ASSERT_NE(node, nullptr);
-        ASSERT_EQ(node->subtitleTracks().size(), 1u);
+        auto node = loadedWithTracks(source, 0, profile, profile, 1);
+        if (!node) continue;
         EventCounter events;
         LogWatch log;
         EXPECT_EQ(DNVideoZadodededStart(node, 0, EventCounter::callback, &events), -1);
@@ -339,24 +359,10 @@ TEST(ConvertManager, ATextTrackAfterADataStreamIsBurntInFromItsOwnStream) {
     useNewOutputFolder();
     for (const char* profile : {"MP4_H264_profile", "WMV_profile", "AVI_profile", "MKV_profile"}) {
         SCOPED_TRACE(profile);
-        auto node = nodeWithSubtitle(source, 1, profile, profile);
-        ASSERT_NE(node, nullptr);
-        ASSERT_EQ(node->subtitleTracks().size(), 2u);
-        ASSERT_EQ(node->subtitleTracks()[1]->kind().codec, "mov_text");
-        LogWatch log;
-        if (DNVideoZadodededStart(node, 0, nullptr, nullptr) != 0) {
-            ADD_FAILURE() << "not converted: " << ::testing::PrintToString(DNVideoZadodededLastFailure())
-                          << log.added();
-            continue;
-        }
-        const std::string output = node->outputName();
-        if (std::string(profile) == "MKV_profile") {
-            EXPECT_EQ(subtitleCodecOf(output), "subrip") << log.added();
-            EXPECT_EQ(brightPixelsAtOneSecond(output), 0) << "kept as a stream, not burnt in";
-        } else {
-            EXPECT_EQ(subtitleCodecOf(output), "(none)");
-            EXPECT_GT(brightPixelsAtOneSecond(output), 100) << log.added();
-        }
+        auto node = loadedWithTracks(source, 1, profile, profile, 2);
+        if (!node) continue;
+        EXPECT_EQ(node->subtitleTracks()[1]->kind().codec, "mov_text");
+        if (const auto output = convertedOutput(node)) expectKeptOrBurnt(*output, profile, "subrip", true);
     }
 }
 
