@@ -26,8 +26,8 @@ std::string toneAndPicture(const std::string& folder, const std::string& name, d
     const std::string path = folder + "/" + name;
     run({"-itsoffset", std::to_string(pictureDelay), "-f", "lavfi", "-i",
          "color=c=black:size=320x240:rate=5:duration=2", "-f", "lavfi", "-i",
-         "sine=frequency=1000:duration=" + std::to_string(pictureDelay + 1.9) + ",adelay=100", "-c:v", "mpeg4",
-         "-c:a", "aac", path});
+         "sine=frequency=1000:duration=" + std::to_string(pictureDelay + 1.9) + ",adelay=100", "-c:v",
+         "mpeg4", "-c:a", "aac", path});
     return path;
 }
 
@@ -39,7 +39,7 @@ struct Timing {
     double pictureSeconds = 0;  // the container's length of the picture stream
 };
 
-Timing timingOf(const std::string& path) {
+Timing pictureAndToneTiming(const std::string& path) {
     Timing timing;
     std::istringstream pictures(
         captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
@@ -55,9 +55,10 @@ Timing timingOf(const std::string& path) {
         if (const std::size_t at = line.find("lavfi.silence_end="); at != std::string::npos)
             timing.toneStart = std::atof(line.c_str() + at + 18);
     }
-    timing.pictureSeconds = std::atof(captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                                     "-show_entries", "stream=duration", "-of", "csv=p=0", path})
-                                          .c_str());
+    const std::string pictureSeconds = captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                                      "-show_entries", "stream=duration", "-of", "csv=p=0",
+                                                      path});
+    timing.pictureSeconds = std::atof(pictureSeconds.c_str());
     return timing;
 }
 
@@ -81,7 +82,7 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
     const std::string folder = useNewOutputFolder();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " into " + c.profile);
-        const Timing source = timingOf(c.source);
+        const Timing source = pictureAndToneTiming(c.source);
         if (source.frames.size() != 10 || source.toneStart < 0) {
             ADD_FAILURE() << "the source decodes to " << source.frames.size() << " frames, tone at "
                           << source.toneStart;
@@ -100,7 +101,7 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
                           << log.added();
             continue;
         }
-        const Timing output = timingOf(node->outputName());
+        const Timing output = pictureAndToneTiming(node->outputName());
         const double step = 0.2;
         const double halfFrame = step / 2;
         EXPECT_EQ(output.frames.size(), source.frames.size()) << log.added();
@@ -108,7 +109,8 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
             ADD_FAILURE() << "tone at " << output.toneStart << log.added();
             continue;
         }
-        EXPECT_LE(output.frames.front() - output.toneStart, source.frames.front() - source.toneStart + halfFrame);
+        EXPECT_LE(output.frames.front() - output.toneStart,
+                  source.frames.front() - source.toneStart + halfFrame);
         for (std::size_t i = 1; i < output.frames.size(); ++i) {
             EXPECT_NEAR(output.frames[i] - output.toneStart, source.frames[i] - source.toneStart, halfFrame)
                 << "frame " << i;

@@ -311,7 +311,8 @@ TEST(DiscConversion, MergedTitlesOfTheTestDiscJoinForRealIntoOneFile) {
 TEST(DiscConversion, AnAVITitleKeepsItsFramesAndItsToneWithThem) {
     DNQVEncoderSetLibraryPath({});
     useNewOutputFolder();
-    auto dvd = dvdNodeOf({1}, catalogueDVDProfile("DVD_PCGen_AVI_MP3_Audio_profile"), "Title", bilingualDVDFolder());
+    auto dvd =
+        dvdNodeOf({1}, catalogueDVDProfile("DVD_PCGen_AVI_MP3_Audio_profile"), "Title", bilingualDVDFolder());
     LogWatch log;
 
     ASSERT_EQ(DNVideoZadodededStart(dvd, 0, nullptr, nullptr), 0) << log.added();
