@@ -225,9 +225,11 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         if (!job.channels.empty()) add(out, "-ac", job.channels);
         if (!soundFilters.empty()) add(out, "-af", soundFilters);
     }
-    // An encoder's lead-in stamped before the start would move the copied pictures of an AVI file,
-    // which counts frames, by whole frames.
-    if (joinsTitleSounds && *muxer == "avi") add(out, "-avoid_negative_ts", "disabled");
+    // An encoder's lead-in stamped before the start would move the pictures of an AVI file, which
+    // counts frames, by whole frames: a title's, and the copied ones of a join.
+    const bool encodesTitleSound = title && mapsSound && !sound->copies;
+    if ((joinsTitleSounds || encodesTitleSound) && *muxer == "avi")
+        add(out, "-avoid_negative_ts", "disabled");
     if (const auto pass = job.lavcOptions.value("vpass");
         pass && video->arguments.size() > 0 && !video->copies) {
         add(out, "-pass", *pass);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <sstream>
 #include <thread>
 
@@ -301,4 +302,29 @@ TEST(DiscConversion, MergedTitlesOfTheTestDiscJoinForRealIntoOneFile) {
     EXPECT_NEAR(result.duration, 5.0, 0.4);
     EXPECT_NE(streamOf(result, "video"), nullptr);
     EXPECT_NE(streamOf(result, "audio"), nullptr);
+}
+
+// A one-second title of the disc with its tone, into AVI with MP3 sound: the file holds the title's
+// frames at their times and lasts its second, and the tone sounds with its picture. The sound
+// coder's lead-in, stamped before the start, would otherwise move every picture after the first a
+// frame late and add a frame.
+TEST(DiscConversion, AnAVITitleKeepsItsFramesAndItsToneWithThem) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd =
+        dvdNodeOf({1}, catalogueDVDProfile("DVD_PCGen_AVI_MP3_Audio_profile"), "Title", bilingualDVDFolder());
+    LogWatch log;
+
+    ASSERT_EQ(DNVideoZadodededStart(dvd, 0, nullptr, nullptr), 0) << log.added();
+    const std::string output = dvd->titleAtIndex(0)->outputName();
+    const StreamTiming picture = pictureAndSoundTimingOf(output).picture;
+    ASSERT_GT(picture.packets, 0);
+    const double frame = picture.shortestStep;
+    EXPECT_NEAR(picture.longestStep, frame, 0.001) << "a picture held a frame longer";
+    EXPECT_EQ(picture.packets, static_cast<int>(std::lround(1.0 / frame)));
+    EXPECT_NEAR(picture.seconds, 1.0, frame / 2);
+    // The tone starts with the picture, moved by the sound coder's lead-in alone.
+    const ToneSpan tone = toneSpansOf(output, {400}).front();
+    EXPECT_GE(tone.begins, 0);
+    EXPECT_LE(tone.begins, 0.1);
 }

@@ -410,13 +410,7 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
         {"dvd-first", vob, 2, 0, "#0x20"},
         {"dvd-second", vob, 2, 1, "#0x21"},
     };
-    // The engine's AVI writer holds every picture after the first a frame late when the sound
-    // starts before the picture, as it does in these sources.
-    const struct {
-        const char* name;
-        double framesLate;
-    } profiles[] = {
-        {"MP4_H264_profile", 0}, {"AVI_profile", 1}, {"WMV_profile", 0}, {"Phone_MP4_profile", 0}};
+    const char* const profiles[] = {"MP4_H264_profile", "AVI_profile", "WMV_profile", "Phone_MP4_profile"};
     const std::string folder = useNewOutputFolder();
     for (const auto& c : cases) {
         const DecodedPicture original = decodedPicture(c.source);
@@ -426,9 +420,8 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
             continue;
         }
         for (const auto& profile : profiles) {
-            SCOPED_TRACE(std::string(c.name) + " into " + profile.name);
-            auto node = nodeWithSubtitle(c.source, c.subtitle, profile.name,
-                                         std::string(c.name) + "-" + profile.name);
+            SCOPED_TRACE(std::string(c.name) + " into " + profile);
+            auto node = nodeWithSubtitle(c.source, c.subtitle, profile, std::string(c.name) + "-" + profile);
             if (!node || node->subtitleTracks().size() != c.tracks) {
                 ADD_FAILURE() << "the source does not load with its " << c.tracks << " subtitle tracks";
                 continue;
@@ -440,7 +433,7 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
                 continue;
             }
             const DecodedPicture burnt = decodedPicture(node->outputName());
-            const double tolerance = (profile.framesLate + 0.5) * original.step();
+            const double tolerance = 0.5 * original.step();
             EXPECT_NEAR(burnt.seconds(), original.seconds(), tolerance) << log.added();
             EXPECT_NEAR(burnt.shown.from, source.from, tolerance) << log.added();
             EXPECT_NEAR(burnt.shown.to, source.to, tolerance) << log.added();

@@ -35,6 +35,10 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
             const auto& codec = build.profile().videoCodec();
             const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
             build.append({"-tag:v", divx ? "DIVX" : "XVID"});
+            // The sound encoder stamps its lead-in before the start. Moving the file to start at
+            // zero would move the pictures by at least a whole frame, as AVI counts frames: every
+            // picture after the first would show a frame late and the file would gain a frame.
+            build.append({"-avoid_negative_ts", "disabled"});
             build.append({"-f", "avi"});
         } else {
             build.append({"-f", "mp4"});
