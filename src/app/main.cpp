@@ -17,14 +17,17 @@
 #include "convertAndProfile/encoder/DNDAZuruzivAdapter.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "platform/capture/CaptureDevices.h"
+#include "platform/foundation/Locale.h"
 #include "platform/kit/Application.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Nib.h"
 
 int main(int argc, char** argv) {
-    // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale.
+    // File names with non-ASCII characters need a UTF-8 character type whatever the user's locale;
+    // numbers for the engines and files are written and read the same in every locale.
     std::setlocale(LC_ALL, "");
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    platform::Locale::keepProgramNumbersPortable();
     DNSetupAppLanguage();
     // A profile's summary line reads in the interface language too.
     DNSetProfileTextTranslator([](const std::string& text) { return platform::localizedString(text); });

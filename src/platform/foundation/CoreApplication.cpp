@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace platform {
@@ -19,6 +20,8 @@ struct CoreApplication::Host {
 
 CoreApplication::CoreApplication(int& argc, char** argv) : host_(std::make_unique<Host>()) {
     if (!QCoreApplication::instance()) host_->app = std::make_unique<QCoreApplication>(argc, argv);
+    // Qt's application object has just taken the person's locale for numbers too.
+    Locale::keepProgramNumbersPortable();
     Host* host = host_.get();
     host->terminationObserver = NotificationCenter::defaultCenter().addObserver(
         ApplicationWillTerminateNotification, nullptr,

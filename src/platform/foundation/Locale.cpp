@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -187,6 +188,10 @@ std::optional<double> Locale::decimalFromString(const std::string& text) {
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
     if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+void Locale::keepProgramNumbersPortable() {
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace platform

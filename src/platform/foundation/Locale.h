@@ -27,6 +27,15 @@ public:
     // A typed number, whichever mark it has: "2,5" and "2.5" are both 2.5, as is " 2.5 ". A text
     // that is no plain finite number (several marks, grouping, letters, an exponent) is nothing.
     static std::optional<double> decimalFromString(const std::string& text);
+
+    // Numbers that pass between this program, its engines and their files (arguments, commands,
+    // filter graphs, probe output, manifests, settings) go through the C library's conversions,
+    // which follow the numeric category of the C locale. The application objects take the
+    // person's locale for every category, so "2.5" would be written "2,5" and "2.5" read as 2 on
+    // a German or French desktop; this puts the numeric category back to "C". Numbers shown to
+    // people are written by formattedDecimal in the interface language. Call it on the main
+    // thread, before other threads convert numbers.
+    static void keepProgramNumbersPortable();
 };
 
 }  // namespace platform
