@@ -8,6 +8,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -19,6 +20,8 @@ PROGRAM = BUNDLE / "Contents" / "bin" / "vantrel"
 DRAG_SOURCE = Path(os.environ.get("VANTREL_E2E_DRAG_SOURCE", ""))
 FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_FIXTURE_MAKER", ""))
 DVD_FIXTURE_MAKER = Path(os.environ.get("VANTREL_E2E_DVD_FIXTURE_MAKER", ""))
+LOCALE_MAKER = Path(os.environ.get("VANTREL_E2E_LOCALE_MAKER", ""))
+LOCALES = Path(os.environ.get("VANTREL_E2E_LOCALES", "/tmp/vantrel-e2e-locales"))
 MEDIA_CACHE = Path(os.environ.get("VANTREL_E2E_MEDIA", "/tmp/vantrel-e2e-media"))
 SHOTS = Path(os.environ.get("VANTREL_E2E_SHOTS", "/tmp/vantrel-e2e-shots"))
 
@@ -71,6 +74,23 @@ def make_dvd(folder):
     target = Path(folder) / "TINYDVD"
     shutil.copytree(cache / "TINYDVD", target)
     return target
+
+
+def desktop_locale(name):
+    """What a German or French desktop sets for the programs it starts (name "de_DE.UTF-8" or
+    "fr_FR.UTF-8"): its locale for every category, from the folder the build makes them in
+    (LOCPATH), as a fresh machine has none. A locale the C library cannot load would leave the
+    program in "C", writing numbers with a point, and the run would prove nothing: it is raised."""
+    subprocess.run([str(LOCALE_MAKER), str(LOCALES)], check=True)
+    env = {"LOCPATH": str(LOCALES), "LANG": name}
+    own = ("LC_", "LANG", "LOCPATH")
+    check = "import locale; locale.setlocale(locale.LC_ALL, ''); print(locale.localeconv()['decimal_point'])"
+    found = subprocess.run([sys.executable, "-c", check], capture_output=True, text=True, timeout=30,
+                           env={**{k: v for k, v in os.environ.items() if not k.startswith(own)}, **env})
+    if found.returncode != 0 or found.stdout.strip() != ",":
+        said = (found.stderr.strip().splitlines() or [repr(found.stdout.strip())])[-1]
+        raise AssertionError(f"the locale {name} is not usable from {LOCALES}: {said}")
+    return env
 
 
 # --- pictures
@@ -375,10 +395,13 @@ class Display:
 
 
 class Session:
-    """A user's home, folders and the running program; `user` NOBODY runs it as an ordinary user."""
+    """A user's home, folders and the running program; `user` NOBODY runs it as an ordinary user.
+    The program runs in English on an American desktop, or in the desktop `locale` that names
+    (desktop_locale)."""
 
-    def __init__(self, display, name, user=None):
+    def __init__(self, display, name, user=None, locale=None):
         self.display, self.name, self.user = display, name, user
+        self.locale = desktop_locale(locale) if locale else {"LANG": "en_US.UTF-8"}
         self.root = Path(tempfile.mkdtemp(prefix=f"vantrel-e2e-{name}-"))
         self.home = self.root / "home"
         self.sources = self.home / "Videos" / "sources"
@@ -402,7 +425,7 @@ class Session:
 
     @property
     def env(self):
-        own = ("XDG_", "LC_", "LANG", "VANTREL_", "QT_")
+        own = ("XDG_", "LC_", "LANG", "LOCPATH", "VANTREL_", "QT_")
         env = {k: v for k, v in os.environ.items() if not k.startswith(own)}
         env.update(self.display.env)
         env.update(
@@ -412,13 +435,13 @@ class Session:
             XDG_CACHE_HOME=str(self.home / ".cache"),
             XDG_RUNTIME_DIR=str(self.runtime),
             TMPDIR=str(self.tmp),
-            LANG="en_US.UTF-8",
             QT_QPA_PLATFORM="xcb",
             # Nothing in a test may open a browser or a file manager.
             BROWSER="true",
             ASAN_OPTIONS=program_asan_options(),
             LSAN_OPTIONS=f"suppressions={self.suppressions}",
         )
+        env.update(self.locale)
         return env
 
     def add_source(self, cached_name, name):

@@ -310,8 +310,8 @@ class E2ETest(unittest.TestCase):
         self.display = Display()
         self.addCleanup(self.display.close)
 
-    def session(self, name, user=None):
-        session = Session(self.display, name, user)
+    def session(self, name, user=None, locale=None):
+        session = Session(self.display, name, user, locale)
         self.addCleanup(lambda: session.close(keep=self.failed()))
         self.addCleanup(lambda: self.failed() and self.keep_evidence(session))
         return session
