@@ -166,7 +166,10 @@ def make_clip(folder):
     return clip
 
 
-class OnlineVideo(E2ETest):
+class Downloader:
+    """The downloader as a user reaches it: seeded settings, the window from the main window's
+    Download button (titled in the interface language), videos added through the address sheet."""
+
     def seed(self, session, folder):
         session.seed_defaults()
         defaults = session.read_defaults()
@@ -182,10 +185,10 @@ class OnlineVideo(E2ETest):
         defaults["kApplicationSetting002"] = plistlib.dumps(archive, fmt=plistlib.FMT_BINARY)
         session.defaults_path.write_bytes(plistlib.dumps(defaults, fmt=plistlib.FMT_XML))
 
-    def downloader_window(self, app):
+    def downloader_window(self, app, title="Online Video Downloader"):
         def find():
             app.alive()
-            found = [w for w in app.others() if "Online Video Downloader" in w.name]
+            found = [w for w in app.others() if title in w.name]
             return found[0] if found else None
         window = wait_until(find, 30, "the downloader window")
         # The flip ends with the downloader as the program's only window.
@@ -211,14 +214,16 @@ class OnlineVideo(E2ETest):
         sheet.click(*SHEET["ok"])
         app.gone(sheet, "the address sheet to close")
 
-    def open_downloader(self, app):
+    def open_downloader(self, app, title="Online Video Downloader"):
         app.main.click(*DOWNLOAD_BUTTON)
-        return self.downloader_window(app)
+        return self.downloader_window(app, title)
 
     def row_box(self, row, box):
         x, y, w, h = box
         return (x, FIRST_ROW_TOP + row * ROW_HEIGHT + y, w, h)
 
+
+class OnlineVideo(Downloader, E2ETest):
     def test_the_main_window_comes_back_where_it_was_from_the_downloader(self):
         session = self.session("online-video-round-trips")
         output = session.home / "Videos" / "online"

@@ -96,14 +96,16 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
-class Preview(E2ETest):
+class MainWindowPreview:
+    """What the main window's preview shows, for the cases that play in it."""
+
     def preview(self, app):
         return app.main.shot().crop(*PREVIEW_AREA)
 
-    def shows_test_picture(self, app):
-        """Whether the preview shows the test picture's yellow bar (a DVD's still has none)."""
-        rgb = self.preview(app).rgb
-        return any(rgb[i] > 200 and rgb[i + 1] > 200 and rgb[i + 2] < 60 for i in range(0, len(rgb), 3))
+    def moving(self, app):
+        first = self.preview(app).rgb
+        time.sleep(1.2)
+        return self.preview(app).rgb != first
 
     @staticmethod
     def position_fill(app):
@@ -116,15 +118,17 @@ class Preview(E2ETest):
                 return x
         return SLIDER_TRACK[2]
 
+
+class Preview(MainWindowPreview, E2ETest):
+    def shows_test_picture(self, app):
+        """Whether the preview shows the test picture's yellow bar (a DVD's still has none)."""
+        rgb = self.preview(app).rgb
+        return any(rgb[i] > 200 and rgb[i + 1] > 200 and rgb[i + 2] < 60 for i in range(0, len(rgb), 3))
+
     def sparse_picture(self, app):
         """The middle of the preview, inside the picture."""
         x, y, width, height = PREVIEW_AREA
         return app.main.shot().crop(x + width // 2 - 50, y + height // 2 - 50, 100, 100)
-
-    def moving(self, app):
-        first = self.preview(app).rgb
-        time.sleep(1.2)
-        return self.preview(app).rgb != first
 
     def full_screen(self, app):
         """Goes full screen from the preview's button: the window that covers the screen."""

@@ -154,7 +154,9 @@ def brightest_in_bottom_band(path):
     return [int(float(line)) for line in output.split() if line.strip()]
 
 
-class VideoEditor(E2ETest):
+class EditorSheet:
+    """Opening and closing the editor sheet, and what its previews show."""
+
     def open_sheet(self, app, open_it, what):
         before = app.window_ids()
         open_it()
@@ -171,6 +173,18 @@ class VideoEditor(E2ETest):
     def shows_colour(self, picture):
         return any(max(p) - min(p) > 60 for p in self.pixels(picture, 10))
 
+    def done(self, app, sheet):
+        _, _, w, h = sheet.geometry()
+        x, y = w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1]
+        # Done is enabled once the preview started, which may come a moment after its first picture:
+        # its label turns from grey to black.
+        wait_until(lambda: min(sum(p) for p in self.pixels(sheet.shot().crop(x - 30, y - 8, 60, 16))) < 150, 20,
+                   "Done to be enabled")
+        sheet.click(x, y)
+        app.gone(sheet, "the sheet to close after Done")
+
+
+class VideoEditor(EditorSheet, E2ETest):
     def shows_later_colours(self, picture):
         """All four quadrants in the colours they have from 1 s on."""
         seen = list(self.pixels(picture, 3))
@@ -209,16 +223,6 @@ class VideoEditor(E2ETest):
         app.type_into_panel(lambda: sheet.click(*CHOOSE_SUBTITLE), path, "the subtitle file panel")
         app.display.move(*POINTER_PARKING)
         time.sleep(0.5)
-
-    def done(self, app, sheet):
-        _, _, w, h = sheet.geometry()
-        x, y = w - DONE_FROM_BOTTOM_RIGHT[0], h - DONE_FROM_BOTTOM_RIGHT[1]
-        # Done is enabled once the preview started, which may come a moment after its first picture:
-        # its label turns from grey to black.
-        wait_until(lambda: min(sum(p) for p in self.pixels(sheet.shot().crop(x - 30, y - 8, 60, 16))) < 150, 20,
-                   "Done to be enabled")
-        sheet.click(x, y)
-        app.gone(sheet, "the sheet to close after Done")
 
     def convert(self, app, session, name, count=1):
         app.click_convert()
