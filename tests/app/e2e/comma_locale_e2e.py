@@ -42,7 +42,7 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
             raise AssertionError(f"a preview did not play: {said[0].split(']: ', 1)[-1]}")
         return True
 
-    def shows(self, app, appeared, what):
+    def appears(self, app, appeared, what):
         wait_until(lambda: self.unhindered(app) and appeared(), 30, what)
 
     def plays(self, app, look, what):
@@ -69,13 +69,8 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
         app.choose_mp4_profile()
 
         # The main window's preview, from its Play button.
-        app.main.click(*FIRST_ROW_BLANK)
-        app.display.move(*POINTER_PARKING)
-        still = self.preview(app).rgb
-        app.main.click(*PLAY_BUTTON)
-        app.display.move(*POINTER_PARKING)
-        self.shows(app, lambda: players_of(app.pid) and self.preview(app).rgb != still,
-                   "the main window's first picture")
+        # The row's buttons have longer names in German and French: clicked clear of them.
+        self.start_playing(app, FIRST_ROW_BLANK, lambda: self.unhindered(app))
         self.plays(app, lambda: self.preview(app), "the main window's preview")
         self.position_goes_on(app, app.main, TIME_LEFT_LABEL, "the main window's preview")
         save_shot(app.main.shot(), f"comma-{LANGUAGE}-main-window-preview")
@@ -93,7 +88,7 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
             raise
         app.display.move(*POINTER_PARKING)
         for name, view in (("source", ORIGINAL_VIEW), ("effect", EFFECT_VIEW)):
-            self.shows(app, lambda: self.shows_colour(sheet.shot().crop(*view)), f"the editor's {name} picture")
+            self.appears(app, lambda: self.shows_colour(sheet.shot().crop(*view)), f"the editor's {name} picture")
             self.plays(app, lambda: sheet.shot().crop(*view), f"the editor's {name} preview")
         self.position_goes_on(app, sheet, EDITOR_PLAYED_TIME, "the editor's previews")
         save_shot(sheet.shot(), f"comma-{LANGUAGE}-video-editor")
@@ -105,7 +100,8 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
         downloader.click(*DOWNLOADER["first_row"])
         downloader.click(*DOWNLOADER["play"])
         app.display.move(*POINTER_PARKING)
-        self.shows(app, lambda: shows(downloader.shot(), PREVIEW, (255, 255, 0), 50), "the downloader's first picture")
+        self.appears(app, lambda: shows(downloader.shot(), PREVIEW, (255, 255, 0), 50),
+                     "the downloader's first picture")
         self.plays(app, lambda: downloader.shot().crop(*PREVIEW), "the downloader's preview")
         self.position_goes_on(app, downloader, DOWNLOADER_PLAYED_TIME, "the downloader's preview")
         save_shot(downloader.shot(), f"comma-{LANGUAGE}-downloader-preview")

@@ -102,6 +102,18 @@ class MainWindowPreview:
     def preview(self, app):
         return app.main.shot().crop(*PREVIEW_AREA)
 
+    def start_playing(self, app, row=FIRST_ROW_BLANK, unhindered=lambda: True):
+        """Selects the first row with a click at `row` and presses Play; waits for the player and
+        the first picture it shows, calling unhindered() each time (to fail at once on what it
+        sees)."""
+        app.main.click(*row)
+        app.display.move(*POINTER_PARKING)
+        still = self.preview(app).rgb
+        app.main.click(*PLAY_BUTTON)
+        app.display.move(*POINTER_PARKING)
+        wait_until(lambda: unhindered() and len(players_of(app.pid)) == 1, 30, "the player to start")
+        wait_until(lambda: unhindered() and self.preview(app).rgb != still, 30, "the first frame in the preview")
+
     def moving(self, app):
         first = self.preview(app).rgb
         time.sleep(1.2)
@@ -172,14 +184,7 @@ class Preview(MainWindowPreview, E2ETest):
         clip = session.add_source("app-two-minutes.mkv", "two.mkv")
         app = Vantrel(session, [str(clip)])
         app.choose_mp4_profile()
-        app.main.click(*FIRST_ROW_BLANK)
-        app.display.move(*POINTER_PARKING)
-        still = self.preview(app).rgb
-
-        app.main.click(*PLAY_BUTTON)
-        app.display.move(*POINTER_PARKING)
-        wait_until(lambda: len(players_of(app.pid)) == 1, 30, "the player to start")
-        wait_until(lambda: self.preview(app).rgb != still, 30, "the first frame in the preview")
+        self.start_playing(app)
         self.assertTrue(self.moving(app), "the preview does not play")
         save_shot(app.main.shot(), "preview-playing")
 
@@ -258,12 +263,7 @@ class Preview(MainWindowPreview, E2ETest):
         clip = session.add_source("app-sparse-keys.mkv", "sparse.mkv")
         app = Vantrel(session, [str(clip)])
         app.choose_mp4_profile()
-        app.main.click(*FIRST_ROW_BLANK)
-        app.display.move(*POINTER_PARKING)
-        still = self.preview(app).rgb
-        app.main.click(*PLAY_BUTTON)
-        app.display.move(*POINTER_PARKING)
-        wait_until(lambda: self.preview(app).rgb != still, 30, "the first frame in the preview")
+        self.start_playing(app)
         app.main.click(*PAUSE_BUTTON)
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: not self.moving(app), 30, "the preview to stand still after Pause")
