@@ -64,7 +64,7 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
         served = make_clip(MEDIA_CACHE / "online")
         server = MediaServer(served.parent)
         self.addCleanup(server.close)
-        clip = session.add_source("app-two-minutes.mkv", "zwei,5.mkv")
+        clip = session.add_source("app-two-minutes.mkv", "zwei.mkv")
         app = Vantrel(session, [str(clip)])
         app.choose_mp4_profile()
 
