@@ -88,6 +88,9 @@ void checkRoomForStream(const Analysis& analysis, const std::string& url) {
 }
 
 int wholeSeconds(double seconds) {
+    // A sum of segment lengths falls a hair short of the whole second it makes (0.6 + 0.6 + 0.6 +
+    // 0.2 is 1.9999999999999998): lengths are told to the millisecond at best.
+    seconds += 0.0005;
     return seconds > 0 ? int(std::min(seconds, 1e9)) : 0;
 }
 

@@ -1,10 +1,13 @@
 #include "support/TestEnvironment.h"
+#include "support/TestPaths.h"
 
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 
 #include <cstdlib>
@@ -37,6 +40,30 @@ void keepToReservedProcessor() {
     CPU_SET(static_cast<int>(id), &processors);
     sched_setaffinity(0, sizeof processors, &processors);
 }
+
+// A run named by VANTREL_TEST_NUMERIC_LOCALE (CTest sets it with LOCPATH, where the build made the
+// locale) takes numbers as a German or French desktop does, from the start as the program's main
+// does, and every other category from C.UTF-8, so that the texts stay English. A locale that
+// cannot be set, or that writes no comma, ends the run: falling back to "C", it could not fail.
+void takeCommaNumbers(const char* name) {
+    for (const char* category : {"LC_ALL", "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_MONETARY", "LC_TIME",
+                                 "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+                                 "LC_IDENTIFICATION"})
+        unsetenv(category);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_NUMERIC", name, 1);
+    // The build makes the locales; a run alone may find them gone.
+    const char* folder = std::getenv("LOCPATH");
+    if (folder && *folder && !fs::exists(fs::path(folder) / name))
+        runFixtureScript(sourcePath("tests/fixtures/make-comma-locales.sh"), std::string("'") + folder + "'");
+    char written[16] = "";
+    const bool taken = std::setlocale(LC_ALL, "") != nullptr;
+    if (taken) std::snprintf(written, sizeof written, "%.1f", 2.5);
+    if (std::strcmp(written, "2,5") == 0) return;
+    std::fprintf(stderr, "The numeric locale %s (LOCPATH=%s) %s: this run would test nothing.\n", name,
+                 folder ? folder : "", taken ? (std::string("writes 2.5 as ") + written).c_str() : "cannot be set");
+    std::exit(1);
+}
 }  // namespace
 
 std::string redirectUserFolders(const std::string& parent, const std::string& prefix) {
@@ -65,8 +92,12 @@ void isolateEnvironment() {
     g_root = redirectUserFolders(base && *base ? base : "/tmp", "vantrel-test");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // The shipped translations follow LANGUAGE before LC_ALL: tests read the English texts.
-    setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("LANGUAGE");
+    const char* numbers = std::getenv("VANTREL_TEST_NUMERIC_LOCALE");
+    if (numbers && *numbers)
+        takeCommaNumbers(numbers);
+    else
+        setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 void removeEnvironment() {

@@ -145,16 +145,20 @@ TEST_P(DownloadEndToEnd, EndsAsOnePlayableFileWithSound) {
     EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
     const double seconds = std::atof(ffprobe(job->outputFile(), "format=duration").c_str());
     EXPECT_NEAR(seconds, 2.0, 0.6);
+    // The length told before the download is the file's, segments of fractions of a second added.
+    EXPECT_NEAR(analysed.link->duration(), seconds, 1);
     EXPECT_EQ(job->downloadSize(),
               std::int64_t(platform::FileManager::fileSize(job->outputFile()).value_or(0)));
     EXPECT_FALSE(queue->isDownloading());
 }
 
+// The runs under a decimal-comma locale (tests/CMakeLists.txt) name rows by their place here.
 INSTANTIATE_TEST_SUITE_P(Fixtures, DownloadEndToEnd,
                          testing::Values(EndToEndCase{"clip.mp4", 0, 120, "mp4"},
                                          EndToEndCase{"pages/video.html", 0, 120, "mp4"},
                                          EndToEndCase{"hls/master.m3u8", 1, 240, "ts"},
                                          EndToEndCase{"hls-fmp4/video.m3u8", 0, 120, "mp4"},
+                                         EndToEndCase{"hls-fraction/video.m3u8", 0, 120, "ts"},
                                          EndToEndCase{"dash/manifest.mpd", 1, 240, "mp4"},
                                          EndToEndCase{"pages/og.html", 0, 120, "mp4"}));
 

@@ -72,6 +72,7 @@ TEST_P(AddressAnalysis, GivesTheStreamsAndDefaultChoice) {
               c.defaultChoice);
 }
 
+// The runs under a decimal-comma locale (tests/CMakeLists.txt) name rows by their place here.
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, AddressAnalysis,
     testing::Values(
@@ -94,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
             0},
         // Picture and sound together in fragmented MP4: the init segment comes first.
         AddressCase{"hls-fmp4/video.m3u8", "video", "", {{120, "mp4", "h264", 3, "/media/hls-fmp4/init.mp4"}}, 0, "", 0},
+        // Segments of fractions of a second, which add up to the length and size.
+        AddressCase{"hls-fraction/video.m3u8", "video", "", {{120, "ts", "h264", 4, "/media/hls-fraction/part-0.ts"}}, 0, "", 0},
         AddressCase{"dash/manifest.mpd",
                     "manifest",
                     "",

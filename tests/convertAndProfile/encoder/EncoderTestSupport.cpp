@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,14 @@ using platform::FileManager;
 namespace encoder_test {
 
 namespace {
+
+// ffprobe's "1.033000", read the same whatever the process's locale, so that the runs under a
+// decimal-comma locale fail on the program's numbers and never on this reading; 0 for "N/A".
+double secondsIn(const std::string& text) {
+    double seconds = 0;
+    std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return seconds;
+}
 
 // The application makes its support folder before the first log line and installs the builders'
 // services at start-up; so do the tests.
@@ -157,7 +166,7 @@ StreamTiming timingOfPackets(const std::vector<PacketTimes>& read) {
     for (const PacketTimes& packet : read) {
         const std::string& start = everyPresented ? packet.presented : packet.decoded;
         if (!told(start)) continue;
-        packets.emplace_back(std::atof(start.c_str()), std::atof(packet.length.c_str()));
+        packets.emplace_back(secondsIn(start), secondsIn(packet.length));
     }
     StreamTiming timing;
     timing.packets = static_cast<int>(packets.size());
@@ -232,7 +241,7 @@ double firstFrameTime(const std::string& path, const char* stream) {
     std::getline(fields, presented, ',');
     std::getline(fields, decoded, ',');
     const std::string& time = presented.empty() || presented == "N/A" ? decoded : presented;
-    return std::atof(time.c_str());
+    return secondsIn(time);
 }
 
 }  // namespace
