@@ -188,13 +188,21 @@ TEST(FilterGraph, ExternalAndPictureSubtitles) {
     node->setting()->setSubtitleIndex(0);
     EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files),
               "[0:#1]null[VA];[1:#3]setpts=PTS-1,scale=640:480,lut=u=128:v=128[sub];"
-              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass[video]");
+              "[VA][sub]overlay=0:0:eof_action=pass[video]");
     setResolution(*node, "800x600");
     node->setting()->setAutoExpandToProfile(true);
     EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files),
               "[0:#1]scale=800:600,pad=800:600:(ow-iw)/2:(oh-ih)/2,setsar=1[VA];"
-              "[1:#3]setpts=PTS-1,scale=640:480,lut=u=128:v=128[sub];"
-              "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass[video]");
+              "[1:#3]setpts=PTS-1,scale=800:600,lut=u=128:v=128[sub];"
+              "[VA][sub]overlay=0:0:eof_action=pass[video]");
+    // A frame of its own shown at 16:9, whose pixels are wider than high (64/45): the page over
+    // the turned picture keeps the 4:3 it is shown at, 304 pixels of 64/45 across and 324 down,
+    // and stands on the picture's foot in the middle of the frame.
+    node->setting()->setRotationAngle(90);
+    EXPECT_EQ(GenVideoFilterGraph(*node, config(""), std::nullopt, true, files, "720x576"),
+              "[0:#1]scale=576:304,transpose=dir=1,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45[VA];"
+              "[1:#3]setpts=PTS-1,scale=304:324,lut=u=128:v=128[sub];"
+              "[VA][sub]overlay=208:252:eof_action=pass[video]");
     for (const std::string& file : files) FileManager::removeItem(file);
 }
 

@@ -2,12 +2,16 @@
 // conversion manager and the engine: burnt into the picture by the profiles that burn (MP4, AVI,
 // WMV), kept as a stream Matroska takes by the MKV profile, and refused with its name when the
 // converter cannot read its kind or cannot extract its text. Picture subtitles of broadcast
-// recordings and DVDs burnt in at the times the source shows them.
+// recordings and DVDs burnt in at the times the source shows them, at the place and shape a
+// player shows them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 
 #include "EncoderTestSupport.h"
@@ -134,15 +138,31 @@ std::string withTwoDVDSubpictureTracks(const std::string& folder) {
     return folder + "/two.vob";
 }
 
+// A picture of the size with a white block where a subtitle's words stand: across the middle 60 %
+// of its width and from 75 % to 90 % of its height, transparent elsewhere.
+std::string wordsPicture(const std::string& folder, int width, int height) {
+    const std::string path = folder + "/words" + std::to_string(width) + ".png";
+    run({"-f", "lavfi", "-i",
+         "color=c=white:s=" + std::to_string(width) + "x" + std::to_string(height) +
+             ",format=rgba,geq=r=255:g=255:b=255:a='255*between(X/W\\,0.2\\,0.8)*between(Y/H\\,0.75\\,0.9)'",
+         "-frames:v", "1", path});
+    return path;
+}
+
 // A broadcast recording: the black clip and its tone in an MPEG transport stream with a DVB
-// subtitle of a bar from 0.5 s to 3.5 s, on the broadcasters' 720x576 canvas. The subtitle's page
-// stays up to 30 seconds unless a later page clears it, as the DVB encoders write it.
-std::string withDVBSubtitle(const std::string& folder) {
-    addSubpicture(folder, blackProgramStream(folder), folder + "/pal.mpg", 0, barPicture(folder, 720, 576),
-                  "00:00:00.50", "00:00:03.50");
+// subtitle of the page (a bar unless another is given) from 0.5 s to 3.5 s, on the broadcasters'
+// 720x576 canvas. The subtitle's page stays up to 30 seconds unless a later page clears it, as
+// the DVB encoders write it.
+std::string withDVBSubtitle(const std::string& folder, const std::string& page) {
+    addSubpicture(folder, blackProgramStream(folder), folder + "/pal.mpg", 0, page, "00:00:00.50",
+                  "00:00:03.50");
     run({"-i", folder + "/pal.mpg", "-map", "0:v", "-map", "0:a", "-map", "0:s", "-c:v", "copy", "-c:a",
          "copy", "-c:s", "dvbsub", "-f", "mpegts", folder + "/broadcast.ts"});
     return folder + "/broadcast.ts";
+}
+
+std::string withDVBSubtitle(const std::string& folder) {
+    return withDVBSubtitle(folder, barPicture(folder, 720, 576));
 }
 
 // Seconds counted from the first picture of a file.
@@ -438,5 +458,101 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
             EXPECT_NEAR(burnt.shown.from, source.from, tolerance) << log.added();
             EXPECT_NEAR(burnt.shown.to, source.to, tolerance) << log.added();
         }
+    }
+}
+
+namespace {
+
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left when empty
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "x " << box.left << ".." << box.right << ", y " << box.top << ".." << box.bottom;
+}
+
+// The frame size of the output's picture and the box around its bright pixels at two seconds.
+struct BrightArea {
+    int width = 0, height = 0;
+    Box box;
+};
+
+BrightArea brightAreaAtTwoSeconds(const std::string& path) {
+    BrightArea area;
+    const auto result = probe(path);
+    const auto* video = streamOf(result, "video");
+    if (!video) return area;
+    area.width = std::atoi((*video)["width"].c_str());
+    area.height = std::atoi((*video)["height"].c_str());
+    const std::string frame = captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-ss", "2", "-i", path,
+                                             "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    if (area.width <= 0 || frame.size() != static_cast<std::size_t>(area.width * area.height)) return area;
+    area.box = Box{area.width, area.height, -1, -1};
+    for (int y = 0; y < area.height; ++y) {
+        for (int x = 0; x < area.width; ++x) {
+            if (static_cast<unsigned char>(frame[static_cast<std::size_t>(y * area.width + x)]) <= 128)
+                continue;
+            area.box = Box{std::min(area.box.left, x), std::min(area.box.top, y), std::max(area.box.right, x),
+                           std::max(area.box.bottom, y)};
+        }
+    }
+    return area;
+}
+
+}  // namespace
+
+// A DVB page (720x576, its words across the middle 60 % and from 75 % to 90 % down) over a 320x240
+// broadcast, burnt in as a player shows it: stretched to the picture's 4:3 and scaled with the
+// picture into a larger frame, over the picture and not its bars when padded; upright and whole,
+// at its 4:3, inside a picture turned left or cropped to its left half.
+TEST(ConvertManager, BurntPictureSubtitlePagesKeepTheirShapeUprightInsideThePicture) {
+    const std::string sources = vantrel::testing::makeTempFolder("subtitlepages");
+    const std::string source = withDVBSubtitle(sources, wordsPicture(sources, 720, 576));
+    struct Rect {
+        int x, y, width, height;
+    };
+    using Edit = std::function<void(DNBaseEditSetting&)>;
+    const Edit none = [](DNBaseEditSetting&) {};
+    const Edit turnLeft = [](DNBaseEditSetting& s) { s.setRotationAngle(270); };
+    const Edit keepLeftHalf = [](DNBaseEditSetting& s) {
+        s.setCropEnable(true);
+        s.setCropRectPercent(DNRect{0, 0, 0.5f, 1});
+    };
+    const Edit pad = [](DNBaseEditSetting& s) { s.setAutoExpandToProfile(true); };
+    const struct {
+        const char* name;
+        const char* resolution;
+        Edit edit;
+        int frameWidth, frameHeight;
+        Rect page;  // where the whole page goes in the output frame
+    } cases[] = {
+        {"plain", "keep origin", none, 320, 240, {0, 0, 320, 240}},
+        {"turned left", "keep origin", turnLeft, 240, 320, {0, 140, 240, 180}},
+        {"left half", "keep origin", keepLeftHalf, 160, 240, {0, 120, 160, 120}},
+        {"into a larger frame", "960x720", none, 960, 720, {0, 0, 960, 720}},
+        {"padded", "1280x720", pad, 1280, 720, {160, 0, 960, 720}},
+    };
+    useNewOutputFolder();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = loadedWithTracks(source, 0, "MP4_H264_profile", c.name, 1);
+        if (!node) continue;
+        node->profile()->videoResolution()->setCurrentValue(c.resolution);
+        c.edit(*node->setting());
+        const auto output = convertedOutput(node);
+        if (!output) continue;
+        const BrightArea area = brightAreaAtTwoSeconds(*output);
+        EXPECT_EQ(area.width, c.frameWidth);
+        EXPECT_EQ(area.height, c.frameHeight);
+        const auto along = [](int from, int length, double fraction) {
+            return from + static_cast<int>(std::lround(length * fraction));
+        };
+        const Box words{along(c.page.x, c.page.width, 0.2), along(c.page.y, c.page.height, 0.75),
+                        along(c.page.x, c.page.width, 0.8) - 1, along(c.page.y, c.page.height, 0.9) - 1};
+        const int slack = 3;  // the scaled edges and the encoder's blur
+        EXPECT_NEAR(area.box.left, words.left, slack) << area.box << " where the words are " << words;
+        EXPECT_NEAR(area.box.right, words.right, slack) << area.box << " where the words are " << words;
+        EXPECT_NEAR(area.box.top, words.top, slack) << area.box << " where the words are " << words;
+        EXPECT_NEAR(area.box.bottom, words.bottom, slack) << area.box << " where the words are " << words;
     }
 }

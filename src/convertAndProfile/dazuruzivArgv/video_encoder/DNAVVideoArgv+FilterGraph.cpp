@@ -85,7 +85,7 @@ Pieces editPieces(const DNFileNode& node, const DNTVideo& video, const DNEncoder
 }
 
 std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderConfig& config,
-                                        const DNTVideo& video, DNSize finalSize,
+                                        const DNTVideo& video, const DNPictureGeometry& geometry,
                                         DNTemporaryFileList& temporaries) {
     const std::int32_t index = node.convertedSubtitleIndex();
     if (index < 0 || static_cast<std::size_t>(index) >= node.subtitleTracks().size()) return std::nullopt;
@@ -138,16 +138,15 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
     // The picture decides where the output ends: the overlay neither holds the last frame while a
     // subtitle page is still up (a DVB page may stay 30 s past the picture's end) nor keeps the
     // last page drawn once the subtitle stream has ended.
-    const std::string overlay = "[VA][sub]overlay=main_w/2-overlay_w/2:main_h-overlay_h:eof_action=pass";
-    // Pages as large as the picture, or as the source's when the output is larger: the decoder
-    // may give pages of another size than the picture's (a DVB page is 720x576 whatever the
-    // picture), and of sizes that change from page to page.
-    DNSize pageSize = finalSize;
-    if (finalSize.width > static_cast<float>(video.width()) &&
-        finalSize.height > static_cast<float>(video.height()))
-        pageSize = DNSize{static_cast<float>(video.width()), static_cast<float>(video.height())};
-    return fmt::format("{}scale={}:{},lut=u=128:v=128[sub];{}", pages, static_cast<int>(pageSize.width),
-                       static_cast<int>(pageSize.height), overlay);
+    const DNSubtitlePagePlace place = DNPlaceSubtitlePage(geometry, video.displaySize());
+    const std::string overlay = fmt::format("[VA][sub]overlay={}:{}:eof_action=pass", place.x, place.y);
+    // The scale comes first, whatever the size: the engine starts the pages at the size of the
+    // file's largest picture and changes it when the decoder gives the page's own (a DVB page is
+    // 720x576 whatever the picture), or from page to page. The scale follows such a change, where
+    // a filter that keeps its first size (lut) would write a larger page into a frame of that
+    // size and break the engine.
+    return fmt::format("{}scale={}:{},lut=u=128:v=128[sub];{}", pages, place.size.width, place.size.height,
+                       overlay);
 }
 
 std::optional<std::string> watermarkStep(const DNFileNode& node, const Pieces& pieces,
@@ -219,7 +218,7 @@ std::optional<std::string> GenVideoFilterGraph(const DNFileNode& node, const DNE
     Pieces pieces = editPieces(node, *video, config, fixedFrame);
     std::optional<std::string> chain = trimmedChain(pieces.chain);
     std::optional<std::string> subtitle;
-    if (burnSubtitles) subtitle = subtitleStep(node, config, *video, pieces.finalSize, temporaries);
+    if (burnSubtitles) subtitle = subtitleStep(node, config, *video, pieces.geometry, temporaries);
     std::optional<std::string> watermark = watermarkStep(node, pieces, temporaries);
     if (!trailingStep && !chain && !subtitle && !watermark) return std::nullopt;
 

@@ -141,6 +141,7 @@ DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEd
         geometry.scale = geometry.userQuarterTurn ? DNPictureGeometry::Size{fitHeight, fitWidth}
                                                   : DNPictureGeometry::Size{fitWidth, fitHeight};
         geometry.frame = {fitWidth, fitHeight};
+        geometry.picture = geometry.frame;
         if (request.padToResolution || request.fixedFrame) {
             geometry.pad = DNPictureGeometry::Size{padWidth, padHeight};
             geometry.frame = *geometry.pad;
@@ -148,7 +149,33 @@ DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEd
     }
     if (DNIsKeepOrigin(resolution) && geometry.userQuarterTurn)
         std::swap(geometry.frame.width, geometry.frame.height);
+    if (DNIsKeepOrigin(resolution)) geometry.picture = geometry.frame;
     geometry.displayAspect = DNRatio::of(geometry.frame.width * geometry.sampleAspect.numerator,
                                          geometry.frame.height * geometry.sampleAspect.denominator);
     return geometry;
+}
+
+DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize sourceShown) {
+    const DNPictureGeometry::Size picture = geometry.picture;
+    DNSubtitlePagePlace place;
+    place.size = picture;
+    if (sourceShown.width > 0 && sourceShown.height > 0) {
+        // The page's width over its height in pixels of the output frame.
+        const double shape = static_cast<double>(sourceShown.width) /
+                             static_cast<double>(sourceShown.height) / geometry.sampleAspect.value();
+        // The side the fit fills stays the picture's exactly; the other an even number, no larger.
+        const auto even = [](double value) { return static_cast<int>(value / 2) * 2; };
+        if (picture.width >= picture.height * shape) {
+            place.size.width = std::min(picture.width, even(picture.height * shape + 0.5));
+        } else {
+            place.size.height = std::min(picture.height, even(picture.width / shape + 0.5));
+        }
+    }
+    // The pad centres the picture in the frame, at even places.
+    const auto padding = [](int frame, int inner) { return std::max(0, (frame - inner) / 2) & ~1; };
+    const int left = padding(geometry.frame.width, picture.width);
+    const int top = padding(geometry.frame.height, picture.height);
+    place.x = (left + (picture.width - place.size.width) / 2) & ~1;
+    place.y = (top + picture.height - place.size.height) & ~1;
+    return place;
 }

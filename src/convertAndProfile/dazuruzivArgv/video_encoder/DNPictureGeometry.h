@@ -53,6 +53,8 @@ struct DNPictureGeometry {
     std::optional<Size> scale;
     bool userQuarterTurn = false;
     std::optional<Size> pad;
+    // The picture within the output frame, turned as it is shown: the frame without the pad's bars.
+    Size picture;
     // The output frame in pixels, the aspect of its pixels and the aspect it is shown at.
     Size frame;
     DNRatio sampleAspect;
@@ -64,3 +66,16 @@ struct DNPictureGeometry {
 
 DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEditSetting& setting,
                                            const DNPictureRequest& request);
+
+// Where a subtitle page, which covers the whole source picture, goes in the output frame, as a
+// player lays it over the picture: at the shape the source picture is shown at (sourceShown),
+// upright whatever the user's turn or mirror, fitted whole into the picture the crop and scale
+// leave, centred across it and standing on its foot. Whole, because a crop mostly takes away bars
+// and edges where a subtitle is often drawn, and the words are the reason to burn it in. In
+// pixels of the output frame; x and y even, as the engine places a picture on frames whose colour
+// is stored at half size.
+struct DNSubtitlePagePlace {
+    DNPictureGeometry::Size size;
+    int x = 0, y = 0;
+};
+DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize sourceShown);
