@@ -2,7 +2,7 @@
 // refreshControls() shows them all anew, as the node and the views stand.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
@@ -11,6 +11,7 @@
 #include "VideoEditor/NXSegmentSlider.h"
 #include "VideoEditor/NXTimePicker.h"
 #include "model/DNVideoEditProtocol.h"
+#include "platform/foundation/Locale.h"
 #include "platform/kit/Button.h"
 #include "controls/LayoutControls.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -20,12 +21,12 @@
 
 namespace {
 
-// Numbers typed into the crop fields: digits only count; anything else leaves the crop alone.
+// Numbers typed into the crop and watermark fields, with either decimal mark ("12,5" in German);
+// anything else leaves the crop alone.
 bool pixelsOf(const std::string& text, float* pixels) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value) || value < 0) return false;
-    *pixels = float(value);
+    const std::optional<double> value = platform::Locale::decimalFromString(text);
+    if (!value || *value < 0) return false;
+    *pixels = float(*value);
     return true;
 }
 

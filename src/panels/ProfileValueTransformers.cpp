@@ -55,7 +55,8 @@ Value withoutUnit(const Value& value, const std::string& unit) {
 Value frameRateText(const Value& value) {
     std::string text;
     if (!readText(value, text)) return value;
-    return Value(isKeepOrigin(text) ? platform::localizedString(text) : text + " fps");
+    if (isKeepOrigin(text)) return Value(platform::localizedString(text));
+    return Value(platform::localizedDecimalText(text) + " fps");
 }
 
 Value keepOriginText(const Value& value) {
@@ -96,7 +97,9 @@ Value FPSStringValueTransformer::transformedValue(const Value& value) const {
 
 Value FPSStringValueTransformer::reverseTransformedValue(const Value& value) const {
     Value stored = keepOriginStored(value);
-    return stored == value ? withoutUnit(value, " fps") : stored;
+    if (stored != value) return stored;
+    const Value rate = withoutUnit(value, " fps");
+    return rate.isString() ? Value(platform::portableDecimalText(rate.string())) : rate;
 }
 
 Value KBPSValueTransformer::transformedValue(const Value& value) const {

@@ -1,6 +1,7 @@
 // The value transformers of the profile settings panel: they turn the profile's option values into
-// the texts its pop-ups and fields show, and back. Frame rates get " fps", bitrates " Kbps", and the
-// stored word "keep origin" (keep the source's value) shows in the interface language.
+// the texts its pop-ups and fields show, and back. Frame rates get " fps" and the interface
+// language's decimal mark ("29,97 fps" in German, stored "29.97"), bitrates " Kbps", and the stored
+// word "keep origin" (keep the source's value) shows in the interface language.
 //
 // Each is registered under its class name by registerProfileValueTransformers(), which the panel
 // calls before it binds; bindings then find them by that name. A value of a kind a transformer
@@ -39,13 +40,15 @@ public:
     bool allowsReverseTransformation() const override { return true; }
 };
 
-// Arrays of frame rates: "keep origin" becomes its translation, any other element gets " fps".
+// Arrays of frame rates: "keep origin" becomes its translation, any other element gets " fps" (a
+// rate with decimals in the interface language's mark).
 class FPSValueTransformer : public ProfileListValueTransformer {
 public:
     platform::Value transformedValue(const platform::Value& value) const override;
 };
 
-// One frame rate, the same rule; the reverse takes the " fps" off again.
+// One frame rate, the same rule; the reverse takes the " fps" off again and gives the decimals
+// their point.
 class FPSStringValueTransformer : public ProfileTextValueTransformer {
 public:
     platform::Value transformedValue(const platform::Value& value) const override;

@@ -970,6 +970,15 @@ TEST_F(VideoEditorSheet, TheWatermarkNumbersMoveThePlacementWithinThePicture) {
              editor->watermarkLeftField->setStringValue("500");
              editor->watermarkLeftField->sendAction();
          }, Rect(250, 225, 150, 75), 100, 90, 60, 120.04f},
+        // Typed with either decimal mark, as German and French or English write it.
+        {"left 12,5 typed", [&] {
+             editor->watermarkLeftField->setStringValue("12,5");
+             editor->watermarkLeftField->sendAction();
+         }, Rect(31.25, 225, 150, 75), 100, 90, 147.5f, 120.04f},
+        {"left 20.5 typed", [&] {
+             editor->watermarkLeftField->setStringValue("20.5");
+             editor->watermarkLeftField->sendAction();
+         }, Rect(51.25, 225, 150, 75), 100, 90, 139.5f, 120.04f},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);

@@ -75,6 +75,30 @@ TEST(ProfileValueTransformers, ReverseGivesBackTheStoredValue) {
     EXPECT_EQ(kbps.reverseTransformedValue(Value("")), Value(""));
 }
 
+// Frame rates read as the interface language writes numbers, on any system, and the chosen rate is
+// stored as the profile lists it, so that the pop-up finds it among the offered rates.
+TEST(ProfileValueTransformers, FrameRatesShowTheInterfaceLanguagesMarkAndAreStoredWithThePoint) {
+    struct Case {
+        const char* language;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"en", "29.97", "29.97 fps"}, {"de", "29.97", "29,97 fps"}, {"fr", "23.976", "23,976 fps"},
+        {"de", "25", "25 fps"},       {"de", "59.94", "59,94 fps"},
+    };
+    FPSValueTransformer rates;
+    FPSStringValueTransformer rate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.stored);
+        LocalizedStrings::setPreferredLanguages({c.language});
+        EXPECT_EQ(rates.transformedValue(list({c.stored})), list({c.shown}));
+        EXPECT_EQ(rate.transformedValue(Value(c.stored)), Value(c.shown));
+        EXPECT_EQ(rate.reverseTransformedValue(Value(c.shown)), Value(c.stored));
+    }
+    LocalizedStrings::setPreferredLanguages({});
+}
+
 TEST(ProfileValueTransformers, SayWhatTheyProduceAndWhetherTheyGoBack) {
     const std::vector<std::pair<std::shared_ptr<ProfileValueTransformer>, bool>> transformers = {
         {std::make_shared<FPSValueTransformer>(), false},

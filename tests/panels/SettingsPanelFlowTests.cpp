@@ -5,6 +5,9 @@
 #include "PanelsTestSupport.h"
 #include "SettingsPanelSupport.h"
 #include "controls/NXCustomizeButton.h"
+#include "platform/kit/LocalizedStrings.h"
+#include "platform/kit/Panel.h"
+#include "platform/kit/PopUpButton.h"
 
 using settingstest::SettingsPanel;
 
@@ -20,7 +23,48 @@ std::shared_ptr<DNProfile> profileWithResolution(const std::string& resolution) 
     return settingstest::profileFromFile(file);
 }
 
+// The pop-up of the panel's content whose items end in " fps".
+std::shared_ptr<platform::PopUpButton> frameRatePopUp(const platform::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto popup = std::dynamic_pointer_cast<platform::PopUpButton>(subview)) {
+            for (const std::string& title : popup->itemTitles())
+                if (title.size() > 4 && title.compare(title.size() - 4, 4, " fps") == 0) return popup;
+        }
+        if (auto found = frameRatePopUp(*subview)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+// The rates read as the interface language writes numbers, on any system; the chosen one reaches
+// the entry as the profile lists it.
+TEST(ProfileSettingsFrameRate, PopUpShowsTheInterfaceLanguagesMarkAndTheEntryGetsThePoint) {
+    const struct {
+        const char* language;
+        const char* shown;
+    } cases[] = {{"en", "29.97 fps"}, {"de", "29,97 fps"}, {"fr", "29,97 fps"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::LocalizedStrings::setPreferredLanguages({c.language});
+        SettingsPanel s;
+        auto entry = settingstest::fileEntry(1920, 1080, 2, settingstest::profileFromFile());
+        s.open(entry);
+        const auto popup = frameRatePopUp(*s.panel().settingPanel->contentView());
+        ASSERT_NE(popup, nullptr);
+        const std::vector<std::string> titles = popup->itemTitles();
+        EXPECT_EQ(std::vector<std::string>(titles.begin() + 1, titles.end()),
+                  (std::vector<std::string>{"25 fps", c.shown}));
+        EXPECT_EQ(popup->titleOfSelectedItem(), "25 fps");
+
+        popup->selectItemWithTitle(c.shown);
+        popup->sendAction();
+        EXPECT_EQ(popup->titleOfSelectedItem(), c.shown);
+        s.panel().OKClick(nullptr);
+        EXPECT_EQ(entry->curProfileOfSelectTrack()->videoFrameRate()->currentValue(), std::string("29.97"));
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
+}
 
 TEST(ProfileSettingsResolution, ValueOutsideTheListOpensTheCustomFields) {
     SettingsPanel s;

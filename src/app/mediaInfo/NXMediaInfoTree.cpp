@@ -49,6 +49,14 @@ std::string kbps(double bitsPerSecond) {
     return fmt::format("{:.0f} Kbps", bitsPerSecond / 1000.0);
 }
 
+// A ratio as the file names it ("16:9", "2.40:1"), its decimals in the interface language's mark.
+std::string shownAspectRatio(const std::string& ratio) {
+    const std::size_t colon = ratio.find(':');
+    if (colon == std::string::npos) return platform::localizedDecimalText(ratio);
+    return platform::localizedDecimalText(ratio.substr(0, colon)) + ":" +
+           platform::localizedDecimalText(ratio.substr(colon + 1));
+}
+
 std::shared_ptr<NXObjKV> titleNode(const DNDVDTitle& title) {
     NXObjKV::Children facts;
     const auto& videos = title.videoTracks();
@@ -111,7 +119,7 @@ NXObjKV::Children NXMediaInfoTreeOfFile(const DNFileNode& file) {
                                 fact("Frame Size", DNFilledFormat(localizedString("%dx%d pixels"),
                                                                   {std::to_string(video->uprightWidth()),
                                                                    std::to_string(video->uprightHeight())})),
-                                fact("Aspect Ratio", video->uprightAspectRatio()),
+                                fact("Aspect Ratio", shownAspectRatio(video->uprightAspectRatio())),
                                 fact("Frame Rate", platform::localizedDecimal(video->fps(), 2) + " fps")}));
     }
     n = 0;

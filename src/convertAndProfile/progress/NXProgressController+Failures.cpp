@@ -16,8 +16,10 @@ constexpr std::size_t kMaximumListedItems = 20;
 
 std::string lineOf(const NXConvertFailedItem& item) {
     const std::string name = item.name.empty() ? platform::localizedString("Unnamed item") : item.name;
+    // A detail that is a number (how long a converted file lasts) takes the interface language's mark.
     return name + " — " +
-           DNFilledFormat(platform::localizedString(item.failure.reason), {item.failure.detail});
+           DNFilledFormat(platform::localizedString(item.failure.reason),
+                          {platform::localizedDecimalText(item.failure.detail)});
 }
 
 std::string failedItemsText(const std::vector<NXConvertFailedItem>& items) {

@@ -263,6 +263,48 @@ std::string localizedDecimal(double value, int fractionDigits) {
     return Locale::formattedDecimal(value, fractionDigits, languages.empty() ? "en" : languages.front());
 }
 
+namespace {
+
+// The value and the number of decimals of a plain number: an optional minus sign, digits and,
+// after one of the marks allowed, at least one more digit.
+struct PlainDecimal {
+    double value;
+    int fractionDigits;
+};
+
+std::optional<PlainDecimal> plainDecimal(const std::string& text, const std::string& marks) {
+    std::size_t i = !text.empty() && text.front() == '-' ? 1 : 0;
+    const std::size_t whole = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == whole) return std::nullopt;
+    int fractionDigits = 0;
+    if (i < text.size() && marks.find(text[i]) != std::string::npos) {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        fractionDigits = static_cast<int>(i - fraction);
+        if (fractionDigits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+    const std::optional<double> value = Locale::decimalFromString(text);
+    if (!value) return std::nullopt;
+    return PlainDecimal{*value, fractionDigits};
+}
+
+}  // namespace
+
+std::string localizedDecimalText(const std::string& portable) {
+    const std::optional<PlainDecimal> number = plainDecimal(portable, ".");
+    return number ? localizedDecimal(number->value, number->fractionDigits) : portable;
+}
+
+std::string portableDecimalText(const std::string& shown) {
+    const std::optional<PlainDecimal> number = plainDecimal(shown, ".,");
+    if (!number) return shown;
+    std::string portable = shown;
+    std::replace(portable.begin(), portable.end(), ',', '.');
+    return portable;
+}
+
 void LocalizedStrings::resetCache() {
     std::lock_guard lock(cache().mutex);
     cache().tables.clear();

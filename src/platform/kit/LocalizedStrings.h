@@ -47,4 +47,12 @@ inline std::string localizedString(const std::string& key) {
 // "2,0" in German and French. What people type back is read with Locale::decimalFromString.
 std::string localizedDecimal(double value, int fractionDigits);
 
+// A number as the program, its engines and its files write it ("29.97", "2.40") as the interface
+// language writes it, with the decimals it has: "29,97" in German. A text that is not such a plain
+// number (a word, a ratio, a number with grouping or a comma) is shown as it is.
+std::string localizedDecimalText(const std::string& portable);
+// The reverse, for what localizedDecimalText showed or a person typed: "29,97" and "29.97" both
+// give "29.97", with the decimals as written. A text that is not a plain number is left as it is.
+std::string portableDecimalText(const std::string& shown);
+
 }  // namespace platform

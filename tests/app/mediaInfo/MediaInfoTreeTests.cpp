@@ -149,23 +149,33 @@ TEST(MediaInfoTree, AFrameTurnedAQuarterIsGivenAsItIsShown) {
     }
 }
 
-// The words the tree adds to what the file says are in the interface language.
+// The words the tree adds to what the file says, and the numbers with decimals, are in the
+// interface language.
 TEST(MediaInfoTree, ItsOwnWordsAreInTheInterfaceLanguage) {
     DNFileNode file;
-    file.setVideoTracks({video(1500000, 1920, 1080)});
+    auto wide = video(1500000, 1920, 800);
+    wide->setAspectRatio("2.40:1");
+    file.setVideoTracks({wide});
     file.setAudioTracks({audio("", 2, 128000)});
     const struct {
         const char* language;
         const char* frameSize;
+        const char* aspect;
+        const char* rate;
         const char* language_;
-    } cases[] = {{"en", "  Frame Size = 1920x1080 pixels", "  Language = Unknown"},
-                 {"de", "  Bildgröße = 1920x1080 Pixel", "  Sprache = Unbekannt"},
-                 {"ja", "  フレームサイズ = 1920x1080 ピクセル", "  言語 = 不明"}};
+    } cases[] = {{"en", "  Frame Size = 1920x800 pixels", "2.40:1", "29.97 fps", "  Language = Unknown"},
+                 {"de", "  Bildgröße = 1920x800 Pixel", "2,40:1", "29,97 fps", "  Sprache = Unbekannt"},
+                 {"fr", "  Taille d'image = 1920x800 pixels", "2,40:1", "29,97 fps", "  Langue = Inconnu"},
+                 {"ja", "  フレームサイズ = 1920x800 ピクセル", "2.40:1", "29.97 fps", "  言語 = 不明"}};
+    const auto valueOf = [](const std::string& line) { return line.substr(line.find(" = ") + 3); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         platform::LocalizedStrings::setPreferredLanguages({c.language});
         const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(file));
+        ASSERT_GE(lines.size(), 11u);
         EXPECT_EQ(lines[8], c.frameSize);
+        EXPECT_EQ(valueOf(lines[9]), c.aspect);
+        EXPECT_EQ(valueOf(lines[10]), c.rate);
         EXPECT_EQ(lines.back(), c.language_);
     }
     platform::LocalizedStrings::setPreferredLanguages({});

@@ -610,6 +610,35 @@ TEST_F(ProgressSheetTest, ListsTheFailedItemsOfTheBatchInOneAlertWithAtMostTwent
               std::vector<std::string>(20, "late.mp4 — The source file is gone."));
 }
 
+// A length in the alert is written as the interface language writes numbers, whatever the system's.
+TEST_F(ProgressSheetTest, TheLengthOfAFailedOutputIsWrittenInTheInterfaceLanguage) {
+    const struct {
+        const char* language;
+        const char* line;
+    } cases[] = {
+        {"en", "clip.mp4 — The converted file lasts 1.5 seconds, which is not the length of the source or "
+               "its trim."},
+        {"de", "clip.mp4 — Die konvertierte Datei dauert 1,5 Sekunden; das ist nicht die Länge der "
+               "Quelle oder ihres Zuschnitts."},
+        {"fr", "clip.mp4 — Le fichier converti dure 1,5 secondes, ce qui n'est pas la durée de la "
+               "source ni de son découpage."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        platform::LocalizedStrings::setPreferredLanguages({c.language});
+        ScriptedBatch batch;
+        batch.showOn(*sheet, window);
+        sheet->addFailedItem({"clip.mp4", {DNFailureOutputLength, "1.5"}});
+        batch.finish();
+        const std::size_t before = alerts->shown.size();
+        const bool alerted = runUntil([&] { return alerts->shown.size() > before; });
+        EXPECT_TRUE(alerted) << "no alert after the batch";
+        if (alerted)
+            EXPECT_EQ(linesOf(alerts->shown.back().informativeText), std::vector<std::string>{c.line});
+    }
+    platform::LocalizedStrings::setPreferredLanguages({});
+}
+
 struct EndActionCase {
     const char* name;
     bool shutdown;

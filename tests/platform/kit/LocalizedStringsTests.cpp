@@ -68,4 +68,34 @@ TEST(KitLocalizedStrings, LooksUpThePreferredLanguagesAndFallsBackToTheKey) {
     LocalizedStrings::resetCache();
 }
 
+// Numbers that come from files and engines ("29.97") are shown with the interface language's mark
+// and the decimals they have, and what was shown goes back to the point; words, ratios and numbers
+// with grouping or a sign the program never writes pass unchanged both ways.
+TEST(KitLocalizedStrings, DecimalTextsFollowTheInterfaceLanguageAndGoBackToThePoint) {
+    struct Row {
+        const char* language;
+        const char* portable;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"en", "29.97", "29.97"},  {"de", "29.97", "29,97"},     {"fr", "23.976", "23,976"},
+        {"de", "25", "25"},        {"de", "2.40", "2,40"},       {"de", "-0.5", "-0,5"},
+        {"ja", "29.97", "29.97"},  {"de", "keep origin", "keep origin"},
+        {"de", "16:9", "16:9"},    {"de", "29.", "29."},
+        {"de", ".5", ".5"},        {"de", "1.2.3", "1.2.3"},     {"de", "", ""},
+        {"de", " 25.5", " 25.5"},  {"de", "+2.5", "+2.5"},       {"de", "2.5 s", "2.5 s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.language) + " \"" + row.portable + "\"");
+        LocalizedStrings::setPreferredLanguages({row.language});
+        EXPECT_EQ(localizedDecimalText(row.portable), row.shown);
+        EXPECT_EQ(portableDecimalText(row.shown), row.portable);
+    }
+    // A comma is no mark of the program's own numbers; typed, either mark reads back as the point.
+    EXPECT_EQ(localizedDecimalText("1,500"), "1,500");
+    LocalizedStrings::setPreferredLanguages({"en"});
+    EXPECT_EQ(portableDecimalText("29,97"), "29.97");
+    LocalizedStrings::setPreferredLanguages({});
+}
+
 }  // namespace
