@@ -1,5 +1,6 @@
 #include "Utilities/DNLanguageNames.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "Utilities/DNLanguageTables.h"
@@ -23,6 +24,13 @@ const char* search(const DNLanguageRow* rows, std::size_t count, const char* key
     return nullptr;
 }
 
+// The position of the first row of a name; `count` when none has it.
+std::size_t rowNamed(const DNLanguageRow* rows, std::size_t count, const char* name) {
+    std::size_t i = 0;
+    while (i < count && std::strcmp(rows[i].name, name) != 0) ++i;
+    return i;
+}
+
 }  // namespace
 
 const char* DNLanguageNameForCode(const char* code) {
@@ -41,4 +49,15 @@ const char* DNLanguageNameForCode(const char* code) {
         default:
             return nullptr;
     }
+}
+
+std::string DNLanguageCodeForName(const std::string& name) {
+    const std::size_t two = rowNamed(kDNTwoLetterLanguages, kDNTwoLetterLanguageCount, name.c_str());
+    if (two < kDNTwoLetterLanguageCount) {
+        std::string code = kDNTwoLetterLanguages[two].code;
+        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return code;
+    }
+    const std::size_t three = rowNamed(kDNThreeLetterLanguages, kDNThreeLetterLanguageCount, name.c_str());
+    return three < kDNThreeLetterLanguageCount ? kDNThreeLetterLanguages[three].code : std::string();
 }

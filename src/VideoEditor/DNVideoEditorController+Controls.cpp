@@ -69,7 +69,7 @@ void DNVideoEditorController::refreshControls() {
     subtitlePathField->setStringValue(extraSRTFilePath());
     subtitlePathField->setToolTip(extraSRTFilePath());
     subtitlePositionPopUp->selectItemWithTitle(subtitlePosition());
-    subtitleLanguagePopUp->selectItemAtIndex(indexOfCurLanguage());
+    showSubtitleLanguage();
     const bool subtitles = enableVideoSubtitle();
     for (const auto& control : std::initializer_list<std::shared_ptr<platform::Control>>{
              subtitleModePopUp, subtitlePositionPopUp, chooseSubtitleButton})

@@ -41,6 +41,11 @@ bool isSubtitleFile(const std::string& path) {
     return counts && counts->subtitleStreams > 0 && counts->videoStreams == 0 && counts->audioStreams == 0;
 }
 
+// A stream's language as the stream menu and the list rows name it.
+std::string streamLanguageName(const std::string& language) {
+    return language.empty() ? "undef" : DNShownLanguageName(language);
+}
+
 }  // namespace
 
 // --- general
@@ -182,9 +187,8 @@ std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
     // the entries that are no stream of the source are translated.
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i < languages.size()) {
-            const std::string language = languages[i].empty() ? "undef" : DNShownLanguageName(languages[i]);
-            names[i] =
-                DNFilledFormat(platform::localizedString("Track%d [%@]"), {std::to_string(i + 1), language});
+            names[i] = DNFilledFormat(platform::localizedString("Track%d [%@]"),
+                                      {std::to_string(i + 1), streamLanguageName(languages[i])});
         } else if (names[i] == "No Subtitle") {
             names[i] = platform::localizedString("No Subtitle");
         } else if (names[i] == "Forced Subtitle") {
@@ -192,6 +196,28 @@ std::vector<std::string> DNVideoEditorController::innerSubtitile() const {
         }
     }
     return names;
+}
+
+std::string DNVideoEditorController::innerSubtitleLanguage() const {
+    if (!edit()) return {};
+    const std::vector<std::string> languages = edit()->innerSubtitleLanguages();
+    const std::size_t chosen = std::size_t(std::max(0, innerSubtitleSelectIndex()));
+    return chosen < languages.size() ? streamLanguageName(languages[chosen]) : std::string();
+}
+
+void DNVideoEditorController::showSubtitleLanguage() {
+    const bool stream = subtitleMode() == 0;
+    std::vector<std::string> titles;
+    if (stream) {
+        titles.push_back(innerSubtitleLanguage());
+    } else {
+        for (const auto& language : extSubtitleLanguageDics()) titles.push_back(language.languageName);
+    }
+    if (subtitleLanguagePopUp->itemTitles() != titles) {
+        subtitleLanguagePopUp->removeAllItems();
+        subtitleLanguagePopUp->addItemsWithTitles(titles);
+    }
+    subtitleLanguagePopUp->selectItemAtIndex(stream ? 0 : indexOfCurLanguage());
 }
 
 std::string DNVideoEditorController::extraSRTFilePath() const { return edit() ? edit()->extraSubtitlePath() : std::string(); }

@@ -158,6 +158,9 @@ public:
     int innerSubtitleSelectIndex() const { return indexOfInnerSubtitle_; }
     void setInnerSubtitleSelectIndex(int index);
     std::vector<std::string> innerSubtitile() const;
+    // The language of the source's stream chosen in innerSubtitile(), named as that menu names it;
+    // empty when the source has no stream.
+    std::string innerSubtitleLanguage() const;
     std::string extraSRTFilePath() const;
     // A readable subtitle file becomes the node's external subtitle and the subtitle choice; any
     // other file is named in a message and changes nothing.
@@ -344,6 +347,9 @@ private:
     void showTrimLength(int seconds);
     // The place of the node's subtitle language in extSubtitleLanguageDics().
     int indexOfCurLanguage() const;
+    // The language field: with a stream of the source as the subtitle, that stream's language
+    // alone (greyed); with a file, the languages a file can be marked with, the node's chosen.
+    void showSubtitleLanguage();
     void refreshPlayButton();
     // The position, the time left and the slider's playhead as the player stands.
     void showPlaybackPosition();

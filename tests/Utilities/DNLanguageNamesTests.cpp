@@ -82,6 +82,9 @@ TEST(DNLanguageNameForCode, AnswersTheListedCases) {
     };
     for (const Case& c : cases) EXPECT_EQ(nameOf(c.code), c.name) << "code \"" << c.code << "\"";
     EXPECT_EQ(DNLanguageNameForCode(nullptr), nullptr);
+    EXPECT_EQ(DNLanguageCodeForName("Polish"), "pl");
+    EXPECT_EQ(DNLanguageCodeForName("Cebuano"), "ceb");
+    EXPECT_EQ(DNLanguageCodeForName("Polnisch"), "");
 }
 
 void expectSearchableTable(const DNLanguageRow* rows, std::size_t count, std::size_t codeLength, bool upper) {
@@ -93,8 +96,10 @@ void expectSearchableTable(const DNLanguageRow* rows, std::size_t count, std::si
         if (i > 0) {
             EXPECT_LT(std::strcmp(rows[i - 1].code, rows[i].code), 0) << "after " << rows[i - 1].code;
         }
-        // The bisection must find every row of the table.
+        // The bisection must find every row of the table, and the name must lead back to a code
+        // of that name.
         EXPECT_EQ(DNLanguageNameForCode(rows[i].code), rows[i].name);
+        EXPECT_STREQ(DNLanguageNameForCode(DNLanguageCodeForName(rows[i].name).c_str()), rows[i].name);
     }
 }
 

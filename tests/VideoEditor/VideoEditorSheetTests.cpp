@@ -1194,25 +1194,53 @@ TEST_F(VideoEditorSheet, ASubtitleFileOfAFileEntryShowsOneLanguageInTheEditorThe
 }
 
 // The editor's menu of the source's own subtitle streams titles each as the list row does, the
-// language named in the interface's language (the fixture's stream is tagged "ger").
+// language named in the interface's language whatever it is (the fixtures' streams are tagged
+// "ger", and "chi", "dut", "cze" and "pol"); the greyed language field names the stream chosen.
 TEST_F(VideoEditorSheet, TheSourcesSubtitleStreamsAreTitledAsTheRowTitlesThem) {
     vantrel::testing::runFixtureScript(MODEL_FIXTURE_SCRIPT, std::string("'") + MODEL_FIXTURE_DIR + "'");
-    const auto node = DNFileNode::fileNodeWithFile(std::string(MODEL_FIXTURE_DIR) + "/two-audio.mkv", false);
-    ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->subtitleTracks().size(), 1u);
+    const auto german = DNFileNode::fileNodeWithFile(std::string(MODEL_FIXTURE_DIR) + "/two-audio.mkv", false);
+    const auto more = DNFileNode::fileNodeWithFile(std::string(MODEL_FIXTURE_DIR) + "/more-languages.mkv", false);
+    ASSERT_NE(german, nullptr);
+    ASSERT_NE(more, nullptr);
+    ASSERT_EQ(german->subtitleTracks().size(), 1u);
+    ASSERT_EQ(more->subtitleTracks().size(), 4u);
+    using Titles = std::vector<std::string>;
     const struct {
         const char* interface;
-        const char* title;
-    } cases[] = {{"en", "Track1 [German]"}, {"de", "Spur 1 [Deutsch]"}, {"fr", "Piste 1 [Allemand]"}};
+        Titles german, more;
+    } cases[] = {
+        {"en", {"Track1 [German]"}, {"Track1 [Chinese]", "Track2 [Dutch]", "Track3 [Czech]", "Track4 [Polish]"}},
+        {"de",
+         {"Spur 1 [Deutsch]"},
+         {"Spur 1 [Chinesisch]", "Spur 2 [Niederländisch]", "Spur 3 [Tschechisch]", "Spur 4 [Polnisch]"}},
+        {"fr",
+         {"Piste 1 [Allemand]"},
+         {"Piste 1 [Chinois]", "Piste 2 [Néerlandais]", "Piste 3 [Tchèque]", "Piste 4 [Polonais]"}},
+    };
+    const auto bracketed = [](const std::string& title) {
+        const auto open = title.find('[');
+        return open == std::string::npos ? title : title.substr(open + 1, title.size() - open - 2);
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.interface);
         platform::LocalizedStrings::setPreferredLanguages({c.interface});
-        open(node, DNVideoEditorTabIndexSubtitle);
-        EXPECT_EQ(editor->innerSubtitlePopUp->itemTitles(), std::vector<std::string>{c.title});
-        const auto row = DNRootCell::cellNormal();
-        row->setData(node);
-        EXPECT_EQ(row->subtitleTracks()->itemTitleAtIndex(0), c.title);
-        editor->onEditorDone(nullptr);
+        for (const auto& [node, titles] : {std::pair{german, c.german}, std::pair{more, c.more}}) {
+            SCOPED_TRACE(std::string(c.interface) + ": " + node->path());
+            open(node, DNVideoEditorTabIndexSubtitle);
+            EXPECT_EQ(editor->innerSubtitlePopUp->itemTitles(), titles);
+            const auto row = DNRootCell::cellNormal();
+            row->setData(node);
+            editor->subtitleSwitch->setState(1);
+            editor->subtitleSwitch->sendAction();
+            for (std::size_t i = 0; i < titles.size(); ++i) {
+                EXPECT_EQ(row->subtitleTracks()->itemTitleAtIndex(int(i)), titles[i]);
+                editor->innerSubtitlePopUp->selectItemAtIndex(int(i));
+                editor->innerSubtitlePopUp->sendAction();
+                EXPECT_EQ(editor->subtitleLanguagePopUp->titleOfSelectedItem(), bracketed(titles[i]))
+                    << "the language field after choosing " << titles[i];
+                EXPECT_FALSE(editor->subtitleLanguagePopUp->isEnabled());
+            }
+            editor->onEditorDone(nullptr);
+        }
     }
     platform::LocalizedStrings::setPreferredLanguages({});
 }

@@ -3,7 +3,9 @@
 // a disc's streams, and each way a file or a disc writes a language (codes and English names).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DVDRowTestSupport.h"
@@ -21,20 +23,22 @@ namespace {
 
 // The interface speaks the language for the scope's length.
 struct InterfaceLanguage {
-    explicit InterfaceLanguage(const std::string& language) {
-        LocalizedStrings::setPreferredLanguages({language});
+    explicit InterfaceLanguage(const std::string& language) : InterfaceLanguage(std::vector{language}) {}
+    explicit InterfaceLanguage(std::vector<std::string> languages) {
+        LocalizedStrings::setPreferredLanguages(std::move(languages));
     }
     ~InterfaceLanguage() { LocalizedStrings::setPreferredLanguages({}); }
 };
 
-// The language names of the tables, by interface language.
+// Language names by interface language: the subtitle-file list's and others beyond it.
 struct Names {
-    std::string interface, english, french, german;
+    std::string interface, english, french, german, japanese, polish, chinese, dutch, czech;
 };
 const Names kNames[] = {
-    {"en", "English", "French", "German"},
-    {"de", "Englisch", "Französisch", "Deutsch"},
-    {"fr", "Anglais", "Français", "Allemand"},
+    {"en", "English", "French", "German", "Japanese", "Polish", "Chinese", "Dutch", "Czech"},
+    {"de", "Englisch", "Französisch", "Deutsch", "Japanisch", "Polnisch", "Chinesisch", "Niederländisch",
+     "Tschechisch"},
+    {"fr", "Anglais", "Français", "Allemand", "Japonais", "Polonais", "Chinois", "Néerlandais", "Tchèque"},
 };
 
 // What a pop-up's items name between brackets, in order; "-" for an item without brackets.
@@ -58,22 +62,23 @@ std::shared_ptr<DNRootCell> rowFor(const std::shared_ptr<DNFileNode>& node) {
     return row;
 }
 
-// The fixture's Matroska file: an English and a French sound track, a German text subtitle, each
-// tagged with its three-letter code.
-std::string twoLanguageFile() {
+// A Matroska file of the fixtures: "two-audio.mkv" has an English and a French sound track and a
+// German text subtitle; "more-languages.mkv" a Japanese sound track and Chinese, Dutch, Czech and
+// Polish subtitles; each tagged with its three-letter code.
+std::string fixtureFile(const std::string& name) {
     static const bool made = [] {
         vantrel::testing::runFixtureScript(GROUP_FIXTURE_SCRIPT, std::string("'") + GROUP_FIXTURE_DIR + "'");
         return true;
     }();
     (void)made;
-    return std::string(GROUP_FIXTURE_DIR) + "/two-audio.mkv";
+    return std::string(GROUP_FIXTURE_DIR) + "/" + name;
 }
 
 }  // namespace
 
 // The file's own streams and a subtitle file given German name each language alike.
 TEST(TrackLanguageNames, ARealFilesStreamsAreNamedAsASubtitleFileOfTheirLanguage) {
-    const auto node = DNFileNode::fileNodeWithFile(twoLanguageFile(), false);
+    const auto node = DNFileNode::fileNodeWithFile(fixtureFile("two-audio.mkv"), false);
     ASSERT_TRUE(node);
     ASSERT_EQ(node->audioTracks().size(), 2u);
     ASSERT_EQ(node->subtitleTracks().size(), 1u);
@@ -97,45 +102,110 @@ TEST(TrackLanguageNames, ARealFilesStreamsAreNamedAsASubtitleFileOfTheirLanguage
     }
 }
 
-// However the inspection or the disc gives the language, the row names it as the tables do; what
-// is no known code stays as it is.
+// Streams in languages the subtitle-file list lacks are named in the interface's language too.
+TEST(TrackLanguageNames, ARealFilesStreamsInEveryLanguageAreNamedInTheInterfacesLanguage) {
+    const auto node = DNFileNode::fileNodeWithFile(fixtureFile("more-languages.mkv"), false);
+    ASSERT_TRUE(node);
+    for (const Names& names : kNames) {
+        SCOPED_TRACE("interface in " + names.interface);
+        InterfaceLanguage speaking(names.interface);
+        const auto row = rowFor(node);
+        EXPECT_EQ(bracketed(*row->audioTracks()), std::vector<std::string>{names.japanese});
+        const auto shown = bracketed(*row->subtitleTracks());
+        const std::vector<std::string> streams{names.chinese, names.dutch, names.czech, names.polish};
+        EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + std::min(shown.size(), streams.size())),
+                  streams);
+    }
+}
+
+// However the inspection or the disc gives the language, the row names it in the interface's
+// language; a language the locale data lacks keeps its English name, and what is no known code or
+// name stays as it is.
 TEST(TrackLanguageNames, EveryWayOfWritingALanguageGivesOneName) {
-    const struct {
+    struct Case {
         const char* given;
         const char* german;  // as named with the interface in German
-    } cases[] = {
-        {"English", "Englisch"},
-        {"en", "Englisch"},
-        {"eng", "Englisch"},
-        {"en-US", "Englisch"},
-        {"German", "Deutsch"},
-        {"de", "Deutsch"},
-        {"ger", "Deutsch"},
-        {"deu", "Deutsch"},
-        {"French", "Französisch"},
-        {"fr", "Französisch"},
-        {"fre", "Französisch"},
-        {"fra", "Französisch"},
-        {"ita", "Italienisch"},
-        {"spa", "Spanisch"},
-        {"por", "Portugiesisch"},
-        {"zh-Hans", "Chinesisch (vereinfacht)"},
-        // Names the tables lack stay English; a name is never read as a code.
-        {"jpn", "Japanese"},
-        {"Ewe", "Ewe"},
-        {"Deutsch", "Deutsch"},
-        {"qaa", "qaa"},
-        {"??", "??"},
+        const char* french;  // and in French
     };
-    InterfaceLanguage speaking("de");
+    const Case cases[] = {
+        {"English", "Englisch", "Anglais"},
+        {"en", "Englisch", "Anglais"},
+        {"eng", "Englisch", "Anglais"},
+        {"en-US", "Englisch", "Anglais"},
+        {"German", "Deutsch", "Allemand"},
+        {"de", "Deutsch", "Allemand"},
+        {"ger", "Deutsch", "Allemand"},
+        {"deu", "Deutsch", "Allemand"},
+        {"French", "Französisch", "Français"},
+        {"fr", "Französisch", "Français"},
+        {"fre", "Französisch", "Français"},
+        {"fra", "Französisch", "Français"},
+        {"ita", "Italienisch", "Italien"},
+        {"spa", "Spanisch", "Espagnol"},
+        {"por", "Portugiesisch", "Portugais"},
+        {"pt-BR", "Portugiesisch", "Portugais"},
+        {"zh-Hans", "Chinesisch (vereinfacht)", "Chinois (simplifié)"},
+        // Beyond the subtitle-file list: codes of two letters, bibliographic and terminology codes
+        // of three, and the English names of the inspection and of discs.
+        {"ja", "Japanisch", "Japonais"},
+        {"jpn", "Japanisch", "Japonais"},
+        {"Japanese", "Japanisch", "Japonais"},
+        {"pl", "Polnisch", "Polonais"},
+        {"pol", "Polnisch", "Polonais"},
+        {"Polish", "Polnisch", "Polonais"},
+        {"chi", "Chinesisch", "Chinois"},
+        {"zho", "Chinesisch", "Chinois"},
+        {"Chinese", "Chinesisch", "Chinois"},
+        {"dut", "Niederländisch", "Néerlandais"},
+        {"nld", "Niederländisch", "Néerlandais"},
+        {"Dutch", "Niederländisch", "Néerlandais"},
+        {"cze", "Tschechisch", "Tchèque"},
+        {"ces", "Tschechisch", "Tchèque"},
+        {"Czech", "Tschechisch", "Tchèque"},
+        {"gre", "Griechisch", "Grec"},
+        {"Greek", "Griechisch", "Grec"},
+        {"Modern Greek", "Griechisch", "Grec"},
+        {"Norwegian Bokmal", "Norwegisch (Bokmål)", "Norvégien bokmål"},
+        {"Cantonese", "Kantonesisch", "Cantonais"},
+        {"Ewe", "Ewe", "Éwé"},
+        // A disc's old names and codes.
+        {"Byelorussian", "Belarussisch", "Biélorusse"},
+        {"iw", "Hebräisch", "Hébreu"},
+        // A group without a name of its own in the locale data keeps its English one.
+        {"afa", "Afro-Asiatic", "Afro-Asiatic"},
+        {"Deutsch", "Deutsch", "Deutsch"},
+        {"qaa", "qaa", "qaa"},
+        {"??", "??", "??"},
+    };
+    for (const auto& [interface, column] : {std::pair{"de", &Case::german}, std::pair{"fr", &Case::french}}) {
+        InterfaceLanguage speaking(interface);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.given) + " with the interface in " + interface);
+            const char* expected = c.*column;
+            const auto node = medialisttest::clipNode({medialisttest::audioTrack(c.given)},
+                                                      {medialisttest::subtitleTrack(c.given)});
+            const auto row = rowFor(node);
+            EXPECT_EQ(bracketed(*row->audioTracks()), std::vector<std::string>{expected});
+            const auto shown = bracketed(*row->subtitleTracks());
+            EXPECT_EQ(shown.empty() ? "(no item)" : shown[0], expected);
+        }
+    }
+}
+
+// A language the program's texts lack leaves the interface in the next one that has them, and the
+// tracks' languages are named in that one.
+TEST(TrackLanguageNames, TheNamesAreInTheLanguageTheInterfaceIsShownIn) {
+    const struct {
+        std::vector<std::string> preferred;
+        std::vector<std::string> names;  // of a Japanese and an English sound track
+    } cases[] = {{{"pl", "de"}, {"Japanisch", "Englisch"}}, {{"pl"}, {"Japanese", "English"}},
+                 {{"en", "fr"}, {"Japanese", "English"}}, {{"fr", "de"}, {"Japonais", "Anglais"}}};
+    const auto node =
+        medialisttest::clipNode({medialisttest::audioTrack("jpn"), medialisttest::audioTrack("English")}, {});
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.given);
-        const auto node = medialisttest::clipNode({medialisttest::audioTrack(c.given)},
-                                                  {medialisttest::subtitleTrack(c.given)});
-        const auto row = rowFor(node);
-        EXPECT_EQ(bracketed(*row->audioTracks()), std::vector<std::string>{c.german});
-        const auto shown = bracketed(*row->subtitleTracks());
-        EXPECT_EQ(shown.empty() ? "(no item)" : shown[0], c.german);
+        SCOPED_TRACE("first preferred " + c.preferred[0]);
+        InterfaceLanguage speaking(c.preferred);
+        EXPECT_EQ(bracketed(*rowFor(node)->audioTracks()), c.names);
     }
 }
 
@@ -144,16 +214,15 @@ TEST(TrackLanguageNames, ADiscsStreamsAreNamedInTheInterfacesLanguage) {
     for (const Names& names : kNames) {
         SCOPED_TRACE("interface in " + names.interface);
         InterfaceLanguage speaking(names.interface);
-        const auto shown = dvdrowtest::title(
-            1, 100, {720, 576}, {16, 9}, {{"ac3", "English", 6}, {"lpcm", "??", 2}}, {"French", "German"});
+        const auto shown = dvdrowtest::title(1, 100, {720, 576}, {16, 9},
+                                             {{"ac3", "English", 6}, {"ac3", "Japanese", 6}, {"lpcm", "??", 2}},
+                                             {"French", "German", "Polish", "Dutch"});
         const auto row = dvdrowtest::rowFor(shown);
-        EXPECT_EQ(bracketed(*row->audioTracks()), (std::vector<std::string>{names.english, "??"}));
+        EXPECT_EQ(bracketed(*row->audioTracks()), (std::vector<std::string>{names.english, names.japanese, "??"}));
         const auto subtitles = bracketed(*row->subtitleTracks());
-        if (subtitles.size() < 2) {
-            ADD_FAILURE() << "two subtitle choices are not listed";
-            continue;
-        }
-        EXPECT_EQ(subtitles[0], names.french);
-        EXPECT_EQ(subtitles[1], names.german);
+        const std::vector<std::string> streams{names.french, names.german, names.polish, names.dutch};
+        EXPECT_EQ(std::vector<std::string>(subtitles.begin(),
+                                           subtitles.begin() + std::min(subtitles.size(), streams.size())),
+                  streams);
     }
 }

@@ -1,7 +1,9 @@
 #include "platform/foundation/Locale.h"
 
 #include <unicode/dcfmtsym.h>
+#include <unicode/locdspnm.h>
 #include <unicode/locid.h>
+#include <unicode/uloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,9 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -99,6 +103,24 @@ std::string_view singleLocale() {
         if (!value.empty()) return value;
     }
     return {};
+}
+
+// The name of a language code in a language, as a menu item; empty where the data has none.
+// A code of letters only: ICU reads anything else as a tag with more parts.
+std::string displayedLanguage(const std::string& code, const std::string& inLanguage) {
+    if (code.empty() || !allOf(code, isalpha)) return {};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(inLanguage, status);
+    if (U_FAILURE(status)) return {};
+    UDisplayContext contexts[] = {UDISPCTX_CAPITALIZATION_FOR_UI_LIST_OR_MENU, UDISPCTX_NO_SUBSTITUTE};
+    const std::unique_ptr<icu::LocaleDisplayNames> names(
+        icu::LocaleDisplayNames::createInstance(locale, contexts, 2));
+    if (!names) return {};
+    icu::UnicodeString name;
+    names->languageDisplayName(code.c_str(), name);
+    std::string text;
+    name.toUTF8String(text);
+    return text;
 }
 
 }  // namespace
@@ -188,6 +210,27 @@ std::optional<double> Locale::decimalFromString(const std::string& text) {
     const auto [stop, error] = std::from_chars(begin, end, value, std::chars_format::fixed);
     if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+std::string Locale::languageName(const std::string& code, const std::string& inLanguage) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> known;
+    std::lock_guard lock(mutex);
+    const auto key = std::make_pair(code, inLanguage);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+    return known.emplace(key, displayedLanguage(code, inLanguage)).first->second;
+}
+
+std::string Locale::languageCodeOfEnglishName(const std::string& name) {
+    static const std::map<std::string, std::string> codes = [] {
+        std::map<std::string, std::string> byName;
+        for (const char* const* code = uloc_getISOLanguages(); code && *code; ++code)
+            byName.emplace(displayedLanguage(*code, "en"), *code);  // the first code of a name stays
+        byName.erase("");
+        return byName;
+    }();
+    const auto it = codes.find(name);
+    return it == codes.end() ? std::string() : it->second;
 }
 
 void Locale::keepProgramNumbersPortable() {

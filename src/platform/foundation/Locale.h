@@ -28,6 +28,15 @@ public:
     // that is no plain finite number (several marks, grouping, letters, an exponent) is nothing.
     static std::optional<double> decimalFromString(const std::string& text);
 
+    // Language names, from the system's locale data. The name of a language code, two or three
+    // letters ("pl", "pol", "ger", "deu", "iw"), in a language of the resource folders' spelling,
+    // capitalised as a menu item names it ("Japonais" in French); empty for a code the data does
+    // not name ("qaa").
+    static std::string languageName(const std::string& code, const std::string& inLanguage);
+    // The code of a language by the English name the locale data gives it ("Cantonese" is "yue");
+    // empty when no language is so named.
+    static std::string languageCodeOfEnglishName(const std::string& name);
+
     // Numbers that pass between this program, its engines and their files (arguments, commands,
     // filter graphs, probe output, manifests, settings) go through the C library's conversions,
     // which follow the numeric category of the C locale. The application objects take the

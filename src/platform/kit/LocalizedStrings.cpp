@@ -215,6 +215,22 @@ std::shared_ptr<const StringsTable> tableAt(const std::string& path) {
     return c.tables.emplace(path, std::move(table)).first->second;
 }
 
+bool isEnglish(const std::string& language) {
+    return language == "en" || language.rfind("en-", 0) == 0;
+}
+
+// Where a language's table may be: its own folder, then its base language's ("pt" for "pt-BR").
+std::vector<std::string> tablePaths(const std::string& language, const std::string& table, const Bundle& bundle) {
+    namespace fs = std::filesystem;
+    const fs::path resources = bundle.resourcePath();
+    std::vector<std::string> folders{language};
+    if (auto dash = language.find('-'); dash != std::string::npos) folders.push_back(language.substr(0, dash));
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders)
+        paths.push_back((resources / (folder + ".lproj") / (table + ".strings")).string());
+    return paths;
+}
+
 }  // namespace
 
 StringsTable LocalizedStrings::parse(const std::string& bytes) {
@@ -227,22 +243,32 @@ std::string LocalizedStrings::localizedString(const std::string& key, const std:
 
 std::string LocalizedStrings::localizedString(const std::string& key, const std::string& table,
                                               const Bundle& bundle) {
-    namespace fs = std::filesystem;
-    const fs::path resources = bundle.resourcePath();
     std::vector<std::string> tried;
     for (const std::string& language : preferredLanguages()) {
-        std::vector<std::string> candidates{language};
-        if (auto dash = language.find('-'); dash != std::string::npos)
-            candidates.push_back(language.substr(0, dash));
-        for (const std::string& folder : candidates) {
-            const std::string path = (resources / (folder + ".lproj") / (table + ".strings")).string();
+        for (const std::string& path : tablePaths(language, table, bundle)) {
             if (std::find(tried.begin(), tried.end(), path) != tried.end()) continue;
             tried.push_back(path);
             auto strings = tableAt(path);
             if (auto it = strings->entries.find(key); it != strings->entries.end()) return it->second;
         }
+        // The keys are the English texts: a person who put English before other languages reads
+        // English, not the next language's texts.
+        if (isEnglish(language)) break;
     }
     return key;
+}
+
+std::string LocalizedStrings::interfaceLanguage() {
+    return interfaceLanguage(Bundle::main());
+}
+
+std::string LocalizedStrings::interfaceLanguage(const Bundle& bundle) {
+    for (const std::string& language : preferredLanguages()) {
+        if (isEnglish(language)) break;
+        for (const std::string& path : tablePaths(language, "Localizable", bundle))
+            if (!tableAt(path)->entries.empty()) return language;
+    }
+    return "en";
 }
 
 void LocalizedStrings::setPreferredLanguages(std::vector<std::string> languages) {

@@ -33,6 +33,10 @@ public:
     // program; an empty list returns to the environment's.
     static void setPreferredLanguages(std::vector<std::string> languages);
     static std::vector<std::string> preferredLanguages();
+    // The language the bundle's texts are shown in (the main bundle's when none is given): the first preferred language that has
+    // a Localizable table ("de", "pt-PT"), or "en" when English comes first or none has one.
+    static std::string interfaceLanguage();
+    static std::string interfaceLanguage(const Bundle& bundle);
 
     // Forgets the tables read so far (after resources changed).
     static void resetCache();

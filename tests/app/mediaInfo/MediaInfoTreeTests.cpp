@@ -356,26 +356,36 @@ TEST(MediaInfoTree, LanguagesAreNamedInTheInterfaceLanguageWhateverTheTrack) {
     vantrel::testing::writeFile(extra, "1\n00:00:00,500 --> 00:00:01,500\nHallo\n\n");
     file->subtitleTracks().push_back(DNTExtSubtitle::extSubtitleTrack(extra));
     file->setExtraSubtitleLanguage("de");
+    // Japanese sound, Chinese, Dutch, Czech and Polish subtitles: beyond the subtitle-file list.
+    const auto more = DNFileNode::fileNodeWithFile(std::string(MEDIA_INFO_FIXTURE_DIR) + "/more-languages.mkv", false);
+    ASSERT_TRUE(more);
     const auto dvd = disc({title(0, true)});  // sound in English, subtitles in French
     const struct {
         const char* interface;
         const char* english;
         const char* french;
         const char* german;
-    } cases[] = {{"en", "English", "French", "German"},
-                 {"de", "Englisch", "Französisch", "Deutsch"},
-                 {"fr", "Anglais", "Français", "Allemand"}};
+        Lines more;  // the other file's sound and subtitles
+    } cases[] = {{"en", "English", "French", "German", {"Japanese", "Chinese", "Dutch", "Czech", "Polish"}},
+                 {"de", "Englisch", "Französisch", "Deutsch",
+                  {"Japanisch", "Chinesisch", "Niederländisch", "Tschechisch", "Polnisch"}},
+                 {"fr", "Anglais", "Français", "Allemand", {"Japonais", "Chinois", "Néerlandais", "Tchèque", "Polonais"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.interface);
         platform::LocalizedStrings::setPreferredLanguages({c.interface});
-        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(*file));
-        const auto languageOf = [&](const char* heading, int n) {
+        const auto languageOf = [&](const Lines& lines, const char* heading, int n) {
             return value(lines, DNFilledFormat(platform::localizedString(heading), {std::to_string(n)}),
                          platform::localizedString("Language"));
         };
-        EXPECT_EQ((Lines{languageOf("Audio %d", 1), languageOf("Audio %d", 2), languageOf("Subtitle %d", 1),
-                         languageOf("Subtitle %d", 2)}),
+        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(*file));
+        EXPECT_EQ((Lines{languageOf(lines, "Audio %d", 1), languageOf(lines, "Audio %d", 2),
+                         languageOf(lines, "Subtitle %d", 1), languageOf(lines, "Subtitle %d", 2)}),
                   (Lines{c.english, c.french, c.german, c.german}));
+        const Lines moreLines = infotest::lines(NXMediaInfoTreeOfFile(*more));
+        EXPECT_EQ((Lines{languageOf(moreLines, "Audio %d", 1), languageOf(moreLines, "Subtitle %d", 1),
+                         languageOf(moreLines, "Subtitle %d", 2), languageOf(moreLines, "Subtitle %d", 3),
+                         languageOf(moreLines, "Subtitle %d", 4)}),
+                  c.more);
         const Lines discLines = infotest::lines(NXMediaInfoTreeOfDVD(*dvd));
         const auto said = [&](const std::string& fact) {
             return std::find(discLines.begin(), discLines.end(), "    Language = " + fact) != discLines.end();

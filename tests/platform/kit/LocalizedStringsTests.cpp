@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "support/TestEnvironment.h"
@@ -64,6 +67,20 @@ TEST(KitLocalizedStrings, LooksUpThePreferredLanguagesAndFallsBackToTheKey) {
     // A key missing from the first language comes from the next one that has it.
     LocalizedStrings::setPreferredLanguages({"de", "fr"});
     EXPECT_EQ(LocalizedStrings::localizedString("OK", "Localizable", bundle), "Fine");
+    // English before the others: the keys are its texts.
+    LocalizedStrings::setPreferredLanguages({"en", "de"});
+    EXPECT_EQ(LocalizedStrings::localizedString("Cancel", "Localizable", bundle), "Cancel");
+
+    // The interface is in the first preferred language that has a table, else in English.
+    const struct {
+        std::vector<std::string> preferred;
+        const char* shown;
+    } interfaces[] = {{{"de"}, "de"},       {{"pl", "de"}, "de"}, {{"pl"}, "en"},
+                      {{"en", "de"}, "en"}, {{"pt-BR"}, "pt-BR"}, {{"fr", "de"}, "fr"}};
+    for (const auto& c : interfaces) {
+        LocalizedStrings::setPreferredLanguages(c.preferred);
+        EXPECT_EQ(LocalizedStrings::interfaceLanguage(bundle), c.shown) << "first preferred " << c.preferred[0];
+    }
     LocalizedStrings::setPreferredLanguages({});
     LocalizedStrings::resetCache();
 }
