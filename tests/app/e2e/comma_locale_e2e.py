@@ -56,6 +56,20 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
         wait_until(lambda: self.unhindered(app) and window.shot().crop(*label).rgb != first.rgb, 15,
                    f"the position of {what} to go on")
 
+    def play_first_row(self, app, downloader):
+        """Chooses the downloader's first row and presses Play until its player starts: on a busy
+        machine the row may come into the list only after the first click."""
+        for attempt in range(3):
+            downloader.click(*DOWNLOADER["first_row"])
+            downloader.click(*DOWNLOADER["play"])
+            app.display.move(*POINTER_PARKING)
+            try:
+                wait_until(lambda: self.unhindered(app) and players_of(app.pid), 10, "the downloader's player")
+                return
+            except Timeout:
+                if attempt == 2:
+                    raise
+
     def test_the_three_previews_play(self):
         session = self.session(f"comma-previews-{LANGUAGE}", locale=LOCALE)
         online = session.home / "Videos" / "online"
@@ -97,9 +111,7 @@ class CommaLocalePreviews(MainWindowPreview, EditorSheet, Downloader, E2ETest):
         # The downloader's preview, of a video analysed from the server and not downloaded.
         downloader = self.open_downloader(app, DOWNLOADER_TITLES[LANGUAGE])
         self.add_video(app, downloader, server.url(served.name), shot=f"comma-{LANGUAGE}-address-sheet")
-        downloader.click(*DOWNLOADER["first_row"])
-        downloader.click(*DOWNLOADER["play"])
-        app.display.move(*POINTER_PARKING)
+        self.play_first_row(app, downloader)
         self.appears(app, lambda: shows(downloader.shot(), PREVIEW, (255, 255, 0), 50),
                      "the downloader's first picture")
         self.plays(app, lambda: downloader.shot().crop(*PREVIEW), "the downloader's preview")
