@@ -89,16 +89,26 @@ std::int64_t clockMilliseconds(const char* text) {
            static_cast<std::int64_t>(seconds * 1000.0 + 0.5);
 }
 
+// The picture of a transport stream, whose demuxer knows the length of each of its frames: its
+// length from the timestamps runs from the first frame's start to the last frame's end.
+bool timedToItsLastFrame(const AVFormatContext* context, const AVStream* stream) {
+    return context->duration_estimation_method == AVFMT_DURATION_FROM_PTS && context->iformat != nullptr &&
+           std::string_view(context->iformat->name) == "mpegts" &&
+           stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
 // The stream's own length: the "DURATION" tag that Matroska files carry for each track, else the
 // length the container gives the stream (the container's own where nothing else tells); 0 when
 // unknown. A length the demuxer guessed from the last timestamps it found (MPEG program and
 // transport streams) or from the bitrate is no stream's own: it misses the last frame, a
-// different share of each stream.
+// different share of each stream; but for a transport stream's picture (timedToItsLastFrame).
 std::int32_t streamMilliseconds(const AVFormatContext* context, const AVStream* stream) {
     std::int64_t milliseconds = -1;
     if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "DURATION", nullptr, 0))
         milliseconds = clockMilliseconds(tag->value);
-    if (milliseconds < 0 && context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+    if (milliseconds < 0 &&
+        (context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM ||
+         timedToItsLastFrame(context, stream)) &&
         stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         milliseconds = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(milliseconds, 0, INT32_MAX));

@@ -28,7 +28,8 @@ typedef struct DNAVMediaInfo {
     int32_t probeScore;
     uint8_t reserved[952];
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
-     * (a length guessed from timestamps or the bitrate is not known). Where the container tells
+     * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
+     * transport stream, whose timestamps run to its last frame's end). Where the container tells
      * only its own length, that is the length of both. */
     int32_t videoDurationMilliseconds;
     int32_t audioDurationMilliseconds;

@@ -22,7 +22,8 @@ struct DNEncoderConfig {
     std::uint8_t useDVDNavigation = 0;
     std::uint8_t deinterlace = 0;
     std::uint8_t safeMode = 0;
-    // Also makes the file builders select streams by index instead of by identifier.
+    // Also makes the file builders select streams by index instead of by identifier (but for a
+    // program stream's subpicture, GenSubtitleStreamMark).
     std::uint8_t engineSafeMode = 0;
     std::uint8_t highQuality = 0;
     std::int32_t cpuCores = 0;

@@ -94,6 +94,16 @@ bool likeIgnoringCase(const std::string& text, const std::string& pattern) {
     return pi == p.size();
 }
 
+// The library times a transport stream's picture up to a frame short of its last frame's end
+// (4.98 s for 125 frames at 25 fps, which a row shows as 00:00:04); the engine times it to that
+// end. Lengths a second or more apart mean that one of the two lost the stream's clock, and the
+// library's stays unless it has none.
+void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMilliseconds) {
+    const double library = picture.duration(), engine = engineMilliseconds / 1000.0;
+    if (engine > library && (library <= 0 || engine < library + 1.0))
+        picture.setDuration(static_cast<float>(engine));
+}
+
 std::string lowerCased(const std::string& text) {
     std::string lowered;
     icu::UnicodeString::fromUTF8(text).toLower().toUTF8String(lowered);
@@ -135,6 +145,8 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
                     "medianinfo.");
             }
+            if (DNIsTransportStreamFile(this) && !videoTracks().empty() && videoTracks().front())
+                completeTransportStreamLength(*videoTracks().front(), counts->videoMilliseconds);
         }
     }
     return true;

@@ -1,7 +1,8 @@
 // The general converter engine's own count of the streams of a file. The inspection compares its
 // video and audio counts with the media-information library's (some argument builders map streams
 // differently when the two disagree); the video editor takes a subtitle file only when the engine
-// finds a subtitle stream in it. The engine comes from its loader on first use; calls are
+// finds a subtitle stream in it; the picture's length from the engine completes a transport
+// stream's, which the library gives short. The engine comes from its loader on first use; calls are
 // serialised, so any thread may ask.
 #pragma once
 
@@ -20,6 +21,8 @@ struct DNEngineStreamCounts {
     // a raw bitstream reader took.
     std::int32_t probeScore = 0;
     std::int32_t subtitleStreams = 0;
+    // The engine's own length of the first picture; 0 when it does not know it.
+    std::int32_t videoMilliseconds = 0;
 };
 
 class DNGeneralEngineMediaInfo {

@@ -11,6 +11,7 @@
 
 #include "ModelTestSupport.h"
 #include "Utilities/DNLogger.h"
+#include "Utilities/Utilities.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNGeneralEngineMediaInfo.h"
 #include "model/DNParseMediaInfo.h"
@@ -92,22 +93,22 @@ struct ExpectedFile {
     std::int32_t vid;
     std::vector<ExpectedAudio> audio;
     std::vector<std::string> subtitleLanguages;
-    float minimumDuration;
+    float fps = 25;  // 0: the library reads no rate from H.264 in a transport stream
 };
 
 TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
     const ExpectedFile files[] = {
-        {"h264-aac.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}, 2.0f},
+        {"h264-aac.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
         {"two-audio.mkv",
          "Matroska",
          "AVC",
          1,
          {{"AAC LC", "English", 2, 2}, {"AC3", "French", 6, 3}},
-         {"German"},
-         2.0f},
-        {"mpeg4-mp3.avi", "AVI", "MPEG-4 Visual", 0, {{"MP3", "", 2, 1}}, {}, 2.0f},
-        {"mpegts.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}, 1.9f},
-        {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}, 2.0f},
+         {"German"}},
+        {"mpeg4-mp3.avi", "AVI", "MPEG-4 Visual", 0, {{"MP3", "", 2, 1}}, {}},
+        {"mpegts.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}},
+        {"h264-aac.ts", "MPEG-TS", "AVC", 256, {{"AAC LC", "", 2, 257}}, {}, 0},
+        {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
     };
     for (const auto& expected : files) {
         SCOPED_TRACE(expected.name);
@@ -119,8 +120,9 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
         const DNTVideo& video = *node->videoTracks()[0];
         EXPECT_EQ(video.width(), 160);
         EXPECT_EQ(video.height(), 120);
-        EXPECT_FLOAT_EQ(video.fps(), 25);
-        EXPECT_GE(video.duration(), expected.minimumDuration);
+        EXPECT_FLOAT_EQ(video.fps(), expected.fps);
+        // Two seconds of frames, in whatever container, as the row shows the length.
+        EXPECT_EQ(DNShownSecondsOfLength(video.duration()), 2) << video.duration();
         EXPECT_LT(video.duration(), 2.2f);
         EXPECT_EQ(video.codec(), expected.videoCodec);
         EXPECT_EQ(video.vid(), expected.vid);

@@ -149,7 +149,7 @@ const std::vector<BuilderScenario>& scenarios() {
         {"safe mode renumbers frames",
          10,
          [](DNFileNode&, DNEncoderConfig& c) { c.safeMode = 1; },
-         {{"-filter_complex", "[0:#1]null[VDAPD];[VDAPD]setpts=N/(FRAME_RATE*TB)[video]"}},
+         {{"-filter_complex", "[0:#1]null[VDAPD];[VDAPD]setpts=STARTPTS+N/(FRAME_RATE*TB)[video]"}},
          {},
          10},
         {"half the volume",

@@ -151,7 +151,7 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
         {"safe mode renumbers frames in a graph",
          10,
          [](DNFileNode&, DNEncoderConfig& c) { c.safeMode = 1; },
-         {{"-filter_complex", "[0:#1]null[VDAPD];[VDAPD]setpts=N/(FRAME_RATE*TB)[video]", "-c:a"},
+         {{"-filter_complex", "[0:#1]null[VDAPD];[VDAPD]setpts=STARTPTS+N/(FRAME_RATE*TB)[video]", "-c:a"},
           {"-map", "[video]", "-map", "0:#2", "-sn"}},
          {},
          10},

@@ -82,12 +82,14 @@ TEST(StreamSelectors, ByIdentifierWhenTheEngineCanElseByIndex) {
     node->setFileFormat("MPEG-4");
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true), "[0:#4]");
     // A DVD subpicture ("189-33") by its own number, which the engine knows it by in a program
-    // stream, whatever the order of the file's packets; in safe mode by its place.
+    // stream, whatever the order of the file's packets; in safe mode too, where the picture and
+    // the sound go by their places.
     subtitle->setSubstreamID(33);
     node->setFileFormat("MPEG-PS");
     EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, true, 1), "[1:#33]");
     configuration.engineSafeMode = 1;
-    EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, false), "0:s:0");
+    EXPECT_EQ(GenSubtitleStreamMark(*node, configuration, false), "0:#33");
+    EXPECT_EQ(GenVideoStreamMark(*node, configuration, false), "0:v:0");
     configuration.engineSafeMode = 0;
 
     node->setting()->setSubtitleIndex(3);

@@ -22,8 +22,6 @@
 
 #include "EncoderTestSupport.h"
 #include "PictureMeasures.h"
-#include "Utilities/DNMainWindowSetting.h"
-#include "Utilities/DNSetting.h"
 #include "Utilities/NXAction.h"
 #include "assistants/DNFileLoader.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNH264Level.h"
@@ -173,12 +171,6 @@ bool within(double value, double expected, double fraction) {
     return std::abs(value / expected - 1) <= fraction;
 }
 
-class SafeModeForTheRow {
-public:
-    explicit SafeModeForTheRow(bool on) { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(on); }
-    ~SafeModeForTheRow() { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(false); }
-};
-
 void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const PictureFacts& output,
                               const DecodedFile& decoded) {
     EXPECT_EQ(output.pixelFormat, row.target.pixelFormat);
@@ -263,7 +255,7 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     const std::string folder = useNewOutputFolder();
     std::shared_ptr<NXBatchConverter> batch;
     {
-        SafeModeForTheRow safeMode(row.safeMode);
+        SafeModeSetting safeMode(row.safeMode);
         batch = convertedInBatch(node);
     }
     for (const NXConvertFailedItem& failed : batch->failedItems())

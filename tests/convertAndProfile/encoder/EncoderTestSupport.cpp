@@ -17,6 +17,7 @@
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLogger.h"
+#include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/DNSetting.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
@@ -129,6 +130,14 @@ std::shared_ptr<DNFileNode> describedNode(const std::string& path, float duratio
     node->setProfile(profile);
     node->nodeInfo()->setOutputName(FileManager::deletingPathExtension(FileManager::lastPathComponent(path)));
     return node;
+}
+
+SafeModeSetting::SafeModeSetting(bool on) {
+    DNSetting::shareSetting()->mainWindowSetting()->setSafemode(on);
+}
+
+SafeModeSetting::~SafeModeSetting() {
+    DNSetting::shareSetting()->mainWindowSetting()->setSafemode(false);
 }
 
 std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFileNode>>& members,

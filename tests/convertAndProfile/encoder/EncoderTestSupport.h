@@ -25,6 +25,16 @@ using dazuruziv::testing::media;
 using dazuruziv::testing::probe;
 using dazuruziv::testing::streamOf;
 
+// The main window's safe mode, on or off, for the conversions made while it lives; off again
+// after it.
+class SafeModeSetting {
+public:
+    explicit SafeModeSetting(bool on);
+    ~SafeModeSetting();
+    SafeModeSetting(const SafeModeSetting&) = delete;
+    SafeModeSetting& operator=(const SafeModeSetting&) = delete;
+};
+
 // Counts the events a conversion sends to its caller.
 struct EventCounter {
     std::atomic<int> started{0};

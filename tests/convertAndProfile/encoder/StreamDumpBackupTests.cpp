@@ -13,8 +13,6 @@
 #include "DamagedDVD.h"
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
-#include "Utilities/DNMainWindowSetting.h"
-#include "Utilities/DNSetting.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNQVPlayerDump.h"
 #include "model/NXDVDSourceInfo.h"
@@ -44,14 +42,6 @@ std::shared_ptr<DNDVDNode> fullBackupOf(const std::vector<int>& titleLengths, co
     return dvd;
 }
 
-// The settings' safe mode, which names a disc's titles by number instead of through its
-// navigation, for the life of the object.
-class SafeMode {
-public:
-    explicit SafeMode(bool on) { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(on); }
-    ~SafeMode() { DNSetting::shareSetting()->mainWindowSetting()->setSafemode(false); }
-};
-
 }  // namespace
 
 // A title set's video object file holds its titles' packs one after the other: title 3 is alone
@@ -76,7 +66,7 @@ TEST(StreamDumpBackup, TitlesAreDumpedUnchangedWhateverTheSourceAndTheAddress) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        SafeMode safeMode(test.safeMode);
+        SafeModeSetting safeMode(test.safeMode);
         const std::string outputFolder = useNewOutputFolder();
         auto dvd = fullBackupOf({3, 1, 2}, test.source, test.type);
         std::string dumps;

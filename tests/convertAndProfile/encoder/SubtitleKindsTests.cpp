@@ -4,6 +4,7 @@
 // converter cannot read its kind or cannot extract its text. Picture subtitles of broadcast
 // recordings and DVDs burnt in at the times the source shows them, at the place and shape a
 // player shows them.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,12 +121,18 @@ void addSubpicture(const std::string& folder, const std::string& from, const std
                    std::to_string(number), layout, from, to});
 }
 
-// Four seconds of black at 320x240 and 5 frames a second with a tone, as a DVD holds them: in an
-// MPEG program stream whose picture starts about half a second into the stream's clock.
-std::string blackProgramStream(const std::string& folder) {
-    run({"-f", "lavfi", "-i", "color=c=black:size=320x240:rate=5:duration=4", "-f", "lavfi", "-i",
-         "sine=duration=4", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", folder + "/plain.mpg"});
-    return folder + "/plain.mpg";
+// Four seconds of black at 320x240 and 5 frames a second with sound, as a DVD holds them: in an
+// MPEG program stream whose picture starts about half a second into the stream's clock, and
+// `pictureDelay` seconds after the sound. The sound is silent for a second, then a tone of
+// kToneHertz.
+constexpr double kToneHertz = 440;
+std::string blackProgramStream(const std::string& folder, double pictureDelay = 0) {
+    const std::string path = folder + "/plain.mpg";
+    run({"-itsoffset", fmt::format("{}", pictureDelay), "-f", "lavfi", "-i",
+         "color=c=black:size=320x240:rate=5:duration=4", "-f", "lavfi", "-i",
+         fmt::format("sine=frequency={}:duration={},adelay=1000", kToneHertz, 3 + pictureDelay), "-fps_mode",
+         "passthrough", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "dvd", path});
+    return path;
 }
 
 // The black program stream with two subpicture tracks of a bar: the first shown from 1 s to 3.5 s
@@ -136,6 +143,14 @@ std::string withTwoDVDSubpictureTracks(const std::string& folder) {
                   "00:00:03.50");
     addSubpicture(folder, folder + "/one.mpg", folder + "/two.vob", 1, bar, "00:00:00.50", "00:00:02.00");
     return folder + "/two.vob";
+}
+
+// The black program stream whose picture starts half a second after its sound, with one
+// subpicture track of a bar shown from 0.5 s to 2 s of the picture.
+std::string withLateDVDPicture(const std::string& folder) {
+    addSubpicture(folder, blackProgramStream(folder, 0.5), folder + "/late.vob", 0,
+                  barPicture(folder, 320, 240), "00:00:00.50", "00:00:02.00");
+    return folder + "/late.vob";
 }
 
 // A picture of the size with a white block where a subtitle's words stand: across the middle 60 %
@@ -412,34 +427,46 @@ TEST(ConvertManager, ATextThatCannotBeExtractedFailsTheItemWithItsName) {
 }
 
 // Picture subtitles burnt in by MP4, AVI, WMV and the phones' MP4 (larger than these sources): a
-// DVB subtitle of a broadcast recording, whose page outlasts the picture, and either of two DVD
-// subpicture tracks of a program stream whose picture starts after its clock does. The output's
-// picture lasts as long as the source's, and the subtitle shows over the frames the source shows
-// it on, whatever the container.
+// DVB subtitle of a broadcast recording, whose page outlasts the picture, either of two DVD
+// subpicture tracks of a program stream whose picture starts after its clock does, and a DVD
+// subpicture of one whose picture starts half a second after its sound; the DVD's also in safe
+// mode. The output's picture ends where the source's does, and the subtitle shows over the frames
+// the source shows it on, at their times against the sound, whatever the container.
 TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithThePicture) {
     const std::string sources = vantrel::testing::makeTempFolder("picturesubtitles");
     const std::string vob = withTwoDVDSubpictureTracks(vantrel::testing::makeTempFolder("dvdsubpictures"));
+    const std::string late = withLateDVDPicture(vantrel::testing::makeTempFolder("latepicture"));
+    const std::vector<const char*> every = {"MP4_H264_profile", "AVI_profile", "WMV_profile",
+                                            "Phone_MP4_profile"};
+    const std::vector<const char*> some = {"MP4_H264_profile", "AVI_profile"};
     const struct {
         const char* name;
         std::string source;
         std::size_t tracks;
         int subtitle;
         const char* stream;  // the chosen subtitle's stream in the source, for ffprobe
+        bool safeMode;
+        const std::vector<const char*>& profiles;
     } cases[] = {
-        {"dvb", withDVBSubtitle(sources), 1, 0, "s:0"},
-        {"dvd-first", vob, 2, 0, "#0x20"},
-        {"dvd-second", vob, 2, 1, "#0x21"},
+        {"dvb", withDVBSubtitle(sources), 1, 0, "s:0", false, every},
+        {"dvd-first", vob, 2, 0, "#0x20", false, every},
+        {"dvd-second", vob, 2, 1, "#0x21", false, every},
+        {"dvd-first-safe", vob, 2, 0, "#0x20", true, some},
+        {"dvd-second-safe", vob, 2, 1, "#0x21", true, some},
+        {"dvd-late", late, 1, 0, "#0x20", false, some},
+        {"dvd-late-safe", late, 1, 0, "#0x20", true, some},
     };
-    const char* const profiles[] = {"MP4_H264_profile", "AVI_profile", "WMV_profile", "Phone_MP4_profile"};
     const std::string folder = useNewOutputFolder();
     for (const auto& c : cases) {
         const DecodedPicture original = decodedPicture(c.source);
         const Span source = original.framesWithin(shownInSource(c.source, c.stream));
-        if (source.from < 0) {
-            ADD_FAILURE() << c.name << ": no frame of the source shows its subtitle";
+        const double sourceTone = toneSpansOf(c.source, {kToneHertz})[0].begins;
+        if (source.from < 0 || sourceTone < 0) {
+            ADD_FAILURE() << c.name << ": no frame of the source shows its subtitle, or no tone is heard";
             continue;
         }
-        for (const auto& profile : profiles) {
+        SafeModeSetting safeMode(c.safeMode);
+        for (const char* profile : c.profiles) {
             SCOPED_TRACE(std::string(c.name) + " into " + profile);
             auto node = nodeWithSubtitle(c.source, c.subtitle, profile, std::string(c.name) + "-" + profile);
             if (!node || node->subtitleTracks().size() != c.tracks) {
@@ -452,11 +479,16 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
                               << log.added();
                 continue;
             }
+            // Counted from the tone, as it is seen against the sound: the output's first picture
+            // may show from the sound's start on. The tone's coder may move it by its lead-in.
             const DecodedPicture burnt = decodedPicture(node->outputName());
+            const double tone = toneSpansOf(node->outputName(), {kToneHertz})[0].begins;
             const double tolerance = 0.5 * original.step();
-            EXPECT_NEAR(burnt.seconds(), original.seconds(), tolerance) << log.added();
-            EXPECT_NEAR(burnt.shown.from, source.from, tolerance) << log.added();
-            EXPECT_NEAR(burnt.shown.to, source.to, tolerance) << log.added();
+            SCOPED_TRACE(::testing::Message() << "the tone begins at " << tone
+                                              << " s of the picture, in the source at " << sourceTone << " s");
+            EXPECT_NEAR(burnt.seconds() - tone, original.seconds() - sourceTone, tolerance) << log.added();
+            EXPECT_NEAR(burnt.shown.from - tone, source.from - sourceTone, tolerance) << log.added();
+            EXPECT_NEAR(burnt.shown.to - tone, source.to - sourceTone, tolerance) << log.added();
         }
     }
 }

@@ -72,17 +72,21 @@ bool needsUTF8Copy(const std::string& codePage, const std::string& extension) {
 
 // The stream of the input by its identifier when `byIdentifier`, else by its index among the
 // streams of its kind.
-std::string streamMark(const DNEncoderConfig& config, bool bracketed, int input, char kind,
-                       std::size_t trackCount, std::int32_t index, std::int32_t identifier,
-                       bool byIdentifier) {
+std::string streamMark(bool bracketed, int input, char kind, std::size_t trackCount, std::int32_t index,
+                       std::int32_t identifier, bool byIdentifier) {
     if (index < 0 || static_cast<std::size_t>(index) >= trackCount) return {};
     std::string mark = std::to_string(input) + ":";
-    if (identifier >= 0 && byIdentifier && !config.engineSafeMode) {
+    if (identifier >= 0 && byIdentifier) {
         mark += "#" + std::to_string(identifier);
     } else {
         mark += std::string(1, kind) + ":" + std::to_string(index);
     }
     return bracketed ? "[" + mark + "]" : mark;
+}
+
+// Safe mode selects by index, which needs none of the inspection's identifiers to be the engine's.
+bool byTrackIdentifier(const DNFileNode& node, const DNEncoderConfig& config) {
+    return DNCanMapStreamsById(&node) && !config.engineSafeMode;
 }
 
 std::string escaped(const std::string& text, std::string_view specials, bool blanks) {
@@ -159,15 +163,15 @@ std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::str
 std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed) {
     const std::int32_t index = node.setting() ? node.setting()->videoIndex() : -1;
     auto track = node.selectedVideoTrack();
-    return streamMark(config, bracketed, 0, 'v', node.videoTracks().size(), index, track ? track->vid() : -1,
-                      DNCanMapStreamsById(&node));
+    return streamMark(bracketed, 0, 'v', node.videoTracks().size(), index, track ? track->vid() : -1,
+                      byTrackIdentifier(node, config));
 }
 
 std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed) {
     const std::int32_t index = node.setting() ? node.setting()->audioIndex() : -1;
     auto track = node.selectedAudioTrack();
-    return streamMark(config, bracketed, 0, 'a', node.audioTracks().size(), index, track ? track->aid() : -1,
-                      DNCanMapStreamsById(&node));
+    return streamMark(bracketed, 0, 'a', node.audioTracks().size(), index, track ? track->aid() : -1,
+                      byTrackIdentifier(node, config));
 }
 
 std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed,
@@ -175,20 +179,20 @@ std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig&
     const std::int32_t index = node.convertedSubtitleIndex();
     const auto& tracks = node.subtitleTracks();
     std::int32_t identifier = -1;
-    bool byIdentifier = DNCanMapStreamsById(&node);
+    bool byIdentifier = byTrackIdentifier(node, config);
     if (index >= 0 && static_cast<std::size_t>(index) < tracks.size() &&
         tracks[static_cast<std::size_t>(index)]) {
         const DNTSubtitle& track = *tracks[static_cast<std::size_t>(index)];
         identifier = track.sid();
         // The engine counts a program stream's streams in the order their first packets come,
-        // which need not be the inspection's; a subpicture's own number is the engine's
-        // identifier of it.
+        // which need not be the inspection's, so no index names a subpicture there, in safe mode
+        // either; its own number, written in each of its packets, is the engine's identifier of it.
         if (DNIsProgramStreamFile(&node) && track.substreamID() >= 0) {
             identifier = track.substreamID();
             byIdentifier = true;
         }
     }
-    return streamMark(config, bracketed, input, 's', tracks.size(), index, identifier, byIdentifier);
+    return streamMark(bracketed, input, 's', tracks.size(), index, identifier, byIdentifier);
 }
 
 std::optional<std::string> DNSubtitleCodecForContainer(const DNTSubtitle& track, std::string_view container) {

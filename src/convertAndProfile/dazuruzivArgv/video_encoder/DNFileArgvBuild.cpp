@@ -291,7 +291,9 @@ void DNFileArgvBuild::appendFrameAspect() {
 
 void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     std::optional<std::string> trailing;
-    if (config_.safeMode) trailing = "setpts=N/(FRAME_RATE*TB)";
+    // Safe mode numbers the frames at the steady rate from the picture's first one, where the
+    // source starts it against the sound (half a second after it, on some DVDs).
+    if (config_.safeMode) trailing = "setpts=STARTPTS+N/(FRAME_RATE*TB)";
     if (const std::string rate = config_.joinFrameRateText(); !rate.empty()) {
         // Every frame at the join's steady rate, and as many as the join counts on: formats that
         // may hold frames at any time would otherwise keep the source's own timing on the new
