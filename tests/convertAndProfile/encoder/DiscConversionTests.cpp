@@ -328,3 +328,50 @@ TEST(DiscConversion, AnAVITitleKeepsItsFramesAndItsToneWithThem) {
     EXPECT_GE(tone.begins, 0);
     EXPECT_LE(tone.begins, 0.1);
 }
+
+// Title 1 of the test DVD (3 s) trimmed in the editor from its first second to its end: the output
+// lasts the two seconds the editor shows, alone and merged with title 2 (1 s). In single precision
+// the trim's kept part came to 1.999999 of the title's seconds, and the engine was given one.
+TEST(DiscConversion, ATitleTrimmedInTheEditorLastsWhatTheEditorShowsAloneAndMerged) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Trimmed", dvdFixtureFolder());
+    dvd->setTitleSelected(0);
+    dvd->setEnableTrimming(true);
+    dvd->setTrimStartTime(1);
+    dvd->setTrimEndTime(3);
+    ASSERT_EQ(dvd->trimEndTime() - dvd->trimStartTime(), 2u);
+    LogWatch log;
+
+    ASSERT_EQ(convert(dvd, 0), 0) << log.added();
+    EXPECT_NEAR(probe(dvd->titleAtIndex(0)->outputName()).duration, 2.0, 0.1) << log.added();
+    auto merged = mergedTitlesOf(dvd, {0, 1});
+    ASSERT_EQ(convert(merged, -1), 0) << log.added();
+    EXPECT_NEAR(probe(merged->outputName()).duration, 3.0, 0.15) << log.added();
+}
+
+// A title set lists its sound for all of its titles; title 1 of this disc was made without it.
+// Alone, the title converts without sound; merged before title 2, whose tone sounds for its
+// second, the joined file has its sound and is silent for title 1's second.
+TEST(DiscConversion, ATitleMadeWithoutSoundConvertsAloneAndSilentInAMerge) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd = dvdNodeOf({1, 1}, catalogueDVDProfile(kTitleProfile), "Silent", silentTitleDVDFolder());
+    LogWatch log;
+
+    ASSERT_EQ(convert(dvd, 0), 0) << log.added();
+    const auto alone = probe(dvd->titleAtIndex(0)->outputName());
+    EXPECT_NEAR(alone.duration, 1.0, 0.1);
+    EXPECT_NE(streamOf(alone, "video"), nullptr);
+    EXPECT_EQ(streamOf(alone, "audio"), nullptr);
+
+    auto merged = mergedTitlesOf(dvd, {0, 1});
+    ASSERT_EQ(convert(merged, -1), 0) << log.added();
+    const std::string output = merged->outputName();
+    const PictureAndSoundTiming timing = pictureAndSoundTimingOf(output);
+    EXPECT_NEAR(timing.picture.seconds, 2.0, 0.1);
+    EXPECT_NEAR(timing.sound.seconds, 2.0, 0.1);
+    const ToneSpan tone = toneSpansOf(output, {440}).front();
+    EXPECT_NEAR(tone.begins, 1.0, 0.1);
+    EXPECT_NEAR(tone.ends, 2.0, 0.1);
+}
