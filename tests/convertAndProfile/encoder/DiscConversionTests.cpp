@@ -111,7 +111,9 @@ TEST(DiscConversion, MergedTitlesAreJoinedIntoOneOutputAndNoTitleFileStays) {
               std::vector<std::string>{FileManager::lastPathComponent(dvd->titleAtIndex(2)->outputName())});
 }
 
-// Titles that keep their own size could not be joined: each is given the largest width and height.
+// Titles that keep their own size could not be joined: each is given the largest frame that a
+// title alone is given (720 wide, as high as its shape makes it: 720x406 at 16:9, 720x540 at 4:3),
+// and keeps its own shape inside it.
 TEST(DiscConversion, MergedTitlesUnderKeepOriginAreAllGivenTheLargestSize) {
     DiscStandIn engine;
     useNewOutputFolder();
@@ -120,18 +122,23 @@ TEST(DiscConversion, MergedTitlesUnderKeepOriginAreAllGivenTheLargestSize) {
     profile->videoResolution()->setCurrentValue("keep origin");
     auto dvd = dvdNodeOf({3, 1, 2}, profile, "Movie");
     dvd->titleAtIndex(0)->videoTracks().front()->setVideoResolution({720, 480});
+    dvd->titleAtIndex(0)->videoTracks().front()->setVideoAspect({16, 9});
     dvd->titleAtIndex(2)->videoTracks().front()->setVideoResolution({352, 576});
+    dvd->titleAtIndex(2)->videoTracks().front()->setVideoAspect({4, 3});
     LogWatch log;
     ASSERT_EQ(convert(mergedTitlesOf(dvd, {0, 2}), -1), 0) << log.added();
 
     std::istringstream lines(log.added());
-    int members = 0;
+    std::vector<std::string> aspects;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("dvdnav://") == std::string::npos) continue;
-        ++members;
-        EXPECT_NE(line.find("expand=720:576"), std::string::npos) << line;
+        EXPECT_NE(line.find("expand=720:540,"), std::string::npos) << line;
+        const std::size_t aspect = line.find("-aspect ");
+        aspects.push_back(aspect == std::string::npos
+                              ? ""
+                              : line.substr(aspect + 8, line.find(' ', aspect + 8) - aspect - 8));
     }
-    EXPECT_EQ(members, 2);
+    EXPECT_EQ(aspects, (std::vector<std::string>{"16:9", "4:3"}));
     EXPECT_EQ(dvd->profile()->videoResolution()->currentValue(), "keep origin");
 }
 
