@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "CodecOptions.h"
+#include "ReaderProtocol.h"
 #include "VideoFilters.h"
 
 namespace qvvideocore {
@@ -74,12 +75,13 @@ const iforead::TitleAudio* chosenAudio(const DiscJob& job, const iforead::TitleP
                                        std::string& error) {
     if (job.noSound || title.audio.empty()) return nullptr;
     const auto position = static_cast<std::size_t>(job.audioPosition);
-    if (job.audioPosition < 0 || position >= title.audio.size() || title.audio[position].streamID == 0) {
+    if (job.audioPosition < 0 || position >= title.audio.size()) {
         error = fmt::format("The title has no audio track {} (it has {}).", job.audioPosition + 1,
                             title.audio.size());
         return nullptr;
     }
-    return &title.audio[position];
+    // A sound the title set lists but this title leaves out, or does not carry: it converts silent.
+    return title.audio[position].streamID == 0 ? nullptr : &title.audio[position];
 }
 
 }  // namespace
@@ -141,7 +143,7 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     if (title) {
         // Streams of a DVD may first show up some way into the title.
         add(out, "-analyzeduration", "60000000");
-        add(out, "-probesize", "67108864");
+        add(out, "-probesize", std::to_string(kProbedBytes));
         if (input.safeMode) add(out, "-fflags", "+genpts");
         if (subpicture) {
             add(out, "-palette:s", paletteText(*title));
@@ -171,10 +173,12 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     }
 
     const bool filtersVideo = !video->copies && !video->drops;
+    std::string frameAspect;  // of a picture padded into its frame
     if (filtersVideo && title) {
         const Picture picture{title->width, title->height, title->displayAspect};
         auto chain = translateVideoFilters(job.videoFilters, picture, readAspect(job.aspect), error);
         if (!chain) return std::nullopt;
+        if (chain->framed) frameAspect = aspectOption(chain->picture);
         std::string filters = chain->filters;
         if (!job.subtitleFile.empty()) filters += (filters.empty() ? "" : ",") + subtitleFileFilter(job);
         std::string graph = "[0:v:0]";
@@ -207,7 +211,9 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     for (auto& argument : video->arguments) out.push_back(argument);
     if (filtersVideo) {
         if (!job.frameRate.empty()) add(out, "-r", job.frameRate);
-        if (readAspect(job.aspect) > 0)
+        if (!frameAspect.empty())
+            add(out, "-aspect", frameAspect);
+        else if (readAspect(job.aspect) > 0)
             add(out, "-aspect", job.aspect.find('x') == std::string::npos ? job.aspect : std::string());
     }
     // The title's sound starts where its first frame is laid: at the output's start.

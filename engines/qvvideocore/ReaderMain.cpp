@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,47 @@ bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-// True for a pack of a subpicture stream (private stream 1, substream 0x20 to 0x3F).
-bool isSubpicturePack(const std::uint8_t* pack) {
-    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return false;
+// The stream of a pack's packet, as the title's facts number it: the substream of private stream
+// 1 (sound from 0x80, subpictures 0x20 to 0x3F), else the packet's own stream (MPEG sound 0xC0 to
+// 0xDF, pictures, padding); -1 for anything else.
+int packStream(const std::uint8_t* pack) {
+    if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return -1;
     const int pes = 14 + (pack[13] & 0x07);
-    if (pack[pes] != 0 || pack[pes + 1] != 0 || pack[pes + 2] != 1 || pack[pes + 3] != 0xBD) return false;
+    if (pes + 9 >= iforead::kSectorSize || pack[pes] != 0 || pack[pes + 1] != 0 || pack[pes + 2] != 1)
+        return -1;
+    if (pack[pes + 3] != 0xBD) return pack[pes + 3];
     const int substream = pes + 9 + pack[pes + 8];
-    return substream < iforead::kSectorSize && (pack[substream] & 0xE0) == 0x20;
+    return substream < iforead::kSectorSize ? pack[substream] : -1;
+}
+
+bool isSubpicturePack(const std::uint8_t* pack) {
+    const int stream = packStream(pack);
+    return stream >= 0x20 && stream <= 0x3F;
+}
+
+// A title set lists its sounds for all of its titles, and a title made without sound lists them
+// all the same: ffmpeg then finds no such stream and the conversion fails. Those that the title's
+// packs do not carry where ffmpeg looks for them are marked as not played, as a disc marks the
+// sounds a title leaves out, so that the title converts without them. A title that cannot be read
+// or is scrambled keeps its list: playing it says what is wrong.
+void markSoundsNotCarried(iforead::TitleReader& title, iforead::TitlePlayback& facts) {
+    std::set<int> missing;
+    for (const iforead::TitleAudio& audio : facts.audio)
+        if (audio.streamID != 0) missing.insert(audio.streamID);
+    std::vector<std::uint8_t> buffer(kSectorsPerRead * iforead::kSectorSize);
+    for (long long looked = 0; !missing.empty() && looked < kProbedBytes;) {
+        const int count = title.read(buffer.data(), kSectorsPerRead);
+        if (count < 0) return;
+        if (count == 0) break;
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* pack = buffer.data() + static_cast<std::ptrdiff_t>(i) * iforead::kSectorSize;
+            if (iforead::isScrambledPack(pack)) return;
+            missing.erase(packStream(pack));
+        }
+        looked += static_cast<long long>(count) * iforead::kSectorSize;
+    }
+    for (iforead::TitleAudio& audio : facts.audio)
+        if (missing.count(audio.streamID) != 0) audio.streamID = 0;
 }
 
 // Writes the title's packs to the encoder, each checked for scrambling first. A disc multiplexes
@@ -198,7 +233,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<iforead::TitleReader> title = iforead::TitleReader::open(source, titleNumber, error);
     if (!title) return fail(kReaderUnreadable, error);
     if (mode == "describe") {
-        const std::string text = encodeTitle(title->playback());
+        iforead::TitlePlayback facts = title->playback();
+        markSoundsNotCarried(*title, facts);
+        const std::string text = encodeTitle(facts);
         return writeAll(STDOUT_FILENO, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())
                    ? kReaderDone
                    : kReaderOutputClosed;

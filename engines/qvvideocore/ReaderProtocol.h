@@ -2,7 +2,9 @@
 // speak: the child's calls and its exit statuses. The reason of a failure is the child's last
 // line on its standard error stream, in words for the user.
 //
-//   qvvideocore-reader describe SOURCE TITLE            the title's facts on standard output
+//   qvvideocore-reader describe SOURCE TITLE            the title's facts on standard output, with
+//                                                       the sounds its packs do not carry marked
+//                                                       as not played
 //   qvvideocore-reader play SOURCE TITLE CELL OUTPUT    the title's packs from cell CELL on
 //   qvvideocore-reader navigate SOURCE TITLE OUTPUT     the title's packs as the disc's navigation
 //                                                       plays them
@@ -22,6 +24,10 @@ enum ReaderStatus {
     kReaderOutputClosed = 5,  // the encoder stopped reading (it had all it wanted)
     kReaderUnlimited = 6,     // the limits on the child could not be set
 };
+
+// How much of a title ffmpeg reads to find its streams (its "-probesize"), and so how much the
+// reader looks through for the sounds the title carries before it describes it.
+inline constexpr long long kProbedBytes = 64ll << 20;
 
 inline constexpr const char* kEncryptedMessage = "This disc is encrypted: encrypted discs are not supported.";
 

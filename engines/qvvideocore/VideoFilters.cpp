@@ -74,7 +74,7 @@ public:
         return true;
     }
 
-    VideoFilterChain result() const { return {filters_, picture_}; }
+    VideoFilterChain result() const { return {filters_, picture_, framed_}; }
 
 private:
     static bool unreadable(const std::string& name, const std::string& arguments, std::string& error) {
@@ -128,6 +128,7 @@ private:
             (static_cast<double>(width) / picture_.width) / (static_cast<double>(height) / picture_.height);
         picture_.width = width;
         picture_.height = height;
+        framed_ = true;
     }
 
     void rotate(int turn) {
@@ -156,9 +157,17 @@ private:
     Picture picture_;
     double forcedAspect_;
     std::string filters_;
+    bool framed_ = false;
 };
 
 }  // namespace
+
+std::string aspectOption(const Picture& picture) {
+    if (picture.width > 0 && picture.height > 0 &&
+        std::abs(picture.displayAspect - static_cast<double>(picture.width) / picture.height) < 1e-6)
+        return fmt::format("{}:{}", picture.width, picture.height);
+    return fmt::format("{:.6f}", picture.displayAspect);
+}
 
 double readAspect(const std::string& text) {
     const std::size_t separator = text.find_first_of(":/x");

@@ -18,7 +18,14 @@ struct Picture {
 struct VideoFilterChain {
     std::string filters;  // ffmpeg's filter chain, empty when nothing is to be done
     Picture picture;      // what comes out of it
+    // The picture was padded into a larger frame ("expand"): it keeps its shape in there, so the
+    // frame shows at its own aspect (picture.displayAspect), not at the aspect asked for.
+    bool framed = false;
 };
+
+// The display aspect of the picture as ffmpeg's "-aspect" takes it: "720:540" for square pixels,
+// so that they stay exactly square, else the number.
+std::string aspectOption(const Picture& picture);
 
 // Nullopt, with the reason in `error`, for an unknown filter or unreadable numbers. The aspect
 // in force is `forcedAspect` when above 0.

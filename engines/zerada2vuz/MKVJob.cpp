@@ -8,6 +8,7 @@
 
 #include "DiscArguments.h"
 #include "FfmpegCommand.h"
+#include "ReaderProtocol.h"
 
 namespace zerada2vuz {
 
@@ -143,7 +144,7 @@ std::optional<std::vector<std::string>> buildMKVCommand(const MKVJob& job,
                                     "empty_output", "-progress", "pipe:3"};
     // Streams of a DVD may first show up some way into the title.
     add(out, "-analyzeduration", "60000000");
-    add(out, "-probesize", "67108864");
+    add(out, "-probesize", std::to_string(qvvideocore::kProbedBytes));
     const std::string palette = qvvideocore::paletteText(title);
     if (!subpictures.empty()) {
         // The subpictures are drawn anew in the title's colours on a frame of its picture's size.

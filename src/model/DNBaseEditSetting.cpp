@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 std::shared_ptr<DNBaseEditSetting> DNBaseEditSetting::makeFresh() const {
     return std::make_shared<DNBaseEditSetting>();
@@ -54,9 +55,33 @@ std::optional<DNTrimSpan> DNBaseEditSetting::trimSpan(double durationSeconds) co
     return DNTrimSpan{static_cast<std::int64_t>(start), static_cast<std::int64_t>(end - start)};
 }
 
+namespace {
+
+// The editor stores a point it shows at second s of a title as s / length in single precision;
+// multiplied back, that can fall a hair short of s (13 / 22 gives 12.999999), which truncation
+// alone would take for the second before. The error grows with the title, to a few milliseconds
+// for a day-long one.
+constexpr double kStoredPointError = 0.01;
+
+std::int32_t wholeSecondAt(float fraction, std::int32_t lengthSeconds) {
+    const double seconds = static_cast<double>(fraction) * lengthSeconds;
+    if (!(seconds > 0)) return 0;
+    return static_cast<std::int32_t>(
+        std::min(std::floor(seconds + kStoredPointError), static_cast<double>(INT32_MAX)));
+}
+
+}  // namespace
+
+std::int32_t DNBaseEditSetting::trimStartSecond(std::int32_t lengthSeconds) const {
+    return wholeSecondAt(trimStartPercent_, lengthSeconds);
+}
+
+std::int32_t DNBaseEditSetting::trimEndSecond(std::int32_t lengthSeconds) const {
+    return wholeSecondAt(trimEndPercent_, lengthSeconds);
+}
+
 std::optional<DNWholeSecondTrim> DNBaseEditSetting::wholeSecondTrim(std::int32_t lengthSeconds) const {
     if (!trimEnable_ || lengthSeconds <= 0) return std::nullopt;
-    const float length = static_cast<float>(lengthSeconds);
-    return DNWholeSecondTrim{static_cast<std::int32_t>(length * trimStartPercent_),
-                             static_cast<std::int32_t>((trimEndPercent_ - trimStartPercent_) * length)};
+    const std::int32_t start = trimStartSecond(lengthSeconds);
+    return DNWholeSecondTrim{start, std::max(0, trimEndSecond(lengthSeconds) - start)};
 }

@@ -66,9 +66,14 @@ public:
     // when trimming is off, the length is unknown or the trim keeps the whole source. An end
     // before the start gives a span of length 0, which keeps nothing.
     std::optional<DNTrimSpan> trimSpan(double durationSeconds) const;
-    // The trim over a title `lengthSeconds` long as the disc engines take it: the start and the
-    // kept length, each reckoned in single precision and truncated on its own (the length is not
-    // end minus start). Nothing when trimming is off or the title has no length.
+    // The whole seconds of a title `lengthSeconds` long at which the trim starts and ends, as the
+    // editor and the title's row show them: each point truncated to its second (0 for a title
+    // without a length), whatever the trimming switch says.
+    std::int32_t trimStartSecond(std::int32_t lengthSeconds) const;
+    std::int32_t trimEndSecond(std::int32_t lengthSeconds) const;
+    // The trim over a title `lengthSeconds` long as the disc engines take it: the start second and
+    // the seconds from there to the end second, so that the output lasts what the editor shows.
+    // Nothing when trimming is off or the title has no length.
     std::optional<DNWholeSecondTrim> wholeSecondTrim(std::int32_t lengthSeconds) const;
     bool cropLetterboxAuto() const { return cropLetterboxAuto_; }
     void setCropLetterboxAuto(bool value) { cropLetterboxAuto_ = value; }

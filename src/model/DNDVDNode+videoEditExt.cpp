@@ -186,8 +186,7 @@ void DNDVDNode::setTrimStartTime(std::int32_t seconds) {
 std::uint32_t DNDVDNode::trimStartTime() const {
     auto title = selectedTitle();
     if (!title) return 0;
-    float seconds = static_cast<float>(title->length()) * title->setting()->trimStartPercent();
-    return seconds > 0 ? static_cast<std::uint32_t>(seconds) : 0;
+    return static_cast<std::uint32_t>(title->setting()->trimStartSecond(title->length()));
 }
 
 void DNDVDNode::setTrimEndTime(std::uint32_t seconds) {
@@ -203,8 +202,7 @@ void DNDVDNode::setTrimEndTime(std::uint32_t seconds) {
 std::uint32_t DNDVDNode::trimEndTime() const {
     auto title = selectedTitle();
     if (!title) return 0;
-    float seconds = static_cast<float>(title->length()) * title->setting()->trimEndPercent();
-    return seconds > 0 ? static_cast<std::uint32_t>(seconds) : 0;
+    return static_cast<std::uint32_t>(title->setting()->trimEndSecond(title->length()));
 }
 
 // Rectangles, as fractions of the selected video stream's picture.

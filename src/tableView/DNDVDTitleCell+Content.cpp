@@ -89,8 +89,8 @@ void DNDVDTitleCell::showTimeRange(const DNDVDTitle& title) {
     const std::int32_t length = title.length();
     std::int32_t start = 0, end = length;
     if (setting.trimEnable()) {
-        start = static_cast<std::int32_t>(static_cast<float>(length) * setting.trimStartPercent());
-        end = static_cast<std::int32_t>(static_cast<float>(length) * setting.trimEndPercent());
+        start = setting.trimStartSecond(length);
+        end = setting.trimEndSecond(length);
     }
     // The times keep their colours and take the label's font, centred in it.
     const AttributedString times = DNTrimRangeAttributedString(start, end, length);

@@ -1,10 +1,9 @@
 // DVD titles: one title of a DVD node on the engine its profile picks, with the DVD's cover art
 // in outputs that can carry it; merged titles converted one by one into a private temporary folder
-// and then joined on the disc engine into the output folder, in one size, display aspect and frame
-// rate when the profile keeps the titles' own, each title's sound laid with its picture.
+// and then joined on the disc engine into the output folder, in one frame size and rate when the
+// profile keeps the titles' own, each title at its own shape and its sound laid with its picture.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <string_view>
 
@@ -14,6 +13,8 @@
 #include "Utilities/Image/DNImage.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "convertAndProfile/encoder/DNCoverArt.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
+#include "convertAndProfile/qvencoderArgv/dvd_encoder/DNMEDVDArgv.h"
 #include "model/DNDVDGroupTitle.h"
 #include "model/DNDVDTitle.h"
 
@@ -35,10 +36,9 @@ constexpr std::array<std::string_view, 7> kSingleTitleBuilders = {"DVD_To_Music_
 
 // A title's converted length in whole seconds: its trimmed span when it is trimmed.
 std::int32_t convertedSecondsOf(const DNDVDTitle& title) {
-    double seconds = title.length();
     const auto& setting = title.setting();
-    if (setting && setting->trimEnable()) seconds *= setting->trimEndPercent() - setting->trimStartPercent();
-    return static_cast<std::int32_t>(std::lround(seconds));
+    const auto trim = setting ? setting->wholeSecondTrim(title.length()) : std::nullopt;
+    return trim ? trim->lengthSeconds : title.length();
 }
 
 // Two passes always run on the disc engine; a backup of one pass on its own tool.
@@ -56,26 +56,64 @@ DNEngineType engineTypeOf(const DNProfile& profile, std::int32_t passCount) {
     }
 }
 
+// The display aspect of a title's picture as the scanner read it ("16x9"); empty when unknown.
+std::string shownAspectOf(const DNDVDTitle& title) {
+    if (title.videoTracks().empty()) return {};
+    const DNSize shown = title.videoTracks().front()->videoAspect();
+    return shown.width > 0 && shown.height > 0 ? fmt::format("{:.0f}x{:.0f}", shown.width, shown.height)
+                                               : std::string();
+}
+
 // What the titles that are joined are converted with (commonMemberProfile): under "keep origin"
 // each title would keep its own size, display aspect and frame rate, which a join that copies the
-// pictures cannot mix. Null when the profile fixes all three.
-std::shared_ptr<DNProfile> commonPictureProfile(const DNDVDNode& dvd,
-                                                const std::vector<std::int32_t>& titleIndexes) {
+// pictures cannot mix. The profile is null when the profile fixes all three. Every title is padded
+// into one frame, the largest that a title alone is given, and keeps its own shape inside it:
+// where the profile keeps the aspect, each title's is pinned for its run (in `aspects`, in the
+// order of the indexes), its own as the scanner read it, else the first one read, else 4x3.
+struct MergedPictures {
+    std::shared_ptr<DNProfile> profile;
+    std::vector<std::string> aspects;
+};
+
+MergedPictures mergedPicturesOf(const DNDVDNode& dvd, const std::vector<std::int32_t>& titleIndexes) {
+    MergedPictures merged;
     const auto& profile = dvd.profile();
-    if (!profile) return nullptr;
+    if (!profile) return merged;
+    const auto keeps = [](const std::shared_ptr<NXProfileInfoBase>& option) {
+        return option && DNIsKeepOrigin(option->currentValue());
+    };
+    const bool keepsAspect = keeps(profile->videoAspect()),
+               keepsResolution = keeps(profile->videoResolution());
+    std::string firstShown = "4x3";
+    for (const std::int32_t titleIndex : titleIndexes) {
+        const auto title = dvd.titleAtIndex(titleIndex);
+        const std::string shown = title ? shownAspectOf(*title) : std::string();
+        if (!shown.empty()) {
+            firstShown = shown;
+            break;
+        }
+    }
     std::vector<convert_manager::JoinedPicture> pictures;
     for (const std::int32_t titleIndex : titleIndexes) {
         const auto title = dvd.titleAtIndex(titleIndex);
-        if (!title || title->videoTracks().empty()) continue;
+        const bool hasPicture = title && !title->videoTracks().empty();
+        const std::string own = hasPicture ? shownAspectOf(*title) : std::string();
+        const std::string pinned =
+            keepsAspect && hasPicture ? (own.empty() ? firstShown : own) : std::string();
+        merged.aspects.push_back(pinned);
+        if (!hasPicture) continue;
         const auto& video = title->videoTracks().front();
-        const DNSize shown = video->videoAspect();
-        pictures.push_back({video->videoResolution().width, video->videoResolution().height,
-                            shown.width > 0 && shown.height > 0
-                                ? fmt::format("{:.0f}x{:.0f}", shown.width, shown.height)
-                                : std::string(),
-                            title->fps()});
+        const std::optional<std::string> inForce =
+            keepsAspect ? std::optional<std::string>(pinned)
+                        : (profile->videoAspect() ? profile->videoAspect()->currentValue() : std::nullopt);
+        const DNSize shape = DNResolutionToSizeOrUnit(inForce.value_or("keep origin"), video->videoAspect());
+        const DNSize size = keepsResolution && shape.width > 0 && shape.height > 0
+                                ? DNMEDVDKeptResolutionSize(shape)
+                                : video->videoResolution();
+        pictures.push_back({size.width, size.height, pinned, title->fps()});
     }
-    return convert_manager::commonMemberProfile(*profile, pictures);
+    merged.profile = convert_manager::commonMemberProfile(*profile, pictures);
+    return merged;
 }
 
 // The title's position in the DVD's list, which the builders take as the title index; -1 when the
@@ -153,7 +191,11 @@ bool ConvertJob::workOutMergedTitles(const std::shared_ptr<DNDVDGroupTitle>& mer
         noteFailure(DNFailureTitlesNotJoined);
         return false;
     }
-    if (mergedTitles_) memberProfile_ = commonPictureProfile(*dvd_, titleIndexes_);
+    if (mergedTitles_) {
+        MergedPictures pictures = mergedPicturesOf(*dvd_, titleIndexes_);
+        memberProfile_ = std::move(pictures.profile);
+        titleAspects_ = std::move(pictures.aspects);
+    }
     for (const auto& title : titles) memberSeconds_.push_back(title ? convertedSecondsOf(*title) : 0);
     passCount_ = passCountOf(*profile_);
     // Each title in its passes, then the join in one.
@@ -194,9 +236,14 @@ std::int32_t ConvertJob::convertMergedTitles() {
     // coded sound joined title by title would bring every title's encoder lead-in and last block.
     config_.joinSound = 1;
     titleFolder.putBackAtTheEnd([this] { config_.joinSound = 0; });
-    for (const std::int32_t titleIndex : titleIndexes_) {
+    for (std::size_t member = 0; member < titleIndexes_.size(); ++member) {
+        const std::int32_t titleIndex = titleIndexes_[member];
         const auto title = dvd_->titleAtIndex(titleIndex);
         const auto setting = title->setting();
+        // The node holds a copy of the member profile: the title's aspect is pinned on that.
+        if (member < titleAspects_.size() && !titleAspects_[member].empty() && dvd_->profile() &&
+            dvd_->profile()->videoAspect())
+            dvd_->profile()->videoAspect()->setCurrentValue(titleAspects_[member]);
         titleFolder.putBackAtTheEnd(
             [title, setting, outputName = title->outputName(), expands = setting->autoExpandToProfile()] {
                 title->setOutputName(outputName);

@@ -196,6 +196,9 @@ private:
     // What the members are converted with: a copy of the profile set to their common format; null
     // when the profile itself fixes it.
     std::shared_ptr<DNProfile> memberProfile_;
+    // The display aspect pinned for each merged title's run, in the order of titleIndexes_; empty
+    // where the profile sets the aspect.
+    std::vector<std::string> titleAspects_;
     // The rate of a group's members' pictures (DNEncoderConfig::joinFrameRate); empty for a group
     // that joins sound alone.
     std::string joinFrameRate_;

@@ -1,5 +1,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -70,6 +71,14 @@ ViewWidget::ViewWidget(View* view, QWidget* parent) : QWidget(parent), view_(vie
 
 void followFocusAsFirstResponder(QWidget* control, View* view) {
     control->installEventFilter(new FocusWatcher(view, control));
+}
+
+bool ViewWidget::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && view_ && view_->window()) {
+        WindowAccess::toolTipEvent(*view_->window(), static_cast<QHelpEvent*>(event), this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ViewWidget::paintEvent(QPaintEvent* event) {

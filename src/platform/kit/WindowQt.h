@@ -10,6 +10,7 @@ class QHideEvent;
 class QMenuBar;
 class QKeyEvent;
 class QMouseEvent;
+class QHelpEvent;
 class QWheelEvent;
 
 namespace platform {
@@ -54,6 +55,11 @@ struct WindowAccess {
     static void mouseEvent(Window& window, QMouseEvent* event, QWidget* source);
     static void wheelEvent(Window& window, QWheelEvent* event, QWidget* source);
     static void keyEvent(Window& window, QKeyEvent* event);
+    // Qt asks the topmost widget under the pointer for its tool tip, but the kit's views take the
+    // pointer by hit testing, which passes through views laid over others (a drop area over a
+    // list) and reaches disabled controls, whose widgets Qt passes over. So the tool tip shown is
+    // that of the view the hit test finds, or of the nearest view above it that has one.
+    static void toolTipEvent(Window& window, QHelpEvent* event, QWidget* source);
     static Point baseLocation(const Window& window, const QPointF& position, QWidget* source);
 };
 

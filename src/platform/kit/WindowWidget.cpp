@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "platform/kit/Menu.h"
 #include "platform/kit/MenuQt.h"
 #include "platform/kit/View.h"
+#include "platform/kit/ViewQt.h"
 #include "platform/kit/WindowImpl.h"
 #include "platform/kit/WindowQt.h"
 
@@ -248,6 +251,22 @@ void WindowAccess::mouseEvent(Window& window, QMouseEvent* qe, QWidget* source) 
     if (e.type == EventType::RightMouseDown || e.type == EventType::RightMouseUp) e.buttonNumber = 1;
     if (e.type == EventType::OtherMouseDown || e.type == EventType::OtherMouseUp) e.buttonNumber = 2;
     window.sendEvent(e);
+}
+
+void WindowAccess::toolTipEvent(Window& window, QHelpEvent* qe, QWidget* source) {
+    qe->accept();
+    const View* hit = nullptr;
+    if (window.contentView() && !window.ignoresMouseEvents())
+        hit = window.contentView()->hitTest(baseLocation(window, qe->pos(), source));
+    while (hit && hit->toolTip().empty()) hit = hit->superview();
+    const QWidget* shown = hit ? ViewAccess::widget(*hit) : nullptr;
+    if (!shown) {
+        QToolTip::hideText();
+        return;
+    }
+    // The tip goes when the pointer leaves the view; the pointer's moves reach the source.
+    const QRect area(source->mapFromGlobal(shown->mapToGlobal(QPoint(0, 0))), shown->size());
+    QToolTip::showText(qe->globalPos(), QString::fromStdString(hit->toolTip()), source, area);
 }
 
 void WindowAccess::wheelEvent(Window& window, QWheelEvent* qe, QWidget* source) {

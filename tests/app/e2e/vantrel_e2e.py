@@ -68,6 +68,7 @@ FULL_TITLE_PROFILE = (450, 166)
 LIST_ORIGIN = (8, 109)
 DVD_DISCLOSURE = (25, 42)
 DVD_REMOVE = (588, 65)
+DVD_MERGE_SWITCH = (246, 68)
 DVD_ROW_HEIGHT, TITLE_ROW_HEIGHT, FILE_ROW_HEIGHT = 85, 30, 115
 LIST_SIZE = (600, 490)
 # A row's play icon, shown while the pointer is over its thumbnail: the first file row's and the
@@ -571,6 +572,9 @@ class DvdRows(E2ETest):
         unfolded = self.list_picture(app)
         self.assertEqual(self.rows_shown(unfolded), 3, "the DVD row's three titles are not shown")
         app.picture(app.main, "main-window-dvd-titles")
+        # Under a profile that writes a file of each title the merge switch is greyed; it says why
+        # while the pointer rests on it, as a toolbar button says what it does.
+        self.expect_tool_tip(app, DVD_MERGE_SWITCH, "dvd-row-greyed-merge-switch-tip")
 
         for titles in (0, 3):
             before = self.list_picture(app)
@@ -588,6 +592,22 @@ class DvdRows(E2ETest):
         app.display.move(*POINTER_PARKING)
         wait_until(lambda: self.list_picture(app).rgb == empty.rgb, 15, "the empty-list picture")
         self.expect_clean_exit(app, app.quit())
+
+    def expect_tool_tip(self, app, point, shot_name):
+        """A tool tip opens by the pointer resting on the point of the list, wide enough for a
+        sentence, and goes when the pointer leaves."""
+        mx, my, _, _ = app.main.geometry()
+        x, y = mx + LIST_ORIGIN[0] + point[0], my + LIST_ORIGIN[1] + point[1]
+        before = app.window_ids()
+        app.display.move(x, y)
+        tip = app.new_window(before, "a tool tip under the resting pointer")
+        tx, ty, width, _ = tip.geometry()
+        self.assertLess(abs(tx - x), 40, f"the tip at {tx},{ty} is not by the pointer at {x},{y}")
+        self.assertLess(abs(ty - y), 60, f"the tip at {tx},{ty} is not by the pointer at {x},{y}")
+        self.assertGreater(width, 300, "the tip is too narrow to say why")
+        save_shot(app.display.shot(), shot_name)
+        app.display.move(*POINTER_PARKING)
+        app.gone(tip, "the tool tip to go with the pointer")
 
     def choose_full_title_profile(self, app):
         chosen = len(app.log_lines("-->profile:"))

@@ -273,7 +273,8 @@ TEST(DVDBlocks, TrimsGiveWholeSecondsAndTheRunLength) {
     const Case cases[] = {
         {"no trim", 1000, false, 0, 0, {"-ss", "0"}, 0},
         {"a tenth to six tenths", 1000, true, 0.1f, 0.6f, {"-ss", "100", "-endpos", "500"}, 500},
-        {"seconds are truncated", 999, true, 0.25f, 0.5f, {"-ss", "249", "-endpos", "249"}, 249},
+        // From the 249th second to the 499th, as the editor shows them.
+        {"seconds are truncated", 999, true, 0.25f, 0.5f, {"-ss", "249", "-endpos", "250"}, 250},
         {"a title of unknown length is not trimmed", 0, true, 0.1f, 0.6f, {"-ss", "0"}, 0},
     };
     for (const Case& c : cases) {
@@ -289,6 +290,40 @@ TEST(DVDBlocks, TrimsGiveWholeSecondsAndTheRunLength) {
         ASSERT_TRUE(record);
         EXPECT_EQ(record->arguments(), c.expected);
         EXPECT_EQ(record->runLength, c.runLength);
+    }
+}
+
+// The editor stores the whole seconds it shows as fractions of the title in single precision: the
+// run lasts from the start it shows to the end it shows, and the editor reads back what was set.
+TEST(DVDBlocks, TrimsSetInTheEditorLastWhatTheEditorShows) {
+    struct Case {
+        int length, start, end;
+    };
+    // (27 - 5) / 30 of 30 s is 21.999998 s; 13 / 22 of 22 s is 12.999999 s.
+    const Case cases[] = {{3, 1, 3}, {30, 5, 27}, {22, 5, 13}, {7200, 1234, 5678}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end) + " of " +
+                     std::to_string(c.length));
+        auto node = dvdNode();
+        node->titleAtIndex(0)->setLength(c.length);
+        node->setTitleSelected(0);
+        settingOf(*node).setTrimEnable(true);
+        node->setTrimStartTime(c.start);
+        node->setTrimEndTime(static_cast<std::uint32_t>(c.end));
+        EXPECT_EQ(node->trimStartTime(), static_cast<std::uint32_t>(c.start));
+        EXPECT_EQ(node->trimEndTime(), static_cast<std::uint32_t>(c.end));
+        DNArgvRecordPtr record =
+            DNBuildDVDArgv(node, 0, dvdConfig(), "trim", nullptr, [](DNMEDVDArgvBuild& b) {
+                b.appendStart();
+                b.appendEnd();
+            });
+        if (!record) {
+            ADD_FAILURE() << "no vector";
+            continue;
+        }
+        EXPECT_EQ(record->arguments(), (std::vector<std::string>{"-ss", std::to_string(c.start), "-endpos",
+                                                                 std::to_string(c.end - c.start)}));
+        EXPECT_EQ(record->runLength, c.end - c.start);
     }
 }
 

@@ -111,7 +111,9 @@ TEST(DiscConversion, MergedTitlesAreJoinedIntoOneOutputAndNoTitleFileStays) {
               std::vector<std::string>{FileManager::lastPathComponent(dvd->titleAtIndex(2)->outputName())});
 }
 
-// Titles that keep their own size could not be joined: each is given the largest width and height.
+// Titles that keep their own size could not be joined: each is given the largest frame that a
+// title alone is given (720 wide, as high as its shape makes it: 720x406 at 16:9, 720x540 at 4:3),
+// and keeps its own shape inside it.
 TEST(DiscConversion, MergedTitlesUnderKeepOriginAreAllGivenTheLargestSize) {
     DiscStandIn engine;
     useNewOutputFolder();
@@ -120,18 +122,23 @@ TEST(DiscConversion, MergedTitlesUnderKeepOriginAreAllGivenTheLargestSize) {
     profile->videoResolution()->setCurrentValue("keep origin");
     auto dvd = dvdNodeOf({3, 1, 2}, profile, "Movie");
     dvd->titleAtIndex(0)->videoTracks().front()->setVideoResolution({720, 480});
+    dvd->titleAtIndex(0)->videoTracks().front()->setVideoAspect({16, 9});
     dvd->titleAtIndex(2)->videoTracks().front()->setVideoResolution({352, 576});
+    dvd->titleAtIndex(2)->videoTracks().front()->setVideoAspect({4, 3});
     LogWatch log;
     ASSERT_EQ(convert(mergedTitlesOf(dvd, {0, 2}), -1), 0) << log.added();
 
     std::istringstream lines(log.added());
-    int members = 0;
+    std::vector<std::string> aspects;
     for (std::string line; std::getline(lines, line);) {
         if (line.find("dvdnav://") == std::string::npos) continue;
-        ++members;
-        EXPECT_NE(line.find("expand=720:576"), std::string::npos) << line;
+        EXPECT_NE(line.find("expand=720:540,"), std::string::npos) << line;
+        const std::size_t aspect = line.find("-aspect ");
+        aspects.push_back(aspect == std::string::npos
+                              ? ""
+                              : line.substr(aspect + 8, line.find(' ', aspect + 8) - aspect - 8));
     }
-    EXPECT_EQ(members, 2);
+    EXPECT_EQ(aspects, (std::vector<std::string>{"16:9", "4:3"}));
     EXPECT_EQ(dvd->profile()->videoResolution()->currentValue(), "keep origin");
 }
 
@@ -327,4 +334,51 @@ TEST(DiscConversion, AnAVITitleKeepsItsFramesAndItsToneWithThem) {
     const ToneSpan tone = toneSpansOf(output, {400}).front();
     EXPECT_GE(tone.begins, 0);
     EXPECT_LE(tone.begins, 0.1);
+}
+
+// Title 1 of the test DVD (3 s) trimmed in the editor from its first second to its end: the output
+// lasts the two seconds the editor shows, alone and merged with title 2 (1 s). In single precision
+// the trim's kept part came to 1.999999 of the title's seconds, and the engine was given one.
+TEST(DiscConversion, ATitleTrimmedInTheEditorLastsWhatTheEditorShowsAloneAndMerged) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd = dvdNodeOf({3, 1, 2}, catalogueDVDProfile(kTitleProfile), "Trimmed", dvdFixtureFolder());
+    dvd->setTitleSelected(0);
+    dvd->setEnableTrimming(true);
+    dvd->setTrimStartTime(1);
+    dvd->setTrimEndTime(3);
+    ASSERT_EQ(dvd->trimEndTime() - dvd->trimStartTime(), 2u);
+    LogWatch log;
+
+    ASSERT_EQ(convert(dvd, 0), 0) << log.added();
+    EXPECT_NEAR(probe(dvd->titleAtIndex(0)->outputName()).duration, 2.0, 0.1) << log.added();
+    auto merged = mergedTitlesOf(dvd, {0, 1});
+    ASSERT_EQ(convert(merged, -1), 0) << log.added();
+    EXPECT_NEAR(probe(merged->outputName()).duration, 3.0, 0.15) << log.added();
+}
+
+// A title set lists its sound for all of its titles; title 1 of this disc was made without it.
+// Alone, the title converts without sound; merged before title 2, whose tone sounds for its
+// second, the joined file has its sound and is silent for title 1's second.
+TEST(DiscConversion, ATitleMadeWithoutSoundConvertsAloneAndSilentInAMerge) {
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto dvd = dvdNodeOf({1, 1}, catalogueDVDProfile(kTitleProfile), "Silent", silentTitleDVDFolder());
+    LogWatch log;
+
+    ASSERT_EQ(convert(dvd, 0), 0) << log.added();
+    const auto alone = probe(dvd->titleAtIndex(0)->outputName());
+    EXPECT_NEAR(alone.duration, 1.0, 0.1);
+    EXPECT_NE(streamOf(alone, "video"), nullptr);
+    EXPECT_EQ(streamOf(alone, "audio"), nullptr);
+
+    auto merged = mergedTitlesOf(dvd, {0, 1});
+    ASSERT_EQ(convert(merged, -1), 0) << log.added();
+    const std::string output = merged->outputName();
+    const PictureAndSoundTiming timing = pictureAndSoundTimingOf(output);
+    EXPECT_NEAR(timing.picture.seconds, 2.0, 0.1);
+    EXPECT_NEAR(timing.sound.seconds, 2.0, 0.1);
+    const ToneSpan tone = toneSpansOf(output, {440}).front();
+    EXPECT_NEAR(tone.begins, 1.0, 0.1);
+    EXPECT_NEAR(tone.ends, 2.0, 0.1);
 }

@@ -1,7 +1,8 @@
 // Titles of the test DVD with pictures of their own, merged for real on the disc engine: title 1
 // is 720x576 at 16:9, title 3 352x288 at 4:3. Whatever the profile keeps of the titles, and
 // whether their display aspects are known or not, the joined file has one picture size throughout
-// and decodes without a single error.
+// and decodes without a single error; and each title shows at its own shape, or at the one the
+// profile sets.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
+#include "PictureMeasures.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 #include "model/DNDVDGroupTitle.h"
@@ -53,10 +55,13 @@ TEST(DiscJoinPicture, TitlesOfOtherSizesAndAspectsJoinIntoOnePictureSize) {
         const char* resolution;
         const char* aspect;
         bool aspectsKnown;  // the titles' display aspects as the disc scanner reads them, else none
+        double shapes[2];   // of titles 1 and 3 as shown; 0 where they are not known
     };
-    for (const Case& test :
-         {Case{"keep origin", "keep origin", true}, Case{"keep origin", "keep origin", false},
-          Case{"keep origin", "16x9", false}, Case{"640x480", "keep origin", true}}) {
+    constexpr double kWide = 16.0 / 9, kNarrow = 4.0 / 3;
+    for (const Case& test : {Case{"keep origin", "keep origin", true, {kWide, kNarrow}},
+                             Case{"keep origin", "keep origin", false, {0, 0}},
+                             Case{"keep origin", "16x9", false, {kWide, kWide}},
+                             Case{"640x480", "keep origin", true, {kWide, kNarrow}}}) {
         SCOPED_TRACE(std::string(test.resolution) + ", " + test.aspect +
                      (test.aspectsKnown ? "" : ", no aspects"));
         useNewOutputFolder();
@@ -82,5 +87,8 @@ TEST(DiscJoinPicture, TitlesOfOtherSizesAndAspectsJoinIntoOnePictureSize) {
         EXPECT_EQ(frames.sizes.size(), 1u);
         EXPECT_EQ(frames.complaints, "");
         EXPECT_EQ(dvd->profile()->videoAspect()->currentValue(), test.aspect);
+        // Title 1 shows for its first 3 s, title 3 for the 2 s after.
+        if (test.shapes[0] > 0)
+            expectEachTitleAtItsOwnShape(output, {{1.0, test.shapes[0]}, {4.0, test.shapes[1]}});
     }
 }

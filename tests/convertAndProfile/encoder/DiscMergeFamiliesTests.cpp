@@ -1,7 +1,8 @@
 // Merged DVD titles on the real disc engine, one shipped profile for each family of joining
 // runs: titles 1 (720x576, 16:9) and 3 (352x288, 4:3) of the test DVD, each cut to one second,
 // converted by the manager into the temporary folder and joined into one file that decodes
-// cleanly, lasts both titles, and holds the family's container and codecs; and the three titles of
+// cleanly, lasts both titles, shows each at its own shape, and holds the family's container and
+// codecs; and the three titles of
 // the disc whose titles each have a tone of their own, joined with every title's pictures and its
 // tone where the disc has them. And a stop while the second title converts, which leaves neither a
 // process, an output nor a title file.
@@ -15,6 +16,7 @@
 
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
+#include "PictureMeasures.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 #include "model/DNDVDGroupTitle.h"
@@ -132,6 +134,7 @@ TEST_P(DiscMergeFamilies, TitlesOfTwoSizesJoinIntoOneCleanFileOfTheirSummedLengt
     EXPECT_NEAR(result.duration, 2.0, 2 * kTitleOverhang);
     ASSERT_NE(streamOf(result, "audio"), nullptr);
     EXPECT_EQ((*streamOf(result, "audio"))["codec_name"], family.audioCodec);
+    expectEachTitleAtItsOwnShape(output, {{0.5, 16.0 / 9}, {1.5, 4.0 / 3}});
 }
 
 TEST_P(DiscMergeFamilies, EachTitleKeepsItsPicturesAndItsSoundWithThemAtEveryJoin) {

@@ -76,43 +76,45 @@ std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name) {
     return DNProfile::parserFromContentOfFile(path);
 }
 
+namespace {
+
+// The folder of a disc the fixture script makes, once a run (`made` is how that went).
+std::string fixtureDisc(bool made, const char* folder) {
+    if (!made) throw std::runtime_error(std::string("the DVD fixture ") + folder + " could not be made");
+    return std::string(DVD_FIXTURE_DIR) + "/" + folder;
+}
+
+bool makeFixtureDisc(const std::string& option) {
+    const std::string command =
+        std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "'" + option;
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace
+
 std::string dvdFixtureFolder() {
-    static const bool made = [] {
-        const std::string command = std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "'";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!made) throw std::runtime_error("the DVD fixture could not be made");
-    return std::string(DVD_FIXTURE_DIR) + "/TINYDVD";
+    static const bool made = makeFixtureDisc("");
+    return fixtureDisc(made, "TINYDVD");
 }
 
 std::string mixedRatesDVDFolder() {
-    static const bool made = [] {
-        const std::string command =
-            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --mixed-rates";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!made) throw std::runtime_error("the DVD fixture of mixed rates could not be made");
-    return std::string(DVD_FIXTURE_DIR) + "/MIXEDRATES";
+    static const bool made = makeFixtureDisc(" --mixed-rates");
+    return fixtureDisc(made, "MIXEDRATES");
 }
 
 std::string bilingualDVDFolder() {
-    static const bool made = [] {
-        const std::string command =
-            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --bilingual";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!made) throw std::runtime_error("the DVD fixture of three titles could not be made");
-    return std::string(DVD_FIXTURE_DIR) + "/BILINGUAL";
+    static const bool made = makeFixtureDisc(" --bilingual");
+    return fixtureDisc(made, "BILINGUAL");
+}
+
+std::string silentTitleDVDFolder() {
+    static const bool made = makeFixtureDisc(" --silent-title");
+    return fixtureDisc(made, "SILENT");
 }
 
 std::string longTitleDVDFolder() {
-    static const bool made = [] {
-        const std::string command =
-            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' --long-title 60";
-        return std::system(command.c_str()) == 0;
-    }();
-    if (!made) throw std::runtime_error("the DVD fixture of a long title could not be made");
-    return std::string(DVD_FIXTURE_DIR) + "/LONGDVD60";
+    static const bool made = makeFixtureDisc(" --long-title 60");
+    return fixtureDisc(made, "LONGDVD60");
 }
 
 }  // namespace encoder_test

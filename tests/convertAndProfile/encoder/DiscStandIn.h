@@ -47,6 +47,9 @@ std::string mixedRatesDVDFolder();
 // The test DVD of three one-second titles, each with tones of its own (make-dvd-fixture.sh
 // --bilingual): 400, 500 and 600 Hz in its first (AC-3) sound track.
 std::string bilingualDVDFolder();
+// The test DVD whose title 1 (1 s) was made without sound and title 2 (1 s) has a 440 Hz tone in
+// its AC-3 track, which the disc lists for both (make-dvd-fixture.sh --silent-title).
+std::string silentTitleDVDFolder();
 // The test DVD whose first title lasts a minute (make-dvd-fixture.sh --long-title 60): long enough to
 // be stopped in its middle.
 std::string longTitleDVDFolder();

@@ -1,5 +1,8 @@
 #include "PictureMeasures.h"
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -115,6 +118,29 @@ std::optional<double> pictureAspectInsideBars(const std::string& frame, const Pi
     if (right < 0) return std::nullopt;
     const double aspect = (right - left + 1) * facts.sampleAspect / (bottom - top + 1);
     return turnedSideways(facts.rotation) ? 1 / aspect : aspect;
+}
+
+std::string frameAt(const std::string& path, double seconds) {
+    // Decoded from the start, and from the file's first instant: a seek in the input lands on a
+    // picture that can start a decode, which a short clip may hold only one of.
+    return captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-noautorotate", "-i", path, "-ss",
+                          fmt::format("{:.3f}", seconds), "-map", "0:v:0", "-frames:v", "1", "-pix_fmt",
+                          "gray", "-f", "rawvideo", "-"});
+}
+
+void expectEachTitleAtItsOwnShape(const std::string& path, const std::vector<TitleShape>& titles) {
+    const MediaFacts facts = mediaFactsOf(path);
+    if (!facts.picture) {
+        ADD_FAILURE() << path << " has no picture";
+        return;
+    }
+    for (const TitleShape& title : titles) {
+        const std::optional<double> shown =
+            pictureAspectInsideBars(frameAt(path, title.seconds), *facts.picture);
+        EXPECT_NEAR(shown.value_or(0), title.aspect, title.aspect * 0.02)
+            << "the picture at " << title.seconds << " s in a frame of " << facts.picture->width << "x"
+            << facts.picture->height << " with pixels " << facts.picture->sampleAspect << " wide";
+    }
 }
 
 std::vector<int> drawnFrameNumbers(const std::string& frames) {

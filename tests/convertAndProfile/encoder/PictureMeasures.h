@@ -46,9 +46,22 @@ struct DecodedFile {
 enum class DecodeAlso { Nothing, FirstFrame, FirstAndShrunkFrames };
 DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also);
 
+// The picture shown at `seconds` into the file, in gray and as stored (not turned): the file's
+// coded width x height bytes; empty when there is none.
+std::string frameAt(const std::string& path, double seconds);
+
 // The shape of what is not black in the first frame, as shown (the file's sample aspect and
 // rotation applied); none when the frame is black throughout.
 std::optional<double> pictureAspectInsideBars(const std::string& firstFrame, const PictureFacts& facts);
+
+// A title of a joined file: a time at which it shows and the display aspect its picture has.
+struct TitleShape {
+    double seconds;
+    double aspect;
+};
+// Each title's picture, inside whatever bars the join framed it in, shows at its own aspect
+// (within 2 %): squashed into a frame of another shape, or stretched to another title's, it fails.
+void expectEachTitleAtItsOwnShape(const std::string& path, const std::vector<TitleShape>& titles);
 
 // The numbers the frame-counter fixture draws, one per decoded frame, in order.
 std::vector<int> drawnFrameNumbers(const std::string& shrunkFrames);

@@ -342,9 +342,9 @@ TEST_F(ProgressSheetTest, ATrimShowsTheSpanThatIsConverted) {
     title->setting()->setTrimEnable(true);
     title->setting()->setTrimStartPercent(1.0f / 3);
     title->setting()->setTrimEndPercent(3.0f / 3);
-    for (const TrimCase& c :
-         {TrimCase{"5-28 s of a 30.03 s file", file, "00:00:05", "00:00:28", "00:00:23"},
-          TrimCase{"1-3 s of a 3 s title, one second kept", title, "00:00:01", "00:00:02", "00:00:01"}}) {
+    for (const TrimCase& c : {TrimCase{"5-28 s of a 30.03 s file", file, "00:00:05", "00:00:28", "00:00:23"},
+                              TrimCase{"1-3 s of a 3 s title, as the editor shows it", title, "00:00:01",
+                                       "00:00:03", "00:00:02"}}) {
         SCOPED_TRACE(c.name);
         sheet->setInfoWithNode(c.node);
         clock->advance(1);

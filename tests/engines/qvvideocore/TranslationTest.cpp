@@ -70,7 +70,10 @@ TEST(VideoFilterErrorTest, UnknownFiltersAndNumbersAreRefused) {
     EXPECT_EQ(error, "The video filter scale=a:b has unreadable numbers.");
 }
 
-std::vector<std::string> commandFor(const std::string& options, const std::string& output = "/o/x.mp4") {
+// The command for a 3 s 16:9 title whose disc lists one English sound, carried in stream 0x80 (0
+// when the title does not carry it).
+std::vector<std::string> commandFor(const std::string& options, const std::string& output = "/o/x.mp4",
+                                    int soundStream = 0x80) {
     std::vector<std::string> vector = {"dvd://1", "-dvd-device", "/disc"};
     std::string word;
     for (char c : options + " ") {
@@ -91,7 +94,7 @@ std::vector<std::string> commandFor(const std::string& options, const std::strin
     title.displayAspect = 16.0 / 9.0;
     title.seconds = 3;
     title.cells.push_back({0, 10, 3});
-    title.audio.push_back({0x80, 0, "en", 6});
+    title.audio.push_back({soundStream, 0, "en", 6});
     CommandInput input{"/pipe", &title, 0, "/o/.x.part", 0, false, "", {}};
     const auto command = buildCommand(*job, input, error);
     EXPECT_TRUE(command) << error;
@@ -143,6 +146,29 @@ TEST(EncoderOptionTest, AudioTrackPositionBecomesItsStreamAndLanguage) {
     EXPECT_NE(std::find(arguments.begin(), arguments.end(), "0:i:0x80"), arguments.end());
     EXPECT_EQ(demuxerAudioID(0xC1), 0x1C1);
     EXPECT_EQ(demuxerAudioID(0xA0), 0xA0);
+}
+
+// A picture padded into a larger frame keeps its shape in there: the frame shows at its own aspect.
+// At the one asked for the picture, 720x406 padded to 720x576 at 16:9 would show at 2.52:1.
+TEST(EncoderOptionTest, APicturePaddedIntoItsFrameShowsTheFrameAtItsOwnAspect) {
+    const std::string options = "-ovc lavc -lavcopts vcodec=mpeg4 -aspect 16:9 -vf scale=720:-2";
+    EXPECT_EQ(valueAfter(commandFor(options + ",expand=720:576"), "-aspect"), "720:576");
+    EXPECT_EQ(valueAfter(commandFor(options), "-aspect"), "16:9");
+}
+
+// A title whose disc lists a sound it does not carry (the reader marks it not played) converts
+// without sound, and as a title of a merge writes no sound beside its picture: the join gives it
+// silence.
+TEST(EncoderOptionTest, ASoundTheTitleDoesNotCarryLeavesItSilent) {
+    const std::string options = "-oac faac -faacopts br=128 -ovc lavc -lavcopts vcodec=mpeg4 -aid 0";
+    for (const std::string& extra : {std::string(), std::string(" -joinedsound")}) {
+        SCOPED_TRACE(extra);
+        const auto arguments = commandFor(options + extra, "/o/M_T1.mp4", 0);
+        ASSERT_FALSE(arguments.empty());
+        EXPECT_EQ(std::count(arguments.begin(), arguments.end(), "-map"), 1) << "the picture alone";
+        EXPECT_NE(std::find(arguments.begin(), arguments.end(), "-an"), arguments.end());
+        EXPECT_EQ(arguments.back(), "/o/.x.part");
+    }
 }
 
 struct ContainerCase {

@@ -82,7 +82,17 @@ IntSize uncroppedScale(DNSize picture, IntSize box, DNSize aspect) {
     return fitsBox(candidate, box, aspect) ? candidate : fitted;
 }
 
+// The width a title is given under a profile that keeps the source's resolution.
+constexpr int kKeptWidth = 720;
+
 }  // namespace
+
+DNSize DNMEDVDKeptResolutionSize(DNSize aspect) {
+    const int height = aspect.width > 0 && aspect.height > 0
+                           ? truncated(aspect.height * static_cast<float>(kKeptWidth) / aspect.width)
+                           : 0;
+    return {static_cast<float>(kKeptWidth), static_cast<float>(evenUp(height))};
+}
 
 std::optional<std::string> DNMEDVDRotationFilter(int quarterTurns, bool mirror) {
     switch (quarterTurns) {
@@ -156,7 +166,7 @@ std::optional<std::string> DNMEDVDVideoFilterChain(const DNDVDNode& node, std::i
         scale = truncatedSize(
             DNAspectFitSize(picture, DNSize{static_cast<float>(box.width), static_cast<float>(box.height)}));
     } else if (keepsResolution) {
-        scale = {720, -2};
+        scale = {kKeptWidth, -2};
     } else {
         scale = uncroppedScale(picture, box, aspect);
     }
@@ -165,7 +175,7 @@ std::optional<std::string> DNMEDVDVideoFilterChain(const DNDVDNode& node, std::i
     if (setting.autoExpandToProfile()) {
         IntSize expand = box;
         if (!setting.cropEnable() && keepsResolution)
-            expand = {720, truncated(aspect.height * 720.0f / aspect.width)};
+            expand = truncatedSize(DNMEDVDKeptResolutionSize(aspect));
         scaling += fmt::format("expand={}:{},", evenUp(expand.width), evenUp(expand.height));
     }
     return deinterlace + crop + scaling + rotation + kChainTail;

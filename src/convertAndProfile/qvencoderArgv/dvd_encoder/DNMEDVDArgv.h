@@ -33,6 +33,10 @@ class DNDVDGroupTitle;
 std::optional<std::string> DNMEDVDVideoFilterChain(const DNDVDNode& node, std::int32_t titleIndex,
                                                    const DNEncoderConfig& config);
 
+// The picture a title is given under a profile that keeps the source's resolution, at the display
+// aspect in force: 720 wide, as high as the aspect makes it, in even numbers (720x406 at 16:9).
+DNSize DNMEDVDKeptResolutionSize(DNSize aspect);
+
 // The rotation and mirror piece for quarter turns 0 to 3 ("rotate=1,", "flip,mirror,", ...,
 // each ending in a comma); nullopt when there is nothing to turn or mirror, or for any other
 // number of turns.
