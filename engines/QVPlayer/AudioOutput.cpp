@@ -21,7 +21,7 @@ bool AudioOutput::open() {
     wanted.freq = kSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kChannels;
-    wanted.samples = 1024;
+    wanted.samples = kBufferFrames;
     wanted.callback = &AudioOutput::fill;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

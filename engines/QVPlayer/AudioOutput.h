@@ -17,6 +17,8 @@ class AudioOutput {
 public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kChannels = 2;
+    // The frames the device takes from the queue at a time.
+    static constexpr int kBufferFrames = 1024;
 
     AudioOutput() = default;
     ~AudioOutput();

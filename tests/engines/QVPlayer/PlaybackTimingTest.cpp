@@ -1,5 +1,5 @@
 // Timing of real runs, measured at the receiver: frames at their rate, seeks to the right frame,
-// and picture against sound through SDL's disk audio driver.
+// and picture against sound through SDL's disk audio driver, down to the sound clock itself.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,7 +8,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <thread>
 
+#include "AudioOutput.h"
 #include "PlayerTestSupport.h"
 
 namespace qvplayer::testing {
@@ -198,6 +200,60 @@ TEST(PlaybackTiming, FlashesAndBeepsTogether) {
         const double cut = double(2 * longest - beeps[i].length - beeps[0].length) / 48000;
         EXPECT_NEAR(beepSeconds - double(beeps[0].start) / 48000, double(i), 0.005 + cut) << "beep " << i;
     }
+}
+
+// The clock the pictures are shown by, against the sound SDL's disk driver took from it. The device
+// takes a buffer of sound and plays it for as long as it lasts, so the clock is a sample of the
+// buffer taken last: never behind it, as the file written from it may be (the C library writes
+// the file in blocks of its own), and never going back. Each look at the clock lies between two
+// looks at the file that found it the same size; the first sample of the sound marks in the file
+// where the clock's zero is.
+TEST(PlaybackTiming, TheSoundClockIsASampleOfTheBufferTheDeviceTookLast) {
+    const std::string played = std::string(std::getenv("TMPDIR")) + "/clock.raw";
+    auto framesWritten = [&] {
+        struct stat status {};
+        return ::stat(played.c_str(), &status) == 0 ? std::int64_t(status.st_size) / 4 : std::int64_t(-1);
+    };
+    struct Look {
+        std::int64_t written;
+        double position;
+    };
+    std::vector<Look> looks;
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    {
+        AudioOutput sound;
+        const bool opened = sound.open();
+        ::unsetenv("SDL_AUDIODRIVER");
+        ::unsetenv("SDL_DISKAUDIOFILE");
+        ASSERT_TRUE(opened);
+        sound.reset(0);
+        const int frames = 2 * AudioOutput::kSampleRate;
+        const std::vector<std::int16_t> steady(std::size_t(frames) * AudioOutput::kChannels, 1000);
+        sound.push(steady.data(), frames, 0);
+        sound.setPaused(false);
+        for (const Clock::time_point until = Clock::now() + std::chrono::seconds(1); Clock::now() < until;) {
+            const std::int64_t before = framesWritten();
+            const double position = sound.position();
+            if (framesWritten() == before) looks.push_back({before, position});
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    std::ifstream file(played, std::ios::binary);
+    std::int64_t zero = 0;
+    for (std::int16_t pair[2]; file.read(reinterpret_cast<char*>(pair), sizeof(pair)) && pair[0] == 0;) ++zero;
+    int counted = 0;
+    double mostBehind = -1e9, mostBack = 0;
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        if (i > 0) mostBack = std::max(mostBack, looks[i - 1].position - looks[i].position);
+        if (looks[i].written <= zero) continue;
+        ++counted;
+        mostBehind = std::max(mostBehind, double(looks[i].written - zero) - looks[i].position * AudioOutput::kSampleRate);
+    }
+    ASSERT_GT(counted, 20);
+    EXPECT_LE(mostBehind, AudioOutput::kBufferFrames + 1.0)
+        << "frames the clock was behind the sound written, " << AudioOutput::kBufferFrames << " a buffer";
+    EXPECT_EQ(mostBack, 0.0) << "seconds the clock went back";
 }
 
 }  // namespace
