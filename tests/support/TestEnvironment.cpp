@@ -43,8 +43,10 @@ void keepToReservedProcessor() {
 
 // A run named by VANTREL_TEST_NUMERIC_LOCALE (CTest sets it with LOCPATH, where the build made the
 // locale) takes numbers as a German or French desktop does, from the start as the program's main
-// does, and every other category from C.UTF-8, so that the texts stay English. A locale that
-// cannot be set, or that writes no comma, ends the run: falling back to "C", it could not fail.
+// does, and every other category from C.UTF-8; the interface speaks the locale's language, so that
+// a number written for an engine or a file in the interface's way ("1,500") fails as well. A
+// locale that cannot be set, or that writes no comma, ends the run: falling back to "C", it could
+// not fail.
 void takeCommaNumbers(const char* name) {
     for (const char* category : {"LC_ALL", "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_MONETARY", "LC_TIME",
                                  "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
@@ -52,6 +54,8 @@ void takeCommaNumbers(const char* name) {
         unsetenv(category);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_NUMERIC", name, 1);
+    const std::string_view locale(name);
+    setenv("LANGUAGE", std::string(locale.substr(0, locale.find('_'))).c_str(), 1);
     // The build makes the locales; a run alone may find them gone.
     const char* folder = std::getenv("LOCPATH");
     if (folder && *folder && !fs::exists(fs::path(folder) / name))
@@ -91,7 +95,8 @@ void isolateEnvironment() {
     const char* base = std::getenv("TMPDIR");
     g_root = redirectUserFolders(base && *base ? base : "/tmp", "vantrel-test");
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The shipped translations follow LANGUAGE before LC_ALL: tests read the English texts.
+    // The shipped translations follow LANGUAGE before LC_ALL: tests read the English texts, but
+    // for the runs in a comma locale.
     unsetenv("LANGUAGE");
     const char* numbers = std::getenv("VANTREL_TEST_NUMERIC_LOCALE");
     if (numbers && *numbers)
