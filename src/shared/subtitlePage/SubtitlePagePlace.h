@@ -8,7 +8,6 @@
 // A rectangle of a frame, in its pixels.
 struct FrameArea {
     int x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const FrameArea&, const FrameArea&) = default;
 };
 
 // `pageShape` is the page's width over its height as shown (the picture's own shape when it is not
