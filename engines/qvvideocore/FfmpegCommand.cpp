@@ -10,6 +10,7 @@
 #include "CodecOptions.h"
 #include "ReaderProtocol.h"
 #include "VideoFilters.h"
+#include "shared/subtitlePage/SubtitlePagePlace.h"
 
 namespace qvvideocore {
 
@@ -82,6 +83,24 @@ const iforead::TitleAudio* chosenAudio(const DiscJob& job, const iforead::TitleP
     }
     // A sound the title set lists but this title leaves out, or does not carry: it converts silent.
     return title.audio[position].streamID == 0 ? nullptr : &title.audio[position];
+}
+
+// The aspect the output's frame is shown at, as "-aspect" below gives it: the frame's own when the
+// picture was padded into it, else the one asked for, else the picture's.
+double shownAspect(const DiscJob& job, const VideoFilterChain& chain) {
+    const double asked = readAspect(job.aspect);
+    return !chain.framed && asked > 0 ? asked : chain.picture.displayAspect;
+}
+
+// The subpicture laid over the picture the title's filters leave, as a player shows it: its page
+// covers the title's frame, and is neither turned nor cut with the picture (shared/subtitlePage).
+std::string subpicturePage(const iforead::TitleSubpicture& subpicture, const iforead::TitlePlayback& title,
+                           const VideoFilterChain& chain, double frameShownAt) {
+    const Picture& frame = chain.picture;
+    const double pixelAspect = frame.width > 0 ? frameShownAt * frame.height / frame.width : 1;
+    const FrameArea page = placeSubtitlePage(title.displayAspect, chain.pictureArea, pixelAspect);
+    return fmt::format("[0:i:{:#x}]scale={}:{}[page];[picture][page]overlay={}:{}:eof_action=pass",
+                       subpicture.streamID, page.width, page.height, page.x, page.y);
 }
 
 }  // namespace
@@ -181,9 +200,9 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         if (chain->framed) frameAspect = aspectOption(chain->picture);
         std::string filters = chain->filters;
         if (!job.subtitleFile.empty()) filters += (filters.empty() ? "" : ",") + subtitleFileFilter(job);
-        std::string graph = "[0:v:0]";
-        if (subpicture) graph += fmt::format("[0:i:{:#x}]overlay=eof_action=pass", subpicture->streamID);
-        graph += filters.empty() ? (subpicture ? "" : "null") : (subpicture ? "," : "") + filters;
+        std::string graph = "[0:v:0]" + (filters.empty() ? "null" : filters);
+        if (subpicture)
+            graph += "[picture];" + subpicturePage(*subpicture, *title, *chain, shownAspect(job, *chain));
         add(out, "-filter_complex", graph + "[video]");
         add(out, "-map", "[video]");
     } else if (!video->drops) {

@@ -38,7 +38,8 @@ int even(double value) {
 
 class Translation {
 public:
-    Translation(Picture picture, double forcedAspect) : picture_(picture), forcedAspect_(forcedAspect) {}
+    Translation(Picture picture, double forcedAspect)
+        : picture_(picture), forcedAspect_(forcedAspect), area_{0, 0, picture.width, picture.height} {}
 
     bool apply(const std::string& name, const std::string& arguments, std::string& error) {
         std::vector<int> numbers;
@@ -61,8 +62,10 @@ public:
             rotate(numbers[0]);
         } else if (name == "flip") {
             add("vflip");
+            area_.y = picture_.height - area_.y - area_.height;
         } else if (name == "mirror") {
             add("hflip");
+            area_.x = picture_.width - area_.x - area_.width;
         } else if (name == "eq2") {
             equalize(arguments);
         } else if (name == "harddup" || name == "fixpts" || name == "softskip" || name == "dsize") {
@@ -74,7 +77,7 @@ public:
         return true;
     }
 
-    VideoFilterChain result() const { return {filters_, picture_, framed_}; }
+    VideoFilterChain result() const { return {filters_, picture_, framed_, area_}; }
 
 private:
     static bool unreadable(const std::string& name, const std::string& arguments, std::string& error) {
@@ -98,6 +101,12 @@ private:
         x = std::clamp(x, 0, picture_.width - width);
         y = std::clamp(y, 0, picture_.height - height);
         add(fmt::format("crop={}:{}:{}:{}", width, height, x, y));
+        const int right = std::min(area_.x + area_.width - x, width);
+        const int bottom = std::min(area_.y + area_.height - y, height);
+        area_.x = std::max(area_.x - x, 0);
+        area_.y = std::max(area_.y - y, 0);
+        area_.width = std::max(right - area_.x, 0);
+        area_.height = std::max(bottom - area_.y, 0);
         picture_.displayAspect *=
             (static_cast<double>(width) / picture_.width) / (static_cast<double>(height) / picture_.height);
         picture_.width = width;
@@ -116,6 +125,9 @@ private:
             add("setsar=1");
             picture_.displayAspect = static_cast<double>(width) / height;
         }
+        if (picture_.width > 0 && picture_.height > 0)
+            area_ = {area_.x * width / picture_.width, area_.y * height / picture_.height,
+                     area_.width * width / picture_.width, area_.height * height / picture_.height};
         picture_.width = width;
         picture_.height = height;
     }
@@ -124,6 +136,9 @@ private:
         width = std::max(width, picture_.width);
         height = std::max(height, picture_.height);
         add(fmt::format("pad={}:{}:(ow-iw)/2:(oh-ih)/2", width, height));
+        // The filter puts the picture at even places.
+        area_.x += ((width - picture_.width) / 2) & ~1;
+        area_.y += ((height - picture_.height) / 2) & ~1;
         picture_.displayAspect *=
             (static_cast<double>(width) / picture_.width) / (static_cast<double>(height) / picture_.height);
         picture_.width = width;
@@ -133,6 +148,9 @@ private:
 
     void rotate(int turn) {
         add(turn == 2 ? "transpose=cclock" : "transpose=clock");
+        area_ = turn == 2
+                    ? FrameArea{area_.y, picture_.width - area_.x - area_.width, area_.height, area_.width}
+                    : FrameArea{picture_.height - area_.y - area_.height, area_.x, area_.height, area_.width};
         std::swap(picture_.width, picture_.height);
         picture_.displayAspect = 1.0 / picture_.displayAspect;
         if (forcedAspect_ > 0) forcedAspect_ = 1.0 / forcedAspect_;
@@ -158,6 +176,7 @@ private:
     double forcedAspect_;
     std::string filters_;
     bool framed_ = false;
+    FrameArea area_;
 };
 
 }  // namespace

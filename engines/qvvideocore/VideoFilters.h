@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "shared/subtitlePage/SubtitlePagePlace.h"
+
 namespace qvvideocore {
 
 struct Picture {
@@ -21,6 +23,9 @@ struct VideoFilterChain {
     // The picture was padded into a larger frame ("expand"): it keeps its shape in there, so the
     // frame shows at its own aspect (picture.displayAspect), not at the aspect asked for.
     bool framed = false;
+    // Where the picture lies in that frame, turned and flipped with it: the whole frame but for
+    // the bars of an expand.
+    FrameArea pictureArea;
 };
 
 // The display aspect of the picture as ffmpeg's "-aspect" takes it: "720:540" for square pixels,

@@ -180,6 +180,19 @@ std::string withDVBSubtitle(const std::string& folder) {
     return withDVBSubtitle(folder, barPicture(folder, 720, 576));
 }
 
+// A phone's way of storing a portrait picture: the black program stream with a DVD subpicture of
+// the page, in MP4, its 320x240 frame stored lying and turned upright by the file's display matrix
+// (a quarter turn clockwise, 240x320 as shown). The page is not turned: it covers the stored frame.
+std::string withTurnedDVDSubpicture(const std::string& folder, const std::string& page) {
+    addSubpicture(folder, blackProgramStream(folder), folder + "/lying.mpg", 0, page, "00:00:00.50",
+                  "00:00:03.50");
+    run({"-fflags", "+genpts", "-i", folder + "/lying.mpg", "-map", "0:v", "-map", "0:s", "-c:v", "mpeg4", "-c:s",
+         "copy", folder + "/lying.mp4"});
+    run({"-i", folder + "/lying.mp4", "-map", "0", "-c", "copy", "-metadata:s:v:0", "rotate=90",
+         folder + "/turned.mp4"});
+    return folder + "/turned.mp4";
+}
+
 // Seconds counted from the first picture of a file.
 struct Span {
     double from = -1, to = -1;
@@ -536,10 +549,14 @@ BrightArea brightAreaAtTwoSeconds(const std::string& path) {
 // A DVB page (720x576, its words across the middle 60 % and from 75 % to 90 % down) over a 320x240
 // broadcast, burnt in as a player shows it: stretched to the picture's 4:3 and scaled with the
 // picture into a larger frame, over the picture and not its bars when padded; upright and whole,
-// at its 4:3, inside a picture turned left or cropped to its left half.
+// at its 4:3, inside a picture turned left or cropped to its left half. The same page as a DVD
+// subpicture over a picture its file turns upright (240x320 as shown): the page at its own 4:3,
+// not the turned picture's shape, alone, padded, and with the picture turned back by Rotate Left.
 TEST(ConvertManager, BurntPictureSubtitlePagesKeepTheirShapeUprightInsideThePicture) {
     const std::string sources = vantrel::testing::makeTempFolder("subtitlepages");
-    const std::string source = withDVBSubtitle(sources, wordsPicture(sources, 720, 576));
+    const std::string broadcast = withDVBSubtitle(sources, wordsPicture(sources, 720, 576));
+    const std::string turned = withTurnedDVDSubpicture(vantrel::testing::makeTempFolder("turnedpages"),
+                                                       wordsPicture(sources, 320, 240));
     struct Rect {
         int x, y, width, height;
     };
@@ -553,21 +570,25 @@ TEST(ConvertManager, BurntPictureSubtitlePagesKeepTheirShapeUprightInsideThePict
     const Edit pad = [](DNBaseEditSetting& s) { s.setAutoExpandToProfile(true); };
     const struct {
         const char* name;
+        const std::string& source;
         const char* resolution;
         Edit edit;
         int frameWidth, frameHeight;
         Rect page;  // where the whole page goes in the output frame
     } cases[] = {
-        {"plain", "keep origin", none, 320, 240, {0, 0, 320, 240}},
-        {"turned left", "keep origin", turnLeft, 240, 320, {0, 140, 240, 180}},
-        {"left half", "keep origin", keepLeftHalf, 160, 240, {0, 120, 160, 120}},
-        {"into a larger frame", "960x720", none, 960, 720, {0, 0, 960, 720}},
-        {"padded", "1280x720", pad, 1280, 720, {160, 0, 960, 720}},
+        {"plain", broadcast, "keep origin", none, 320, 240, {0, 0, 320, 240}},
+        {"turned left", broadcast, "keep origin", turnLeft, 240, 320, {0, 140, 240, 180}},
+        {"left half", broadcast, "keep origin", keepLeftHalf, 160, 240, {0, 120, 160, 120}},
+        {"into a larger frame", broadcast, "960x720", none, 960, 720, {0, 0, 960, 720}},
+        {"padded", broadcast, "1280x720", pad, 1280, 720, {160, 0, 960, 720}},
+        {"turned by its file", turned, "keep origin", none, 240, 320, {0, 140, 240, 180}},
+        {"turned by its file and left", turned, "keep origin", turnLeft, 320, 240, {0, 0, 320, 240}},
+        {"turned by its file and padded", turned, "1280x720", pad, 1280, 720, {370, 316, 540, 404}},
     };
     useNewOutputFolder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto node = loadedWithTracks(source, 0, "MP4_H264_profile", c.name, 1);
+        auto node = loadedWithTracks(c.source, 0, "MP4_H264_profile", c.name, 1);
         if (!node) continue;
         node->profile()->videoResolution()->setCurrentValue(c.resolution);
         c.edit(*node->setting());

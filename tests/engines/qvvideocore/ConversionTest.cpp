@@ -4,12 +4,15 @@
 // subpicture from 0.5 s to 2 s); title 3 plays 2 s at 352x288, 4:3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "DiscEngineSupport.h"
@@ -298,6 +301,89 @@ TEST_F(DiscConversionTest, SubpictureIsBurnedInOnlyWhenChosenAndNotWhenOnlyForce
     EXPECT_NEAR(bandBrightness(forced, 1.0, 484, 32), plain, 8);
     // Before the subpicture begins the pictures agree.
     EXPECT_NEAR(bandBrightness(with, 0.2, 484, 32), plain, 8);
+}
+
+// The box around the pixels where two outputs of the same picture differ clearly at one second:
+// what the subpicture drew.
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left when empty
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "x " << box.left << ".." << box.right << ", y " << box.top << ".." << box.bottom;
+}
+
+Box drawnBetween(const std::string& plain, const std::string& burned, int width, int height) {
+    const std::string before = grayBand(plain, 1.0, 0, height), after = grayBand(burned, 1.0, 0, height);
+    Box box{width, height, -1, -1};
+    if (before.size() != after.size() || before.size() != static_cast<std::size_t>(width * height)) return box;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>(y * width + x);
+            if (std::abs(static_cast<unsigned char>(before[at]) - static_cast<unsigned char>(after[at])) <= 60)
+                continue;
+            box = Box{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                      std::max(box.bottom, y)};
+        }
+    }
+    return box;
+}
+
+// The subpicture's page covers the title's 720x576 frame shown at 16:9; the bar is drawn over its
+// columns 200 to 519 and rows 480 to 519. Whatever the title's filters do to the picture, the page
+// stays upright, at its 16:9, fitted whole into the picture they leave and standing on its foot, as
+// a player shows it: under Rotate Left on a 406 wide picture, over a crop that keeps only the
+// upper 448 rows (shown at 720x448 with the title's pixels, 64:45), and on the picture, not its
+// bars, when the title is padded into 640x480 and turned left.
+TEST_F(DiscConversionTest, SubpictureStaysUprightAndWholeInsideTheTurnedOrCroppedPicture) {
+    struct Rect {
+        int x, y, width, height;
+    };
+    const struct {
+        const char* name;
+        const char* filters;
+        int frameWidth, frameHeight;
+        Rect page;  // where the whole page goes in the output frame
+    } cases[] = {
+        {"plain", "pp,scale=720:-2,", 720, 406, {0, 2, 720, 404}},
+        {"turned-left", "pp,scale=720:-2,rotate=2,", 406, 720, {0, 492, 406, 228}},
+        {"upper-part", "pp,crop=720:448:0:0,scale=720:448,", 720, 448, {80, 0, 560, 448}},
+        {"padded-and-turned-left", "pp,scale=640:-2,expand=640:480,rotate=2,", 480, 640, {60, 438, 360, 202}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "dvd://1 -dvd-device " + fixtureFolder() +
+                                 " -ss 0 -of lavf -lavfopts format=mp4 -ovc lavc -lavcopts "
+                                 "vcodec=mpeg4:vbitrate=8000 -vf " +
+                                 c.filters + "eq2=1:1:0:1,harddup,fixpts -nosound -endpos 1.5";
+        const std::string plain = out(std::string("plain-") + c.name + ".mp4"),
+                          burned = out(std::string("burned-") + c.name + ".mp4");
+        const RunReport without = runVector(words(base + " -o " + plain));
+        const RunReport with = runVector(words(base + " -sid 0 -spualign 0 -subpos 100 -o " + burned));
+        if (without.result != 0 || with.result != 0) {
+            ADD_FAILURE() << "not converted: " << without.error << with.error;
+            continue;
+        }
+        const Probe probed = probe(burned);
+        const auto* video = probed.stream("video");
+        if (!video) {
+            ADD_FAILURE() << burned << " has no picture";
+            continue;
+        }
+        EXPECT_EQ(video->at("width"), std::to_string(c.frameWidth));
+        EXPECT_EQ(video->at("height"), std::to_string(c.frameHeight));
+        const auto along = [](int from, int length, int part, int whole) {
+            return from + static_cast<int>(std::lround(static_cast<double>(length) * part / whole));
+        };
+        const Box bar{along(c.page.x, c.page.width, 200, 720), along(c.page.y, c.page.height, 480, 576),
+                      along(c.page.x, c.page.width, 520, 720) - 1, along(c.page.y, c.page.height, 520, 576) - 1};
+        const Box drawn = drawnBetween(plain, burned, c.frameWidth, c.frameHeight);
+        const int slack = 4;  // the scaled edges and the encoder's blur
+        EXPECT_NEAR(drawn.left, bar.left, slack) << drawn << " where the bar is " << bar;
+        EXPECT_NEAR(drawn.right, bar.right, slack) << drawn << " where the bar is " << bar;
+        EXPECT_NEAR(drawn.top, bar.top, slack) << drawn << " where the bar is " << bar;
+        EXPECT_NEAR(drawn.bottom, bar.bottom, slack) << drawn << " where the bar is " << bar;
+    }
 }
 
 // An SRT in a Western code page, burned in: read in the code page given, its accented text

@@ -135,10 +135,13 @@ std::optional<std::string> subtitleStep(const DNFileNode& node, const DNEncoderC
     // before it, which would otherwise be the one drawn on the frame of that time.
     const std::string pages =
         GenSubtitleStreamMark(node, config, true, DNPictureSubtitleInput) + "setpts=PTS-1,";
+    // The page covers the stored frame: the decoder turns the picture upright, not the page.
+    const DNSize pageShown{static_cast<float>(video.width() * video.sampleAspect()),
+                           static_cast<float>(video.height())};
+    const DNSubtitlePagePlace place = DNPlaceSubtitlePage(geometry, pageShown);
     // The picture decides where the output ends: the overlay neither holds the last frame while a
     // subtitle page is still up (a DVB page may stay 30 s past the picture's end) nor keeps the
     // last page drawn once the subtitle stream has ended.
-    const DNSubtitlePagePlace place = DNPlaceSubtitlePage(geometry, video.displaySize());
     const std::string overlay = fmt::format("[VA][sub]overlay={}:{}:eof_action=pass", place.x, place.y);
     // The scale comes first, whatever the size: the engine starts the pages at the size of the
     // file's largest picture and changes it when the decoder gives the page's own (a DVB page is

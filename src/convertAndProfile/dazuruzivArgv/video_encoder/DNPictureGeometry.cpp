@@ -11,6 +11,7 @@
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "model/DNBaseEditSetting.h"
 #include "model/DNTVideo.h"
+#include "shared/subtitlePage/SubtitlePagePlace.h"
 
 namespace {
 
@@ -155,27 +156,17 @@ DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEd
     return geometry;
 }
 
-DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize sourceShown) {
+DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize pageShown) {
     const DNPictureGeometry::Size picture = geometry.picture;
-    DNSubtitlePagePlace place;
-    place.size = picture;
-    if (sourceShown.width > 0 && sourceShown.height > 0) {
-        // The page's width over its height in pixels of the output frame.
-        const double shape = static_cast<double>(sourceShown.width) /
-                             static_cast<double>(sourceShown.height) / geometry.sampleAspect.value();
-        // The side the fit fills stays the picture's exactly; the other an even number, no larger.
-        const auto even = [](double value) { return static_cast<int>(value / 2) * 2; };
-        if (picture.width >= picture.height * shape) {
-            place.size.width = std::min(picture.width, even(picture.height * shape + 0.5));
-        } else {
-            place.size.height = std::min(picture.height, even(picture.width / shape + 0.5));
-        }
-    }
     // The pad centres the picture in the frame, at even places.
     const auto padding = [](int frame, int inner) { return std::max(0, (frame - inner) / 2) & ~1; };
-    const int left = padding(geometry.frame.width, picture.width);
-    const int top = padding(geometry.frame.height, picture.height);
-    place.x = (left + (picture.width - place.size.width) / 2) & ~1;
-    place.y = (top + picture.height - place.size.height) & ~1;
-    return place;
+    const FrameArea pictureArea{padding(geometry.frame.width, picture.width),
+                                padding(geometry.frame.height, picture.height), picture.width,
+                                picture.height};
+    const double pageShape =
+        pageShown.width > 0 && pageShown.height > 0
+            ? static_cast<double>(pageShown.width) / static_cast<double>(pageShown.height)
+            : 0;
+    const FrameArea page = placeSubtitlePage(pageShape, pictureArea, geometry.sampleAspect.value());
+    return DNSubtitlePagePlace{{page.width, page.height}, page.x, page.y};
 }

@@ -67,15 +67,12 @@ struct DNPictureGeometry {
 DNPictureGeometry DNWorkOutPictureGeometry(const DNTVideo& video, const DNBaseEditSetting& setting,
                                            const DNPictureRequest& request);
 
-// Where a subtitle page, which covers the whole source picture, goes in the output frame, as a
-// player lays it over the picture: at the shape the source picture is shown at (sourceShown),
-// upright whatever the user's turn or mirror, fitted whole into the picture the crop and scale
-// leave, centred across it and standing on its foot. Whole, because a crop mostly takes away bars
-// and edges where a subtitle is often drawn, and the words are the reason to burn it in. In
-// pixels of the output frame; x and y even, as the engine places a picture on frames whose colour
-// is stored at half size.
+// Where a subtitle page goes in the output frame (shared/subtitlePage): at the shape the page is
+// shown at (pageShown), upright whatever the user's turn or mirror, fitted whole into the picture
+// the crop and scale leave, centred across it and standing on its foot; in pixels of the output
+// frame.
 struct DNSubtitlePagePlace {
     DNPictureGeometry::Size size;
     int x = 0, y = 0;
 };
-DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize sourceShown);
+DNSubtitlePagePlace DNPlaceSubtitlePage(const DNPictureGeometry& geometry, DNSize pageShown);
