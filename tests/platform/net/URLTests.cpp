@@ -5,15 +5,16 @@
 using platform::net::URL;
 
 TEST(URL, ReadsThePartsOfAnAddress) {
-    auto url = URL::URLWithString("HTTP://User:p%40ss@Example.COM:8080/a%20b/c?x=1#frag");
+    auto url = URL::URLWithString("HTTP://User:p%40ss@VIDEO.Example.COM:8080/a%20b/c?x=1#frag");
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme(), "http");
-    EXPECT_EQ(url->host(), "example.com");
+    EXPECT_EQ(url->host(), "video.example.com");
     EXPECT_EQ(url->port(), 8080);
     EXPECT_EQ(url->user(), "User");
     EXPECT_EQ(url->password(), "p@ss");
     EXPECT_EQ(url->path(), "/a b/c");
     EXPECT_EQ(url->query(), "x=1");
+    EXPECT_EQ(URL::URLWithString("FILE:///tmp/CLIP.AVI")->scheme(), "file");
     EXPECT_EQ(URL::URLWithString("https://h/")->effectivePort(), 443);
     EXPECT_FALSE(URL::URLWithString("http://h/")->port().has_value());
 
