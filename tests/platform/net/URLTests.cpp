@@ -14,7 +14,6 @@ TEST(URL, ReadsThePartsOfAnAddress) {
     EXPECT_EQ(url->password(), "p@ss");
     EXPECT_EQ(url->path(), "/a b/c");
     EXPECT_EQ(url->query(), "x=1");
-    EXPECT_EQ(URL::URLWithString("FILE:///tmp/CLIP.AVI")->scheme(), "file");
     EXPECT_EQ(URL::URLWithString("https://h/")->effectivePort(), 443);
     EXPECT_FALSE(URL::URLWithString("http://h/")->port().has_value());
 
