@@ -9,6 +9,7 @@
 
 #include "BackupProgress.h"
 #include "QVDVDISOBackup.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Task.h"
 
 namespace {
@@ -66,7 +67,7 @@ std::string volumeNameOf(const std::string& folder) {
     for (char c : name) {
         if (volume.size() == 32) break;
         const auto byte = static_cast<unsigned char>(c);
-        volume += std::isalnum(byte) && byte < 0x80 ? static_cast<char>(std::toupper(byte)) : '_';
+        volume += std::isalnum(byte) && byte < 0x80 ? platform::uppercaseASCII(c) : '_';
     }
     return volume.empty() ? "DVD_VIDEO" : volume;
 }

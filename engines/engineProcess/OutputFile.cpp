@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+
+#include "platform/foundation/ASCIICase.h"
 
 namespace engine_process {
 
@@ -28,9 +29,7 @@ mode_t fileModeMask() {
 std::string lowerExtension(const std::string& name) {
     const std::size_t dot = name.find_last_of('.');
     if (dot == std::string::npos) return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
+    return platform::lowercaseASCII(name.substr(dot + 1));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "Analysis.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace onlinevideo {
 
@@ -149,8 +150,8 @@ namespace {
 std::string containerName(const std::string& url, const std::string& formatName) {
     std::string name = lastPathComponent(url);
     const auto dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    const std::string extension =
+        dot == std::string::npos ? "" : platform::lowercaseASCII(name.substr(dot + 1));
     const AVInputFormat* format = av_find_input_format(formatName.substr(0, formatName.find(',')).c_str());
     const std::string known = format != nullptr && format->extensions != nullptr ? format->extensions : "";
     const std::string list = "," + known + "," + formatName + ",";

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Analysis.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace onlinevideo {
 
@@ -15,12 +16,6 @@ struct Tag {
     std::string name;
     std::map<std::string, std::string> attributes;
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string decodeEntities(const std::string& text) {
     static const std::map<std::string, std::string> known{
@@ -51,7 +46,7 @@ std::vector<Tag> tagsOf(const std::string& html) {
         while (nameEnd < html.size() && (std::isalnum((unsigned char)html[nameEnd]) || html[nameEnd] == ':'))
             ++nameEnd;
         Tag tag;
-        tag.name = lower(html.substr(at, nameEnd - at));
+        tag.name = platform::lowercaseASCII(html.substr(at, nameEnd - at));
         at = nameEnd;
         while (at < html.size() && html[at] != '>') {
             if (std::isspace((unsigned char)html[at]) || html[at] == '/') {
@@ -62,7 +57,7 @@ std::vector<Tag> tagsOf(const std::string& html) {
             while (keyEnd < html.size() && !std::isspace((unsigned char)html[keyEnd]) &&
                    html[keyEnd] != '=' && html[keyEnd] != '>')
                 ++keyEnd;
-            std::string key = lower(html.substr(at, keyEnd - at));
+            std::string key = platform::lowercaseASCII(html.substr(at, keyEnd - at));
             at = keyEnd;
             std::string value;
             if (at < html.size() && html[at] == '=') {
@@ -90,7 +85,7 @@ std::vector<Tag> tagsOf(const std::string& html) {
 }
 
 std::string titleElement(const std::string& html) {
-    const std::string low = lower(html);
+    const std::string low = platform::lowercaseASCII(html);
     const auto open = low.find("<title");
     if (open == std::string::npos) return {};
     const auto start = low.find('>', open);
@@ -123,7 +118,8 @@ Analysis analysePage(const std::string& url, const std::string& html) {
         } else if (tag.name == "source") {
             addMedia(value("src"));
         } else if (tag.name == "meta") {
-            const std::string property = lower(value("property").empty() ? value("name") : value("property"));
+            const std::string property =
+                platform::lowercaseASCII(value("property").empty() ? value("name") : value("property"));
             const std::string content = value("content");
             if (property == "og:video" || property == "og:video:url" || property == "og:video:secure_url")
                 addMedia(content);
@@ -162,8 +158,9 @@ Analysis analysePage(const std::string& url, const std::string& html) {
 Analysis analyseAddress(const std::string& url, bool allowPage) {
     const Fetched head = fetch(url, 0, kHeadBytes);
     std::size_t start = head.body.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    const std::string opening = start == std::string::npos ? "" : lower(head.body.substr(start, 512));
-    const std::string type = lower(head.contentType);
+    const std::string opening =
+        start == std::string::npos ? "" : platform::lowercaseASCII(head.body.substr(start, 512));
+    const std::string type = platform::lowercaseASCII(head.contentType);
     auto whole = [&]() { return fetchDocument(url, &head); };
     if (opening.rfind("#extm3u", 0) == 0 || type.find("mpegurl") != std::string::npos)
         return analyseHLS(url, whole());

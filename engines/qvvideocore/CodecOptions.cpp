@@ -1,18 +1,14 @@
 #include "CodecOptions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <map>
+
+#include "platform/foundation/ASCIICase.h"
 
 namespace qvvideocore {
 
 namespace {
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 void add(std::vector<std::string>& arguments, const std::string& option, const std::string& value) {
     arguments.push_back(option);
@@ -89,7 +85,7 @@ const std::map<std::string, std::string>& lavcVideoCodecs() {
 
 bool lavcVideoArguments(const OptionList& options, EncoderChoice& choice, std::string& error) {
     auto& out = choice.arguments;
-    const std::string codec = lower(options.value("vcodec").value_or("mpeg4"));
+    const std::string codec = platform::lowercaseASCII(options.value("vcodec").value_or("mpeg4"));
     const auto found = lavcVideoCodecs().find(codec);
     if (found == lavcVideoCodecs().end()) {
         error = "The video codec " + codec + " is unknown.";
@@ -123,7 +119,7 @@ std::string lavcAudioCodec(const std::string& name) {
         {"libfaac", "aac"}, {"faac", "aac"},      {"aac", "aac"},         {"mp2", "mp2"},
         {"ac3", "ac3"},     {"ac3_fixed", "ac3"}, {"mp3", "libmp3lame"},  {"libmp3lame", "libmp3lame"},
         {"wmav1", "wmav1"}, {"wmav2", "wmav2"},   {"vorbis", "libvorbis"}};
-    const auto found = codecs.find(lower(name));
+    const auto found = codecs.find(platform::lowercaseASCII(name));
     return found == codecs.end() ? std::string() : found->second;
 }
 
@@ -155,12 +151,12 @@ std::string lowerExtension(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     const std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return lower(path.substr(dot + 1));
+    return platform::lowercaseASCII(path.substr(dot + 1));
 }
 
 std::optional<EncoderChoice> videoEncoder(const DiscJob& job, bool safeMode, std::string& error) {
     EncoderChoice choice;
-    const std::string encoder = lower(job.videoEncoder);
+    const std::string encoder = platform::lowercaseASCII(job.videoEncoder);
     if (encoder == "copy") {
         choice.copies = true;
         add(choice.arguments, "-c:v", "copy");
@@ -186,13 +182,14 @@ std::optional<EncoderChoice> videoEncoder(const DiscJob& job, bool safeMode, std
 
 std::optional<EncoderChoice> audioEncoder(const DiscJob& job, int sourceFormat, std::string& error) {
     EncoderChoice choice;
-    const std::string encoder = lower(job.audioEncoder);
+    const std::string encoder = platform::lowercaseASCII(job.audioEncoder);
     if (job.noSound) {
         choice.drops = true;
         choice.arguments.push_back("-an");
     } else if (encoder == "copy") {
         // A raw AC-3 file holds AC-3 only: another track is encoded to it.
-        if (lower(job.muxer) == "rawaudio" && lowerExtension(job.output) == "ac3" && sourceFormat > 0) {
+        if (platform::lowercaseASCII(job.muxer) == "rawaudio" && lowerExtension(job.output) == "ac3" &&
+            sourceFormat > 0) {
             add(choice.arguments, "-c:a", "ac3");
         } else {
             choice.copies = true;
@@ -225,9 +222,9 @@ std::optional<std::string> outputMuxer(const DiscJob& job, std::string& error) {
     if (extension == "ts" || extension == "mts" || extension == "m2ts") return "mpegts";
     if (extension == "3gp" || extension == "3g2") return extension;
     if (extension == "mkv") return std::string("matroska");
-    const std::string muxer = lower(job.muxer);
+    const std::string muxer = platform::lowercaseASCII(job.muxer);
     if (muxer == "lavf") {
-        const std::string format = lower(job.lavfOptions.value("format").value_or(""));
+        const std::string format = platform::lowercaseASCII(job.lavfOptions.value("format").value_or(""));
         static const std::map<std::string, std::string> formats = {
             {"ipod", "ipod"},     {"mov", "mov"},      {"psp", "psp"},           {"mp4", "mp4"},
             {"mpegts", "mpegts"}, {"flv", "flv"},      {"wmv", "asf"},           {"asf", "asf"},

@@ -1,9 +1,9 @@
 #include "Utilities/DNLanguageNames.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "Utilities/DNLanguageTables.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace {
 
@@ -54,9 +54,7 @@ const char* DNLanguageNameForCode(const char* code) {
 std::string DNLanguageCodeForName(const std::string& name) {
     const std::size_t two = rowNamed(kDNTwoLetterLanguages, kDNTwoLetterLanguageCount, name.c_str());
     if (two < kDNTwoLetterLanguageCount) {
-        std::string code = kDNTwoLetterLanguages[two].code;
-        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return code;
+        return platform::lowercaseASCII(kDNTwoLetterLanguages[two].code);
     }
     const std::size_t three = rowNamed(kDNThreeLetterLanguages, kDNThreeLetterLanguageCount, name.c_str());
     return three < kDNThreeLetterLanguageCount ? kDNThreeLetterLanguages[three].code : std::string();

@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "Utilities/Utilities.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace {
 
@@ -46,10 +47,7 @@ std::vector<std::string_view> splitAtDots(std::string_view text) {
 }  // namespace
 
 std::string DNLowercaseASCII(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
+    return platform::lowercaseASCII(text);
 }
 
 std::string DNFilledFormat(const std::string& format, const std::vector<std::string>& values) {

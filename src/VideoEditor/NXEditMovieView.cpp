@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Control.h"
 
@@ -311,7 +311,7 @@ void NXEditMovieView::tinyReduceValue(Control* sender) {
 void NXEditMovieView::stepValueForTag(int tag, float direction) {
     if (tag < 0 || tag > 127) return;  // no character code
     for (std::size_t i = 0; i < kColorValues.size(); ++i)
-        if (std::tolower(tag) == kColorValues[i].stepTag)
+        if (platform::lowercaseASCII(static_cast<char>(tag)) == kColorValues[i].stepTag)
             return setColorValue(static_cast<ColorValue>(i),
                                  vars_.*kColorValues[i].field + direction * kColorValues[i].step);
 }

@@ -1,13 +1,13 @@
 #include "assistants/NXDVDUtilities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "Utilities/DNLanguageNames.h"
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "iforead.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DynamicLibrary.h"
 #include "platform/foundation/FileManager.h"
@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::size_t maximumAudioStreams = 9;
 constexpr std::size_t maximumSubpictureStreams = 32;
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 // The reader's messages (among them the DVD library's banner) go to the program's log.
 void readerLog(const char* message) {
@@ -216,10 +211,10 @@ std::int32_t NXDVDUtilities::findMainTitleFromConfig(const std::string& discName
     if (tablePath.empty()) return -1;
     auto table = platform::PropertyList::readFile(tablePath);
     if (!table || !table->isArray()) return -1;
-    const std::string wanted = upperCased(discName);
+    const std::string wanted = platform::uppercaseASCII(discName);
     for (const auto& row : table->arrayValue()) {
         const platform::Value& name = row["name"];
-        if (name.isString() && upperCased(name.string()) == wanted)
+        if (name.isString() && platform::uppercaseASCII(name.string()) == wanted)
             return static_cast<std::int32_t>(row["majorTiltleIndex"].toInteger(-1));
     }
     return -1;

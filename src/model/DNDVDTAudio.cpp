@@ -1,12 +1,9 @@
 #include "model/DNDVDTAudio.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/foundation/ASCIICase.h"
 
 std::int32_t DNDVDTAudio::audioCodecPriority() const {
-    std::string codec = audioCodec_;
-    std::transform(codec.begin(), codec.end(), codec.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
+    const std::string codec = platform::uppercaseASCII(audioCodec_);
     if (codec.rfind("AC", 0) == 0 || codec.rfind("DT", 0) == 0) return 100;
     if (codec == "MPEG2") return 99;
     if (codec == "MPEG1") return 98;

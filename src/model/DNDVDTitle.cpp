@@ -1,21 +1,15 @@
 #include "model/DNDVDTitle.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "Utilities/DNAppSetting.h"
 #include "Utilities/DNLanguageNames.h"
 #include "Utilities/DNSetting.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Locale.h"
 
 namespace {
-
-bool equalsIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 // The stream the player picks by default among those in the language; -1 when none qualifies.
 int bestStreamInLanguage(const DNDVDTitle::AudioTracks& tracks, const std::string& language) {
@@ -24,7 +18,9 @@ int bestStreamInLanguage(const DNDVDTitle::AudioTracks& tracks, const std::strin
     std::int32_t bestChannels = -1;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const auto& track = tracks[i];
-        if (!track || track->audioID() <= 0 || !equalsIgnoringCase(track->audioLang(), language)) continue;
+        if (!track || track->audioID() <= 0 ||
+            !platform::equalsIgnoringASCIICase(track->audioLang(), language))
+            continue;
         if (track->channel() <= bestChannels) continue;
         if (best >= 0 &&
             track->audioCodecPriority() < tracks[static_cast<std::size_t>(best)]->audioCodecPriority())

@@ -15,6 +15,7 @@
 #include "model/DNParseMediaInfo.h"
 #include "model/DNTExtSubtitle.h"
 #include "model/MediaInfo.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/FileManager.h"
 
 namespace {
@@ -102,12 +103,6 @@ void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMillise
     const double library = picture.duration(), engine = engineMilliseconds / 1000.0;
     if (engine > library && (library <= 0 || engine < library + 1.0))
         picture.setDuration(static_cast<float>(engine));
-}
-
-std::string lowerCased(const std::string& text) {
-    std::string lowered;
-    icu::UnicodeString::fromUTF8(text).toLower().toUTF8String(lowered);
-    return lowered;
 }
 
 }  // namespace
@@ -249,15 +244,14 @@ void DNFileNode::fetchThumbnail() {
 void DNFileNode::loadExtraSubtitleAtPath(const std::string& folder) {
     if (DNSystemVersion() <= 0x105F) return;
     using platform::FileManager;
-    const std::string name =
-        lowerCased(FileManager::deletingPathExtension(FileManager::lastPathComponent(path_))) + "*";
+    const std::string name = FileManager::deletingPathExtension(FileManager::lastPathComponent(path_)) + "*";
     auto entries = FileManager::contentsOfDirectory(folder);
     if (!entries) return;
     for (const auto& entry : *entries) {
-        if (lowerCased(FileManager::pathExtension(entry)) != "srt") continue;
+        if (platform::lowercaseASCII(FileManager::pathExtension(entry)) != "srt") continue;
         std::string entryPath = FileManager::appendingPathComponent(folder, entry);
         if (FileManager::isDirectory(entryPath)) continue;
-        if (!likeIgnoringCase(lowerCased(FileManager::deletingPathExtension(entry)), name)) continue;
+        if (!likeIgnoringCase(FileManager::deletingPathExtension(entry), name)) continue;
         subtitleTracks_.push_back(DNTExtSubtitle::extSubtitleTrack(entryPath));
     }
 }

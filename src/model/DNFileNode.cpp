@@ -3,7 +3,6 @@
 #include <fmt/printf.h>
 
 #include <algorithm>
-#include <cctype>
 #include <typeinfo>
 
 #include "Utilities/DNAppSetting.h"
@@ -12,25 +11,21 @@
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "model/DNGeneralEngineMediaInfo.h"
 #include "model/MediaInfo.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Locale.h"
 
 namespace {
 
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 // The index of the track in the language with the most channels (the earliest of equals); -1
 // when no track is in the language.
 int audioTrackInLanguage(const DNFileNode::AudioTracks& tracks, const std::string& language) {
-    const std::string wanted = upperCased(language);
+    const std::string wanted = platform::uppercaseASCII(language);
     int found = -1;
     std::int32_t channels = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        if (!tracks[i] || upperCased(tracks[i]->language()) != wanted) continue;
+        if (!tracks[i] || platform::uppercaseASCII(tracks[i]->language()) != wanted) continue;
         if (found < 0 || tracks[i]->channel() > channels) {
             found = static_cast<int>(i);
             channels = tracks[i]->channel();

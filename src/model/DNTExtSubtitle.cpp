@@ -1,18 +1,13 @@
 #include "model/DNTExtSubtitle.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/FileManager.h"
 
 std::shared_ptr<DNTExtSubtitle> DNTExtSubtitle::extSubtitleTrack(const std::string& path) {
     auto track = std::make_shared<DNTExtSubtitle>();
     track->setPath(path);
     // The kind of file, as the information window lists it: "SRT", "ASS".
-    std::string kind = platform::FileManager::pathExtension(path);
-    std::transform(kind.begin(), kind.end(), kind.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    track->setFormat(kind);
+    track->setFormat(platform::uppercaseASCII(platform::FileManager::pathExtension(path)));
     return track;
 }
 

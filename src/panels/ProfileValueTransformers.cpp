@@ -1,9 +1,9 @@
 #include "panels/ProfileValueTransformers.h"
 
-#include <cctype>
 #include <functional>
 #include <memory>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/kit/LocalizedStrings.h"
 
 using platform::Value;
@@ -17,11 +17,6 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string lowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool isKeepOrigin(const std::string& text) {
@@ -106,7 +101,7 @@ Value KBPSValueTransformer::transformedValue(const Value& value) const {
     return mapElements(value, [](const Value& element) {
         std::string text;
         if (!readText(element, text)) return element;
-        if (isKeepOrigin(lowercased(text)) || startsWith(text, kSmartMatchPrefix)) {
+        if (isKeepOrigin(platform::lowercaseASCII(text)) || startsWith(text, kSmartMatchPrefix)) {
             return Value(platform::localizedString(text));
         }
         return Value(text + " Kbps");

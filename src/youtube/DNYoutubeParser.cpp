@@ -1,7 +1,5 @@
 #include "youtube/DNYoutubeParser.h"
 
-#include <strings.h>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +8,7 @@
 #include "Utilities/NXVideoDownloadSetting.h"
 #include "http/NXHTTPRequest.h"
 #include "onlinevideo.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/DynamicLibrary.h"
@@ -25,10 +24,6 @@ namespace {
 // A fixed field of the record, read no further than its end.
 std::string fieldText(const char* field, std::size_t capacity) {
     return std::string(field, strnlen(field, capacity));
-}
-
-bool equalsIgnoringCase(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
 }
 
 // The leading decimal digits as a number; 0 when there are none.
@@ -63,7 +58,7 @@ DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::st
         const DNOnlineVideoStream* stream = info.streams[i];
         if (stream == nullptr || !(stream->size >= 1.0)) continue;
         const std::string codec = fieldText(stream->codec, sizeof stream->codec);
-        if (equalsIgnoringCase(codec, "vp9")) continue;
+        if (platform::equalsIgnoringASCIICase(codec, "vp9")) continue;
         std::vector<std::string> urls;
         // A stream with more parts than a record may carry is passed over: read in part, it
         // would download short.
@@ -77,7 +72,7 @@ DNYoutubeLinkNodePtr linkFromRecord(const DNOnlineVideoInfo& info, const std::st
         if (urls.empty()) continue;
         const std::string quality = fieldText(stream->quality, sizeof stream->quality);
         if (quality == "audio") {
-            if (equalsIgnoringCase(codec, "aac") && stream->size > bestAudioSize) {
+            if (platform::equalsIgnoringASCIICase(codec, "aac") && stream->size > bestAudioSize) {
                 bestAudioSize = stream->size;
                 link->setBiggestSizeOfAudioStream(urls);
                 link->setAudioStreamSize(stream->size);
@@ -190,8 +185,7 @@ std::size_t DNYoutubeParser::foundBestOneForApplePlatform(
     };
     std::vector<std::size_t> matching;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        std::string container = segments[i]->containerFormat();
-        for (auto& c : container) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string container = platform::lowercaseASCII(segments[i]->containerFormat());
         if (container == favFormat) matching.push_back(i);
     }
     if (highest) return matching.empty() ? 0 : matching.front();

@@ -63,6 +63,7 @@ TEST(FileNodeTest, DefaultAudioTrackPrefersTheLanguageThenTheSystemLanguageThenT
     } cases[] = {
         {{{"English", 2}, {"English", 6}, {"French", 6}}, 1},
         {{{"english", 6}, {"ENGLISH", 6}}, 0},
+        {{{"German", 6}, {"ENGLISH", 2}}, 1},
         {{{"German", 2}, {"Spanish", 2}}, 0},
         {{{"German", 2}, {"French", 2}, {"French", 6}}, 2},
         {{}, -1},

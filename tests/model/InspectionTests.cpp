@@ -355,6 +355,15 @@ TEST(InspectionTest, SubtitleFilesNamedAfterTheMediaFileAreOfferedInListingOrder
     EXPECT_EQ(paths, (std::vector<std::string>{folder + "/Holiday.en.SRT", folder + "/holiday.srt"}));
     EXPECT_EQ(node->setting()->subtitleIndex(), -1);
     EXPECT_EQ(node->indexOfSubtitleType(), 1u);
+
+    // Names differ in case the ASCII way whatever the desktop's language.
+    const std::string other = makeTempFolder("beside");
+    writeFile(other + "/clip.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n");
+    auto clip = std::make_shared<DNFileNode>();
+    clip->setPath(other + "/CLIP.MKV");
+    clip->loadExtraSubtitleAtPath(other);
+    ASSERT_EQ(clip->subtitleTracks().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<DNTExtSubtitle>(clip->subtitleTracks()[0])->path(), other + "/clip.srt");
 }
 
 TEST(InspectionTest, ThumbnailJobsGoToTheInstalledQueue) {

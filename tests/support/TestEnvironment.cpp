@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+
+#include <unicode/unistr.h>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +71,34 @@ void takeCommaNumbers(const char* name) {
                  folder ? folder : "", taken ? (std::string("writes 2.5 as ") + written).c_str() : "cannot be set");
     std::exit(1);
 }
+
+// A run named by VANTREL_TEST_DESKTOP_LOCALE (with LOCPATH, as above) takes the whole locale as a
+// Turkish desktop gives it (LANG) and as the program's main takes it, numbers aside. There the
+// C library and ICU's default locale case "I" and "i" apart from ASCII; a locale that cannot be
+// set, or that cases them the ASCII way, ends the run: it could not fail.
+void takeDesktopLocale(const char* name) {
+    for (const char* category : {"LC_ALL", "LC_CTYPE", "LC_COLLATE", "LC_MESSAGES", "LC_MONETARY", "LC_NUMERIC",
+                                 "LC_TIME", "LC_PAPER", "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE",
+                                 "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+        unsetenv(category);
+    setenv("LANG", name, 1);
+    const char* folder = std::getenv("LOCPATH");
+    if (folder && *folder && !fs::exists(fs::path(folder) / name))
+        runFixtureScript(sourcePath("tests/fixtures/make-comma-locales.sh"), std::string("'") + folder + "'");
+    const bool taken = std::setlocale(LC_ALL, "") != nullptr;
+    std::setlocale(LC_NUMERIC, "C");
+    std::string icuLowered;
+    icu::UnicodeString::fromUTF8("I").toLower().toUTF8String(icuLowered);
+    if (taken && std::tolower('I') != 'i' && std::toupper('i') != 'I' && icuLowered != "i") return;
+    std::fprintf(stderr,
+                 "The desktop locale %s (LOCPATH=%s) %s: this run would test nothing.\n", name,
+                 folder ? folder : "",
+                 taken ? ("lowers \"I\" to \"" + std::string(1, static_cast<char>(std::tolower('I'))) +
+                          "\" in the C library and to \"" + icuLowered + "\" in ICU")
+                             .c_str()
+                       : "cannot be set");
+    std::exit(1);
+}
 }  // namespace
 
 std::string redirectUserFolders(const std::string& parent, const std::string& prefix) {
@@ -99,8 +130,11 @@ void isolateEnvironment() {
     // for the runs in a comma locale.
     unsetenv("LANGUAGE");
     const char* numbers = std::getenv("VANTREL_TEST_NUMERIC_LOCALE");
+    const char* desktop = std::getenv("VANTREL_TEST_DESKTOP_LOCALE");
     if (numbers && *numbers)
         takeCommaNumbers(numbers);
+    else if (desktop && *desktop)
+        takeDesktopLocale(desktop);
     else
         setenv("LC_ALL", "C.UTF-8", 1);
 }

@@ -1,6 +1,5 @@
 #include "convertAndProfile/profiles/DNProfileManager.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/profiles/DNProfileCatalogueDigests.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -58,7 +58,7 @@ bool digestMatches(const std::string& path, const char* expected) {
     std::optional<platform::Data> bytes = platform::FileManager::readFile(path);
     if (!bytes) return false;
     std::string digest = MD5(*bytes);
-    return digest.size() == 32 && ::strcasecmp(digest.c_str(), expected) == 0;
+    return digest.size() == 32 && platform::equalsIgnoringASCIICase(digest, expected);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/foundation/ASCIICase.h"
+
 namespace platform {
 
 namespace {
@@ -33,18 +35,6 @@ struct Parts {
 bool allOf(std::string_view text, int (*test)(int)) {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
-}
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 // Splits "de_DE.UTF-8@euro", "zh-Hant-TW" or "C.UTF-8". These names end up in resource paths, so
@@ -61,10 +51,10 @@ std::optional<Parts> parse(std::string_view name) {
         name.remove_prefix(cut + 1);
     }
     if (fields[0].size() < 2 || fields[0].size() > 3 || !allOf(fields[0], isalpha)) return std::nullopt;
-    Parts parts{lower(fields[0]), {}, {}};
+    Parts parts{lowercaseASCII(fields[0]), {}, {}};
     std::size_t next = 1;
     if (next < fields.size() && fields[next].size() == 4 && allOf(fields[next], isalpha)) {
-        parts.script = upper(fields[next].substr(0, 1)) + lower(fields[next].substr(1));
+        parts.script = uppercaseASCII(fields[next].substr(0, 1)) + lowercaseASCII(fields[next].substr(1));
         ++next;
     }
     if (next < fields.size()) {
@@ -72,7 +62,7 @@ std::optional<Parts> parse(std::string_view name) {
         bool letters = region.size() == 2 && allOf(region, isalpha);
         bool digits = region.size() == 3 && allOf(region, isdigit);
         if (!letters && !digits) return std::nullopt;
-        parts.region = upper(region);
+        parts.region = uppercaseASCII(region);
         ++next;
     }
     if (next != fields.size()) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/foundation/ASCIICase.h"
+
 namespace platform::detail {
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 bool startsWithIgnoringCase(std::string_view text, std::size_t pos, std::string_view word) {
     if (pos > text.size() || text.size() - pos < word.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[pos + i])) != word[i]) return false;
+        if (lowercaseASCII(text[pos + i]) != word[i]) return false;
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include "platform/foundation/ASCIICase.h"
+
 namespace platform {
 
 namespace {
@@ -24,14 +26,6 @@ std::string_view trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // Reads the leading number of a string the way a property-list reader does: leading blanks are
@@ -227,9 +221,9 @@ bool Value::toBool(bool fallback) const {
     if (auto s = std::get_if<std::string>(&storage_)) {
         std::string_view t = trimmed(*s);
         for (const char* yes : {"yes", "true", "y", "t"})
-            if (equalsIgnoringCase(t, yes)) return true;
+            if (equalsIgnoringASCIICase(t, yes)) return true;
         for (const char* no : {"no", "false", "n", "f"})
-            if (equalsIgnoringCase(t, no)) return false;
+            if (equalsIgnoringASCIICase(t, no)) return false;
         if (auto r = leadingReal(t)) return *r != 0;
     }
     return fallback;

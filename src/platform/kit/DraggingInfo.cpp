@@ -4,6 +4,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/foundation/ASCIICase.h"
+
 namespace platform {
 
 namespace {
@@ -43,7 +45,7 @@ std::optional<std::string> localPath(std::string uri) {
     const std::string scheme = "file:";
     if (uri.size() < scheme.size()) return std::nullopt;
     for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(uri[i])) != scheme[i]) return std::nullopt;
+        if (lowercaseASCII(uri[i]) != scheme[i]) return std::nullopt;
     std::string rest = uri.substr(scheme.size());
     if (rest.rfind("//", 0) == 0) {
         const size_t slash = rest.find('/', 2);

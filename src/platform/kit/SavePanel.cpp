@@ -1,9 +1,9 @@
 #include "platform/kit/SavePanel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/StandardFolders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
@@ -13,12 +13,6 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // The folders of the last accepted choices, by panel identifier.
 constexpr const char* kLastFoldersKey = "FilePanelLastFolders";
@@ -43,10 +37,10 @@ std::shared_ptr<OpenPanel> OpenPanel::openPanel() {
 
 bool SavePanel::hasAllowedType(const std::string& path) const {
     if (allowedFileTypes_.empty()) return true;
-    const std::string ext = lower(fs::path(path).extension().string());
+    const std::string ext = lowercaseASCII(fs::path(path).extension().string());
     if (ext.size() < 2) return false;
     return std::any_of(allowedFileTypes_.begin(), allowedFileTypes_.end(),
-                       [&](const std::string& t) { return lower(t) == ext.substr(1); });
+                       [&](const std::string& t) { return lowercaseASCII(t) == ext.substr(1); });
 }
 
 std::vector<std::string> SavePanel::filterChoice(const std::vector<std::string>& chosen) const {

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/net/NetError.h"
 
 namespace platform::net {
@@ -112,9 +113,7 @@ HTTPAuthentication::parseChallenges(const std::string& value) {
                 while (!parameter.empty() && (parameter.back() == ' ' || parameter.back() == '\t'))
                     parameter.pop_back();
             }
-            std::string key = token;
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            const std::string key = lowercaseASCII(token);
             (*current)[key] = parameter;
             continue;
         }
@@ -222,9 +221,7 @@ bool HTTPAuthentication::applyCredentials(HTTPMessage& request, const HTTPCreden
     std::string qop;
     if (auto it = parameters_.find("qop"); it != parameters_.end()) {
         // "auth" when offered; integrity protection of the body is not supported.
-        std::string offered = it->second;
-        std::transform(offered.begin(), offered.end(), offered.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string offered = lowercaseASCII(it->second);
         std::size_t pos = 0;
         while (pos <= offered.size()) {
             std::size_t comma = offered.find(',', pos);

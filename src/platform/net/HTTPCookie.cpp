@@ -6,19 +6,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/net/HTTPMessage.h"
 #include "platform/net/URL.h"
 
 namespace platform::net {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -85,7 +79,7 @@ std::optional<platform::Date> parseCookieDate(std::string_view text) {
             continue;
         }
         if (!month && token.size() >= 3) {
-            const std::string prefix = lowered(token.substr(0, 3));
+            const std::string prefix = lowercaseASCII(token.substr(0, 3));
             for (int k = 0; k < 12; ++k) {
                 if (prefix == kMonths[k]) month = k + 1;
             }
@@ -112,7 +106,7 @@ std::optional<platform::Date> parseCookieDate(std::string_view text) {
 
 bool HTTPCookie::matches(const URL& url) const {
     if (secure && url.scheme() != "https") return false;
-    const std::string host = lowered(url.host());
+    const std::string host = lowercaseASCII(url.host());
     const bool hostOnly = domain.empty() || domain.front() != '.';
     if (hostOnly ? host != domain : !domainMatches(host, domain.substr(1))) return false;
     const std::string requestPath = url.encodedPath().empty() ? "/" : url.encodedPath();
@@ -133,7 +127,7 @@ std::optional<HTTPCookie> HTTPCookie::parseSetCookie(const std::string& text, co
     if (cookie.value.size() >= 2 && cookie.value.front() == '"' && cookie.value.back() == '"')
         cookie.value = cookie.value.substr(1, cookie.value.size() - 2);
 
-    const std::string host = lowered(url.host());
+    const std::string host = lowercaseASCII(url.host());
     std::optional<std::string> domainAttribute;
     std::optional<platform::Date> expires;
     std::optional<double> maxAge;
@@ -143,11 +137,11 @@ std::optional<HTTPCookie> HTTPCookie::parseSetCookie(const std::string& text, co
         const std::string_view attribute = trim(rest.substr(0, next));
         rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
         const auto eq = attribute.find('=');
-        const std::string key = lowered(trim(attribute.substr(0, eq)));
+        const std::string key = lowercaseASCII(trim(attribute.substr(0, eq)));
         const std::string_view value =
             eq == std::string_view::npos ? std::string_view{} : trim(attribute.substr(eq + 1));
         if (key == "domain" && !value.empty()) {
-            std::string d = lowered(value);
+            std::string d = lowercaseASCII(value);
             if (d.front() == '.') d.erase(0, 1);
             if (!d.empty()) domainAttribute = d;
         } else if (key == "path") {

@@ -1,27 +1,18 @@
 #include "platform/net/HTTPMessage.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "platform/foundation/ASCIICase.h"
 
 namespace platform::net {
 
-namespace {
-
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-}  // namespace
-
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return lower(x) < lower(y); });
+    return compareIgnoringASCIICase(a, b) < 0;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+    return equalsIgnoringASCIICase(a, b);
 }
 
 void HTTPHeaderFields::set(std::string name, std::string value) {

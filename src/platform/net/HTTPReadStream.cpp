@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/TemporaryFiles.h"
 #include "platform/net/CurlGlobal.h"
 #include "platform/net/HTTPMessage.h"
@@ -32,8 +33,7 @@ std::string_view trimmed(std::string_view text) {
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
+               return lowercaseASCII(a) == lowercaseASCII(b);
            }) != haystack.end();
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/foundation/ASCIICase.h"
+
 namespace platform::net {
 
 namespace {
@@ -14,12 +16,6 @@ std::string environment(const char* lower, const char* upper) {
         if (const char* value = std::getenv(upper); value && *value) return value;
     }
     return {};
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 std::string trim(std::string_view text) {
@@ -53,12 +49,12 @@ std::optional<ProxyEntry> entryFromVariable(const std::string& value, const char
 }
 
 bool bypassesProxy(const URL& url, const std::string& noProxy) {
-    const std::string host = lowered(url.host());
+    const std::string host = lowercaseASCII(url.host());
     std::size_t pos = 0;
     while (pos <= noProxy.size()) {
         std::size_t comma = noProxy.find(',', pos);
         if (comma == std::string::npos) comma = noProxy.size();
-        std::string item = lowered(trim(std::string_view(noProxy).substr(pos, comma - pos)));
+        std::string item = lowercaseASCII(trim(std::string_view(noProxy).substr(pos, comma - pos)));
         pos = comma + 1;
         if (item.empty()) continue;
         if (item == "*") return true;
@@ -122,7 +118,7 @@ std::vector<ProxyEntry> parseProxyAutoConfigurationResult(const std::string& ans
         pos = semicolon + 1;
         if (item.empty()) continue;
         const auto space = item.find_first_of(" \t");
-        const std::string keyword = lowered(item.substr(0, space));
+        const std::string keyword = lowercaseASCII(item.substr(0, space));
         if (keyword == "direct") {
             entries.push_back(ProxyEntry{});
             continue;

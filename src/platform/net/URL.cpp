@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/foundation/ASCIICase.h"
 #include "platform/net/CurlGlobal.h"
 
 namespace platform::net {
@@ -23,12 +24,6 @@ std::optional<std::string> part(CURLU* handle, CURLUPart which, unsigned flags =
     std::string result(text);
     curl_free(text);
     return result;
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 int hexValue(char c) {
@@ -72,7 +67,7 @@ std::optional<URL> URL::parse(std::string_view text, const URL* base) {
 
     // Host names do not depend on case; keep them in lower case so equal addresses compare equal.
     if (auto host = part(handle.get(), CURLUPART_HOST)) {
-        const std::string lower = lowered(*host);
+        const std::string lower = lowercaseASCII(*host);
         if (lower != *host) curl_url_set(handle.get(), CURLUPART_HOST, lower.c_str(), flags);
     }
     URL url;
@@ -80,7 +75,7 @@ std::optional<URL> URL::parse(std::string_view text, const URL* base) {
     auto scheme = part(handle.get(), CURLUPART_SCHEME);
     if (!absolute || !scheme) return std::nullopt;
     url.absoluteString_ = *absolute;
-    url.scheme_ = lowered(*scheme);
+    url.scheme_ = lowercaseASCII(*scheme);
     url.host_ = part(handle.get(), CURLUPART_HOST).value_or("");
     if (auto port = part(handle.get(), CURLUPART_PORT)) {
         try {

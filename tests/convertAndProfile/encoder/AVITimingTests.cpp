@@ -1,6 +1,7 @@
 // The timing of AVI outputs converted through the conversion manager and the engine: AVI counts
 // frames, and the MP3 sound its profiles write starts with the encoder's lead-in. Every picture
-// shows at its time against the sound, and the file holds the source's frames and no more.
+// shows at its time against the sound, and the file holds the source's frames and no more. The
+// picture carries the tag its profile names (also on a Turkish desktop, tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
+#include "support/MediaStreams.h"
 #include "support/TestEnvironment.h"
 
 using namespace encoder_test;
@@ -74,10 +76,11 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
         const char* name;
         std::string source;
         const char* profile;
+        const char* tag;
     } cases[] = {
-        {"together", toneAndPicture(sources, "together.mp4", 0), "AVI_profile"},
-        {"sound-first", toneAndPicture(sources, "sound-first.mkv", 0.4), "AVI_profile"},
-        {"sound-first-divx", sources + "/sound-first.mkv", "AVI_DivX_profile"},
+        {"together", toneAndPicture(sources, "together.mp4", 0), "AVI_profile", "XVID"},
+        {"sound-first", toneAndPicture(sources, "sound-first.mkv", 0.4), "AVI_profile", "XVID"},
+        {"sound-first-divx", sources + "/sound-first.mkv", "AVI_DivX_profile", "DIVX"},
     };
     const std::string folder = useNewOutputFolder();
     for (const auto& c : cases) {
@@ -101,6 +104,10 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
                           << log.added();
             continue;
         }
+        std::string tag = "no picture";
+        for (const auto& stream : vantrel::testing::readMediaStreams(node->outputName()).streams)
+            if (stream.at("codec_type") == "video") tag = stream.at("codec_tag_string");
+        EXPECT_EQ(tag, c.tag);
         const Timing output = pictureAndToneTiming(node->outputName());
         const double step = 0.2;
         const double halfFrame = step / 2;

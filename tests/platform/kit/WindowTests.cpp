@@ -125,16 +125,18 @@ TEST(KitWindows, FilePanelsAnswerOnlyWhatMayBeChosen) {
     fakes::ScopedFilePanelPresenter panels;
     const std::string folder = vantrel::testing::makeTempFolder("panels");
     const std::string movie = vantrel::testing::writeFile(folder + "/a.MOV", "x");
+    const std::string clip = vantrel::testing::writeFile(folder + "/CLIP.AVI", "x");
+    const std::string image = vantrel::testing::writeFile(folder + "/TRIAL.ISO", "x");
     const std::string text = vantrel::testing::writeFile(folder + "/b.txt", "x");
     const std::string sub = folder + "/sub";
     std::filesystem::create_directories(sub);
 
     auto open = OpenPanel::openPanel();
-    open->setAllowedFileTypes({"mov"});
+    open->setAllowedFileTypes({"mov", "avi", "iso"});
     open->setAllowsMultipleSelection(true);
-    panels->answers = {{true, {movie, text, sub, folder + "/missing.mov"}}};
+    panels->answers = {{true, {movie, clip, image, text, sub, folder + "/missing.mov"}}};
     EXPECT_EQ(open->runModal(), ModalResponseOK);
-    EXPECT_EQ(open->paths(), (std::vector<std::string>{movie}));
+    EXPECT_EQ(open->paths(), (std::vector<std::string>{movie, clip, image}));
 
     open->setCanChooseFiles(false);
     open->setCanChooseDirectories(true);

@@ -31,8 +31,8 @@ TEST(HTTPAuthentication, DigestResponseMatchesTheWorkedExample) {
 
 TEST(HTTPAuthentication, PrefersDigestAndWritesTheAuthorizationField) {
     auto response =
-        challenge(401, "WWW-Authenticate",
-                  "Basic realm=\"b\", Digest realm=\"d\", nonce=\"n1\", qop=\"auth,auth-int\", opaque=\"o\"");
+        challenge(401, "WWW-AUTHENTICATE",
+                  "Basic realm=\"b\", DIGEST realm=\"d\", nonce=\"n1\", qop=\"auth,auth-int\", opaque=\"o\"");
     auto auth = HTTPAuthentication::createFromResponse(*response);
     ASSERT_TRUE(auth);
     EXPECT_EQ(auth->method(), AuthenticationSchemeDigest);

@@ -31,7 +31,7 @@ TEST(HTTPCookie, ReadsAttributesAndDefaults) {
     EXPECT_TRUE(cookie->httpOnly);
 
     auto dated =
-        HTTPCookie::parseSetCookie("d=1; Expires=Wed, 09 Jun 2021 10:18:14 GMT; Domain=.Example.com; Path=/",
+        HTTPCookie::parseSetCookie("d=1; EXPIRES=Wed, 09 Jun 2021 10:18:14 GMT; DOMAIN=.Example.com; Path=/",
                                    at("http://a.example.com/"), now);
     ASSERT_TRUE(dated);
     EXPECT_EQ(dated->domain, ".example.com");

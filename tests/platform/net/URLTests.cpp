@@ -5,10 +5,10 @@
 using platform::net::URL;
 
 TEST(URL, ReadsThePartsOfAnAddress) {
-    auto url = URL::URLWithString("HTTP://User:p%40ss@Example.COM:8080/a%20b/c?x=1#frag");
+    auto url = URL::URLWithString("HTTP://User:p%40ss@VIDEO.Example.COM:8080/a%20b/c?x=1#frag");
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme(), "http");
-    EXPECT_EQ(url->host(), "example.com");
+    EXPECT_EQ(url->host(), "video.example.com");
     EXPECT_EQ(url->port(), 8080);
     EXPECT_EQ(url->user(), "User");
     EXPECT_EQ(url->password(), "p@ss");

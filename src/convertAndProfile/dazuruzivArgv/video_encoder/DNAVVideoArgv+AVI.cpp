@@ -1,23 +1,17 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AVI.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace {
 
 enum class Container { AVI, MP4 };
 
 constexpr const char* kSoundEncoder = "libmp3lame";
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                   const DNEncoderConfig& config, Container container,
@@ -33,7 +27,7 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
         build.appendFilteredStreams();
         if (container == Container::AVI) {
             const auto& codec = build.profile().videoCodec();
-            const bool divx = codec && upperCased(codec->currentValue().value_or("")) == "DIVX";
+            const bool divx = codec && platform::uppercaseASCII(codec->currentValue().value_or("")) == "DIVX";
             build.append({"-tag:v", divx ? "DIVX" : "XVID"});
             // The sound encoder stamps its lead-in before the start. Moving the file to start at
             // zero would move the pictures by at least a whole frame, as AVI counts frames: every

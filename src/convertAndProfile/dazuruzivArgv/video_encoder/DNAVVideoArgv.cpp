@@ -17,6 +17,7 @@
 #include "Utilities/Utilities.h"
 #include "model/DNFileGroupNode.h"
 #include "model/DNFileNode.h"
+#include "platform/foundation/ASCIICase.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/StandardFolders.h"
 #include "platform/foundation/TemporaryFiles.h"
@@ -24,16 +25,6 @@
 using platform::FileManager;
 
 namespace {
-
-std::string upperCased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return upperCased(a) == upperCased(b);
-}
 
 // The text decoded from the code page and written as UTF-8; nullopt when the code page is unknown.
 std::optional<std::string> convertedToUTF8(const platform::Data& bytes, const std::string& codePage) {
@@ -62,12 +53,12 @@ std::optional<std::string> convertedToUTF8(const platform::Data& bytes, const st
 
 // Code pages the engine's subtitle reader cannot take, and whether a file needs re-encoding.
 bool needsUTF8Copy(const std::string& codePage, const std::string& extension) {
-    const std::string page = upperCased(codePage);
+    const std::string page = platform::uppercaseASCII(codePage);
     if (page == "UTF-16" || page == "BIG5" || page == "SHIFT_JIS") return true;
     // The engine honours a code page only for SRT files; other formats must arrive as UTF-8.
     if (page.empty() || page == "UTF-8" || page == "UTF8" || page == "US-ASCII" || page == "ASCII")
         return false;
-    return upperCased(extension) != "SRT";
+    return platform::uppercaseASCII(extension) != "SRT";
 }
 
 // The stream of the input by its identifier when `byIdentifier`, else by its index among the
@@ -109,7 +100,7 @@ std::string GenOutputFilePath(const std::string& folder, const std::string& outp
     std::string nameExtension = FileManager::pathExtension(name);
     std::string base = name;
     if (!nameExtension.empty() &&
-        (equalIgnoringCase(nameExtension, suffix) || DNIsMediaFileExtension(nameExtension))) {
+        (platform::equalsIgnoringASCIICase(nameExtension, suffix) || DNIsMediaFileExtension(nameExtension))) {
         base = FileManager::deletingPathExtension(name);
     } else {
         nameExtension.clear();
@@ -117,7 +108,8 @@ std::string GenOutputFilePath(const std::string& folder, const std::string& outp
     if (base.empty()) base = "Untitled";
 
     std::string extension = suffix;
-    const std::string nameUpper = upperCased(nameExtension), suffixUpper = upperCased(suffix);
+    const std::string nameUpper = platform::uppercaseASCII(nameExtension),
+                      suffixUpper = platform::uppercaseASCII(suffix);
     if (!nameExtension.empty() && (nameUpper == suffixUpper || (nameUpper == "MP4" && suffixUpper == "M4V") ||
                                    (nameUpper == "M4V" && suffixUpper == "MP4")))
         extension = nameExtension;
@@ -143,7 +135,7 @@ std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::str
     std::optional<std::string> utf8;
     if (needsUTF8Copy(codePage, extension)) {
         utf8 = convertedToUTF8(*bytes, codePage);
-        const std::string page = upperCased(codePage);
+        const std::string page = platform::uppercaseASCII(codePage);
         if (!utf8 && (page == "UTF-16" || page == "BIG5" || page == "SHIFT_JIS")) {
             DNConsoleLog("can not read srt subtitle file: %s", "the text does not decode");
             return std::nullopt;
@@ -230,8 +222,8 @@ std::optional<std::string> GenSubtitlesFilter(const std::string& path, const std
     auto copy = GenUTF8SubtitleFile(path, page, temporaries);
     if (!copy) return std::nullopt;
     std::string step = "[VA]subtitles=filename=" + DNFilterGraphValue(*copy);
-    if (!page.empty() && upperCased(page) != "UTF-8" &&
-        upperCased(FileManager::pathExtension(*copy)) == "SRT")
+    if (!page.empty() && platform::uppercaseASCII(page) != "UTF-8" &&
+        platform::uppercaseASCII(FileManager::pathExtension(*copy)) == "SRT")
         step += ":charenc=" + DNFilterGraphValue(page);
     return step;
 }

@@ -7,6 +7,7 @@
 
 #include "convertAndProfile/qvencoderArgv/dvd_encoder/DNMEDVDArgv.h"
 #include "model/DNDVDNode.h"
+#include "platform/foundation/ASCIICase.h"
 
 namespace {
 
@@ -14,13 +15,6 @@ std::optional<std::string> videoCodecOf(const NXBasicMediaNode* node) {
     const auto* dvdNode = dynamic_cast<const DNDVDNode*>(node);
     if (dvdNode == nullptr || !dvdNode->profile() || !dvdNode->profile()->videoCodec()) return std::nullopt;
     return dvdNode->profile()->videoCodec()->currentValue();
-}
-
-std::string upperCased(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
 }
 
 }  // namespace
@@ -43,7 +37,7 @@ DNArgvRecordPtr DNMEDVDAVICodecSwitch(std::string_view entryName,
                                       const DNEncoderConfig& config) {
     std::optional<std::string> codec = videoCodecOf(node.get());
     if (codec) {
-        std::string name = upperCased(*codec);
+        std::string name = platform::uppercaseASCII(*codec);
         if (name == "DIVX") return DVD_To_AVI_DIVX_Default_With_QVEncoder(node, titleIndex, config);
         if (name == "XVID") return DVD_To_AVI_XVID_Default_With_QVEncoder(node, titleIndex, config);
     }
