@@ -1,15 +1,18 @@
 // The MKV, HD MKV, WebM, ASF and ProRes builders: worked examples as whole vectors, the edits and
 // profile choices each follows, and the subtitle handling that sets the Matroska builders apart.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 
 #include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
+#include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MKV.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+ProRes.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+WEBM_ASF.h"
+#include "platform/foundation/Processors.h"
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
@@ -287,6 +290,55 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
                        "1835k", "-c:a", "wmav2", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
                       kTags,
                       {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
+}
+
+namespace {
+
+// Holds the calling thread to the first processor it may run on, as a cpuset or taskset holds a
+// whole program, until the end of the scope.
+class OneProcessor {
+public:
+    OneProcessor() {
+        CPU_ZERO(&before_);
+        held_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+        int first = 0;
+        while (held_ && !CPU_ISSET(first, &before_)) ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        held_ = held_ && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t before_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+TEST(WebMAndASFBuilders, ConfinedToOneProcessorTheEnginesAreGivenOneThread) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    OneProcessor confined;
+    ASSERT_TRUE(confined.held());
+    EXPECT_EQ(platform::usableProcessorCount(), 1);
+    EXPECT_EQ(DNCPUCoreCount(), 1);
+    const std::int32_t defaultCores = DNMainWindowSetting().cpuCore();
+    EXPECT_EQ(defaultCores, 1);
+
+    DNEncoderConfig fromSettings = config(folder);
+    fromSettings.cpuCores = defaultCores;
+    // VP8 is always told its threads; H.264 in Matroska only when they differ from the processors.
+    DNArgvRecordPtr webm = Video_To_WEBM_With_DAZuruziv(node(10, "webm"), 0, fromSettings);
+    ASSERT_NE(webm, nullptr);
+    EXPECT_TRUE(containsRun(webm->arguments(), {"-i", kSource, "-threads", "1", "-b:v"}))
+        << ::testing::PrintToString(webm->arguments());
+    DNArgvRecordPtr mkv = Video_To_MKV_With_DAZuruziv(node(10, "mkv"), 0, fromSettings);
+    ASSERT_NE(mkv, nullptr);
+    EXPECT_FALSE(contains(mkv->arguments(), "-threads")) << ::testing::PrintToString(mkv->arguments());
 }
 
 TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {
