@@ -1,7 +1,6 @@
 // The MKV, HD MKV, WebM, ASF and ProRes builders: worked examples as whole vectors, the edits and
 // profile choices each follows, and the subtitle handling that sets the Matroska builders apart.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 
@@ -13,6 +12,7 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+ProRes.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+WEBM_ASF.h"
 #include "platform/foundation/Processors.h"
+#include "support/HeldProcessors.h"
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
@@ -292,38 +292,10 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
                       {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
 }
 
-namespace {
-
-// Holds the calling thread to the first processor it may run on, as a cpuset or taskset holds a
-// whole program, until the end of the scope.
-class OneProcessor {
-public:
-    OneProcessor() {
-        CPU_ZERO(&before_);
-        held_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
-        int first = 0;
-        while (held_ && !CPU_ISSET(first, &before_)) ++first;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(first, &one);
-        held_ = held_ && sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneProcessor() {
-        if (held_) sched_setaffinity(0, sizeof before_, &before_);
-    }
-    bool held() const { return held_; }
-
-private:
-    cpu_set_t before_;
-    bool held_ = false;
-};
-
-}  // namespace
-
 TEST(WebMAndASFBuilders, ConfinedToOneProcessorTheEnginesAreGivenOneThread) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
-    OneProcessor confined;
-    ASSERT_TRUE(confined.held());
+    const vantrel::testing::HeldProcessors confined(1);
+    ASSERT_EQ(confined.count(), 1);
     EXPECT_EQ(platform::usableProcessorCount(), 1);
     EXPECT_EQ(DNCPUCoreCount(), 1);
     const std::int32_t defaultCores = DNMainWindowSetting().cpuCore();
