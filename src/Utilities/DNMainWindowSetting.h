@@ -15,7 +15,7 @@
 
 class DNMainWindowSetting : public platform::Object, public platform::Coding {
 public:
-    // Fresh options: everything off, cpuCore = the machine's processor count.
+    // Fresh options: everything off, cpuCore = the processors the program may use.
     DNMainWindowSetting();
 
     bool highQuality() const { return highQuality_; }
@@ -29,7 +29,7 @@ public:
 
     std::string archiveClassName() const override { return "DNMainWindowSetting"; }
     void encodeWithCoder(platform::KeyedArchiver& coder) const override;
-    // A stored cpuCore of 0 (or none) means the processor count.
+    // A stored cpuCore of 0 (or none) means the processors the program may use.
     static std::shared_ptr<DNMainWindowSetting> initWithCoder(platform::KeyedUnarchiver& coder);
 
 private:

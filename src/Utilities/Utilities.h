@@ -93,7 +93,7 @@ int DNCompareVersions(const std::string& version, const std::string& otherVersio
 // The system version as one hexadecimal digit per version part. Every feature that the program
 // gates on a version is present here, so this is a fixed value.
 int DNSystemVersion();
-// Processors of the machine; at least 1.
+// Processors the program may run on (its affinity, not every processor online); at least 1.
 int DNCPUCoreCount();
 // Whether the processor runs 64-bit code.
 bool DNCPUSupports64Bit();

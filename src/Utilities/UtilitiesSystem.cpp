@@ -8,6 +8,7 @@
 #include "Utilities/DNWebAddresses.h"
 #include "Utilities/Utilities.h"
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/Processors.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/system/Workspace.h"
@@ -69,7 +70,7 @@ int DNSystemVersion() {
 }
 
 int DNCPUCoreCount() {
-    return platform::SystemInfo::processorCount();
+    return platform::usableProcessorCount();
 }
 
 bool DNCPUSupports64Bit() {

@@ -1,10 +1,15 @@
 #include "model/MediaInfo.h"
 
+#include <fcntl.h>
 #include <locale.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +59,41 @@ struct Opening {
     bool done = false;
     bool abandoned = false;
     bool opened = false;
+};
+
+bool isUtf8(const std::string& text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+// The name the library is given for a file. It takes names as UTF-8 text and opens the file by the
+// name it made of that text, so a name of other bytes (a Latin-1 desktop's "M\xfcller.mp4") never
+// reaches the file system: such a file is opened here, by its bytes, and the library reads it
+// through the descriptor's name. Only the library's own file-name fields tell the difference.
+class LibraryFileName {
+public:
+    explicit LibraryFileName(const std::string& path) : name_(path) {
+        if (isUtf8(path)) return;
+        descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor_ >= 0) name_ = "/proc/self/fd/" + std::to_string(descriptor_);
+    }
+    ~LibraryFileName() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    LibraryFileName(const LibraryFileName&) = delete;
+    LibraryFileName& operator=(const LibraryFileName&) = delete;
+    const char* c_str() const { return name_.c_str(); }
+
+private:
+    std::string name_;
+    int descriptor_ = -1;
 };
 
 std::string sharedLibraryLocation() {
@@ -120,7 +160,8 @@ bool MediaInfo::open(const std::string& path) {
         bool opened;
         {
             Utf8Scope utf8;
-            opened = library.open_(handle, path.c_str()) != 0;
+            const LibraryFileName name(path);
+            opened = library.open_(handle, name.c_str()) != 0;
         }
         std::lock_guard guard(opening->mutex);
         opening->done = true;

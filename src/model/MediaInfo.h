@@ -63,10 +63,11 @@ public:
     MediaInfo& operator=(const MediaInfo&) = delete;
 
     bool isValid() const { return handle_ != nullptr; }
-    // Opens the file by its UTF-8 path; false when the library cannot read it, or has not read it
-    // within the time limit. The library also opens the files that a playlist or reference names,
-    // and opening a FIFO among them never returns: the opening runs on a thread of its own, and one
-    // still running at the limit keeps the handle (this object is invalid from then on).
+    // Opens the file by its path, whatever bytes its name holds; false when the library cannot read
+    // it, or has not read it within the time limit. The library also opens the files that a
+    // playlist or reference names, and opening a FIFO among them never returns: the opening runs on
+    // a thread of its own, and one still running at the limit keeps the handle (this object is
+    // invalid from then on).
     bool open(const std::string& path);
     // Eight seconds unless set; for tests.
     static std::chrono::milliseconds openTimeLimit();

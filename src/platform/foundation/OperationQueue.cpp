@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Processors.h"
 
 namespace platform {
 
@@ -18,8 +19,7 @@ namespace {
 
 int widthFor(int count) {
     if (count >= 1) return count;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? static_cast<int>(cores) : 1;
+    return usableProcessorCount();
 }
 
 }  // namespace

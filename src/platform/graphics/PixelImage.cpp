@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/foundation/Processors.h"
 #include "platform/graphics/GraphicsQt.h"
 #include "platform/graphics/Image.h"
 
@@ -140,8 +141,8 @@ PixelImage PixelImage::generate(int width, int height,
     constexpr long kPixelsPerThread = 16384;
     const long pixels = static_cast<long>(width) * height;
     const long wanted = std::max(1L, pixels / kPixelsPerThread);
-    const int threadCount = static_cast<int>(std::min<long>(
-        {wanted, static_cast<long>(std::max(1u, std::thread::hardware_concurrency())), height}));
+    const int threadCount =
+        static_cast<int>(std::min<long>({wanted, static_cast<long>(platform::usableProcessorCount()), height}));
     if (threadCount <= 1) {
         computeRows(0, height);
         return out;

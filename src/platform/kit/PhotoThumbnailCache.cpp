@@ -1,12 +1,12 @@
 #include "platform/kit/PhotoThumbnailCache.h"
 
-#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QImageReader>
 #include <QString>
 #include <algorithm>
 
+#include "platform/foundation/Processors.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsQt.h"
 
@@ -17,10 +17,7 @@ namespace {
 // Decoding is the slow part: at most two workers, no more than the processors this process may
 // run on.
 int workerCount() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    const int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-    return std::clamp(processors, 1, 2);
+    return std::min(usableProcessorCount(), 2);
 }
 
 // A worker yields to the main thread when they share a processor: the interface stays smooth

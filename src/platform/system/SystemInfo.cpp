@@ -1,16 +1,10 @@
 #include "platform/system/SystemInfo.h"
 
 #include <sys/utsname.h>
-#include <unistd.h>
 
 #include <string_view>
 
 namespace platform {
-
-int SystemInfo::processorCount() {
-    long count = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return count >= 1 ? static_cast<int>(count) : 1;
-}
 
 bool SystemInfo::is64BitProcessor() {
     struct utsname name {};

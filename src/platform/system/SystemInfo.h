@@ -5,8 +5,6 @@ namespace platform {
 
 class SystemInfo {
 public:
-    // Processors the system has online; at least 1.
-    static int processorCount();
     // Whether the processor runs 64-bit code (from the kernel's machine name).
     static bool is64BitProcessor();
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include "ControllerTestSupport.h"
@@ -106,6 +107,37 @@ TEST_F(AppDelegateTest, FilesOpenedBeforeTheLaunchWaitForItAndOnlyTheLatestReque
     EXPECT_TRUE(delegate->remoteContentFile().empty());
     ASSERT_TRUE(runUntil([&] { return list().size() == 2 && !controller->fileLoader->isLoading(); }));
     EXPECT_EQ(nodePath(1), media("clip2.mp4"));
+}
+
+TEST_F(AppDelegateTest, AFileNamedInLatin1OnTheCommandLineLoadsAndConvertsUnderItsOwnName) {
+    // A Latin-1 desktop's name: bytes that are not UTF-8, kept as they are all the way.
+    const std::string source = vantrel::testing::makeTempFolder("latin1") + "/M\xfcller \xd6l.mp4";
+    std::filesystem::copy_file(media("clip-1s.mp4"), source);
+    const Strings files = platform::Application::filesFromArguments({source});
+    ASSERT_EQ(files, Strings{source});
+    const std::string folder = useNewOutputFolder();
+
+    delegate->application_openFiles(files);
+    delegate->applicationDidFinishLaunching();
+    clock->advance(0.8);
+    ASSERT_TRUE(controller->fileLoader);
+    ASSERT_TRUE(runUntil([&] { return !alertMessages().empty() || !list().empty(); }));
+    ASSERT_EQ(alertMessages(), Strings{});
+    ASSERT_TRUE(runUntil([&] { return !controller->fileLoader->isLoading(); }));
+    ASSERT_EQ(list().size(), 1u);
+    const auto node = std::dynamic_pointer_cast<DNFileNode>(list().front());
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->path(), source);
+    EXPECT_EQ(node->videoTracks().size(), 1u);
+    EXPECT_EQ(node->audioTracks().size(), 1u);
+    ASSERT_TRUE(runUntil([&] { return window->attachedSheet() != nullptr; }));
+    controller->profileController->profileChooseController()->doneClick(nullptr);
+    ASSERT_TRUE(runUntil([&] { return window->attachedSheet() == nullptr; }));
+
+    node->setProfile(catalogueProfile("MP4_H264_profile"));
+    EXPECT_TRUE(convertTheList());
+    EXPECT_EQ(entriesOf(folder), Strings{"M\xfcller \xd6l.mp4"});
+    EXPECT_TRUE(probe(folder + "/M\xfcller \xd6l.mp4").readable);
 }
 
 TEST_F(AppDelegateTest, TheLanguageMenuListsElevenCodesAndChecksTheSavedOne) {

@@ -165,6 +165,16 @@ bool ControllerTest::runUntil(const std::function<bool()>& predicate, double sec
     return true;
 }
 
+bool ControllerTest::convertTheList(double seconds) {
+    int ends = 0;
+    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        NXProgressDidEndNotification, nullptr, [&](const platform::Notification&) { ++ends; });
+    controller->onStartConvertClick(nullptr);
+    const bool ended = runUntil([&] { return ends > 0; }, seconds, 1.0);
+    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    return ended;
+}
+
 void ControllerTest::addThroughList(const std::shared_ptr<NXBasicMediaNode>& node) {
     controller->tableView->addMovieNode(node);
 }

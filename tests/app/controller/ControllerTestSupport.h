@@ -91,6 +91,8 @@ protected:
     // Runs the main loop (real time, for other threads' hand-overs) until the predicate holds,
     // moving the virtual clock on by `tick` seconds between turns; false after `seconds`.
     bool runUntil(const std::function<bool()>& predicate, double seconds = 60, double tick = 0.05);
+    // Clicks Start and runs the main loop until the batch has ended; false after `seconds`.
+    bool convertTheList(double seconds = 60);
 
     std::vector<std::shared_ptr<NXBasicMediaNode>>& list() const { return *controller->mediaFiles(); }
     // Adds a node through the media list, which asks the controller for its row.

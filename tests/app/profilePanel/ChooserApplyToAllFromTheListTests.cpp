@@ -14,7 +14,6 @@
 #include "KitTestSupport.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
-#include "convertAndProfile/progress/NXProgressController.h"
 #include "model/DNNodeTagController.h"
 #include "panels/NXDetailProfileScrollView.h"
 #include "panels/NXProfileChooserController.h"
@@ -146,12 +145,7 @@ TEST_F(ChooserApplyToAll, TheConversionWritesTheFilesTheRowsNameAfterCancel) {
     for (const auto& entry : entries) shown.push_back(shownBy(entry).outputName);
     std::sort(shown.begin(), shown.end());
 
-    int ends = 0;
-    const auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        NXProgressDidEndNotification, nullptr, [&](const platform::Notification&) { ++ends; });
-    controller->onStartConvertClick(nullptr);
-    EXPECT_TRUE(runUntil([&] { return ends > 0; }, 120, 1.0));
-    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(convertTheList(120));
     EXPECT_EQ(entriesOf(folder), shown);
     EXPECT_EQ(shown, (std::vector<std::string>{"one.mkv", "three.mkv", "two.mkv"}));
 }

@@ -32,6 +32,7 @@
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Menu.h"
 #include "platform/kit/TextField.h"
+#include "support/HeldProcessors.h"
 #include "tableView/NXMediaTableView.h"
 
 using layout_checks::collectViews;
@@ -386,6 +387,8 @@ TEST_F(MainWindowTest, MenusHoldEveryActionWithItsShortcut) {
 // --- the settings
 
 TEST_F(MainWindowTest, SettingControlsFollowTheSettingsBothWays) {
+    // The cores menu offers the processors the program may use: two, where the machine has them.
+    const vantrel::testing::HeldProcessors processors(2);
     ASSERT_TRUE(load());
     show();
     const std::vector<std::pair<std::string, std::string>> boxes = {

@@ -6,10 +6,13 @@
 
 #include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
+#include "Utilities/DNMainWindowSetting.h"
 #include "Utilities/Utilities.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MKV.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+ProRes.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+WEBM_ASF.h"
+#include "platform/foundation/Processors.h"
+#include "support/HeldProcessors.h"
 #include "support/TestEnvironment.h"
 
 using namespace builders_test;
@@ -287,6 +290,27 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
                        "1835k", "-c:a", "wmav2", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
                       kTags,
                       {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
+}
+
+TEST(WebMAndASFBuilders, ConfinedToOneProcessorTheEnginesAreGivenOneThread) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const vantrel::testing::HeldProcessors confined(1);
+    ASSERT_EQ(confined.count(), 1);
+    EXPECT_EQ(platform::usableProcessorCount(), 1);
+    EXPECT_EQ(DNCPUCoreCount(), 1);
+    const std::int32_t defaultCores = DNMainWindowSetting().cpuCore();
+    EXPECT_EQ(defaultCores, 1);
+
+    DNEncoderConfig fromSettings = config(folder);
+    fromSettings.cpuCores = defaultCores;
+    // VP8 is always told its threads; H.264 in Matroska only when they differ from the processors.
+    DNArgvRecordPtr webm = Video_To_WEBM_With_DAZuruziv(node(10, "webm"), 0, fromSettings);
+    ASSERT_NE(webm, nullptr);
+    EXPECT_TRUE(containsRun(webm->arguments(), {"-i", kSource, "-threads", "1", "-b:v"}))
+        << ::testing::PrintToString(webm->arguments());
+    DNArgvRecordPtr mkv = Video_To_MKV_With_DAZuruziv(node(10, "mkv"), 0, fromSettings);
+    ASSERT_NE(mkv, nullptr);
+    EXPECT_FALSE(contains(mkv->arguments(), "-threads")) << ::testing::PrintToString(mkv->arguments());
 }
 
 TEST(WebMAndASFBuilders, StepsFollowTheNodeProfileAndEdits) {

@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PixelImage.h"
+#include "support/HeldProcessors.h"
 #include "support/TestEnvironment.h"
 
 using platform::Color;
@@ -183,7 +184,8 @@ TEST(PixelImage, DrawComposesSourceOverAtTheLowerLeftPosition) {
 }
 
 TEST(PixelImage, GenerateCallsTheKernelAtEveryPixelCentre) {
-    // Large enough to be split over threads.
+    // Large enough to be split over threads, one for each processor the program may use.
+    const vantrel::testing::HeldProcessors processors(4);
     const int width = 301, height = 203;
     const PixelImage image = PixelImage::generate(width, height, [&](double x, double y) {
         return PixelColor{static_cast<float>(x / width), static_cast<float>(y / height),

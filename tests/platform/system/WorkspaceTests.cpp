@@ -159,8 +159,7 @@ TEST(WorkspaceRequests, FileURLsEncodeEverythingButPlainCharacters) {
     EXPECT_EQ(relative.substr(relative.size() - 12), "/some%20file");
 }
 
-TEST(SystemInfoFacts, ProcessorsAndWordSize) {
-    EXPECT_GE(platform::SystemInfo::processorCount(), 1);
+TEST(SystemInfoFacts, WordSize) {
 #if defined(__x86_64__) || defined(__aarch64__)
     EXPECT_TRUE(platform::SystemInfo::is64BitProcessor());
 #endif
