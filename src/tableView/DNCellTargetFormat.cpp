@@ -9,6 +9,7 @@ void DNCellShowTargetFormat(platform::TextField& line, DNCellProfileImageView& i
     const std::string title = profile ? profile->title() : std::string();
     line.setStringValue(localizedString("Target format: ") +
                         (title.empty() ? localizedString("No Profile") : title));
+    line.setToolTip(line.stringValue());
     icon.updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
                                                                   : std::nullopt);
 }

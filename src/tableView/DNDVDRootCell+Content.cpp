@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "tableView/DNCellOutputName.h"
+#include "tableView/DNCellTargetFormat.h"
 #include "tableView/DNDVDMergeRefusal.h"
 #include "tableView/DNDVDRootCell.h"
 #include "tableView/NXMediaTableView.h"
@@ -83,19 +84,11 @@ void DNDVDRootCell::removeFromSuperview() {
 void DNDVDRootCell::updateCellContent() {
     const auto node = dvdNode();
     if (!node) return;
-    const auto& profile = node->profile();
-    const std::string title = profile ? profile->title() : std::string();
-    const std::string profileTitle = title.empty() ? localizedString("No Profile") : title;
-
     showTitleLists(*node);
     if (const auto picture = node->thumbnail()) thumbnailView_->setImage(*picture);
-    profileName_->setStringValue(localizedString("Target format: ") + profileTitle);
-    // A narrow row cuts the target and the name short: their tool tips keep them whole.
-    profileName_->setToolTip(profileName_->stringValue());
+    DNCellShowTargetFormat(*profileName_, *profileView_, node->profile());
     showOutputName(*node);
     mergeSwitch_->setOn(node->mergeIntoOne());
-    profileView_->updateDisplayImage(profile && !profile->iconID().empty() ? std::optional(profile->iconID())
-                                                                           : std::nullopt);
     applyProfileRules(*node);
 }
 

@@ -1,15 +1,23 @@
 // What a user does with a file row: the requests its controls send to the list (and when), the
-// hover with its timing, the context menu, and a row that leaves the list or is freed while
-// something is still on its way to it.
+// hover with its timing and tips, the context menu, and a row that leaves the list or is freed
+// while something is still on its way to it.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
 
+#include "DVDRowTestSupport.h"
 #include "FileRowTestSupport.h"
 #include "KitTestSupport.h"
 #include "controls/BundleImage.h"
 #include "fakes/FakeMenuPresenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/LocalizedStrings.h"
 #include "support/TestEnvironment.h"
 
 using namespace platform;
@@ -226,6 +234,47 @@ TEST(FileRowInteraction, ShowingAFileThatIsGoneStartsNothingAndSaysWhy) {
     EXPECT_EQ(row->trackName_original()->stringValue(), "gone.avi");
     r.typeOutputName(*row, "kept");
     EXPECT_EQ(file->nodeInfo()->outputName(), "kept.mp4");
+}
+
+// The profile's title is longer than the row's column has room for, in English as in French: the
+// pointer resting on the cut line shows it whole.
+TEST(FileRowInteraction, TheTargetFormatCutShortShowsWholeInTheTipOfTheLine) {
+    const struct {
+        const char* language;
+        const char* whole;
+    } cases[] = {{"en", "Target format: MP4 Video (H.264)"}, {"fr", "Format de sortie : Vidéo MP4 (H.264)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        LocalizedStrings::setPreferredLanguages({c.language});
+        // Profile titles follow the language chosen in the program's settings.
+        UserDefaults::standard().setObject(Array{std::string(c.language)}, "AppleLanguages");
+        RowFixture r;
+        const auto file = clipNode();
+        const auto slideshow = slideshowNode({photoFolder("/p/Summer", {1024})});
+        file->setProfile(dvdrowtest::shippedVideoProfile("MP4_H264_profile"));
+        slideshow->setProfile(file->profile());
+        r.f.s.add({file, slideshow});
+        for (const auto& row : {r.row(file), r.row(slideshow)}) {
+            ASSERT_NE(row, nullptr);
+            const TextField& line = *row->profileName();
+            EXPECT_EQ(line.stringValue(), c.whole);
+            EXPECT_GT(DNCellLabel(line.stringValue())->frame().width(), line.frame().width())
+                << "the line has room for the whole title";
+            EXPECT_EQ(line.toolTip(), c.whole);
+            // What a person sees: the tip of the view under the resting pointer.
+            QWindow* window = kittest::qtWindow(*r.f.s.window);
+            const Point middle = line.convertPointToView(Point(line.bounds().midX(), line.bounds().midY()), nullptr);
+            const QPoint global = window->mapToGlobal(kittest::qtPoint(*r.f.s.window, middle));
+            QWidget* under = QApplication::widgetAt(global);
+            ASSERT_NE(under, nullptr);
+            QHelpEvent hover(QEvent::ToolTip, under->mapFromGlobal(global), global);
+            QApplication::sendEvent(under, &hover);
+            EXPECT_EQ(QToolTip::text().toStdString(), c.whole);
+            QToolTip::hideText();
+        }
+    }
+    LocalizedStrings::setPreferredLanguages({});
+    UserDefaults::standard().removeObjectForKey("AppleLanguages");
 }
 
 TEST(FileRowHover, WideRowsIgnoreAnEntryWithinHalfASecondOfTheLastOneTaken) {

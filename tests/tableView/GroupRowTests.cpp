@@ -93,6 +93,7 @@ TEST(GroupRow, TheTargetFormatAndOutputNameComeFromTheGroup) {
         const auto row = DNGroupCell::cellNormal();
         row->setData(group);
         EXPECT_EQ(row->profileName()->stringValue(), c.targetFormat);
+        EXPECT_EQ(row->profileName()->toolTip(), c.targetFormat) << "the whole line, however narrow the row";
         EXPECT_EQ(row->trackName_output()->stringValue(), "member0");
     }
     const auto empty = DNGroupCell::cellNormal();
