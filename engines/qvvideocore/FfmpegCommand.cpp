@@ -192,7 +192,7 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     }
 
     const bool filtersVideo = !video->copies && !video->drops;
-    std::string frameAspect;  // of a picture padded into its frame
+    std::optional<std::string> frameAspect;  // of a picture padded into its frame
     if (filtersVideo && title) {
         const Picture picture{title->width, title->height, title->displayAspect};
         auto chain = translateVideoFilters(job.videoFilters, picture, readAspect(job.aspect), error);
@@ -230,10 +230,11 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     for (auto& argument : video->arguments) out.push_back(argument);
     if (filtersVideo) {
         if (!job.frameRate.empty()) add(out, "-r", job.frameRate);
-        if (!frameAspect.empty())
-            add(out, "-aspect", frameAspect);
-        else if (readAspect(job.aspect) > 0)
+        if (frameAspect) {
+            if (!frameAspect->empty()) add(out, "-aspect", *frameAspect);
+        } else if (readAspect(job.aspect) > 0) {
             add(out, "-aspect", job.aspect.find('x') == std::string::npos ? job.aspect : std::string());
+        }
     }
     // The title's sound starts where its first frame is laid: at the output's start.
     if (titleSoundApart && !video->drops && !video->copies) add(out, "-fps_mode", "cfr");

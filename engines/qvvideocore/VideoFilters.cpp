@@ -31,6 +31,11 @@ bool readNumbers(const std::string& text, std::vector<int>& numbers, std::size_t
     return numbers.size() >= wanted;
 }
 
+bool squarePixels(const Picture& picture) {
+    return picture.width > 0 && picture.height > 0 &&
+           std::abs(picture.displayAspect - static_cast<double>(picture.width) / picture.height) < 1e-6;
+}
+
 int even(double value) {
     const int rounded = static_cast<int>(std::lround(value));
     return rounded + (rounded & 1);
@@ -77,7 +82,14 @@ public:
         return true;
     }
 
-    VideoFilterChain result() const { return {filters_, picture_, framed_, area_}; }
+    VideoFilterChain result() const {
+        VideoFilterChain chain{filters_, picture_, framed_, area_};
+        // A frame of square pixels says so itself: "-aspect" holds no ratio with a term above 255
+        // exactly, and 720:406 came out as pixels of 46081:46080.
+        if (framed_ && squarePixels(picture_))
+            chain.filters += chain.filters.empty() ? "setsar=1" : ",setsar=1";
+        return chain;
+    }
 
 private:
     static bool unreadable(const std::string& name, const std::string& arguments, std::string& error) {
@@ -182,10 +194,7 @@ private:
 }  // namespace
 
 std::string aspectOption(const Picture& picture) {
-    if (picture.width > 0 && picture.height > 0 &&
-        std::abs(picture.displayAspect - static_cast<double>(picture.width) / picture.height) < 1e-6)
-        return fmt::format("{}:{}", picture.width, picture.height);
-    return fmt::format("{:.6f}", picture.displayAspect);
+    return squarePixels(picture) ? std::string() : fmt::format("{:.6f}", picture.displayAspect);
 }
 
 double readAspect(const std::string& text) {

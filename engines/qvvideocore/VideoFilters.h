@@ -21,15 +21,16 @@ struct VideoFilterChain {
     std::string filters;  // ffmpeg's filter chain, empty when nothing is to be done
     Picture picture;      // what comes out of it
     // The picture was padded into a larger frame ("expand"): it keeps its shape in there, so the
-    // frame shows at its own aspect (picture.displayAspect), not at the aspect asked for.
+    // frame shows at its own aspect (picture.displayAspect), not at the aspect asked for. A frame
+    // of square pixels ends the filters in "setsar=1".
     bool framed = false;
     // Where the picture lies in that frame, turned and flipped with it: the whole frame but for
     // the bars of an expand.
     FrameArea pictureArea;
 };
 
-// The display aspect of the picture as ffmpeg's "-aspect" takes it: "720:540" for square pixels,
-// so that they stay exactly square, else the number.
+// The display aspect of the picture as ffmpeg's "-aspect" takes it; empty for square pixels, which
+// the filters set exactly.
 std::string aspectOption(const Picture& picture);
 
 // Nullopt, with the reason in `error`, for an unknown filter or unreadable numbers. The aspect

@@ -140,17 +140,37 @@ void DNVideoEditorController::taggeDurationSlider(platform::Control*) {
 void DNVideoEditorController::updateWithTraggeDurationSlider() {
     DNVideoEditProtocol* target = edit();
     if (!target) return;
+    // The handles are held as the pickers are: whole seconds, the least length apart, the end not
+    // dragged staying put. A source no longer than the least length thus stays whole.
     const platform::Point range = editDurationSlider->segmentValuePosition();
-    renderControl_->setPercentageLimitedLeftTime_LimitedRight(float(range.x), float(range.y));
-    const float s = renderControl_->convertPercentToTime(float(range.x));
-    const float e = renderControl_->convertPercentToTime(float(range.y));
-    target->setTrimStartTime(int(s));
-    target->setTrimEndTime(std::uint32_t(std::max(0.0f, e)));
-    startTrimTime->setMaxTimeValue(int(e) - limitation());
-    startTrimTime->setFloatValue(s);
-    endTrimTime->setMinTimeValue(int(s) + limitation());
-    endTrimTime->setFloatValue(e);
-    showTrimLength(int(e - s));
+    const int whole = std::max(0, int(renderControl_->duration()));
+    int s = std::clamp(int(renderControl_->convertPercentToTime(float(range.x))), 0, whole);
+    int e = std::clamp(int(renderControl_->convertPercentToTime(float(range.y))), 0, whole);
+    if (e - s < limitation()) {
+        if (s != int(target->trimStartTime()) && e == int(target->trimEndTime())) {
+            s = std::max(0, e - limitation());
+        } else {
+            e = std::min(whole, s + limitation());
+            s = std::max(0, std::min(s, e - limitation()));
+        }
+    }
+    const float end = e == whole ? renderControl_->duration() : float(e);
+    renderControl_->setLimitedLeftTime_LimitedRight(float(s), end);
+    if (renderControl_->duration() > 0)
+        editDurationSlider->setSegmentLeftProportionValue_RightProportionValue(
+            renderControl_->convertTimeToPercent(float(s)), renderControl_->convertTimeToPercent(end));
+    storeAndShowTrim(s, e);
+}
+
+void DNVideoEditorController::storeAndShowTrim(int start, int end) {
+    DNVideoEditProtocol* target = edit();
+    target->setTrimStartTime(start);
+    target->setTrimEndTime(std::uint32_t(end));
+    startTrimTime->setMaxTimeValue(end - limitation());
+    startTrimTime->setIntValue(start);
+    endTrimTime->setMinTimeValue(start + limitation());
+    endTrimTime->setIntValue(end);
+    showTrimLength(end - start);
 }
 
 void DNVideoEditorController::resetTimeTrimming(platform::Control*) {

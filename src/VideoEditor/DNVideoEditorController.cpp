@@ -316,13 +316,7 @@ void DNVideoEditorController::updateVideoEditConfigureOnVideoStart() {
         editDurationSlider->setPercentValue(renderControl_->convertTimeToPercent(float(s)) + 0.0001f);
         editDurationSlider->setSegmentLeftProportionValue_RightProportionValue(renderControl_->convertTimeToPercent(float(s)),
                                                                                renderControl_->convertTimeToPercent(float(e)));
-        target->setTrimStartTime(s);
-        target->setTrimEndTime(std::uint32_t(e));
-        startTrimTime->setMaxTimeValue(e - limitation());
-        startTrimTime->setIntValue(s);
-        endTrimTime->setMinTimeValue(s + limitation());
-        endTrimTime->setIntValue(e);
-        showTrimLength(e - s);
+        storeAndShowTrim(s, e);
     }
     DNVideoEditorScale scale;
     if (DNVideoEditorFinalScale(source, &scale)) {

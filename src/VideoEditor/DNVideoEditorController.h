@@ -345,6 +345,9 @@ private:
     // bad one.
     void withdrawMessage(MessageTopic topic);
     void showTrimLength(int seconds);
+    // Stores a trim of whole seconds in the node and shows it in the pickers, each limited by the
+    // other end and the least length.
+    void storeAndShowTrim(int start, int end);
     // The place of the node's subtitle language in extSubtitleLanguageDics().
     int indexOfCurLanguage() const;
     // The language field: with a stream of the source as the subtitle, that stream's language

@@ -110,10 +110,6 @@ void NXViewRenderControl::setLimitedLeftTime_LimitedRight(float left, float righ
     rightLimitedTime_ = right;
 }
 
-void NXViewRenderControl::setPercentageLimitedLeftTime_LimitedRight(float left, float right) {
-    setLimitedLeftTime_LimitedRight(convertPercentToTime(left), convertPercentToTime(right));
-}
-
 float NXViewRenderControl::currentPlaybackPercent() const {
     return duration_ > 0 ? currentPlaybackTime_ / duration_ * 100.0f : 0.0f;
 }

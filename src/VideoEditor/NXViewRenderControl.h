@@ -72,7 +72,6 @@ public:
     void setLimitedLeftTime(float seconds) { leftLimitedTime_ = seconds; }
     void setLimitedRightTime(float seconds) { rightLimitedTime_ = seconds; }
     void setLimitedLeftTime_LimitedRight(float left, float right);
-    void setPercentageLimitedLeftTime_LimitedRight(float left, float right);
     float leftLimitedTime() const { return leftLimitedTime_; }
     float rightLimitedTime() const { return rightLimitedTime_; }
     void setEnableCropVideo(bool enable) { enableCrop_ = enable; }

@@ -27,6 +27,7 @@
 #include "Utilities/AreaSelect/DNAreaSelectView.h"
 #include "Utilities/AreaSelect/DNWatermarkView.h"
 #include "Utilities/DNSubtitleFonts.h"
+#include "Utilities/Utilities.h"
 #include "VideoEditor/DNVideoEditorController.h"
 #include "VideoEditor/DNVideoEditorGeometry.h"
 #include "VideoEditor/NXEditMovieView.h"
@@ -42,6 +43,7 @@
 #include "model/DNDVDTitle.h"
 #include "model/DNFileNode.h"
 #include "model/DNNodeSetting.h"
+#include "model/DNVideoEditProtocol.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/PixelImage.h"
 #include "platform/kit/LocalizedStrings.h"
@@ -284,6 +286,88 @@ TEST_F(VideoEditorSheet, TrimTimesKeepTheLeastLengthAndAResetKeepsTheVolume) {
     editor->taggeDurationSlider(editor->editDurationSlider.get());
     EXPECT_EQ(node->trimStartTime(), 5u);
     EXPECT_EQ(node->trimEndTime(), 40u);
+}
+
+// Dragged trim handles keep what the pickers keep: whole seconds, the least length apart, the end
+// not dragged staying put; the sheet shows that trim, and Done and a new opening keep it. Title 1
+// of the test disc lasts 3 s, less than the least length of 20 s: it stays whole.
+TEST_F(VideoEditorSheet, DraggedTrimHandlesShowTheTrimThatIsConvertedAndAShortTitleStaysWhole) {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        const std::string command =
+            std::string("'") + DVD_FIXTURE_SCRIPT + "' '" + DVD_FIXTURE_DIR + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    });
+    auto dvd = dvd_builders_test::dvdNode(1);
+    dvd_builders_test::readFrom(*dvd, NXDVDSourceTypeFolder, std::string(DVD_FIXTURE_DIR) + "/TINYDVD");
+    const auto title = dvd->titleAtIndex(0);
+    title->setLength(3);
+    title->videoTracks().front()->setVideoResolution({720, 576});
+    title->videoTracks().front()->setVideoAspect({16, 9});
+    const auto file = DNFileNode::fileNodeWithFile(media("clip-40s.mp4"), false);
+    ASSERT_NE(file, nullptr);
+
+    struct Drag {
+        bool left;
+        double to;  // the handle moved to this fraction of the track
+        std::uint32_t start, end;
+    };
+    const struct {
+        const char* what;
+        std::shared_ptr<NXBasicMediaNode> node;
+        std::vector<Drag> drags;
+    } sources[] = {
+        {"a 3 s title", dvd, {{true, 0.4, 0, 3}, {false, 0.6, 0, 3}, {true, 0.1, 0, 3}}},
+        // From 12 s to the end; an end held 20 s after the start, a start held 20 s before the end;
+        // an end at 38 s.
+        {"a 40 s file",
+         file,
+         {{true, 0.31, 12, 40}, {false, 0.61, 12, 32}, {true, 0.71, 12, 32}, {false, 0.96, 12, 38}}},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.what);
+        auto* edited = dynamic_cast<DNVideoEditProtocol*>(source.node.get());
+        editor->setTabViewAppearItemIndex(DNVideoEditorTabIndexTrimming);
+        editor->setMediaNode(source.node);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_TRUE(playing());
+        editor->setEditEnableTrimming(true);
+
+        const auto& slider = *editor->editDurationSlider;
+        const float duration = editor->renderControl()->duration();
+        std::uint32_t start = 0, end = 0;
+        const auto expectShown = [&](const std::string& after) {
+            SCOPED_TRACE(after);
+            EXPECT_EQ(edited->trimStartTime(), start);
+            EXPECT_EQ(edited->trimEndTime(), end);
+            EXPECT_EQ(editor->gernalTimeTrimDuration->stringValue(),
+                      DNTimeStringFromSeconds(int(end - start)));
+            EXPECT_EQ(editor->startTrimTime->intValue(), int(start));
+            EXPECT_EQ(editor->endTrimTime->intValue(), int(end));
+            EXPECT_NEAR(slider.segmentValuePosition().x, start / duration, 1e-3);
+            EXPECT_NEAR(slider.segmentValuePosition().y, int(end) == int(duration) ? 1 : end / duration,
+                        1e-3);
+        };
+        for (const Drag& drag : source.drags) {
+            const auto& handle =
+                drag.left ? slider.segmentsCell()->leftOne() : slider.segmentsCell()->rightOne();
+            const double from = drag.left ? slider.segmentValuePosition().x : slider.segmentValuePosition().y;
+            const platform::Point grip(handle->frame().midX(), handle->frame().midY());
+            const platform::Point there(grip.x + (drag.to - from) * slider.progressRects().width(), grip.y);
+            kittest::press(*editor->panel, slider.convertPointToView(grip, nullptr));
+            kittest::moveMouse(*editor->panel, slider.convertPointToView(there, nullptr));
+            kittest::release(*editor->panel, slider.convertPointToView(there, nullptr));
+            start = drag.start;
+            end = drag.end;
+            expectShown(std::string(drag.left ? "the start" : "the end") + " dragged to " +
+                        std::to_string(drag.to * duration) + " s");
+        }
+        editor->onEditorDone(nullptr);
+        editor->displayVideoEditorPanel(nullptr);
+        ASSERT_TRUE(playing());
+        expectShown("opened again");
+        editor->onEditorDone(nullptr);
+    }
 }
 
 TEST_F(VideoEditorSheet, CropValuesAreEvenSourcePixelsAndDoneWritesThemBack) {

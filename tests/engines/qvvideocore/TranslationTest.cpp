@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"crop=360:576:0:0,scale=-2:288", kWidePAL, 0, "crop=360:576:0:0,scale=256:288,setsar=1",
                    256, 288},
         FilterCase{"scale=720:-2,expand=720:406", kWidePAL, 0,
-                   "scale=720:406,setsar=1,pad=720:406:(ow-iw)/2:(oh-ih)/2", 720, 406},
+                   "scale=720:406,setsar=1,pad=720:406:(ow-iw)/2:(oh-ih)/2,setsar=1", 720, 406},
         FilterCase{"yadif=0,rotate=1,eq2=1:1:0:1", kNTSC, 0, "yadif=0,transpose=clock", 480, 720},
         FilterCase{"rotate=2,flip,mirror", kNTSC, 0, "transpose=cclock,vflip,hflip", 480, 720},
         FilterCase{"eq2=1.2:1:0.1:1", kNTSC, 0, "eq=gamma=1.2:brightness=0.1", 720, 480}),
@@ -149,11 +149,16 @@ TEST(EncoderOptionTest, AudioTrackPositionBecomesItsStreamAndLanguage) {
 }
 
 // A picture padded into a larger frame keeps its shape in there: the frame shows at its own aspect.
-// At the one asked for the picture, 720x406 padded to 720x576 at 16:9 would show at 2.52:1.
+// At the one asked for the picture, 720x406 padded to 720x576 at 16:9 would show at 2.52:1. A frame
+// of square pixels is set so in the graph, since "-aspect" would give 720:406 as 227:128.
 TEST(EncoderOptionTest, APicturePaddedIntoItsFrameShowsTheFrameAtItsOwnAspect) {
-    const std::string options = "-ovc lavc -lavcopts vcodec=mpeg4 -aspect 16:9 -vf scale=720:-2";
-    EXPECT_EQ(valueAfter(commandFor(options + ",expand=720:576"), "-aspect"), "720:576");
-    EXPECT_EQ(valueAfter(commandFor(options), "-aspect"), "16:9");
+    const std::string options = "-ovc lavc -lavcopts vcodec=mpeg4 -aspect 16:9 -vf ";
+    const auto square = commandFor(options + "scale=720:-2,expand=720:576");
+    EXPECT_EQ(valueAfter(square, "-aspect"), "");
+    EXPECT_TRUE(valueAfter(square, "-filter_complex").ends_with("setsar=1[video]"))
+        << valueAfter(square, "-filter_complex");
+    EXPECT_EQ(valueAfter(commandFor(options + "scale=720:576,expand=720:720"), "-aspect"), "1.422222");
+    EXPECT_EQ(valueAfter(commandFor(options + "scale=720:-2"), "-aspect"), "16:9");
 }
 
 // A title whose disc lists a sound it does not carry (the reader marks it not played) converts
