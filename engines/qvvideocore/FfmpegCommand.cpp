@@ -192,6 +192,9 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     }
 
     const bool filtersVideo = !video->copies && !video->drops;
+    // Each picture at the title's time of it: "-r" alone, where it drops frames, shows every
+    // picture two frames late against its sound.
+    const std::string rateStep = job.frameRate.empty() ? "" : "fps=" + job.frameRate;
     std::optional<std::string> frameAspect;  // of a picture padded into its frame
     if (filtersVideo && title) {
         const Picture picture{title->width, title->height, title->displayAspect};
@@ -203,16 +206,20 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
         std::string graph = "[0:v:0]" + (filters.empty() ? "null" : filters);
         if (subpicture)
             graph += "[picture];" + subpicturePage(*subpicture, *title, *chain, shownAspect(job, *chain));
+        if (!rateStep.empty()) graph += "," + rateStep;
         add(out, "-filter_complex", graph + "[video]");
         add(out, "-map", "[video]");
     } else if (!video->drops) {
         add(out, "-map", title ? "0:v:0" : "0:v?");
+        std::string filters;
         if (filtersVideo && !job.videoFilters.empty()) {
             const Picture unknown{0, 0, 0};
             auto chain = translateVideoFilters(job.videoFilters, unknown, 0, error);
             if (!chain) return std::nullopt;
-            if (!chain->filters.empty()) add(out, "-vf", chain->filters);
+            filters = chain->filters;
         }
+        if (filtersVideo && !rateStep.empty()) filters += (filters.empty() ? "" : ",") + rateStep;
+        if (!filters.empty()) add(out, "-vf", filters);
     }
     const std::string soundMap = audio ? fmt::format("0:i:{:#x}", demuxerAudioID(audio->streamID)) : "";
     // The sound that goes into the output itself.

@@ -52,8 +52,10 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
     const Arguments head = {
         "encoder", "-d",         "-y",   "-ss",   "10.050",  "-t",   "50.250", "-i",     "/media/trip.mov",
         "-r",      "30000/1001", "-b:v", "1500k", "-aspect", "16:9", "-c:v",   "libx264"};
+    // The graph makes the frames at the profile's rate.
+    const std::string graph = "[0:#1]null[VDAPD];[VDAPD]fps=30000/1001[video]";
     const Arguments tail = {"-b:a",     "128k",      "-ar",           "44100", "-ac",
-                            "2",        "-metadata", "title=Trip",    "-map",  "0:#1",
+                            "2",        "-metadata", "title=Trip",    "-map",  "[video]",
                             "-map",     "0:#3",      "-sn",           "-f",    "matroska",
                             "-pix_fmt", "yuv420p",   "-map_chapters", "-1",    folder + "/trip.mkv"};
 
@@ -64,9 +66,9 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
     EXPECT_EQ(record->arguments(), joined({head,
                                            x264TuningAtLevel("31"),
                                            {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "3000k",
-                                            "-bufsize", "1835k", "-c:a", "aac"},
+                                            "-bufsize", "1835k", "-filter_complex", graph, "-c:a", "aac"},
                                            tail}));
-    EXPECT_EQ(record->argc, 97);
+    EXPECT_EQ(record->argc, 99);
     EXPECT_EQ(record->runLength, 50);
     EXPECT_EQ(standard->outputName(), folder + "/trip.mkv");
 
@@ -76,7 +78,9 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
     record = Video_To_HD_MKV_With_DAZuruziv(hd, 0, config(vantrel::testing::makeTempFolder("hd")));
     ASSERT_NE(record, nullptr);
     Arguments expected =
-        joined({head, {"-preset", "slow", "-crf", "20", "-qp", "0", "-c:a", "libfaac"}, tail});
+        joined({head,
+                {"-preset", "slow", "-crf", "20", "-qp", "0", "-filter_complex", graph, "-c:a", "libfaac"},
+                tail});
     expected.back() = hd->outputName();
     EXPECT_EQ(record->arguments(), expected);
 }
@@ -116,7 +120,9 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
              c.engineSafeMode = 1;
              n.setSameStreams(false);
          },
-         {{"-r", "25"}, {"-map", "0:v:0", "-map", "0:a:0", "-sn", "-f"}},
+         {{"-r", "25"},
+          {"-filter_complex", "[0:v:0]null[VDAPD];[VDAPD]fps=25[video]"},
+          {"-map", "[video]", "-map", "0:a:0", "-sn", "-f"}},
          {},
          10},
         {"an implausible source rate",

@@ -254,7 +254,8 @@ TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     EXPECT_EQ(
         record->arguments(),
         joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv", "-aspect", "4:3",
-                 "-filter_complex", "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15[video]",
+                 "-filter_complex", "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15"
+                 "[VDAPD];[VDAPD]fps=25[video]",
                  "-filter:a", "apad=whole_dur=11,aresample=async=1:first_pts=0"},
                 kTags,
                 {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt", "yuv420p",
@@ -300,7 +301,8 @@ TEST(DVBuilder, ThePictureIsAlwaysPaddedToTheFrameWhileTheUsersSettingStaysAsItI
         EXPECT_TRUE(
             containsRun(record->arguments(),
                         {"-filter_complex",
-                         "[0:#1]scale=540:576,hflip,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45[video]"}))
+                         "[0:#1]scale=540:576,hflip,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45"
+                         "[VDAPD];[VDAPD]fps=25[video]"}))
             << ::testing::PrintToString(record->arguments());
         EXPECT_EQ(n->setting(), setting);
         EXPECT_EQ(n->setting()->autoExpandToProfile(), expand);

@@ -358,7 +358,7 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                           "-bufsize",
                           "1835k",
                           "-filter_complex",
-                          "[0:#1]scale=640:360,setsar=1[video]",
+                          "[0:#1]scale=640:360,setsar=1[VDAPD];[VDAPD]fps=25[video]",
                           "-c:a",
                           "libmp3lame",
                           "-b:a",
@@ -459,7 +459,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                             "-aspect",
                             "16:9",
                             "-filter_complex",
-                            "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45[video]",
+                            "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=64/45"
+                            "[VDAPD];[VDAPD]fps=25[video]",
                             "-filter:a",
                             "volume=1.5[audio]",
                             "-map",
@@ -536,7 +537,9 @@ TEST(VideoFamilyBuilders, DVDPadsToTheProfileWithoutTouchingTheUsersSetting) {
         }
         running = false;
         reader.join();
-        EXPECT_EQ(graph, "[0:#1]scale=720:480,pad=720:480:(ow-iw)/2:(oh-ih)/2,setsar=32/27[video]");
+        EXPECT_EQ(graph,
+                  "[0:#1]scale=720:480,pad=720:480:(ow-iw)/2:(oh-ih)/2,setsar=32/27"
+                  "[VDAPD];[VDAPD]fps=30000/1001[video]");
         EXPECT_FALSE(changed) << "expand " << expand;
         EXPECT_EQ(node->setting(), setting);
         EXPECT_EQ(node->setting()->autoExpandToProfile(), expand);

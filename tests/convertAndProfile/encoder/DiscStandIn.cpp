@@ -112,6 +112,15 @@ std::string silentTitleDVDFolder() {
     return fixtureDisc(made, "SILENT");
 }
 
+std::string flashBeepDVDFolder(const std::string& standard) {
+    if (standard == "ntsc") {
+        static const bool made = makeFixtureDisc(" --flash-beep ntsc");
+        return fixtureDisc(made, "FLASHBEEPNTSC");
+    }
+    static const bool made = makeFixtureDisc(" --flash-beep pal");
+    return fixtureDisc(made, "FLASHBEEPPAL");
+}
+
 std::string longTitleDVDFolder() {
     static const bool made = makeFixtureDisc(" --long-title 60");
     return fixtureDisc(made, "LONGDVD60");

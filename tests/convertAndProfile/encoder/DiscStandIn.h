@@ -54,6 +54,10 @@ std::string silentTitleDVDFolder();
 // be stopped in its middle.
 std::string longTitleDVDFolder();
 
+// The test DVD of one 3 s title ("pal": 352x288 at 25 frames a second; "ntsc": 352x240 at
+// 30000/1001) that flashes white with a 1 kHz beep at 1 s and 2 s (make-dvd-fixture.sh --flash-beep).
+std::string flashBeepDVDFolder(const std::string& standard);
+
 // A DVD profile of the shipped catalogue by file name ("DVD_PCGen_MP4_MPEG4_profile").
 std::shared_ptr<DNProfile> catalogueDVDProfile(const std::string& name);
 using vantrel::testing::dvdNodeOf;

@@ -32,6 +32,7 @@ DNArgvRecordPtr Video_To_DV_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNod
         // DV's own chroma: 4:1:1 in NTSC, 4:2:0 in PAL.
         build.setPixelFormat(ntsc ? "yuv411p" : "yuv420p");
         build.useFixedFrame(ntsc ? "720x480" : "720x576");
+        build.useTargetFrameRate(ntsc ? "30000/1001" : "25");
         build.appendAspect();
         build.appendFilterGraph();
         appendSoundFilter(build);

@@ -13,6 +13,7 @@ DNArgvRecordPtr Video_To_DVD_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
     const auto steps = [&target](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
         build.useFixedFrame(target == "ntsc" ? "720x480" : "720x576");
+        build.useTargetFrameRate(target == "ntsc" ? "30000/1001" : "25");
         build.appendAspect();
         build.appendFilterGraph();
         build.appendSoundFilter();

@@ -220,24 +220,24 @@ void DNFileArgvBuild::appendFrameRate() {
     if (!rate) return;  // the profile leaves the rate to the source
     if (DNIsKeepOrigin(rate)) {
         const float fps = video_->fps();
-        if (fps < 0 || fps > 150.0f) append({"-r", DNFrameRateToRational("23.97")});
+        if (fps < 0 || fps > 150.0f) appendPictureRate(DNFrameRateToRational("23.97"));
         return;
     }
-    append({"-r", DNFrameRateToRational(*rate)});
+    appendPictureRate(DNFrameRateToRational(*rate));
 }
 
 void DNFileArgvBuild::appendSourceFrameRate() {
     auto rate = currentValue(profile().videoFrameRate());
     if (!rate) return;
     if (!DNIsKeepOrigin(rate)) {
-        append({"-r", DNFrameRateToRational(*rate)});
+        appendPictureRate(DNFrameRateToRational(*rate));
         return;
     }
     const float fps = video_->fps();
     if (config_.engineSafeMode || fps < 0 || fps > 150.0f || DNIsRealMediaFile(node_.get())) {
         // Rates outside 0..150 name no rate of the table and come out as 23.976.
         const std::string text = fps < 0 || fps > 150.0f ? std::string("23.976") : fmt::format("{:.3f}", fps);
-        append({"-r", DNFrameRateToRational(text)});
+        appendPictureRate(DNFrameRateToRational(text));
     }
 }
 
@@ -246,12 +246,12 @@ void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> r
     auto rate = currentValue(profile().videoFrameRate());
     if (!rate) return;
     if (!DNIsKeepOrigin(rate)) {
-        append({"-r", DNFrameRateToRational(*rate)});
+        appendPictureRate(DNFrameRateToRational(*rate));
         return;
     }
     const float fps = video_->fps();
     if (fps < lowest || fps > 150.0f) {
-        append({"-r", fallback});
+        appendPictureRate(std::string(fallback));
         return;
     }
     std::string_view nearest;
@@ -264,7 +264,14 @@ void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> r
             distance = difference;
         }
     }
-    if (!nearest.empty()) append({"-r", nearest});
+    if (!nearest.empty()) appendPictureRate(std::string(nearest));
+}
+
+void DNFileArgvBuild::appendPictureRate(std::string rate) {
+    pictureRate_ = std::move(rate);
+    // The graph makes the frames at the rate (appendFilterGraphOf); the output names it as well,
+    // for the containers that record a stream's rate.
+    append({"-r", pictureRate_});
 }
 
 void DNFileArgvBuild::appendBitrate(std::string_view option, const std::shared_ptr<NXProfileInfoBase>& value,
@@ -291,16 +298,24 @@ void DNFileArgvBuild::appendFrameAspect() {
 
 void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     std::optional<std::string> trailing;
+    const auto addTrailing = [&trailing](const std::string& step) {
+        trailing = trailing ? *trailing + "," + step : step;
+    };
     // Safe mode numbers the frames at the steady rate from the picture's first one, where the
     // source starts it against the sound (half a second after it, on some DVDs).
-    if (config_.safeMode) trailing = "setpts=STARTPTS+N/(FRAME_RATE*TB)";
-    if (const std::string rate = config_.joinFrameRateText(); !rate.empty()) {
-        // Every frame at the join's steady rate, and as many as the join counts on: formats that
-        // may hold frames at any time would otherwise keep the source's own timing on the new
-        // clock, with frames left out where the source has none.
-        const std::string steady = fmt::format(
-            "fps={},trim=end_frame={}", rate, DNJoinedFrameCount(pictureMilliseconds() / 1000.0, rate));
-        trailing = trailing ? *trailing + "," + steady : steady;
+    if (config_.safeMode) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
+    // A group's members are made at the join's rate.
+    const std::string joinRate = config_.joinFrameRateText();
+    // Each picture at the source's time of it: the engine's output rate alone, where it drops
+    // frames, shows every picture two frames late against its sound.
+    if (const std::string rate = joinRate.empty() ? pictureRate_ : joinRate; !rate.empty())
+        addTrailing("fps=" + rate);
+    if (!joinRate.empty()) {
+        // As many frames as the join counts on: formats that may hold frames at any time would
+        // otherwise keep the source's own timing on the new clock, with frames left out where the
+        // source has none.
+        addTrailing(
+            fmt::format("trim=end_frame={}", DNJoinedFrameCount(pictureMilliseconds() / 1000.0, joinRate)));
     }
     DNNoteSubtitleNotExtracted(false);
     filterGraph_ =

@@ -110,7 +110,7 @@ public:
     // MPEG-2 whatever the engine would guess.
     void appendMPEG2DecoderForMp2v();
     // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
-    // which then becomes 23.976.
+    // which then becomes 23.976. The graph makes the frames at the rate written (an "fps" step).
     void appendFrameRate();
     // The same, but "keep origin" writes the source's own rate where the engine could misread it:
     // in engine safe mode, for a RealMedia source, and for a rate outside 0..150 (as 23.976).
@@ -132,8 +132,12 @@ public:
     void appendAspect();
     // The same whatever the profile says.
     void appendFrameAspect();
+    // The rate a format's target ("-target pal-dvd") sets by itself: the graph makes the frames
+    // at it, as at a rate the steps above write.
+    void useTargetFrameRate(std::string rate) { pictureRate_ = std::move(rate); }
     // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode with a
-    // trailing step that renumbers the frames. A chosen subtitle is burned into the picture.
+    // trailing step that renumbers the frames, then one that makes the frames at the rate written
+    // (the join's for a member of a group). A chosen subtitle is burned into the picture.
     void appendFilterGraph();
     // The same graph without the subtitle, for containers that carry the subtitle as a stream.
     void appendFilterGraphWithoutSubtitles();
@@ -208,6 +212,8 @@ private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
     void appendTrim();
+    // "-r" with the rate, which the graph then makes the frames at.
+    void appendPictureRate(std::string rate);
     // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
     double outputFrameRate() const;
     // The length of the picture the build converts: the trim's, else the whole video track's.
@@ -246,6 +252,7 @@ private:
     bool graphMakesPicture_ = false;  // the graph ends in "[video]"
     std::string pixelFormat_ = "yuv420p";
     std::optional<std::string> fixedFrame_;
+    std::string pictureRate_;  // an engine rate text; empty: the source's own
 };
 
 // The frames a group member's picture of that length is made into at the join's rate

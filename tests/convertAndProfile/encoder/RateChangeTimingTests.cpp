@@ -1,0 +1,209 @@
+// Pictures against their sound where a conversion changes the frame rate, on real outputs of the
+// conversion manager and the engines: sources that flash white with a beep of the same length at
+// 1 s and 2 s (tests/fixtures make them at 25 and at 30000/1001 frames a second, as files and as
+// DVD titles), converted to lower rates in several families, in safe mode, in a join of files
+// and from a DVD title. Each flash shows as far from its beep as in the source, within half an
+// output frame, and the picture lasts as long as the source's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DiscStandIn.h"
+#include "EncoderTestSupport.h"
+#include "convertAndProfile/encoder/DNConvertManager.h"
+#include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+
+using namespace encoder_test;
+using dazuruziv::testing::captureOutput;
+
+namespace {
+
+// When a file's flashes start (the first frame of each run of bright frames) and its beeps start
+// (where its first sound rises out of silence, to the sample), on the clock it decodes on; and its
+// picture's frames and length as its packets tell them.
+struct Onsets {
+    std::vector<double> flashes, beeps;
+    StreamTiming picture;
+};
+
+Onsets onsetsOf(const std::string& path) {
+    Onsets onsets;
+    std::istringstream pictures(
+        captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
+                       "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"}));
+    double time = 0;
+    bool bright = false;
+    for (std::string line; std::getline(pictures, line);) {
+        if (const std::size_t at = line.find("pts_time:"); at != std::string::npos) {
+            time = std::atof(line.c_str() + at + 9);
+        } else if (const std::size_t level = line.find("YAVG="); level != std::string::npos) {
+            const bool now = std::atof(line.c_str() + level + 5) > 128;
+            if (now && !bright) onsets.flashes.push_back(time);
+            bright = now;
+        }
+    }
+    std::istringstream sound(captureOutput(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-af",
+         "silencedetect=n=-30dB:d=0.01,ametadata=print:key=lavfi.silence_end:file=-", "-f", "null", "-"}));
+    for (std::string line; std::getline(sound, line);) {
+        if (const std::size_t at = line.find("lavfi.silence_end="); at != std::string::npos)
+            onsets.beeps.push_back(std::atof(line.c_str() + at + 18));
+    }
+    onsets.picture = timingOf(path, "v:0");
+    return onsets;
+}
+
+std::string listed(const std::vector<double>& times) {
+    std::ostringstream text;
+    for (double time : times) text << " " << time;
+    return text.str();
+}
+
+// A sound coder may start the sound with a lead-in that a container keeps (MP3's 25 ms at
+// 44.1 kHz): every beep comes that much later, and no flash with it.
+constexpr double kLongestLeadIn = 0.05;
+
+// Each flash of the output as far from its beep as the source's (each source's in turn, for a
+// join), within half a frame of the output, or earlier by no more than the sound coder's lead-in;
+// and the picture as long as the sources' together.
+void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources) {
+    const Onsets made = onsetsOf(output);
+    std::vector<double> offsets;
+    double seconds = 0;
+    for (const std::string& source : sources) {
+        const Onsets original = onsetsOf(source);
+        ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
+        ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
+        for (std::size_t i = 0; i < original.flashes.size(); ++i)
+            offsets.push_back(original.flashes[i] - original.beeps[i]);
+        seconds += original.picture.seconds;
+    }
+    ASSERT_GT(made.picture.packets, 0);
+    const double halfFrame = made.picture.seconds / made.picture.packets / 2;
+    ASSERT_EQ(made.flashes.size(), offsets.size()) << "flashes at" << listed(made.flashes);
+    ASSERT_EQ(made.beeps.size(), offsets.size()) << "beeps at" << listed(made.beeps);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const double late = made.flashes[i] - made.beeps[i] - offsets[i];
+        EXPECT_TRUE(late <= halfFrame && late >= -halfFrame - kLongestLeadIn)
+            << "flash " << i + 1 << " at " << made.flashes[i] << " s, its beep at " << made.beeps[i]
+            << " s: the picture " << late
+            << " s later against its sound than in the source, where half a frame is " << halfFrame << " s";
+    }
+    EXPECT_NEAR(made.picture.seconds, seconds, halfFrame) << made.picture.packets << " frames";
+    ::testing::Test::RecordProperty("flashes", listed(made.flashes));
+    ::testing::Test::RecordProperty("beeps", listed(made.beeps));
+    ::testing::Test::RecordProperty("frames", made.picture.packets);
+}
+
+struct FileCase {
+    const char* name;
+    const char* profile;
+    const char* source;
+    const char* rate;  // the rate chosen in the settings; null: the profile's own
+    bool safeMode;
+};
+
+void PrintTo(const FileCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RateChange : public ::testing::TestWithParam<FileCase> {};
+
+// 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
+// source's rate; the other families a rate chosen in the settings.
+const FileCase kFileCases[] = {
+    {"ThreeGPFrom25", "3GP_profile", "flash-beep-25fps.mp4", nullptr, false},
+    {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
+    {"ThreeGPAt25From2997", "3GP_profile", "flash-beep-29.97fps.mp4", "25", false},
+    {"ThreeGPFrom25SafeMode", "3GP_profile", "flash-beep-25fps.mp4", nullptr, true},
+    {"ThreeGTwoFrom25", "3G2_profile", "flash-beep-25fps.mp4", nullptr, false},
+    {"MP4At25From2997", "MP4_H264_profile", "flash-beep-29.97fps.mp4", "25", false},
+    {"MP4At24From25", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false},
+    {"AVIAt25From2997", "AVI_profile", "flash-beep-29.97fps.mp4", "25", false},
+    {"MKVAt24From25", "MKV_profile", "flash-beep-25fps.mp4", "24", false},
+    {"MPEG2At25From2997", "MPEG2_profile", "flash-beep-29.97fps.mp4", "25", false},
+    {"DVDPALFrom2997", "DVD_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
+    {"DVPALFrom2997", "DV_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
+};
+
+}  // namespace
+
+TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
+    const FileCase& row = GetParam();
+    useNewOutputFolder();
+    SafeModeSetting safeMode(row.safeMode);
+    auto profile = catalogueProfile(row.profile);
+    if (row.rate) profile->videoFrameRate()->setCurrentValue(row.rate);
+    auto node = fileNodeOf(row.source, profile, row.name);
+    LogWatch log;
+    ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
+        << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    expectEachFlashWithItsBeep(node->outputName(), {media(row.source)});
+}
+
+INSTANTIATE_TEST_SUITE_P(FamiliesAndRates, RateChange, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+// A join of a 25 and a 29.97 frames a second file into 3GP, whose members are made at 15.
+TEST(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
+    useNewOutputFolder();
+    auto profile = catalogueProfile("3GP_profile");
+    const std::vector<std::string> sources = {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"};
+    std::vector<std::shared_ptr<DNFileNode>> members;
+    for (const std::string& source : sources) members.push_back(fileNodeOf(source, profile, source));
+    auto group = groupOf(members, profile, "Joined");
+    LogWatch log;
+    ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
+        << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    expectEachFlashWithItsBeep(group->outputName(), {media(sources[0]), media(sources[1])});
+}
+
+namespace {
+
+struct TitleCase {
+    const char* name;
+    const char* standard;  // of the fixture disc: "pal" or "ntsc"
+    const char* profile;
+    const char* rate;
+};
+
+void PrintTo(const TitleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class TitleRateChange : public ::testing::TestWithParam<TitleCase> {};
+
+const TitleCase kTitleCases[] = {
+    {"AVCAt24FromPAL", "pal", "DVD_PCGen_AVC_profile", "24"},
+    {"AVIAt25FromNTSC", "ntsc", "DVD_PCGen_AVI_MP3_Audio_profile", "25"},
+};
+
+}  // namespace
+
+// A DVD title converted on the disc engine at a rate below the disc's.
+TEST_P(TitleRateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
+    const TitleCase& row = GetParam();
+    DNQVEncoderSetLibraryPath({});
+    useNewOutputFolder();
+    auto profile = catalogueDVDProfile(row.profile);
+    profile->videoFrameRate()->setCurrentValue(row.rate);
+    const std::string disc = flashBeepDVDFolder(row.standard);
+    auto dvd = dvdNodeOf({3}, profile, row.name, disc);
+    const bool ntsc = std::string(row.standard) == "ntsc";
+    const auto title = dvd->titleAtIndex(0);
+    // As the scanner describes it.
+    title->setFps(ntsc ? 29.97f : 25.0f);
+    title->videoTracks().front()->setVideoResolution({352, ntsc ? 240.0f : 288.0f});
+    title->videoTracks().front()->setVideoAspect({4, 3});
+    LogWatch log;
+    ASSERT_EQ(DNVideoZadodededStart(dvd, 0, nullptr, nullptr), 0)
+        << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    expectEachFlashWithItsBeep(title->outputName(), {disc + "/VIDEO_TS/VTS_01_1.VOB"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleRateChange, ::testing::ValuesIn(kTitleCases),
+                         [](const ::testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
