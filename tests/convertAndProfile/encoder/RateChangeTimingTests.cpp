@@ -1,9 +1,9 @@
 // Pictures against their sound where a conversion changes the frame rate, on real outputs of the
 // conversion manager and the engines: sources that flash white with a beep of the same length at
 // 1 s and 2 s (tests/fixtures make them at 25 and at 30000/1001 frames a second, as files and as
-// DVD titles), converted to lower rates in several families, in safe mode, in a join of files
-// and from a DVD title. Each flash shows as far from its beep as in the source, within half an
-// output frame, and the picture lasts as long as the source's.
+// DVD titles), converted to lower rates in several families, in safe mode, burning a subtitle, in
+// a join of files and from a DVD title. Each flash shows as far from its beep as in the source,
+// within half an output frame, and the picture lasts as long as the source's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "EncoderTestSupport.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
+#include "support/TestEnvironment.h"
 
 using namespace encoder_test;
 using dazuruziv::testing::captureOutput;
@@ -99,12 +100,25 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
     ::testing::Test::RecordProperty("frames", made.picture.packets);
 }
 
+// The source's streams as they are, with a text subtitle over the whole of it, in MP4 (which
+// keeps the sound coder's lead-in out of the clock as the source does).
+std::string withSubtitle(const std::string& source) {
+    const std::string folder = vantrel::testing::makeTempFolder("subtitled");
+    const std::string words =
+        vantrel::testing::writeFile(folder + "/words.srt", "1\n00:00:00,000 --> 00:00:03,000\nWW\n\n");
+    const std::string output = folder + "/subtitled.mp4";
+    captureOutput({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", source, "-i", words, "-map", "0",
+                   "-map", "1", "-c", "copy", "-c:s", "mov_text", output});
+    return output;
+}
+
 struct FileCase {
     const char* name;
     const char* profile;
     const char* source;
     const char* rate;  // the rate chosen in the settings; null: the profile's own
     bool safeMode;
+    bool burnsSubtitle = false;  // a text subtitle of the source burnt into the picture
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) {
@@ -123,6 +137,7 @@ const FileCase kFileCases[] = {
     {"ThreeGTwoFrom25", "3G2_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"MP4At25From2997", "MP4_H264_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"MP4At24From25", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false},
+    {"MP4At24From25BurningASubtitle", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false, true},
     {"AVIAt25From2997", "AVI_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"MKVAt24From25", "MKV_profile", "flash-beep-25fps.mp4", "24", false},
     {"MPEG2At25From2997", "MPEG2_profile", "flash-beep-29.97fps.mp4", "25", false},
@@ -138,10 +153,21 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     SafeModeSetting safeMode(row.safeMode);
     auto profile = catalogueProfile(row.profile);
     if (row.rate) profile->videoFrameRate()->setCurrentValue(row.rate);
-    auto node = fileNodeOf(row.source, profile, row.name);
+    std::shared_ptr<DNFileNode> node;
+    if (row.burnsSubtitle) {
+        node = DNFileNode::fileNodeWithFile(withSubtitle(media(row.source)), false);
+        ASSERT_NE(node, nullptr);
+        node->setProfile(profile);
+        node->nodeInfo()->setOutputName(row.name);
+        node->setting()->setSubtitleEnable(true);
+        node->setting()->setSubtitleIndex(0);
+    } else {
+        node = fileNodeOf(row.source, profile, row.name);
+    }
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    if (row.burnsSubtitle) EXPECT_NE(log.added().find("subtitles="), std::string::npos) << log.added();
     expectEachFlashWithItsBeep(node->outputName(), {media(row.source)});
 }
 
