@@ -362,8 +362,7 @@ void DNFileArgvBuild::appendFilterGraphWithoutSubtitles() {
 }
 
 double DNFileArgvBuild::outputFrameRate() const {
-    auto rate = currentValue(profile().videoFrameRate());
-    if (rate && !DNIsKeepOrigin(rate)) return rateValue(DNFrameRateToRational(*rate));
+    if (!pictureRate_.empty()) return rateValue(pictureRate_);
     const float fps = video_->fps();
     if (fps < 0 || fps > 150.0f) return rateValue(DNFrameRateToRational("23.976"));
     // A source whose rate the inspection did not learn is taken at the commonest rate.

@@ -214,7 +214,7 @@ private:
     void appendTrim();
     // "-r" with the rate, which the graph then makes the frames at.
     void appendPictureRate(std::string rate);
-    // The rate of the output's frames: the profile's, else the source's as the engine keeps it.
+    // The rate of the output's frames: the one the rate step wrote, else the source's.
     double outputFrameRate() const;
     // The length of the picture the build converts: the trim's, else the whole video track's.
     std::int64_t pictureMilliseconds() const;
