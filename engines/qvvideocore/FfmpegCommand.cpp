@@ -89,7 +89,8 @@ const iforead::TitleAudio* chosenAudio(const DiscJob& job, const iforead::TitleP
 // picture was padded into it, else the one asked for, else the picture's.
 double shownAspect(const DiscJob& job, const VideoFilterChain& chain) {
     const double asked = readAspect(job.aspect);
-    return !chain.framed && asked > 0 ? asked : chain.picture.displayAspect;
+    if (chain.framed || asked <= 0) return chain.picture.displayAspect;
+    return chain.quarterTurned ? 1.0 / asked : asked;
 }
 
 // The subpicture laid over the picture the title's filters leave, as a player shows it: its page
@@ -195,12 +196,15 @@ std::optional<Command> buildCommand(const DiscJob& job, const CommandInput& inpu
     // Each picture at the title's time of it: "-r" alone, where it drops frames, shows every
     // picture two frames late against its sound.
     const std::string rateStep = job.frameRate.empty() ? "" : "fps=" + job.frameRate;
-    std::optional<std::string> frameAspect;  // of a picture padded into its frame
+    std::optional<std::string> frameAspect;  // of a picture padded into its frame or turned
     if (filtersVideo && title) {
         const Picture picture{title->width, title->height, title->displayAspect};
         auto chain = translateVideoFilters(job.videoFilters, picture, readAspect(job.aspect), error);
         if (!chain) return std::nullopt;
-        if (chain->framed) frameAspect = aspectOption(chain->picture);
+        if (chain->framed)
+            frameAspect = aspectOption(chain->picture);
+        else if (chain->quarterTurned && readAspect(job.aspect) > 0)
+            frameAspect = fmt::format("{:.6f}", shownAspect(job, *chain));
         std::string filters = chain->filters;
         if (!job.subtitleFile.empty()) filters += (filters.empty() ? "" : ",") + subtitleFileFilter(job);
         std::string graph = "[0:v:0]" + (filters.empty() ? "null" : filters);

@@ -83,7 +83,7 @@ public:
     }
 
     VideoFilterChain result() const {
-        VideoFilterChain chain{filters_, picture_, framed_, area_};
+        VideoFilterChain chain{filters_, picture_, framed_, area_, quarterTurned_};
         // A frame of square pixels says so itself: "-aspect" holds no ratio with a term above 255
         // exactly, and 720:406 came out as pixels of 46081:46080.
         if (framed_ && squarePixels(picture_))
@@ -166,6 +166,7 @@ private:
         std::swap(picture_.width, picture_.height);
         picture_.displayAspect = 1.0 / picture_.displayAspect;
         if (forcedAspect_ > 0) forcedAspect_ = 1.0 / forcedAspect_;
+        quarterTurned_ = !quarterTurned_;
     }
 
     // eq2=gamma:contrast:brightness:saturation; the builders' 1:1:0:1 changes nothing.
@@ -189,6 +190,7 @@ private:
     std::string filters_;
     bool framed_ = false;
     FrameArea area_;
+    bool quarterTurned_ = false;
 };
 
 }  // namespace

@@ -27,6 +27,9 @@ struct VideoFilterChain {
     // Where the picture lies in that frame, turned and flipped with it: the whole frame but for
     // the bars of an expand.
     FrameArea pictureArea;
+    // Turned a quarter (or three): a frame shape asked for is asked of the upright picture, so the
+    // turned frame shows at its inverse.
+    bool quarterTurned = false;
 };
 
 // The display aspect of the picture as ffmpeg's "-aspect" takes it; empty for square pixels, which

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "DiscEngineSupport.h"
+#include "VideoFilters.h"
 
 namespace qvvideocore::testing {
 namespace {
@@ -334,7 +335,8 @@ Box drawnBetween(const std::string& plain, const std::string& burned, int width,
 // stays upright, at its 16:9, fitted whole into the picture they leave and standing on its foot, as
 // a player shows it: under Rotate Left on a 406 wide picture, over a crop that keeps only the
 // upper 448 rows (shown at 720x448 with the title's pixels, 64:45), and on the picture, not its
-// bars, when the title is padded into 640x480 and turned left.
+// bars, when the title is padded into 640x480 and turned left. A profile's frame shape is that of
+// the upright picture: turned left, the frame shows at its inverse.
 TEST_F(DiscConversionTest, SubpictureStaysUprightAndWholeInsideTheTurnedOrCroppedPicture) {
     struct Rect {
         int x, y, width, height;
@@ -344,9 +346,11 @@ TEST_F(DiscConversionTest, SubpictureStaysUprightAndWholeInsideTheTurnedOrCroppe
         const char* filters;
         int frameWidth, frameHeight;
         Rect page;  // where the whole page goes in the output frame
+        const char* asked = "";  // the profile's frame shape, of the upright picture
     } cases[] = {
         {"plain", "pp,scale=720:-2,", 720, 406, {0, 2, 720, 404}},
         {"turned-left", "pp,scale=720:-2,rotate=2,", 406, 720, {0, 492, 406, 228}},
+        {"turned-left-at-16:9", "pp,scale=720:-2,rotate=2,", 406, 720, {0, 492, 406, 228}, " -aspect 16:9"},
         {"upper-part", "pp,crop=720:448:0:0,scale=720:448,", 720, 448, {80, 0, 560, 448}},
         {"padded-and-turned-left", "pp,scale=640:-2,expand=640:480,rotate=2,", 480, 640, {60, 438, 360, 202}},
     };
@@ -355,7 +359,7 @@ TEST_F(DiscConversionTest, SubpictureStaysUprightAndWholeInsideTheTurnedOrCroppe
         const std::string base = "dvd://1 -dvd-device " + fixtureFolder() +
                                  " -ss 0 -of lavf -lavfopts format=mp4 -ovc lavc -lavcopts "
                                  "vcodec=mpeg4:vbitrate=8000 -vf " +
-                                 c.filters + "eq2=1:1:0:1,harddup,fixpts -nosound -endpos 1.5";
+                                 c.filters + "eq2=1:1:0:1,harddup,fixpts -nosound -endpos 1.5" + c.asked;
         const std::string plain = out(std::string("plain-") + c.name + ".mp4"),
                           burned = out(std::string("burned-") + c.name + ".mp4");
         const RunReport without = runVector(words(base + " -o " + plain));
@@ -372,6 +376,11 @@ TEST_F(DiscConversionTest, SubpictureStaysUprightAndWholeInsideTheTurnedOrCroppe
         }
         EXPECT_EQ(video->at("width"), std::to_string(c.frameWidth));
         EXPECT_EQ(video->at("height"), std::to_string(c.frameHeight));
+        if (*c.asked) {
+            // The turned picture shows upright at its own shape, not squeezed into the shape asked.
+            EXPECT_NEAR(readAspect(video->at("display_aspect_ratio")), 9.0 / 16, 0.01)
+                << video->at("display_aspect_ratio");
+        }
         const auto along = [](int from, int length, int part, int whole) {
             return from + static_cast<int>(std::lround(static_cast<double>(length) * part / whole));
         };
