@@ -4,6 +4,7 @@
 #include "http/NXHTTPRequest.h"
 #include "http/NXHTTPRequestState.h"
 #include "http/NXStringEncoding.h"
+#include "platform/foundation/UTF8Text.h"
 #include "platform/net/ProxySettings.h"
 
 namespace {
@@ -11,31 +12,6 @@ namespace {
 constexpr std::size_t kScriptPiece = 16384;
 // A proxy script is a small program; a larger file is not read to the end.
 constexpr std::size_t kMaximumScriptBytes = 4u << 20;
-
-bool isValidUTF8(const platform::Data& data) {
-    std::size_t i = 0;
-    while (i < data.size()) {
-        const unsigned char c = data[i];
-        std::size_t extra = 0;
-        if (c >= 0x80) {
-            if ((c >> 5) == 0x6) {
-                extra = 1;
-            } else if ((c >> 4) == 0xE) {
-                extra = 2;
-            } else if ((c >> 3) == 0x1E) {
-                extra = 3;
-            } else {
-                return false;
-            }
-        }
-        if (i + extra >= data.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((data[i + k] & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -142,7 +118,7 @@ void NXHTTPRequest::handlePACStreamEvent(platform::net::StreamEvent event) {
     if (event == platform::net::StreamEventEndEncountered) {
         const platform::Data data = PACFileData_.value_or(platform::Data{});
         const std::string text(data.begin(), data.end());
-        runPACScript(isValidUTF8(data) ? text : NXLatin1ToUTF8(text));
+        runPACScript(platform::isValidUTF8(text) ? text : NXLatin1ToUTF8(text));
     }
     PACFileData_.reset();
     startRequest();

@@ -2,20 +2,18 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <mutex>
 #include <thread>
 
 #include "Utilities/DNLogger.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/UTF8Text.h"
 
 namespace {
 
@@ -61,18 +59,6 @@ struct Opening {
     bool opened = false;
 };
 
-bool isUtf8(const std::string& text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 // The name the library is given for a file. It takes names as UTF-8 text and opens the file by the
 // name it made of that text, so a name of other bytes (a Latin-1 desktop's "M\xfcller.mp4") never
 // reaches the file system: such a file is opened here, by its bytes, and the library reads it
@@ -80,7 +66,7 @@ bool isUtf8(const std::string& text) {
 class LibraryFileName {
 public:
     explicit LibraryFileName(const std::string& path) : name_(path) {
-        if (isUtf8(path)) return;
+        if (platform::isValidUTF8(path)) return;
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor_ >= 0) name_ = "/proc/self/fd/" + std::to_string(descriptor_);
     }

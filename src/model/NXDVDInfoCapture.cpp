@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Task.h"
 #include "platform/foundation/TemporaryFiles.h"
+#include "platform/foundation/UTF8Text.h"
 #include "platform/net/URL.h"
 #include "platform/net/URLFetch.h"
 
@@ -33,17 +34,6 @@ std::size_t sequenceLength(unsigned char lead) {
     if (lead >= 0xE0 && lead <= 0xEF) return 3;
     if (lead >= 0xF0 && lead <= 0xF4) return 4;
     return 0;
-}
-
-bool isUTF8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
-        if (length == 0 || i + length > text.size()) return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += length;
-    }
-    return true;
 }
 
 // At most `limit` bytes of valid UTF-8 text, never ending inside a character.
@@ -93,7 +83,7 @@ std::shared_ptr<DNImage> lookUpCover(const NXDVDInfoCapture::Services& services,
 
     std::string output;
     platform::Task::run(services.identifierToolPath, {source->path()}, &output);
-    if (!isUTF8(output)) return nullptr;
+    if (!platform::isValidUTF8(output)) return nullptr;
     std::string identifier = cutUTF8(output, identifierLimit);
     DNLog("Get DVDID Sucessfully...");
 
