@@ -28,6 +28,15 @@ public:
     // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
     float highestFps() const { return highestFps_; }
     void setHighestFps(float value) { highestFps_ = value; }
+    // Whether the frames come at one rate. Phones and screen captures write frames when they have
+    // them: with gaps, or a few milliseconds off their places, so that the stream's nominal rate
+    // (the shortest gap between two frames) is no rate the picture really has, and fps is its mean.
+    bool comesAtOneRate() const {
+        return highestFps_ <= 0 || fps_ <= 0 || highestFps_ <= fps_ * (1 + kSteadyRateTolerance);
+    }
+    // How far the highest rate may lie above the mean in a picture that still comes at one rate:
+    // the inspection rounds both, and a steady file's first or last frame may be a little short.
+    static constexpr float kSteadyRateTolerance = 0.01f;
     // 0 not stated, 1 constant, 2 variable.
     std::int32_t bitRateMode() const { return bitrate_mode_; }
     void setBitRateMode(std::int32_t value) { bitrate_mode_ = value; }
