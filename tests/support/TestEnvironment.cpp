@@ -21,6 +21,8 @@
 
 #include <unicode/unistr.h>
 
+#include "support/HeldProcessors.h"
+
 namespace fs = std::filesystem;
 
 namespace vantrel::testing {
@@ -33,6 +35,7 @@ std::string g_root;
 // (ffmpeg above all, which sizes its thread pools to the processors it may use) no longer each
 // spread over the whole machine while a dozen other tests do the same.
 void keepToReservedProcessor() {
+    noteRunProcessors();
     const char* reserved = std::getenv("CTEST_RESOURCE_GROUP_0_CPUS");
     if (!reserved || std::string_view(reserved).rfind("id:", 0) != 0) return;
     char* end = nullptr;
