@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "PhotoTestSupport.h"
 #include "Utilities/DNAppSetting.h"
@@ -94,6 +95,18 @@ bool decodes(const std::string& path) {
     const int status =
         platform::Task::run("/usr/bin/ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"}, &errors);
     return status == 0;
+}
+
+// The colour in the middle of the movie's frame at `seconds`, as ffmpeg decodes it: red, green, blue.
+std::vector<int> middleColourAt(const std::string& movie, double seconds) {
+    std::string pixel;
+    platform::Task::run("/usr/bin/ffmpeg",
+                        {"-v", "error", "-ss", std::to_string(seconds), "-i", movie, "-frames:v", "1", "-vf",
+                         "crop=40:40,scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                        &pixel);
+    std::vector<int> colour;
+    for (const unsigned char c : pixel) colour.push_back(c);
+    return colour;
 }
 
 std::string renderer() {
@@ -314,6 +327,33 @@ TEST(SlideshowRun, ThreePhotosWithMusicBecomeAPlayableMovieAndTheJobFileIsRemove
     EXPECT_EQ(facts["video.width"], "160");
     EXPECT_EQ(facts["video.height"], "120");
     EXPECT_TRUE(decodes(*movie));
+}
+
+// A Latin-1 desktop's names are bytes that are not UTF-8; the photos are read by those bytes.
+TEST(SlideshowRun, PhotosWhoseNamesAreNotUTF8ShowInTheMovie) {
+    useNewOutputFolder();
+    const std::string folder = vantrel::testing::makeTempFolder("latin1") + "/M\xfcller";
+    ASSERT_TRUE(FileManager::createDirectory(folder));
+    const std::vector<std::string> photos = {
+        photo_testing::writeJpeg(folder + "/Fr\xfchling 1.JPG", 160, 120, platform::Color::rgb(1, 0, 0)),
+        photo_testing::writeJpeg(folder + "/\xd6l 2.jpg", 160, 120, platform::Color::rgb(0, 0, 1))};
+
+    NXImageEngine engine;
+    filled(engine, photos, {}, 1);
+    engine.beginEncoding();
+
+    const std::optional<std::string> movie = engine.finiallyVideoPath();
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(engine.currentImagePath(), Value(photos.back()));
+    // Each photo for its second, then the transition: the first at 0.5 s, the second at 2.5 s.
+    const auto near = [](std::vector<int> measured, std::vector<int> expected) {
+        if (measured.size() != expected.size()) return false;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (std::abs(measured[i] - expected[i]) > 24) return false;
+        return true;
+    };
+    EXPECT_PRED2(near, middleColourAt(*movie, 0.5), (std::vector<int>{255, 0, 0}));
+    EXPECT_PRED2(near, middleColourAt(*movie, 2.5), (std::vector<int>{0, 0, 255}));
 }
 
 TEST(SlideshowRun, ARenderThatCannotBeDoneGivesNoMovie) {

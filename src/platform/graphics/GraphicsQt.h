@@ -66,5 +66,8 @@ QImage nativeQImage(const Image& image, double vectorScale = 1.0);
 QImage vectorQImageOfPixelSize(const Image& image, int width, int height);
 // Takes the pixels as they are; the size in points is the pixel size over `scale`.
 Image imageFromQImage(const QImage& image, double scale = 1.0, std::string name = {});
+// A picture file's bytes, the file opened by its name's own bytes: Qt takes file names as UTF-8
+// text and cannot open a Latin-1 desktop's "Fr\xfchling.jpg". Empty when it cannot be read.
+QByteArray pictureFileBytes(const std::string& path);
 
 }  // namespace platform

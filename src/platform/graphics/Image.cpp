@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -13,8 +12,10 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/GraphicsQt.h"
 
@@ -141,10 +142,14 @@ void Image::clearNamedImageCache() {
     namedImages().clear();
 }
 
+QByteArray pictureFileBytes(const std::string& path) {
+    const std::optional<Data> bytes = FileManager::readFile(path);
+    if (!bytes) return {};
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+}
+
 Image Image::fromFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    auto data = decode(file.readAll());
+    auto data = decode(pictureFileBytes(path));
     if (!data) return {};
     const Size size = data->naturalSize;
     const auto slash = path.find_last_of('/');

@@ -2,8 +2,8 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QBuffer>
 #include <QImageReader>
-#include <QString>
 #include <algorithm>
 
 #include "platform/foundation/Processors.h"
@@ -92,7 +92,10 @@ std::size_t PhotoThumbnailCache::pendingCount() const {
 }
 
 Image PhotoThumbnailCache::makeThumbnail(const std::string& path, int pixels) {
-    QImageReader reader(QString::fromStdString(path));
+    QByteArray bytes = pictureFileBytes(path);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (full.isValid() && (full.width() > pixels || full.height() > pixels))

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -145,7 +146,9 @@ TEST_F(GridFixture, ADoubleClickOnAnItemGoesToTheDelegate) {
 TEST_F(GridFixture, ThumbnailsAreMadeInTheBackgroundAndKeptAndTheBackgroundShowsBetween) {
     const std::string folder = vantrel::testing::makeTempFolder("grid");
     source->paths = {writePicture(folder + "/wide.png", 1200, 600, Qt::red),
-                     writePicture(folder + "/small.jpg", 40, 30, Qt::blue), folder + "/missing.jpg", folder};
+                     writePicture(folder + "/small.jpg", 40, 30, Qt::blue), folder + "/missing.jpg", folder,
+                     folder + "/Fr\xfchling 1.JPG"};  // a Latin-1 desktop's name: bytes that are not UTF-8
+    std::filesystem::copy_file(source->paths[1], source->paths[4]);
     grid->setBackgroundColor(platform::Color::rgb(0, 1, 0));
     grid->reloadData();
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return grid->allThumbnailsShown(); }, 20));
@@ -157,6 +160,7 @@ TEST_F(GridFixture, ThumbnailsAreMadeInTheBackgroundAndKeptAndTheBackgroundShows
     EXPECT_EQ(cache.thumbnail(source->paths[1])->pixelsWide(), 40);  // small ones keep their size
     EXPECT_FALSE(cache.thumbnail(source->paths[2])->isValid());
     EXPECT_FALSE(cache.thumbnail(source->paths[3])->isValid());
+    EXPECT_EQ(cache.thumbnail(source->paths[4])->pixelsWide(), 40);
     // Asked again, nothing is made anew.
     grid->reloadData();
     EXPECT_EQ(cache.pendingCount(), 0u);
