@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -97,6 +98,10 @@ bool timedToItsLastFrame(const AVFormatContext* context, const AVStream* stream)
            stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+std::int32_t clampedMilliseconds(std::int64_t milliseconds) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(milliseconds, 0, INT32_MAX));
+}
+
 // The stream's own length: the "DURATION" tag that Matroska files carry for each track, else the
 // length the container gives the stream (the container's own where nothing else tells); 0 when
 // unknown. A length the demuxer guessed from the last timestamps it found (MPEG program and
@@ -111,20 +116,75 @@ std::int32_t streamMilliseconds(const AVFormatContext* context, const AVStream* 
          timedToItsLastFrame(context, stream)) &&
         stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
         milliseconds = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(milliseconds, 0, INT32_MAX));
+    return clampedMilliseconds(milliseconds);
 }
 
-void countStreams(const AVFormatContext* context, DNAVMediaInfo* record) {
+// Where a stream's packets run, in its time base: from the first one's start to the last one's
+// end, or the sum of their lengths where they carry no times.
+struct PacketSpan {
+    std::int64_t first = AV_NOPTS_VALUE;
+    std::int64_t end = AV_NOPTS_VALUE;
+    std::int64_t summed = 0;
+
+    void add(const AVPacket& packet) {
+        const std::int64_t duration = std::max<std::int64_t>(packet.duration, 0);
+        summed = duration > INT64_MAX - summed ? INT64_MAX : summed + duration;
+        const std::int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+        if (start == AV_NOPTS_VALUE) return;
+        if (first == AV_NOPTS_VALUE || start < first) first = start;
+        const std::int64_t stop = start > INT64_MAX - duration ? INT64_MAX : start + duration;
+        if (end == AV_NOPTS_VALUE || stop > end) end = stop;
+    }
+    std::int64_t length() const {
+        // Times too far apart to subtract are no real span either.
+        if (first == AV_NOPTS_VALUE || end <= first || (first < 0 && end > INT64_MAX + first)) return summed;
+        return end - first;
+    }
+};
+
+// A raw stream's container records no length, and the demuxer makes one up from the bitrate of
+// the first packets it read, which a sound with quiet and loud parts makes seconds wrong: its
+// length is measured by reading its packets to the end (cheap next to decoding them). Each
+// stream's length in milliseconds; all 0, unknown, when the reading stopped short of the end (the
+// deadline, a read error).
+std::vector<std::int32_t> measuredMilliseconds(AVFormatContext* context, ReadingLimits& limits) {
+    std::vector<PacketSpan> spans(context->nb_streams);
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr) return std::vector<std::int32_t>(context->nb_streams, 0);
+    int result = 0;
+    while ((result = av_read_frame(context, packet)) >= 0) {
+        // A demuxer may add a stream on the way.
+        if (spans.size() < context->nb_streams) spans.resize(context->nb_streams);
+        if (static_cast<unsigned>(packet->stream_index) < spans.size()) spans[packet->stream_index].add(*packet);
+        av_packet_unref(packet);
+        if (pastDeadline(&limits)) {
+            result = AVERROR_EXIT;
+            break;
+        }
+    }
+    av_packet_free(&packet);
+    std::vector<std::int32_t> milliseconds(spans.size(), 0);
+    if (result != AVERROR_EOF) return milliseconds;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        milliseconds[i] = clampedMilliseconds(
+            av_rescale_q(spans[i].length(), context->streams[i]->time_base, AVRational{1, 1000}));
+    return milliseconds;
+}
+
+// The measured lengths where there are some, else each stream's own.
+void countStreams(const AVFormatContext* context, const std::vector<std::int32_t>* measured,
+                  DNAVMediaInfo* record) {
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
+        const auto length = [&] { return measured ? (*measured)[i] : streamMilliseconds(context, stream); };
         switch (stream->codecpar->codec_type) {
             case AVMEDIA_TYPE_VIDEO:
                 // Cover art is a picture, not a video stream, for the file's other readers too.
                 if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) break;
-                if (record->videoStreams++ == 0) record->videoDurationMilliseconds = streamMilliseconds(context, stream);
+                if (record->videoStreams++ == 0) record->videoDurationMilliseconds = length();
                 break;
             case AVMEDIA_TYPE_AUDIO:
-                if (record->audioStreams++ == 0) record->audioDurationMilliseconds = streamMilliseconds(context, stream);
+                if (record->audioStreams++ == 0) record->audioDurationMilliseconds = length();
                 break;
             case AVMEDIA_TYPE_SUBTITLE:
                 ++record->subtitleStreams;
@@ -172,12 +232,21 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record) {
         return result;
     }
 
-    countStreams(context, record);
+    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+        std::vector<std::int32_t> measured = measuredMilliseconds(context, limits);
+        measured.resize(context->nb_streams, 0);
+        countStreams(context, &measured, record);
+        // The file lasts its longest stream.
+        const std::int32_t longest = measured.empty() ? 0 : *std::max_element(measured.begin(), measured.end());
+        record->durationMicroseconds = static_cast<std::int64_t>(longest) * 1000;
+    } else {
+        countStreams(context, nullptr, record);
+        if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
+            record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
+    }
     if (context->iformat != nullptr && context->iformat->name != nullptr)
         std::strncpy(record->formatName, context->iformat->name, sizeof record->formatName - 1);
     record->probeScore = context->probe_score;
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
     avformat_close_input(&context);
     return DNDAZuruzivMediaInfoSucceeded;
 }

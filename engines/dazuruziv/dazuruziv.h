@@ -30,13 +30,17 @@ typedef struct DNAVMediaInfo {
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
      * transport stream, whose timestamps run to its last frame's end). Where the container tells
-     * only its own length, that is the length of both. */
+     * only its own length, that is the length of both. A raw stream, whose container tells no
+     * length, is measured by reading its packets to the end within the reader's time limit: the
+     * lengths are unknown when that does not finish. */
     int32_t videoDurationMilliseconds;
     int32_t audioDurationMilliseconds;
     int32_t videoStreams; /* without attached pictures such as cover art */
     int32_t audioStreams;
     int32_t subtitleStreams;
-    int64_t durationMicroseconds; /* 0 when the container does not tell */
+    /* 0 when unknown: the container does not tell it, or a raw stream (above) could not be read
+     * to its end in time; a raw stream lasts its longest stream. */
+    int64_t durationMicroseconds;
 } DNAVMediaInfo;
 
 typedef void (*DNDAZuruzivLogCallback)(const char* line);

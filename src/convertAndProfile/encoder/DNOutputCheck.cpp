@@ -99,7 +99,9 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
         return {DNFailureOutputUnreadable, {}};
     if (promise.video && record.videoStreams == 0) return {DNFailureOutputNoPicture, {}};
     if (promise.audio && record.audioStreams == 0) return {DNFailureOutputNoSound, {}};
-    // A container that does not tell its length cannot be held to one.
+    // A file whose length is unknown cannot be held to one: its container does not tell it, or a
+    // raw stream could not be read to its end in time (the engine never gives a length guessed
+    // from the bitrate).
     if (promise.seconds > 0 && record.durationMicroseconds > 0) {
         const double seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
         const double shortest = promise.renumberedSeconds > 0 ? promise.renumberedSeconds : promise.seconds;

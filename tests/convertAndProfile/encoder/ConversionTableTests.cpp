@@ -2,8 +2,10 @@
 // way a user converts it: read by the file loader, given the profile as the chooser gives it, and
 // converted by the batch through the real engine. ffprobe and ffmpeg then judge the output as a
 // player would: the pixel format the target plays, the picture's shape as shown, an H.264 level
-// that holds the stream, the length (trims to the frame, read from the frame-counter fixture's
-// drawn numbers), the sound, and a decode of the whole file without a complaint.
+// that holds the stream, the length it decodes to (trims to the frame, read from the frame-counter
+// fixture's drawn numbers), the sound, and a decode of the whole file without a complaint. Every
+// sound-only profile of the catalogue and the raw DV streams also take sound that varies, whose
+// length a reader guessing from the bitrate gets seconds wrong.
 //
 // The rows run a few to a test process, so the table spreads over the processes that run at once;
 // a fixture's own facts are read once a process.
@@ -50,9 +52,12 @@ const Fixture kFixtures[] = {
 };
 // Long enough for safe mode's steady numbering to take more than a second off its picture.
 constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
+// Sound that varies as people's does, with quiet and loud parts, which makes the length a raw
+// stream's reader guesses from the bitrate of the first packets seconds off.
+const Fixture kVaryingSound[] = {{"speech-8s.mp4", true}, {"swell-8s.mp4", true}, {"quiet-start-8s.mp4", true}};
 
 struct Target {
-    const char* profile;  // the catalogue's file name
+    std::string profile;  // the catalogue's file name
     int globalID;         // and its ID there
     const char* pixelFormat;
     // The display aspect the profile's frame and aspect flag fix; 0 when the output takes the
@@ -78,6 +83,11 @@ const Target kTargets[] = {
     {"DVD_PAL_profile", 5026001, "yuv420p", 16.0 / 9},
     {"DVD_NTSC_profile", 5026002, "yuv420p", 16.0 / 9},
 };
+// The picture profiles whose files are raw streams, without a container that records the length.
+const Target kRawPictureTargets[] = {
+    {"DV_PAL_profile", 5054001, "yuv420p", 4.0 / 3},
+    {"DV_NTSC_profile", 5054002, "yuv411p", 4.0 / 3},
+};
 
 // Seconds of the source; the frame counter runs at 20 frames a second.
 struct Trim {
@@ -98,7 +108,7 @@ void PrintTo(const Row& row, std::ostream* out) {
 }
 
 std::string rowName(const Row& row) {
-    std::string name = std::string(row.target.profile) + "_from_" + row.fixture.name;
+    std::string name = row.target.profile + "_from_" + row.fixture.name;
     if (row.trim) name += row.trim->length < 1 ? "_trimmed_under_a_second" : "_trimmed";
     if (row.safeMode) name += "_safe_mode";
     for (char& c : name)
@@ -118,6 +128,17 @@ const Fixture& fixtureNamed(std::string_view name) {
     throw std::invalid_argument("no fixture " + std::string(name));
 }
 
+// Every sound-only profile of the shipped catalogue, read when the rows are listed.
+std::vector<Target> soundOnlyTargets() {
+    std::vector<Target> targets;
+    const std::string folder = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
+    for (const std::string& name : catalogueFileProfileNames()) {
+        const auto profile = DNProfile::parserFromContentOfFile(folder + name + ".plist");
+        if (profile && NXProfileWritesSoundOnly(*profile)) targets.push_back({name, profile->GlobalID(), "", 0});
+    }
+    return targets;
+}
+
 std::vector<Row> tableRows() {
     std::vector<Row> rows;
     for (const Fixture& fixture : kFixtures) {
@@ -133,6 +154,12 @@ std::vector<Row> tableRows() {
     for (const char* profile : {"MP4_H264_profile", "AVI_profile", "MPEG2_profile", "DVD_PAL_profile"}) {
         rows.push_back({fixtureNamed("variable-rate.mp4"), targetNamed(profile), std::nullopt, true});
         rows.push_back({kSilentVariableRate, targetNamed(profile), std::nullopt, true});
+    }
+    // Every sound-only output and every raw one, whose container does not record its length.
+    const std::vector<Target> soundOnly = soundOnlyTargets();
+    for (const Fixture& fixture : kVaryingSound) {
+        for (const Target& target : soundOnly) rows.push_back({fixture, target, std::nullopt});
+        for (const Target& target : kRawPictureTargets) rows.push_back({fixture, target, std::nullopt});
     }
     return rows;
 }
@@ -271,7 +298,7 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     EXPECT_EQ(decoded.complaints, "");
     EXPECT_EQ(after.sound, before.sound) << "the source's sound, and no more";
     EXPECT_EQ(after.picture.has_value(), !soundOnly);
-    EXPECT_NEAR(after.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
+    EXPECT_NEAR(decoded.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
     if (picture) {
         expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
         if (row.trim) expectTrimmedFrames(*row.trim, decoded);

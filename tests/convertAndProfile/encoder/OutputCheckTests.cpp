@@ -69,6 +69,14 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          {true, false, 4.0, 2.2},
          false,
          {DNFailureOutputLength, "1.0"}},
+        // A raw AAC stream records no length; the one guessed from its first packets' bitrate is
+        // nearly twice its own.
+        {"raw stream", preparedCopy("speech-8s.aac"), {false, true, 8.0}, false, {}},
+        {"raw stream far too short",
+         preparedCopy("speech-8s.aac"),
+         {false, true, 11.0},
+         false,
+         {DNFailureOutputLength, "8.0"}},
         {"not media", notMedia, kThreeSecondMovie, false, {DNFailureOutputUnreadable, ""}},
         {"the user's own file",
          preparedCopy("clip-1s.mp4"),

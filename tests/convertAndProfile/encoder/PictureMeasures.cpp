@@ -163,12 +163,13 @@ std::vector<int> drawnFrameNumbers(const std::string& frames) {
 DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also) {
     const char* temporary = std::getenv("TMPDIR");
     std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/decoded-XXXXXX";
-    if (!mkdtemp(pattern.data())) return {"cannot make a folder for the decoded frames", {}, {}};
+    if (!mkdtemp(pattern.data())) return {"cannot make a folder for the decoded frames", 0, {}, {}};
     const std::string first = pattern + "/first.gray", shrunk = pattern + "/shrunk.gray";
+    const std::string progress = pattern + "/progress";
     // Every stream to nothing, as a player decodes it; the pictures as they are stored (not
     // turned), beside it from the same decode.
-    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error", "-noautorotate", "-i", path,
-                                        "-f", "null", "-"};
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v",   "error", "-progress", progress,
+                                        "-noautorotate", "-i", path, "-f", "null", "-"};
     if (also != DecodeAlso::Nothing) {
         for (const char* part : {"-map", "0:v:0", "-frames:v", "1", "-pix_fmt", "gray", "-f", "rawvideo"})
             command.emplace_back(part);
@@ -182,6 +183,7 @@ DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also) {
     }
     DecodedFile decoded;
     decoded.complaints = captureErrors(command);
+    decoded.seconds = dazuruziv::testing::decodedSecondsInProgress(contentsOf(progress));
     decoded.firstFrame = contentsOf(first);
     decoded.shrunkFrames = contentsOf(shrunk);
     std::filesystem::remove_all(pattern);

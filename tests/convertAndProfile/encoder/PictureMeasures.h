@@ -35,11 +35,12 @@ struct MediaFacts {
 MediaFacts mediaFactsOf(const std::string& path);
 
 // What one decode of the whole file to its end gives: what FFmpeg says on the way (empty for a
-// file that decodes cleanly), and, when asked for, the first frame and every frame shrunk, both in
-// gray. One run serves every check of an output, since starting FFmpeg costs more than decoding a
-// short clip.
+// file that decodes cleanly), how long the file plays (where its last decoded frame ends), and,
+// when asked for, the first frame and every frame shrunk, both in gray. One run serves every check
+// of an output, since starting FFmpeg costs more than decoding a short clip.
 struct DecodedFile {
     std::string complaints;
+    double seconds = 0;
     std::string firstFrame;     // width x height bytes, not turned
     std::string shrunkFrames;   // 8 x 8 bytes a frame, in order
 };

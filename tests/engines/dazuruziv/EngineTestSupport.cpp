@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -107,6 +108,22 @@ std::string captureOutput(const std::vector<std::string>& command) {
     }
     close(fds[0]);
     return output;
+}
+
+double decodedSeconds(const std::string& path) {
+    return decodedSecondsInProgress(
+        captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-nostats", "-progress", "pipe:1", "-i", path, "-f",
+                       "null", "-"}));
+}
+
+double decodedSecondsInProgress(const std::string& progress) {
+    // The last report, written when the decoding ended; "N/A" before any frame.
+    const std::string key = "out_time_us=";
+    const std::size_t found = progress.rfind(key);
+    long long microseconds = 0;
+    if (found != std::string::npos)
+        std::from_chars(progress.data() + found + key.size(), progress.data() + progress.size(), microseconds);
+    return microseconds / 1e6;
 }
 
 std::vector<pid_t> childProcesses() {

@@ -48,6 +48,12 @@ const ProbedStream* streamOf(const Probe& probe, const std::string& type);
 // Output of a program run without a shell; empty when it cannot be started.
 std::string captureOutput(const std::vector<std::string>& command);
 
+// How long a file plays, measured by decoding it: FFmpeg decodes every stream to its end, and
+// this is where the last frame ends, in seconds from the file's start; 0 when nothing decodes.
+double decodedSeconds(const std::string& path);
+// The same from what FFmpeg wrote with "-progress" while it decoded a file to its end.
+double decodedSecondsInProgress(const std::string& progress);
+
 // Processes whose parent is this process, zombies included.
 std::vector<pid_t> childProcesses();
 

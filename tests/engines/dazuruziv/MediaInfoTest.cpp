@@ -50,6 +50,20 @@ TEST(DazuruzivMediaInfoTest, CountsTheStreamsOfEachKind) {
     for (const Expected& expected : files()) expectFacts(expected);
 }
 
+// A raw AAC stream records no length, and its demuxer guesses one from the bitrate of its first
+// packets: nearly twice the length for the speech fixture, which starts in a pause.
+TEST(DazuruzivMediaInfoTest, ARawStreamLastsAsLongAsItDecodes) {
+    const std::string raw = media("speech-8s.aac");
+    const double decoded = decodedSeconds(raw);
+    ASSERT_GT(decoded, 7.9) << raw;
+    DNAVMediaInfo record;
+    ASSERT_EQ(engine().mediaInfo(raw.c_str(), &record), 0);
+    EXPECT_STREQ(record.formatName, "aac");
+    EXPECT_EQ(record.audioStreams, 1);
+    EXPECT_NEAR(record.durationMicroseconds / 1e6, decoded, 0.05);
+    EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, decoded, 0.05);
+}
+
 TEST(DazuruzivMediaInfoTest, RefusesWhatIsNoReadableMediaFile) {
     std::string folder = vantrel::testing::makeTempFolder("info");
     std::string text = vantrel::testing::writeFile(folder + "/notes.mp4", "not a movie at all\n");
