@@ -171,6 +171,20 @@ std::vector<std::int32_t> measuredMilliseconds(AVFormatContext* context, Reading
     return milliseconds;
 }
 
+// A raw sound stream (ADTS, MP3 without a header, AC3) varies its packets with the sound. The
+// frames of a raw picture the converter writes (DV) are all of one size, so that the bitrate gives
+// its length exactly, and such a file runs to gigabytes: it is not read through.
+bool isSoundOnly(const AVFormatContext* context) {
+    bool sound = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return false;
+        sound = sound || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    }
+    return sound;
+}
+
 // The measured lengths where there are some, else each stream's own.
 void countStreams(const AVFormatContext* context, const std::vector<std::int32_t>* measured,
                   DNAVMediaInfo* record) {
@@ -232,7 +246,7 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record) {
         return result;
     }
 
-    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context)) {
         std::vector<std::int32_t> measured = measuredMilliseconds(context, limits);
         measured.resize(context->nb_streams, 0);
         countStreams(context, &measured, record);
