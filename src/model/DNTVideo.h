@@ -37,6 +37,22 @@ public:
     // How far the highest rate may lie above the mean in a picture that still comes at one rate:
     // the inspection rounds both, and a steady file's first or last frame may be a little short.
     static constexpr float kSteadyRateTolerance = 0.01f;
+    // The one rate the picture is made at where an output holds its frames at one rate: its own
+    // when it comes at one; else its mean, or the standard rate nearest the mean within 2 % of it
+    // (a phone's 30 frames a second, a few milliseconds off their places, average 30.2 over 3 s).
+    float steadyFps() const {
+        if (comesAtOneRate()) return fps_;
+        constexpr double kStandardRates[] = {12, 15, 24000.0 / 1001, 24, 25, 30000.0 / 1001,
+                                             30, 50, 60000.0 / 1001, 60};
+        double nearest = fps_, distance = 0.02 * fps_;
+        for (double rate : kStandardRates) {
+            if (const double off = std::fabs(rate - fps_); off <= distance) {
+                nearest = rate;
+                distance = off;
+            }
+        }
+        return static_cast<float>(nearest);
+    }
     // 0 not stated, 1 constant, 2 variable.
     std::int32_t bitRateMode() const { return bitrate_mode_; }
     void setBitRateMode(std::int32_t value) { bitrate_mode_ = value; }

@@ -104,8 +104,10 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
         const float seconds = track ? track->duration() : sound ? sound->duration() : 0;
         memberSeconds_.push_back(static_cast<std::int32_t>(std::lround(seconds)));
         if (!track) continue;
+        // A member whose frames do not come at one rate at its steady rate: the shortest gap
+        // between two of its frames is no rate it has.
         pictures.push_back({static_cast<float>(track->width()), static_cast<float>(track->height()),
-                            track->aspectRatio(), std::max(track->fps(), track->highestFps())});
+                            track->aspectRatio(), track->steadyFps()});
     }
     // The members share one copy: the common format must not replace the user's own choice.
     memberProfile_ = commonMemberProfile(*profile_, pictures);

@@ -83,8 +83,8 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type);
 std::int32_t passCountOf(const DNProfile& profile);
 
 // A picture that is converted to be joined with others (a group's member, a merged DVD title): its
-// size, its display aspect ("16x9"; empty when unknown) and its frame rate (the highest of one that
-// varies; 0 when unknown).
+// size, its display aspect ("16x9"; empty when unknown) and its frame rate (DNTVideo::steadyFps
+// of one whose frames do not come at one rate; 0 when unknown).
 struct JoinedPicture {
     float width = 0, height = 0;
     std::string aspect;

@@ -80,6 +80,15 @@ const std::vector<BuilderScenario>& scenarios() {
          {},
          {"-r"},
          10},
+        {"keep origin of frames a few milliseconds off their places keeps each frame's time",
+         10,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.selectedVideoTrack()->setFps(30.2f);
+             n.selectedVideoTrack()->setHighestFps(120);
+         },
+         {{"-i", kSource, "-fps_mode", "passthrough", "-enc_time_base:v", "1:1000", "-b:v"}},
+         {"-r", "-filter_complex"},
+         10},
         {"keep origin at an implausible rate",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setFps(240); },

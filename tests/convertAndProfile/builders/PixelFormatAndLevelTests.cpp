@@ -78,17 +78,22 @@ TEST(H264Level, TheBaselineBuilderWritesTheLevelOfItsOutputFrame) {
         const char* resolution;
         const char* rate;
         const char* level;
+        float fps = 25, highestFps = 0;  // the source's
     };
     const Case cases[] = {
         {"a small source keeps the profile's level", 640, 480, "keep origin", "keep origin", "30"},
         {"1080p kept as it is", 1920, 1080, "keep origin", "keep origin", "40"},
         {"1080p scaled to the profile's frame", 1920, 1080, "640x360", "keep origin", "30"},
         {"720p at the profile's rate of 50", 1280, 720, "keep origin", "50", "32"},
+        {"720p kept with each frame's time, 30 a second on average and 60 in places", 1280, 720,
+         "keep origin", "keep origin", "32", 30, 60},
     };
     for (const Case& c : cases) {
         auto node = fileNode("/media/in.mov", c.width, c.height, 10);
         node->profile()->videoResolution()->setCurrentValue(c.resolution);
         node->profile()->videoFrameRate()->setCurrentValue(c.rate);
+        node->selectedVideoTrack()->setFps(c.fps);
+        node->selectedVideoTrack()->setHighestFps(c.highestFps);
         DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, config(folder));
         ASSERT_NE(record, nullptr) << c.name;
         EXPECT_TRUE(containsRun(record->arguments(), {"-profile:v", "baseline", "-level", c.level, "-bf"}))

@@ -50,9 +50,40 @@ std::vector<Case> cases() {
     const auto rate = [](float fps) {
         return Edit([fps](DNFileNode& n, DNEncoderConfig&) { keepOriginRate(n, fps); });
     };
+    // Frames that do not come at one rate: their mean and the rate of their shortest gap.
+    const auto uneven = [](float mean, float highest) {
+        return Edit([mean, highest](DNFileNode& n, DNEncoderConfig&) {
+            keepOriginRate(n, mean);
+            n.selectedVideoTrack()->setHighestFps(highest);
+        });
+    };
+    const Arguments keepsEachFrameTime = {"-fps_mode", "passthrough", "-enc_time_base:v", "1:1000"};
     std::vector<Case> table = {
         // MPEG-4: the source rate is written where the engine could misread it.
         {"MPEG-4 keeps a 25 fps source as it is", Video_To_MPEG4_With_DAZuruziv, rate(25), {}, {"-r"}},
+        {"MPEG-4 keeps the time of each frame of a varying rate, in safe mode too",
+         Video_To_MPEG4_With_DAZuruziv,
+         [uneven](DNFileNode& n, DNEncoderConfig& c) {
+             uneven(26.1f, 60)(n, c);
+             c.engineSafeMode = 1;
+         },
+         {keepsEachFrameTime},
+         {"-r"}},
+        {"AVI makes 30 fps a few milliseconds off their places at 30",
+         Video_To_AVI_With_DAZuruziv,
+         uneven(30.218f, 120.3f),
+         {{"-r", "30", "-b:v"}},
+         {"-fps_mode"}},
+        {"AVI makes a varying rate at its mean",
+         Video_To_AVI_With_DAZuruziv,
+         uneven(26.104f, 62.5f),
+         {{"-r", "3263/125", "-b:v"}},
+         {"-fps_mode"}},
+        {"MPEG-4 in MP4 with MP3 keeps the time of each frame of a varying rate",
+         Video_To_MP4_MP3Audio_With_DAZuruziv,
+         uneven(26.1f, 60),
+         {keepsEachFrameTime},
+         {"-r"}},
         {"MPEG-4 in engine safe mode writes the source rate",
          Video_To_MPEG4_With_DAZuruziv,
          [](DNFileNode& n, DNEncoderConfig& c) {
@@ -194,6 +225,11 @@ std::vector<Case> cases() {
         // MPEG-1 and MPEG-2 carry only the standard rates.
         {"MPEG-2 keeps 23.976", Video_To_MPEG2_With_DAZuruziv, rate(23.976f), {}, {"-r"}},
         {"MPEG-2 keeps 29.97", Video_To_MPEG2_With_DAZuruziv, rate(29.97f), {}, {"-r"}},
+        {"MPEG-2 writes the standard rate of 30 fps a few milliseconds off their places",
+         Video_To_MPEG2_With_DAZuruziv,
+         uneven(30, 120),
+         {{"-r", "30", "-b:v"}},
+         {}},
         {"MPEG-2 gives a 15 fps source 25",
          Video_To_MPEG2_With_DAZuruziv,
          rate(15),

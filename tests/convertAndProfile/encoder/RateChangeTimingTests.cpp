@@ -1,9 +1,11 @@
 // Pictures against their sound where a conversion changes the frame rate, on real outputs of the
 // conversion manager and the engines: sources that flash white with a beep of the same length at
 // 1 s and 2 s (tests/fixtures make them at 25 and at 30000/1001 frames a second, as files and as
-// DVD titles), converted to lower rates in several families, in safe mode, burning a subtitle, in
-// a join of files and from a DVD title. Each flash shows as far from its beep as in the source,
-// within half an output frame, and the picture lasts as long as the source's.
+// DVD titles, and as phones write them: 30 a second a few milliseconds off their places, and at a
+// varying rate), converted to lower rates in several families, in safe mode, burning a subtitle,
+// keeping the source's rate, in joins of files and from a DVD title. Each flash shows as far from
+// its beep as in the source, within half an output frame, and the picture lasts as long as the
+// source's, in as many frames as its rate gives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,8 +72,9 @@ constexpr double kLongestLeadIn = 0.05;
 
 // Each flash of the output as far from its beep as the source's (each source's in turn, for a
 // join), within half a frame of the output, or earlier by no more than the sound coder's lead-in;
-// and the picture as long as the sources' together.
-void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources) {
+// and the picture as long as the sources' together, at `framesASecond` on average when it is given.
+void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
+                                double framesASecond = 0) {
     const Onsets made = onsetsOf(output);
     std::vector<double> offsets;
     double seconds = 0;
@@ -95,6 +98,21 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
             << " s later against its sound than in the source, where half a frame is " << halfFrame << " s";
     }
     EXPECT_NEAR(made.picture.seconds, seconds, halfFrame) << made.picture.packets << " frames";
+    if (framesASecond > 0) {
+        // As many frames as the rate gives over the sources' length, give or take the one a
+        // length between two frames rounds to, and on average as many a second.
+        EXPECT_NEAR(made.picture.packets, seconds * framesASecond, 1)
+            << made.picture.packets << " frames in " << made.picture.seconds << " s, where " << seconds
+            << " s at " << framesASecond << " frames a second are expected";
+        EXPECT_NEAR(made.picture.packets / made.picture.seconds, framesASecond, 0.02 * framesASecond)
+            << made.picture.packets << " frames in " << made.picture.seconds << " s";
+        // The rate a player is told, where the container names one (AVI counts its frames at it:
+        // at 120 a second, three of every four would be empty).
+        const auto inspected = DNFileNode::fileNodeWithFile(output, false);
+        ASSERT_TRUE(inspected && inspected->selectedVideoTrack()) << output;
+        if (const float named = inspected->selectedVideoTrack()->fps(); named > 0)
+            EXPECT_NEAR(named, framesASecond, 0.02 * framesASecond) << "the output names its rate";
+    }
     ::testing::Test::RecordProperty("flashes", listed(made.flashes));
     ::testing::Test::RecordProperty("beeps", listed(made.beeps));
     ::testing::Test::RecordProperty("frames", made.picture.packets);
@@ -119,6 +137,7 @@ struct FileCase {
     const char* rate;  // the rate chosen in the settings; null: the profile's own
     bool safeMode;
     bool burnsSubtitle = false;  // a text subtitle of the source burnt into the picture
+    double framesASecond = 0;    // the output's average rate, where the row checks it
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) {
@@ -127,8 +146,14 @@ void PrintTo(const FileCase& row, std::ostream* out) {
 
 class RateChange : public ::testing::TestWithParam<FileCase> {};
 
+const char* const kJittered = "flash-beep-jittered-30fps.mp4";
+const char* const kVarying = "flash-beep-variable-rate.mp4";
+
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
-// source's rate; the other families a rate chosen in the settings.
+// source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
+// frames do not come at one rate keeps each frame's time where the container keeps it (MP4, MOV,
+// ASF, Matroska), and is made at its mean rate (26.1 for the varying one, 77 frames in 2.95 s)
+// or the standard rate near it (30 for 30.2) where the output holds one rate.
 const FileCase kFileCases[] = {
     {"ThreeGPFrom25", "3GP_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
@@ -143,6 +168,12 @@ const FileCase kFileCases[] = {
     {"MPEG2At25From2997", "MPEG2_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"DVDPALFrom2997", "DVD_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
     {"DVPALFrom2997", "DV_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
+    {"MP4KeepingOriginFromJittered30", "MP4_H264_profile", kJittered, "keep origin", false, false, 30},
+    {"AVIKeepingOriginFromJittered30", "AVI_profile", kJittered, "keep origin", false, false, 30},
+    {"MP4KeepingOriginFromVariableRate", "MP4_H264_profile", kVarying, "keep origin", false, false, 26.1},
+    {"MOVKeepingOriginFromVariableRate", "MOV_H264_profile", kVarying, "keep origin", false, false, 26.1},
+    {"WMVKeepingOriginFromVariableRate", "WMV_profile", kVarying, "keep origin", false, false, 26.1},
+    {"AVIKeepingOriginFromVariableRate", "AVI_profile", kVarying, "keep origin", false, false, 26.1},
 };
 
 }  // namespace
@@ -168,25 +199,61 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
     if (row.burnsSubtitle) EXPECT_NE(log.added().find("subtitles="), std::string::npos) << log.added();
-    expectEachFlashWithItsBeep(node->outputName(), {media(row.source)});
+    expectEachFlashWithItsBeep(node->outputName(), {media(row.source)}, row.framesASecond);
 }
 
 INSTANTIATE_TEST_SUITE_P(FamiliesAndRates, RateChange, ::testing::ValuesIn(kFileCases),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
-// A join of a 25 and a 29.97 frames a second file into 3GP, whose members are made at 15.
-TEST(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
+namespace {
+
+struct JoinCase {
+    const char* name;
+    const char* profile;
+    const char* rate;  // the rate chosen in the settings; null: the profile's own
+    std::vector<std::string> sources;
+    double framesASecond;  // the join's
+};
+
+void PrintTo(const JoinCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
+
+// 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members,
+// each member's being its mean where its frames do not come at one rate.
+const JoinCase kJoinCases[] = {
+    {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
+    {"MP4KeepingOriginFrom25AndJittered30",
+     "MP4_H264_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kJittered},
+     30},
+};
+
+}  // namespace
+
+TEST_P(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
+    const JoinCase& row = GetParam();
     useNewOutputFolder();
-    auto profile = catalogueProfile("3GP_profile");
-    const std::vector<std::string> sources = {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"};
+    auto profile = catalogueProfile(row.profile);
+    if (row.rate) profile->videoFrameRate()->setCurrentValue(row.rate);
     std::vector<std::shared_ptr<DNFileNode>> members;
-    for (const std::string& source : sources) members.push_back(fileNodeOf(source, profile, source));
+    std::vector<std::string> paths;
+    for (const std::string& source : row.sources) {
+        members.push_back(fileNodeOf(source, profile, source));
+        paths.push_back(media(source));
+    }
     auto group = groupOf(members, profile, "Joined");
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
-    expectEachFlashWithItsBeep(group->outputName(), {media(sources[0]), media(sources[1])});
+    expectEachFlashWithItsBeep(group->outputName(), paths, row.framesASecond);
 }
+
+INSTANTIATE_TEST_SUITE_P(Joins, RateChangeJoin, ::testing::ValuesIn(kJoinCases),
+                         [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
 
 namespace {
 

@@ -19,6 +19,7 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
     return DNBuildVideoArgv(node, titleIndex, config, builderName, kSoundEncoder, [container](DNFileArgvBuild& build) {
         if (container == Container::MP4) build.appendMPEG2DecoderForMp2v();
         build.appendInputs(DNThreadsOption::WhenNotAllCores);
+        if (container == Container::AVI) build.useConstantFrameRate();
         build.appendSourceFrameRate();
         build.appendVideoBitrate();
         build.appendAspect();

@@ -19,6 +19,7 @@ DNArgvRecordPtr buildFixed(const FixedCodecs& codecs, const std::shared_ptr<NXBa
     return DNBuildVideoArgv(node, titleIndex, config, codecs.builderName, codecs.audio,
                             [&codecs](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
+        build.useConstantFrameRate();
         build.appendFrameRate();
         build.appendVideoBitrate();
         build.appendAspect();

@@ -220,10 +220,28 @@ void DNFileArgvBuild::appendFrameRate() {
     if (!rate) return;  // the profile leaves the rate to the source
     if (DNIsKeepOrigin(rate)) {
         const float fps = video_->fps();
-        if (fps < 0 || fps > 150.0f) appendPictureRate(DNFrameRateToRational("23.97"));
+        if (fps < 0 || fps > 150.0f) {
+            appendPictureRate(DNFrameRateToRational("23.97"));
+        } else if (!video_->comesAtOneRate()) {
+            appendUnevenSourceTiming();
+        }
         return;
     }
     appendPictureRate(DNFrameRateToRational(*rate));
+}
+
+void DNFileArgvBuild::appendUnevenSourceTiming() {
+    if (constantFrameRate_) {
+        appendPictureRate(DNFrameRateToRational(fmt::format("{:.3f}", video_->steadyFps())));
+        return;
+    }
+    // The engine would make such a picture at its guess of the rate, the shortest gap between two
+    // frames (120 a second for 30 frames a few milliseconds off their places), repeating frames to
+    // fill it and placing each picture after a gap a frame early. The container keeps each frame's
+    // time instead, on a clock of milliseconds: on the clock of that guess frames would move by up
+    // to half a gap, or onto one another.
+    keepsSourceTiming_ = true;
+    append({"-fps_mode", "passthrough", "-enc_time_base:v", "1:1000"});
 }
 
 void DNFileArgvBuild::appendSourceFrameRate() {
@@ -234,6 +252,10 @@ void DNFileArgvBuild::appendSourceFrameRate() {
         return;
     }
     const float fps = video_->fps();
+    if (fps >= 0 && fps <= 150.0f && !video_->comesAtOneRate()) {
+        appendUnevenSourceTiming();
+        return;
+    }
     if (config_.engineSafeMode || fps < 0 || fps > 150.0f || DNIsRealMediaFile(node_.get())) {
         // Rates outside 0..150 name no rate of the table and come out as 23.976.
         const std::string text = fps < 0 || fps > 150.0f ? std::string("23.976") : fmt::format("{:.3f}", fps);
@@ -249,7 +271,7 @@ void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> r
         appendPictureRate(DNFrameRateToRational(*rate));
         return;
     }
-    const float fps = video_->fps();
+    const float fps = video_->steadyFps();
     if (fps < lowest || fps > 150.0f) {
         appendPictureRate(std::string(fallback));
         return;
@@ -258,7 +280,8 @@ void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> r
     double distance = 0;
     for (std::string_view carried : rates) {
         const double difference = std::fabs(rateValue(carried) - static_cast<double>(fps));
-        if (difference < 0.01) return;
+        // The engine would take a picture whose frames do not come at one rate at its guess of it.
+        if (difference < 0.01 && video_->comesAtOneRate()) return;
         if (nearest.empty() || difference < distance) {
             nearest = carried;
             distance = difference;
@@ -365,6 +388,8 @@ double DNFileArgvBuild::outputFrameRate() const {
     if (!pictureRate_.empty()) return rateValue(pictureRate_);
     const float fps = video_->fps();
     if (fps < 0 || fps > 150.0f) return rateValue(DNFrameRateToRational("23.976"));
+    // With the source's timing kept, frames follow one another as fast as the source's do.
+    if (keepsSourceTiming_) return std::max(fps, video_->highestFps());
     // A source whose rate the inspection did not learn is taken at the commonest rate.
     return fps > 0 ? static_cast<double>(fps) : 30.0;
 }

@@ -109,8 +109,14 @@ public:
     // "-c:v" "mpeg2video" before the input for a source that says "mp2v", so that it is decoded as
     // MPEG-2 whatever the engine would guess.
     void appendMPEG2DecoderForMp2v();
+    // The output holds its frames at one rate (AVI counts frames, SWF and RealMedia name one rate
+    // for the file). Set before the rate step; otherwise the container keeps each frame's time.
+    void useConstantFrameRate() { constantFrameRate_ = true; }
     // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
     // which then becomes 23.976. The graph makes the frames at the rate written (an "fps" step).
+    // "Keep origin" of a picture whose frames do not come at one rate (DNTVideo::comesAtOneRate)
+    // keeps each frame at the source's time of it, or makes the picture at its steady rate
+    // (DNTVideo::steadyFps) where the output holds one rate.
     void appendFrameRate();
     // The same, but "keep origin" writes the source's own rate where the engine could misread it:
     // in engine safe mode, for a RealMedia source, and for a rate outside 0..150 (as 23.976).
@@ -118,6 +124,7 @@ public:
     // The same for formats that carry only some frame rates (texts such as "24000/1001" or "25"),
     // whose encoders refuse any other: with "keep origin" a source rate among them is left to the
     // engine, a rate below `lowest` or above 150 becomes `fallback`, any other the nearest of them.
+    // A picture whose frames do not come at one rate is made at the one nearest its steady rate.
     void appendCarriedFrameRate(std::span<const std::string_view> rates, std::string_view fallback,
                                 float lowest);
     // "-b:v" with the profile's bitrate in kbit/s.
@@ -214,7 +221,10 @@ private:
     void appendTrim();
     // "-r" with the rate, which the graph then makes the frames at.
     void appendPictureRate(std::string rate);
-    // The rate of the output's frames: the one the rate step wrote, else the source's.
+    // "Keep origin" of a picture whose frames do not come at one rate.
+    void appendUnevenSourceTiming();
+    // The rate of the output's frames: the one the rate step wrote, else the source's (its
+    // highest where each frame keeps the source's time of it).
     double outputFrameRate() const;
     // The length of the picture the build converts: the trim's, else the whole video track's.
     std::int64_t pictureMilliseconds() const;
@@ -253,6 +263,8 @@ private:
     std::string pixelFormat_ = "yuv420p";
     std::optional<std::string> fixedFrame_;
     std::string pictureRate_;  // an engine rate text; empty: the source's own
+    bool constantFrameRate_ = false;
+    bool keepsSourceTiming_ = false;  // each frame at the source's time of it
 };
 
 // The frames a group member's picture of that length is made into at the join's rate
