@@ -1,9 +1,11 @@
-// Pictures against their sound where a conversion changes the frame rate, on real outputs of the
-// conversion manager and the engines: sources that flash white with a beep of the same length at
-// 1 s and 2 s (tests/fixtures make them at 25 and at 30000/1001 frames a second, as files and as
-// DVD titles), converted to lower rates in several families, in safe mode, burning a subtitle, in
-// a join of files and from a DVD title. Each flash shows as far from its beep as in the source,
-// within half an output frame, and the picture lasts as long as the source's.
+// Pictures against their sound where a conversion changes the frame rate or where the source's
+// sound starts before or after its picture, on real outputs of the conversion manager and the
+// engines: sources that flash white with a beep of the same length at 1 s and 2 s (tests/fixtures
+// make them at 25 and at 30000/1001 frames a second, as files and as DVD titles, and at 25 with
+// the sound or the picture starting 0.1 s after the other), converted to lower rates in several
+// families, in safe mode, burning a subtitle, trimmed, in a join of files and from a DVD title.
+// Each flash shows as far from its beep as in the source, within half an output frame, and the
+// picture lasts as long as the source's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,6 +121,7 @@ struct FileCase {
     const char* rate;  // the rate chosen in the settings; null: the profile's own
     bool safeMode;
     bool burnsSubtitle = false;  // a text subtitle of the source burnt into the picture
+    double trimStart = 0;        // seconds the trim cuts from the source's start, keeping the rest
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) {
@@ -128,7 +131,10 @@ void PrintTo(const FileCase& row, std::ostream* out) {
 class RateChange : public ::testing::TestWithParam<FileCase> {};
 
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
-// source's rate; the other families a rate chosen in the settings.
+// source's rate; the other families a rate chosen in the settings. A source whose sound starts
+// after its picture keeps the silence before it in formats that hold no time before a stream's
+// first sample; one whose picture starts after its sound starts the output with its picture, also
+// where the trim starts before the picture does.
 const FileCase kFileCases[] = {
     {"ThreeGPFrom25", "3GP_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
@@ -143,6 +149,17 @@ const FileCase kFileCases[] = {
     {"MPEG2At25From2997", "MPEG2_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"DVDPALFrom2997", "DVD_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
     {"DVPALFrom2997", "DV_PAL_profile", "flash-beep-29.97fps.mp4", nullptr, false},
+    {"AVIFromSoundLate", "AVI_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"MPEG2FromSoundLate", "MPEG2_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"DVDPALFromSoundLate", "DVD_PAL_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"MP4FromPictureLate", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"AVIFromPictureLate", "AVI_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"DVDPALFromPictureLate", "DVD_PAL_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"MP4FromPictureLateTrimmedWithinItsLead", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr, false,
+     false, 0.05},
+    {"ThreeGPFromPictureLateSafeMode", "3GP_profile", "flash-beep-picture-late.mp4", nullptr, true},
+    {"MP4At24FromPictureLateBurningASubtitle", "MP4_H264_profile", "flash-beep-picture-late.mp4", "24", false,
+     true},
 };
 
 }  // namespace
@@ -164,6 +181,12 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     } else {
         node = fileNodeOf(row.source, profile, row.name);
     }
+    if (row.trimStart > 0) {
+        node->setting()->setTrimEnable(true);
+        node->setting()->setTrimStartPercent(
+            static_cast<float>(row.trimStart / node->selectedVideoTrack()->duration()));
+        node->setting()->setTrimEndPercent(1);
+    }
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
@@ -174,19 +197,49 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
 INSTANTIATE_TEST_SUITE_P(FamiliesAndRates, RateChange, ::testing::ValuesIn(kFileCases),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
 
-// A join of a 25 and a 29.97 frames a second file into 3GP, whose members are made at 15.
-TEST(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
+namespace {
+
+struct JoinCase {
+    const char* name;
+    const char* profile;
+    std::vector<std::string> sources;
+};
+
+void PrintTo(const JoinCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
+
+// 3GP makes its members at 15 frames a second; a member whose sound starts after its picture keeps
+// it there, after a member in step.
+const JoinCase kJoinCases[] = {
+    {"ThreeGPFrom25And2997", "3GP_profile", {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}},
+    {"ThreeGPWithSoundLate", "3GP_profile", {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}},
+    {"MP4WithSoundLate", "MP4_H264_profile", {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}},
+};
+
+}  // namespace
+
+TEST_P(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
+    const JoinCase& row = GetParam();
     useNewOutputFolder();
-    auto profile = catalogueProfile("3GP_profile");
-    const std::vector<std::string> sources = {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"};
+    auto profile = catalogueProfile(row.profile);
     std::vector<std::shared_ptr<DNFileNode>> members;
-    for (const std::string& source : sources) members.push_back(fileNodeOf(source, profile, source));
-    auto group = groupOf(members, profile, "Joined");
+    std::vector<std::string> paths;
+    for (const std::string& source : row.sources) {
+        members.push_back(fileNodeOf(source, profile, source));
+        paths.push_back(media(source));
+    }
+    auto group = groupOf(members, profile, row.name);
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
-    expectEachFlashWithItsBeep(group->outputName(), {media(sources[0]), media(sources[1])});
+    expectEachFlashWithItsBeep(group->outputName(), paths);
 }
+
+INSTANTIATE_TEST_SUITE_P(Joins, RateChangeJoin, ::testing::ValuesIn(kJoinCases),
+                         [](const ::testing::TestParamInfo<JoinCase>& info) { return info.param.name; });
 
 namespace {
 
