@@ -142,9 +142,11 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
             }
             if (!videoTracks().empty() && videoTracks().front()) {
                 DNTVideo& picture = *videoTracks().front();
-                if (DNIsTransportStreamFile(this)) completeTransportStreamLength(picture, counts->videoMilliseconds);
+                if (DNIsTransportStreamFile(this))
+                    completeTransportStreamLength(picture, counts->videoMilliseconds);
                 // The engine's first picture is the library's first when both count the same.
-                if (counts->videoStreams == videoCount) picture.setStart(counts->videoStartMicroseconds / 1e6);
+                if (counts->videoStreams == videoCount)
+                    picture.setStart(counts->videoStartMicroseconds / 1e6);
             }
         }
     }

@@ -236,11 +236,11 @@ TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const std::string output = folder + "/Clip.mp4";
     const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25.000", "-t",   "50.000", "-i",
                             kSource,   "-b:v", "1200k", "-aspect", "16:9",   "-c:v", "libx264"};
-    const Arguments tail = {
-        "-c:a",      "libfdk_aac", "-b:a",      "128k",          "-ar",       "44100",       "-ac", "2",
-        "-filter:a", kSoundPlacement,
-        "-metadata", "title=Clip", "-metadata", "artist=A",      "-metadata", "genre=Video", "-sn", "-f",
-        "mp4",       "-pix_fmt",   "yuv420p",   "-map_chapters", "-1",        output};
+    const Arguments tail = {"-c:a",        "libfdk_aac",    "-b:a",      "128k",      "-ar",
+                            "44100",       "-ac",           "2",         "-filter:a", kSoundPlacement,
+                            "-metadata",   "title=Clip",    "-metadata", "artist=A",  "-metadata",
+                            "genre=Video", "-sn",           "-f",        "mp4",       "-pix_fmt",
+                            "yuv420p",     "-map_chapters", "-1",        output};
     struct Case {
         DNArgvAssembler builder;
         Arguments expected;

@@ -251,15 +251,14 @@ TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     DNArgvRecordPtr record = Video_To_DV_With_DAZuruziv(n, 0, config(folder));
     ASSERT_NE(record, nullptr);
     // The source's 4:3 is the nearer of DV's two aspects; the picture fills the frame.
-    EXPECT_EQ(
-        record->arguments(),
-        joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv", "-aspect", "4:3",
-                 "-filter_complex", "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15"
-                 "[VDAPD];[VDAPD]fps=25[video]",
-                 "-filter:a", std::string(kSoundPlacement) + ",apad=whole_dur=11"},
-                kTags,
-                {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt", "yuv420p",
-                 folder + "/Clip.dv"}}));
+    EXPECT_EQ(record->arguments(), joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv",
+                                            "-aspect", "4:3", "-filter_complex",
+                                            "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15"
+                                            "[VDAPD];[VDAPD]fps=25[video]",
+                                            "-filter:a", std::string(kSoundPlacement) + ",apad=whole_dur=11"},
+                                           kTags,
+                                           {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt",
+                                            "yuv420p", folder + "/Clip.dv"}}));
 
     expectScenarios(
         Video_To_DV_With_DAZuruziv,

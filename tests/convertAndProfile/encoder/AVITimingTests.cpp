@@ -30,7 +30,8 @@ std::string toneAndPicture(const std::string& folder, const std::string& name, d
     const std::string path = folder + "/" + name;
     run({"-itsoffset", std::to_string(pictureDelay), "-f", "lavfi", "-i",
          "color=c=black:size=320x240:rate=5:duration=2", "-f", "lavfi", "-i",
-         "sine=frequency=1000:duration=1.9,adelay=" + std::to_string(std::lround((pictureDelay + 0.1) * 1000)),
+         "sine=frequency=1000:duration=1.9,adelay=" +
+             std::to_string(std::lround((pictureDelay + 0.1) * 1000)),
          "-c:v", "mpeg4", "-c:a", "aac", path});
     return path;
 }
