@@ -171,6 +171,16 @@ std::vector<std::int32_t> measuredMilliseconds(AVFormatContext* context, Reading
     return milliseconds;
 }
 
+// How long after the file's start the stream starts, in microseconds, within 0..INT32_MAX; 0 when
+// either is unknown (or out of reach: a damaged file's timestamps may be any number).
+std::int32_t startMicroseconds(const AVFormatContext* context, const AVStream* stream) {
+    if (context->start_time == AV_NOPTS_VALUE || stream->start_time == AV_NOPTS_VALUE) return 0;
+    const std::int64_t start = av_rescale_q(stream->start_time, stream->time_base, AV_TIME_BASE_Q);
+    std::int64_t after = 0;
+    if (start == INT64_MIN || __builtin_sub_overflow(start, context->start_time, &after)) return 0;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, INT32_MAX));
+}
+
 // A raw sound stream (ADTS, MP3 without a header, AC3) varies its packets with the sound. The
 // frames of a raw picture the converter writes (DV) are all of one size, so that the bitrate gives
 // its length exactly, and such a file runs to gigabytes: it is not read through.
@@ -195,7 +205,10 @@ void countStreams(const AVFormatContext* context, const std::vector<std::int32_t
             case AVMEDIA_TYPE_VIDEO:
                 // Cover art is a picture, not a video stream, for the file's other readers too.
                 if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) break;
-                if (record->videoStreams++ == 0) record->videoDurationMilliseconds = length();
+                if (record->videoStreams++ == 0) {
+                    record->videoDurationMilliseconds = length();
+                    record->videoStartMicroseconds = startMicroseconds(context, stream);
+                }
                 break;
             case AVMEDIA_TYPE_AUDIO:
                 if (record->audioStreams++ == 0) record->audioDurationMilliseconds = length();

@@ -26,7 +26,11 @@ typedef struct DNAVMediaInfo {
     /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
      * any bytes at 25 or below. */
     int32_t probeScore;
-    uint8_t reserved[952];
+    uint8_t reserved[948];
+    /* How long after the file's start (the first timestamp of its earliest stream, which the
+     * converter counts from) the first video stream starts, in microseconds: the time the sound
+     * plays before the picture's first frame shows. 0 when they start together or it is unknown. */
+    int32_t videoStartMicroseconds;
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
      * transport stream, whose timestamps run to its last frame's end). Where the container tells
@@ -92,6 +96,7 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
               offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
               offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
               offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020);
@@ -100,6 +105,7 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+                   offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
                    offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
                    offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020,
                "media info layout");

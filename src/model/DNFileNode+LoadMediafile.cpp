@@ -140,8 +140,14 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
                     "medianinfo.");
             }
-            if (DNIsTransportStreamFile(this) && !videoTracks().empty() && videoTracks().front())
-                completeTransportStreamLength(*videoTracks().front(), counts->videoMilliseconds);
+            if (!videoTracks().empty() && videoTracks().front()) {
+                DNTVideo& picture = *videoTracks().front();
+                if (DNIsTransportStreamFile(this))
+                    completeTransportStreamLength(picture, counts->videoMilliseconds);
+                // The engine's first picture is the library's first when both count the same.
+                if (counts->videoStreams == videoCount)
+                    picture.setStart(counts->videoStartMicroseconds / 1e6);
+            }
         }
     }
     return true;

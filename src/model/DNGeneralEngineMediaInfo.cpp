@@ -31,6 +31,10 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
     }
     auto record = std::make_unique<DNAVMediaInfo>();
     if (engine->mediaInfo(path.c_str(), record.get()) != 0) return std::nullopt;
-    return DNEngineStreamCounts{record->videoStreams, record->audioStreams, record->probeScore,
-                                record->subtitleStreams, record->videoDurationMilliseconds};
+    return DNEngineStreamCounts{record->videoStreams,
+                                record->audioStreams,
+                                record->probeScore,
+                                record->subtitleStreams,
+                                record->videoDurationMilliseconds,
+                                record->videoStartMicroseconds};
 }

@@ -2,8 +2,9 @@
 // video and audio counts with the media-information library's (some argument builders map streams
 // differently when the two disagree); the video editor takes a subtitle file only when the engine
 // finds a subtitle stream in it; the picture's length from the engine completes a transport
-// stream's, which the library gives short. The engine comes from its loader on first use; calls are
-// serialised, so any thread may ask.
+// stream's, which the library gives short; the builders place the sound against where the picture
+// starts. The engine comes from its loader on first use; calls are serialised, so any thread may
+// ask.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct DNEngineStreamCounts {
     std::int32_t subtitleStreams = 0;
     // The engine's own length of the first picture; 0 when it does not know it.
     std::int32_t videoMilliseconds = 0;
+    // How long after the file's start the first picture starts; 0 when it does not know it.
+    std::int32_t videoStartMicroseconds = 0;
 };
 
 class DNGeneralEngineMediaInfo {

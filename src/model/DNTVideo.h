@@ -23,6 +23,11 @@ public:
     // Seconds, fractions kept.
     float duration() const { return duration_; }
     void setDuration(float value) { duration_ = value; }
+    // Seconds from the file's start (the first timestamp of its earliest stream) to the picture's
+    // first frame, as the converter engine counts them: how long the sound plays before the picture
+    // shows. 0 when they start together or it is unknown.
+    double start() const { return start_; }
+    void setStart(double seconds) { start_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
     float fps() const { return fps_; }
     void setFps(float value) { fps_ = value; }
     // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
@@ -112,6 +117,7 @@ private:
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     float duration_ = 0;
+    double start_ = 0;
     float fps_ = 0;
     float highestFps_ = 0;
     std::int32_t bitrate_mode_ = 0;

@@ -27,6 +27,9 @@ std::shared_ptr<DNProfile> shippedProfile(const std::string& name);
 std::shared_ptr<DNFileNode> fileNode(const std::string& path, int width, int height, float duration,
                                      int audio = 1);
 
+// The first step of every video output's sound filter: the sound starts where the picture does.
+inline constexpr const char* kSoundPlacement = "aresample=async=1:first_pts=0";
+
 // A configuration with the machine's core count and the output folder.
 DNEncoderConfig config(const std::string& outputFolder);
 

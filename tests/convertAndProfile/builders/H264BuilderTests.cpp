@@ -28,12 +28,13 @@ std::shared_ptr<DNFileNode> exampleNode() {
 
 const std::vector<BuilderScenario>& scenarios() {
     static const std::vector<BuilderScenario> table = {
-        {"no edits: nothing mapped or filtered",
+        {"no edits: nothing mapped or filtered but the sound placed",
          96,
          [](DNFileNode&, DNEncoderConfig&) {},
          {{"-i", kSource, "-b:v", "1200k", "-aspect", "16:9", "-c:v", "libx264"},
+          {"-ac", "2", "-filter:a", kSoundPlacement, "-metadata"},
           {"-sn", "-f", "mp4", "-pix_fmt", "yuv420p"}},
-         {"-ss", "-t", "-r", "-threads", "-filter_complex", "-filter:a", "-map", "-an", "-map_chapters"},
+         {"-ss", "-t", "-r", "-threads", "-filter_complex", "-map", "-an", "-map_chapters"},
          96},
         {"untrimmed fractional duration drops chapters",
          95.8f,
@@ -51,6 +52,39 @@ const std::vector<BuilderScenario>& scenarios() {
          {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-map_chapters", "-1"}},
          {},
          50},
+        {"a picture that starts after its sound starts the input",
+         10,
+         [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setStart(0.5); },
+         {{"-y", "-itsoffset", "-0.500000", "-i", kSource}},
+         {},
+         10},
+        {"a trim from before the picture's start reads from the picture's start",
+         10,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.selectedVideoTrack()->setStart(0.5);
+             trim(n, 0.02f, 1);
+         },
+         {{"-ss", "0.200", "-t", "9.800", "-itsoffset", "-0.300000", "-i", kSource}},
+         {},
+         10},
+        {"a trim from after the picture's start reads from the trim's",
+         100,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.selectedVideoTrack()->setStart(0.5);
+             trimQuarterToThreeQuarters(n);
+         },
+         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}},
+         {"-itsoffset"},
+         50},
+        {"a picture subtitle's input starts with the picture's",
+         10,
+         [](DNFileNode& n, DNEncoderConfig&) {
+             n.selectedVideoTrack()->setStart(0.5);
+             chooseSubtitle(n);
+         },
+         {{"-itsoffset", "-0.499999", "-i", kSource, "-itsoffset", "-0.499999", "-i", kSource}},
+         {},
+         10},
         {"with a subtitle the trim follows the input and the threads",
          100,
          [](DNFileNode& n, DNEncoderConfig& c) {
@@ -164,7 +198,7 @@ const std::vector<BuilderScenario>& scenarios() {
         {"half the volume",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.setting()->setVolume(50); },
-         {{"-ac", "2", "-filter:a", "volume=0.5[audio]", "-metadata"}},
+         {{"-ac", "2", "-filter:a", std::string(kSoundPlacement) + ",volume=0.5[audio]", "-metadata"}},
          {},
          10},
         {"MOV suffix",
@@ -191,7 +225,7 @@ const std::vector<BuilderScenario>& scenarios() {
              n.nodeInfo()->setDisplayName("");
              n.nodeInfo()->setGenre("");
          },
-         {{"-ac", "2", "-metadata", "artist=A", "-sn"}},
+         {{kSoundPlacement, "-metadata", "artist=A", "-sn"}},
          {"-map"},
          10},
         {"an audio bitrate that is no number is left to the encoder",
@@ -211,10 +245,11 @@ TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const std::string output = folder + "/Clip.mp4";
     const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25.000", "-t",   "50.000", "-i",
                             kSource,   "-b:v", "1200k", "-aspect", "16:9",   "-c:v", "libx264"};
-    const Arguments tail = {
-        "-c:a",      "libfdk_aac", "-b:a",      "128k",          "-ar",       "44100",       "-ac", "2",
-        "-metadata", "title=Clip", "-metadata", "artist=A",      "-metadata", "genre=Video", "-sn", "-f",
-        "mp4",       "-pix_fmt",   "yuv420p",   "-map_chapters", "-1",        output};
+    const Arguments tail = {"-c:a",        "libfdk_aac",    "-b:a",      "128k",      "-ar",
+                            "44100",       "-ac",           "2",         "-filter:a", kSoundPlacement,
+                            "-metadata",   "title=Clip",    "-metadata", "artist=A",  "-metadata",
+                            "genre=Video", "-sn",           "-f",        "mp4",       "-pix_fmt",
+                            "yuv420p",     "-map_chapters", "-1",        output};
     struct Case {
         DNArgvAssembler builder;
         Arguments expected;

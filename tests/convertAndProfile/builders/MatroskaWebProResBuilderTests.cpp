@@ -54,10 +54,17 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
         "-r",      "30000/1001", "-b:v", "1500k", "-aspect", "16:9", "-c:v",   "libx264"};
     // The graph makes the frames at the profile's rate.
     const std::string graph = "[0:#1]null[VDAPD];[VDAPD]fps=30000/1001[video]";
-    const Arguments tail = {"-b:a",     "128k",      "-ar",           "44100", "-ac",
-                            "2",        "-metadata", "title=Trip",    "-map",  "[video]",
-                            "-map",     "0:#3",      "-sn",           "-f",    "matroska",
-                            "-pix_fmt", "yuv420p",   "-map_chapters", "-1",    folder + "/trip.mkv"};
+    const Arguments tail = {"-b:a",      "128k",
+                            "-ar",       "44100",
+                            "-ac",       "2",
+                            "-filter:a", kSoundPlacement,
+                            "-metadata", "title=Trip",
+                            "-map",      "[video]",
+                            "-map",      "0:#3",
+                            "-sn",       "-f",
+                            "matroska",  "-pix_fmt",
+                            "yuv420p",   "-map_chapters",
+                            "-1",        folder + "/trip.mkv"};
 
     auto standard = trip();
     DNArgvRecordPtr record = Video_To_MKV_With_DAZuruziv(standard, 0, config(folder));
@@ -68,7 +75,7 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
                                            {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "3000k",
                                             "-bufsize", "1835k", "-filter_complex", graph, "-c:a", "aac"},
                                            tail}));
-    EXPECT_EQ(record->argc, 99);
+    EXPECT_EQ(record->argc, 101);
     EXPECT_EQ(record->runLength, 50);
     EXPECT_EQ(standard->outputName(), folder + "/trip.mkv");
 
@@ -90,13 +97,14 @@ TEST(MatroskaBuilders, StepsFollowTheNodeProfileAndEdits) {
         {"nothing to select maps nothing and keeps the source's subtitles out",
          10,
          [](DNFileNode&, DNEncoderConfig&) {},
-         {{"-ac", "2", "-metadata"}, {"genre=Video", "-sn", "-f", "matroska"}},
+         {{"-ac", "2", "-filter:a", kSoundPlacement, "-metadata"}, {"genre=Video", "-sn", "-f", "matroska"}},
          {"-map", "-an", "-c:s", "-r"},
          10},
         {"an embedded subtitle is copied as a stream, which selects every stream",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { chooseSubtitle(n); },
-         {{"-ac", "2", "-c:s", "copy", "-metadata"}, {"-map", "0:#1", "-map", "0:#2", "-map", "0:#3", "-f"}},
+         {{kSoundPlacement, "-c:s", "copy", "-metadata"},
+          {"-map", "0:#1", "-map", "0:#2", "-map", "0:#3", "-f"}},
          {"-filter_complex", "-sn"},
          10},
         {"with a subtitle the trim follows the input",
@@ -237,7 +245,7 @@ TEST(MatroskaBuilders, ASubtitleFileIsASecondInputThatTheTrimFollows) {
         EXPECT_TRUE(
             containsRun(arguments, {"-i", kSource, "-i", copy, "-ss", "25.000", "-t", "50.000", "-b:v"}))
             << ::testing::PrintToString(arguments);
-        EXPECT_TRUE(containsRun(arguments, {"-ac", "2", "-c:s", "copy", "-metadata"}));
+        EXPECT_TRUE(containsRun(arguments, {kSoundPlacement, "-c:s", "copy", "-metadata"}));
         EXPECT_TRUE(
             containsRun(arguments, {"-map", "0:#1", "-map", "0:#2", "-map", "1:0", "-f", "matroska"}));
         EXPECT_FALSE(contains(arguments, "-filter_complex")) << "the subtitle is not burned in";
@@ -272,30 +280,33 @@ TEST(WebMAndASFBuilders, PlainNodesGiveTheWholeVector) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->arguments(),
               joined({head,
-                      {"-threads", std::to_string(DNCPUCoreCount()),
-                       "-b:v",     "1200k",
-                       "-aspect",  "4:3",
-                       "-c:v",     "vp8",
-                       "-crf",     "10",
-                       "-qmin",    "4",
-                       "-qmax",    "30",
-                       "-c:a",     "libvorbis",
-                       "-b:a",     "128k",
-                       "-ar",      "44100",
-                       "-ac",      "2"},
+                      {"-threads",  std::to_string(DNCPUCoreCount()),
+                       "-b:v",      "1200k",
+                       "-aspect",   "4:3",
+                       "-c:v",      "vp8",
+                       "-crf",      "10",
+                       "-qmin",     "4",
+                       "-qmax",     "30",
+                       "-c:a",      "libvorbis",
+                       "-b:a",      "128k",
+                       "-ar",       "44100",
+                       "-ac",       "2",
+                       "-filter:a", kSoundPlacement},
                       kTags,
                       {"-sn", "-f", "webm", "-pix_fmt", "yuv420p", folder + "/Clip.webm"}}));
 
     record = Video_To_ASF_With_DAZuruziv(node(10, "asf"), 0, config(folder));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->arguments(),
-              joined({head,
-                      {"-b:v", "1200k", "-aspect", "4:3", "-c:v", "mpeg4"},
-                      kMPEG4Tuning,
-                      {"-qmin", "2", "-qmax", "28", "-qscale:v", "3", "-maxrate", "2000k", "-bufsize",
-                       "1835k", "-c:a", "wmav2", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
-                      kTags,
-                      {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
+    EXPECT_EQ(
+        record->arguments(),
+        joined({head,
+                {"-b:v", "1200k", "-aspect", "4:3", "-c:v", "mpeg4"},
+                kMPEG4Tuning,
+                {"-qmin",    "2",     "-qmax",     "28",           "-qscale:v", "3",    "-maxrate", "2000k",
+                 "-bufsize", "1835k", "-c:a",      "wmav2",        "-b:a",      "128k", "-ar",      "44100",
+                 "-ac",      "2",     "-filter:a", kSoundPlacement},
+                kTags,
+                {"-sn", "-f", "asf", "-pix_fmt", "yuv420p", folder + "/Clip.asf"}}));
 }
 
 TEST(WebMAndASFBuilders, ConfinedToOneProcessorTheEnginesAreGivenOneThread) {
@@ -418,7 +429,8 @@ TEST(ProResBuilders, EachEntryWritesItsFlavour) {
                   joined({{"encoder", "-d", "-y", "-i", kSource, "-aspect", "4:3", "-c:v", "prores", "-qmin",
                            "2", "-qmax", "28", "-qscale:v", "3"},
                           flavour,
-                          {"-c:a", "libfdk_aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"},
+                          {"-c:a", "libfdk_aac", "-b:a", "128k", "-ar", "44100", "-ac", "2", "-filter:a",
+                           kSoundPlacement},
                           kTags,
                           {"-sn", "-f", "mov", "-pix_fmt", entry.pixels, n->outputName()}}));
     }

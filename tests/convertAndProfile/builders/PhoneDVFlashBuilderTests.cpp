@@ -16,7 +16,7 @@ using namespace builders_test;
 namespace {
 
 const char* kSource = "/media/in.mov";
-const Arguments kAudio = {"-b:a", "128k", "-ar", "44100", "-ac", "2"};
+const Arguments kAudio = {"-b:a", "128k", "-ar", "44100", "-ac", "2", "-filter:a", kSoundPlacement};
 
 std::shared_ptr<DNFileNode> node(float duration, const char* suffix, int audio = 1) {
     auto file = fileNode(kSource, 640, 480, duration, audio);
@@ -251,22 +251,21 @@ TEST(DVBuilder, TheTargetFollowsTheFrameSizeAndFixesEverythingElse) {
     DNArgvRecordPtr record = Video_To_DV_With_DAZuruziv(n, 0, config(folder));
     ASSERT_NE(record, nullptr);
     // The source's 4:3 is the nearer of DV's two aspects; the picture fills the frame.
-    EXPECT_EQ(
-        record->arguments(),
-        joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv", "-aspect", "4:3",
-                 "-filter_complex", "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15"
-                 "[VDAPD];[VDAPD]fps=25[video]",
-                 "-filter:a", "apad=whole_dur=11,aresample=async=1:first_pts=0"},
-                kTags,
-                {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt", "yuv420p",
-                 folder + "/Clip.dv"}}));
+    EXPECT_EQ(record->arguments(), joined({{"encoder", "-d", "-y", "-i", kSource, "-target", "pal-dv",
+                                            "-aspect", "4:3", "-filter_complex",
+                                            "[0:#1]scale=720:576,pad=720:576:(ow-iw)/2:(oh-ih)/2,setsar=16/15"
+                                            "[VDAPD];[VDAPD]fps=25[video]",
+                                            "-filter:a", std::string(kSoundPlacement) + ",apad=whole_dur=11"},
+                                           kTags,
+                                           {"-map", "[video]", "-map", "0:#2", "-sn", "-f", "dv", "-pix_fmt",
+                                            "yuv420p", folder + "/Clip.dv"}}));
 
     expectScenarios(
         Video_To_DV_With_DAZuruziv,
         {{"volume",
           10,
           [](DNFileNode& d, DNEncoderConfig&) { d.setting()->setVolume(50); },
-          {{"-filter:a", "apad=whole_dur=11,aresample=async=1:first_pts=0,volume=0.5[audio]", "-metadata"}},
+          {{"-filter:a", std::string(kSoundPlacement) + ",apad=whole_dur=11,volume=0.5[audio]", "-metadata"}},
           {"-c:a"},
           10},
          {"trim with a subtitle follows the input",

@@ -231,10 +231,10 @@ TEST(PictureShape, DVPadsItsSoundSoThatEveryFrameHasItsShare) {
     auto node = fileNode("/media/in.mkv", 640, 480, 9.5f);
     node->profile()->videoResolution()->setCurrentValue("720x480");
     EXPECT_EQ(valueOf(Video_To_DV_With_DAZuruziv(node, 0, config(folder))->arguments(), "-filter:a"),
-              "apad=whole_dur=11,aresample=async=1:first_pts=0");
+              std::string(kSoundPlacement) + ",apad=whole_dur=11");
     node->setting()->setVolume(50);
     EXPECT_EQ(valueOf(Video_To_DV_With_DAZuruziv(node, 0, config(folder))->arguments(), "-filter:a"),
-              "apad=whole_dur=11,aresample=async=1:first_pts=0,volume=0.5[audio]");
+              std::string(kSoundPlacement) + ",apad=whole_dur=11,volume=0.5[audio]");
     auto silent = fileNode("/media/in.mkv", 640, 480, 9.5f, 0);
     EXPECT_FALSE(contains(Video_To_DV_With_DAZuruziv(silent, 0, config(folder))->arguments(), "-filter:a"));
 }
@@ -338,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PictureShape, NTSCDVGetsTheSoundItNeedsWhenThePictureStartsLate) {
-    for (auto [fixture, duration] : {std::pair{"late-picture.mkv", 2.0}, std::pair{"silent-1s.mp4", 1.0}}) {
+    // The output starts with the picture, which late-picture.mkv shows for 1.5 s of its 2.
+    for (auto [fixture, duration] : {std::pair{"late-picture.mkv", 1.5}, std::pair{"silent-1s.mp4", 1.0}}) {
         auto profile = shippedProfile("DV_NTSC_profile");
         auto node = DNFileNode::fileNodeWithFile(dazuruziv::testing::media(fixture), false);
         ASSERT_NE(node, nullptr) << fixture;

@@ -4,6 +4,7 @@
 // picture carries the tag its profile names (also on a Turkish desktop, tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -22,14 +23,16 @@ void run(std::vector<std::string> command) {
     captureOutput(command);
 }
 
-// Two seconds of black at 320x240 and 5 frames a second, and sound as long as the file: a tenth
-// of a second of silence, then a tone. The picture starts with the sound, or 0.4 s after it.
+// Two seconds of black at 320x240 and 5 frames a second, and sound as long as the file: silence
+// until a tenth of a second after the picture's start, then a tone. The picture starts with the
+// sound, or 0.4 s after it (the output starts with the picture, without the sound before it).
 std::string toneAndPicture(const std::string& folder, const std::string& name, double pictureDelay) {
     const std::string path = folder + "/" + name;
     run({"-itsoffset", std::to_string(pictureDelay), "-f", "lavfi", "-i",
          "color=c=black:size=320x240:rate=5:duration=2", "-f", "lavfi", "-i",
-         "sine=frequency=1000:duration=" + std::to_string(pictureDelay + 1.9) + ",adelay=100", "-c:v",
-         "mpeg4", "-c:a", "aac", path});
+         "sine=frequency=1000:duration=1.9,adelay=" +
+             std::to_string(std::lround((pictureDelay + 0.1) * 1000)),
+         "-c:v", "mpeg4", "-c:a", "aac", path});
     return path;
 }
 

@@ -1,11 +1,12 @@
-// Pictures against their sound where a conversion changes the frame rate, on real outputs of the
-// conversion manager and the engines: sources that flash white with a beep of the same length at
-// 1 s and 2 s (tests/fixtures make them at 25 and at 30000/1001 frames a second, as files and as
-// DVD titles, and as phones write them: 30 a second a few milliseconds off their places, and at a
-// varying rate), converted to lower rates in several families, in safe mode, burning a subtitle,
-// keeping the source's rate, in joins of files and from a DVD title. Each flash shows as far from
-// its beep as in the source, within half an output frame, and the picture lasts as long as the
-// source's, in as many frames as its rate gives.
+// Pictures against their sound where a conversion changes the frame rate or where the source's
+// sound starts before or after its picture, on real outputs of the conversion manager and the
+// engines: sources that flash white with a beep of the same length at 1 s and 2 s (tests/fixtures
+// make them at 25 and at 30000/1001 frames a second, as files and as DVD titles; at 25 with the
+// sound or the picture starting 0.1 s after the other; and as phones write them: 30 a second a few
+// milliseconds off their places, and at a varying rate), converted to lower rates in several
+// families, in safe mode, burning a subtitle, trimmed, keeping the source's rate, in joins of files
+// and from a DVD title. Each flash shows as far from its beep as in the source, within half an
+// output frame, and the picture lasts as long as the source's, in as many frames as its rate gives.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -138,6 +139,7 @@ struct FileCase {
     bool safeMode;
     bool burnsSubtitle = false;  // a text subtitle of the source burnt into the picture
     double framesASecond = 0;    // the output's average rate, where the row checks it
+    double trimStart = 0;        // seconds the trim cuts from the source's start, keeping the rest
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) {
@@ -153,7 +155,10 @@ const char* const kVarying = "flash-beep-variable-rate.mp4";
 // source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
 // frames do not come at one rate keeps each frame's time where the container keeps it (MP4, MOV,
 // ASF, Matroska), and is made at its mean rate (26.1 for the varying one, 77 frames in 2.95 s)
-// or the standard rate near it (30 for 30.2) where the output holds one rate.
+// or the standard rate near it (30 for 30.2) where the output holds one rate. A source whose sound
+// starts after its picture keeps the silence before it in formats that hold no time before a
+// stream's first sample; one whose picture starts after its sound starts the output with its
+// picture, also where the trim starts before the picture does.
 const FileCase kFileCases[] = {
     {"ThreeGPFrom25", "3GP_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
@@ -174,6 +179,17 @@ const FileCase kFileCases[] = {
     {"MOVKeepingOriginFromVariableRate", "MOV_H264_profile", kVarying, "keep origin", false, false, 26.1},
     {"WMVKeepingOriginFromVariableRate", "WMV_profile", kVarying, "keep origin", false, false, 26.1},
     {"AVIKeepingOriginFromVariableRate", "AVI_profile", kVarying, "keep origin", false, false, 26.1},
+    {"AVIFromSoundLate", "AVI_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"MPEG2FromSoundLate", "MPEG2_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"DVDPALFromSoundLate", "DVD_PAL_profile", "flash-beep-sound-late.mp4", nullptr, false},
+    {"MP4FromPictureLate", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"AVIFromPictureLate", "AVI_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"DVDPALFromPictureLate", "DVD_PAL_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"MP4FromPictureLateTrimmedWithinItsLead", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr,
+     false, false, 0, 0.05},
+    {"ThreeGPFromPictureLateSafeMode", "3GP_profile", "flash-beep-picture-late.mp4", nullptr, true},
+    {"MP4At24FromPictureLateBurningASubtitle", "MP4_H264_profile", "flash-beep-picture-late.mp4", "24", false,
+     true},
 };
 
 }  // namespace
@@ -195,6 +211,12 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     } else {
         node = fileNodeOf(row.source, profile, row.name);
     }
+    if (row.trimStart > 0) {
+        node->setting()->setTrimEnable(true);
+        node->setting()->setTrimStartPercent(
+            static_cast<float>(row.trimStart / node->selectedVideoTrack()->duration()));
+        node->setting()->setTrimEndPercent(1);
+    }
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
@@ -212,7 +234,7 @@ struct JoinCase {
     const char* profile;
     const char* rate;  // the rate chosen in the settings; null: the profile's own
     std::vector<std::string> sources;
-    double framesASecond;  // the join's
+    double framesASecond;  // the join's; 0: not checked
 };
 
 void PrintTo(const JoinCase& row, std::ostream* out) {
@@ -222,7 +244,8 @@ void PrintTo(const JoinCase& row, std::ostream* out) {
 class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
 
 // 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members,
-// each member's being its mean where its frames do not come at one rate.
+// each member's being its mean where its frames do not come at one rate. A member whose sound
+// starts after its picture keeps it there, after a member in step.
 const JoinCase kJoinCases[] = {
     {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
     {"MP4KeepingOriginFrom25AndJittered30",
@@ -230,6 +253,8 @@ const JoinCase kJoinCases[] = {
      "keep origin",
      {"flash-beep-25fps.mp4", kJittered},
      30},
+    {"ThreeGPWithSoundLate", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 15},
+    {"MP4WithSoundLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 0},
 };
 
 }  // namespace
@@ -245,7 +270,7 @@ TEST_P(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
         members.push_back(fileNodeOf(source, profile, source));
         paths.push_back(media(source));
     }
-    auto group = groupOf(members, profile, "Joined");
+    auto group = groupOf(members, profile, row.name);
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();

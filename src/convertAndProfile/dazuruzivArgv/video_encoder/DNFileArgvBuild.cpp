@@ -190,18 +190,32 @@ void DNFileArgvBuild::appendTrimAfterInput() {
     if (node_->convertedSubtitleIndex() >= 0) appendTrim();
 }
 
+double DNFileArgvBuild::pictureDelay() const {
+    const std::optional<DNTrimSpan> span = setting().trimSpan(duration_);
+    const double start = span ? static_cast<double>(span->startMilliseconds) / 1000.0 : 0;
+    return std::max(0.0, video_->start() - start);
+}
+
+void DNFileArgvBuild::appendPictureInput() {
+    if (const double delay = pictureDelay(); delay > 0) append({"-itsoffset", fmt::format("{:.6f}", -delay)});
+    appendInput();
+}
+
 void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
     appendTrimBeforeInput();
     if (DNBurnsPictureSubtitle(*node_)) {
         // The engine starts an MPEG file's clock at the first packet of the streams it reads from
         // it, unless the input is given an offset: with a microsecond's, the input of the subtitle
-        // alone keeps the same clock as the input of the picture and the sound.
+        // alone keeps the same clock as the input of the picture and the sound. Both are moved
+        // alike to start where the picture does.
+        const double delay = pictureDelay();
+        const std::string offset = delay > 0 ? fmt::format("{:.6f}", 0.000001 - delay) : "0.000001";
         for (int input = 0; input <= DNPictureSubtitleInput; ++input) {
-            append({"-itsoffset", "0.000001"});
+            append({"-itsoffset", offset});
             appendInput();
         }
     } else {
-        appendInput();
+        appendPictureInput();
     }
     if (threads == DNThreadsOption::WhenNotAllCores) {
         appendThreads();
@@ -471,8 +485,13 @@ void DNFileArgvBuild::appendAudio() {
 }
 
 std::string DNFileArgvBuild::soundFilterChain(std::string_view ownSteps) const {
-    std::string chain(ownSteps);
-    const auto add = [&chain](const std::string& step) { chain += (chain.empty() ? "" : ",") + step; };
+    // The sound from the picture's first frame on, which the input starts with (appendPictureInput):
+    // silence in front where the sound starts later, cut where it starts earlier. Containers that
+    // keep no time before a stream's first sample (AVI, a join's PCM) would otherwise start it
+    // with the picture.
+    std::string chain = "aresample=async=1:first_pts=0";
+    const auto add = [&chain](std::string_view step) { chain += fmt::format(",{}", step); };
+    if (!ownSteps.empty()) add(ownSteps);
     if (config_.joinSound) {
         // Cut where the picture ends, after silence up to there: the next member's sound starts
         // where this one's picture ends.
@@ -484,7 +503,7 @@ std::string DNFileArgvBuild::soundFilterChain(std::string_view ownSteps) const {
 
 void DNFileArgvBuild::appendSoundFilter(std::string_view ownSteps) {
     if (!hasChosenSound() || writesJoinedSound()) return;
-    if (const std::string chain = soundFilterChain(ownSteps); !chain.empty()) append({"-filter:a", chain});
+    append({"-filter:a", soundFilterChain(ownSteps)});
 }
 
 bool DNFileArgvBuild::writesJoinedSound() const {

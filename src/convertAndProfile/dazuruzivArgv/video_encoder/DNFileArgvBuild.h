@@ -102,9 +102,13 @@ public:
     // "-threads" only when the configured cores differ from the machine's.
     void appendThreads();
     void appendTrimAfterInput();
-    // The trim before the input, the input, "-threads" as asked and the trim after the input. A
-    // subtitle burned in from the pictures of a source's stream is read from a second input of
-    // the same file (DNBurnsPictureSubtitle); both inputs then keep the file's own clock.
+    // The input of an output with a picture: "-itsoffset" moves it back to start with the picture's
+    // first frame (or the trim's start, where that comes later), so that the sound before it is
+    // cut and the sound after it keeps its place against the picture (appendSoundFilter).
+    void appendPictureInput();
+    // The trim before the input, the picture's input, "-threads" as asked and the trim after the
+    // input. A subtitle burned in from the pictures of a source's stream is read from a second
+    // input of the same file (DNBurnsPictureSubtitle); both inputs then keep the file's own clock.
     void appendInputs(DNThreadsOption threads);
     // "-c:v" "mpeg2video" before the input for a source that says "mp2v", so that it is decoded as
     // MPEG-2 whatever the engine would guess.
@@ -178,10 +182,11 @@ public:
     void appendAudioBitrate();
     void appendAudioSampleRate();
     void appendAudioChannels();
-    // "-filter:a" with the builder's own steps (filters joined by ","), then, for a member of a
-    // group joined with sound (DNEncoderConfig::joinSound), the steps that make the sound last
-    // exactly the picture (padded with silence or cut), then the volume filter unless the volume is
-    // 100 %; nothing when no step applies or no sound is chosen.
+    // "-filter:a" with the step that starts the sound where the output starts (with the picture's
+    // first frame), padding it with silence or cutting it there, the builder's own steps (filters
+    // joined by ","), then, for a member of a group joined with sound (DNEncoderConfig::joinSound),
+    // the steps that make the sound last exactly the picture (padded with silence or cut), then the
+    // volume filter unless the volume is 100 %; nothing when no sound is chosen.
     void appendSoundFilter(std::string_view ownSteps = {});
     // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
     // appendMetadata(), appendStreamMap() and appendSubtitleStream().
@@ -219,6 +224,9 @@ private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
     void appendTrim();
+    // Seconds from where the input is read (the file's start, or the trim's) to the picture's first
+    // frame; 0 when the picture is there from the start.
+    double pictureDelay() const;
     // "-r" with the rate, which the graph then makes the frames at.
     void appendPictureRate(std::string rate);
     // "Keep origin" of a picture whose frames do not come at one rate.
@@ -238,8 +246,8 @@ private:
     // A member of a group joined with sound, whose join encodes the sound with the builder's
     // encoder from the PCM the member writes beside its output.
     bool writesJoinedSound() const;
-    // The builder's own steps, then the steps that make a joined member's sound last exactly its
-    // picture, then the volume; joined by ",".
+    // The sound's start at the output's, the builder's own steps, then the steps that make a
+    // joined member's sound last exactly its picture, then the volume; joined by ",".
     std::string soundFilterChain(std::string_view ownSteps) const;
     void appendJoinedSoundOutput(const std::string& output);
     void appendFilterGraphOf(bool burnSubtitles);
