@@ -137,7 +137,7 @@ std::int32_t ConvertJob::convertGroup() {
     }
 
     // A joined picture has sound when any member brings some: the others get silence.
-    const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_, config_.safeMode != 0);
+    const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_);
     config_.setJoinFrameRate(joinFrameRate_);
     config_.joinSound = promise.audio && !joinFrameRate_.empty() ? 1 : 0;
     for (const auto& member : members_) {

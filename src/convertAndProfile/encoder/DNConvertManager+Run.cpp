@@ -136,7 +136,7 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         noteFailure(DNFailureSourceUnreadable);
         return -1;
     }
-    DNOutputPromise promise = DNOutputPromiseOf(*file, config_.safeMode != 0);
+    DNOutputPromise promise = DNOutputPromiseOf(*file);
     // A member of a group joined with sound may write its sound beside its output
     // (DNJoinedSoundPath), for the join, whose output is held to the sound.
     if (config_.joinSound) promise.audio = false;

@@ -19,19 +19,6 @@ double pictureSeconds(const DNFileNode& file) {
     return track ? track->duration() : 0;
 }
 
-// How much of its length a picture keeps when safe mode numbers its frames at its highest rate.
-double renumberedShare(const DNFileNode& file) {
-    const auto track = file.selectedVideoTrack();
-    if (!track || track->fps() <= 0 || track->highestFps() <= track->fps()) return 1;
-    return track->fps() / track->highestFps();
-}
-
-// The sound, which safe mode leaves alone, holds a file to its length; the picture alone may run
-// shorter.
-void allowRenumbering(DNOutputPromise& promise, double share) {
-    if (promise.video && !promise.audio && share < 1) promise.renumberedSeconds = promise.seconds * share;
-}
-
 // The streams a file of the profile holds; the length is the file's whole length.
 DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile) {
     DNOutputPromise promise;
@@ -52,7 +39,7 @@ DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile)
 
 }  // namespace
 
-DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode) {
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
     if (!file.profile()) return {};
     DNOutputPromise promise = wholePromiseOf(file, *file.profile());
     // The builders place the trim by the picture's length, and leave it out without one.
@@ -63,31 +50,20 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode) {
         const double length = span->lengthMilliseconds / 1000.0;
         promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
     }
-    if (safeMode) {
-        const double share = renumberedShare(file);
-        allowRenumbering(promise, share);
-        promise.streamGap += picture * (1 - share);
-    }
     return promise;
 }
 
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
-                                        const std::vector<std::shared_ptr<DNFileNode>>& members,
-                                        bool safeMode) {
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members) {
     DNOutputPromise joined;
     joined.video = profile.videoCodec() != nullptr;
-    double renumbered = 0;
     for (const auto& member : members) {
         const DNOutputPromise part = wholePromiseOf(*member, profile);
         joined.audio = joined.audio || part.audio;
         // Each member's sound, or silence, lasts its picture; a member without a picture its sound.
         const double seconds = joined.video && pictureSeconds(*member) > 0 ? pictureSeconds(*member) : part.seconds;
         joined.seconds += seconds;
-        renumbered += seconds * (safeMode ? renumberedShare(*member) : 1);
     }
-    if (joined.seconds > 0) allowRenumbering(joined, renumbered / joined.seconds);
-    // Safe mode renumbers the picture alone.
-    if (joined.video && joined.audio) joined.streamGap = joined.seconds - renumbered;
     return joined;
 }
 
@@ -104,8 +80,7 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
     // from the bitrate).
     if (promise.seconds > 0 && record.durationMicroseconds > 0) {
         const double seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
-        const double shortest = promise.renumberedSeconds > 0 ? promise.renumberedSeconds : promise.seconds;
-        if (seconds < shortest - DNOutputLengthTolerance ||
+        if (seconds < promise.seconds - DNOutputLengthTolerance ||
             seconds > promise.seconds + DNOutputLengthTolerance)
             return {DNFailureOutputLength, fmt::format("{:.1f}", seconds)};
     }

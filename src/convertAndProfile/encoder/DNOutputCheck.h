@@ -18,14 +18,11 @@ struct DNOutputPromise {
     bool audio = false;
     // The length it must have, give or take DNOutputLengthTolerance; 0 when it is not known.
     double seconds = 0;
-    // Safe mode numbers the picture's frames anew at a steady rate, the highest of a picture whose
-    // rate varies, so such a picture runs shorter: down to this length. 0 when timing is kept.
-    double renumberedSeconds = 0;
     // How much more than DNOutputStreamTolerance the picture's and the sound's own lengths may
     // differ, when both are promised: as much as the source's own picture and sound may differ
-    // (the inspection gives the sound's length in whole seconds), and what safe mode takes off a
-    // renumbered picture; 0 for a join, whose members each have their sound made to last their
-    // picture.
+    // (the inspection gives the sound's length in whole seconds); 0 for a join, whose members each
+    // have their sound made to last their picture. Safe mode takes nothing off a picture: it
+    // renumbers the frames of a picture that comes at one rate, which keeps its length.
     double streamGap = 0;
 };
 
@@ -34,13 +31,12 @@ inline constexpr double DNOutputStreamTolerance = 0.1;
 
 // Converting the file with its profile and edit setting: a picture for profiles with a video
 // codec, sound when the file has a chosen sound track and the profile a sound codec, and the
-// length of the source or of its trim. `safeMode`: the builders renumber the picture's frames.
-DNOutputPromise DNOutputPromiseOf(const DNFileNode& file, bool safeMode = false);
+// length of the source or of its trim.
+DNOutputPromise DNOutputPromiseOf(const DNFileNode& file);
 // Joining the converted members of a group, each whole, one after another with the profile: sound
 // when any member brings some (the others get silence), picture and sound of one length.
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
-                                        const std::vector<std::shared_ptr<DNFileNode>>& members,
-                                        bool safeMode = false);
+                                        const std::vector<std::shared_ptr<DNFileNode>>& members);
 
 // Reads the file: empty when it keeps the promise, else why not. A file lasts as promised when its
 // container does, and its picture and sound as long as each other (see streamGap); a stream that

@@ -339,8 +339,10 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
         trailing = trailing ? *trailing + "," + step : step;
     };
     // Safe mode numbers the frames at the steady rate from the picture's first one, where the
-    // source starts it against the sound (half a second after it, on some DVDs).
-    if (config_.safeMode) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
+    // source starts it against the sound (half a second after it, on some DVDs). A picture whose
+    // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
+    // would run shorter than its sound, each picture further ahead of it.
+    if (config_.safeMode && video_->comesAtOneRate()) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
     // A group's members are made at the join's rate.
     const std::string joinRate = config_.joinFrameRateText();
     // Each picture at the source's time of it: the engine's output rate alone, where it drops

@@ -146,9 +146,10 @@ public:
     // The rate a format's target ("-target pal-dvd") sets by itself: the graph makes the frames
     // at it, as at a rate the steps above write.
     void useTargetFrameRate(std::string rate) { pictureRate_ = std::move(rate); }
-    // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode with a
-    // trailing step that renumbers the frames, then one that makes the frames at the rate written
-    // (the join's for a member of a group). A chosen subtitle is burned into the picture.
+    // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode, for a picture
+    // whose frames come at one rate, with a trailing step that renumbers the frames, then one that
+    // makes the frames at the rate written (the join's for a member of a group). A chosen subtitle
+    // is burned into the picture.
     void appendFilterGraph();
     // The same graph without the subtitle, for containers that carry the subtitle as a stream.
     void appendFilterGraphWithoutSubtitles();
