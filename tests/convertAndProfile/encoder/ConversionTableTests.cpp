@@ -50,7 +50,8 @@ const Fixture kFixtures[] = {
     {"pal-sar-16x15.mp4", true},    {"square-4x3.mp4", true},      {"variable-rate.mp4", true},
     {"late-picture.mkv", true},     {"clip-0.3s.mp4", true},       {"prores-10bit-422.mov", true},
 };
-// Long enough for safe mode's steady numbering to take more than a second off its picture.
+// Long enough that numbering its frames at a steady rate would take more than a second off its
+// picture.
 constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
 // Sound that varies as people's does, with quiet and loud parts, which makes the length a raw
 // stream's reader guesses from the bitrate of the first packets seconds off.
@@ -150,7 +151,8 @@ std::vector<Row> tableRows() {
     // Trims shorter than a second, which once converted the whole clip.
     for (const char* profile : {"MP4_H264_profile", "DVD_NTSC_profile", "WebM_profile"})
         rows.push_back({fixtureNamed("frame-counter.mp4"), targetNamed(profile), Trim{0.5, 0.4}});
-    // Safe mode numbers the frames anew at a steady rate, which a variable rate does not have.
+    // Safe mode numbers the frames anew at a steady rate, which a variable rate does not have: it
+    // keeps their times.
     for (const char* profile : {"MP4_H264_profile", "AVI_profile", "MPEG2_profile", "DVD_PAL_profile"}) {
         rows.push_back({fixtureNamed("variable-rate.mp4"), targetNamed(profile), std::nullopt, true});
         rows.push_back({kSilentVariableRate, targetNamed(profile), std::nullopt, true});
@@ -226,14 +228,9 @@ void expectTrimmedFrames(const Trim& trim, const DecodedFile& decoded) {
     EXPECT_NEAR(numbers.back(), (trim.start + trim.length) * kCounterRate - 1, 1) << "the last frame";
 }
 
-// The source's length or its trim's; in safe mode a picture without sound lasts its frames
-// numbered at FFmpeg's steady rate.
+// The source's length or its trim's.
 double expectedSeconds(const Row& row, const MediaFacts& source) {
-    if (row.trim) return row.trim->length;
-    const PictureFacts& picture = *source.picture;
-    if (row.safeMode && !source.sound && picture.frames > 0 && picture.baseRate > 0)
-        return picture.frames / picture.baseRate;
-    return source.seconds;
+    return row.trim ? row.trim->length : source.seconds;
 }
 
 // The facts of a fixture, read once a process: rows of one fixture share a process.

@@ -1,7 +1,8 @@
 // The check of a converted file before its item counts as done: prepared files held to what was
 // promised (a failing one removed, unless it was there before the run), the promise that a node,
 // its profile, its chosen sound and its trim give, and the conversion manager failing an item
-// whose converter said it succeeded but wrote a file without its sound or far too short.
+// whose converter said it succeeded but wrote a file without its sound, far too short, or, in safe
+// mode, with its picture squeezed beside its sound.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -62,13 +63,6 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          {DNFailureOutputLength, "1.0"}},
         // A trim shorter than a second that the converter took as no trim at all.
         {"far too long", preparedCopy("clip.mp4"), {true, true, 0.3}, false, {DNFailureOutputLength, "3.0"}},
-        // Safe mode numbered a varying picture's frames at its highest rate.
-        {"renumbered picture", preparedCopy("clip-1s.mp4"), {true, false, 3.0, 1.2}, false, {}},
-        {"shorter than its renumbered picture",
-         preparedCopy("clip-1s.mp4"),
-         {true, false, 4.0, 2.2},
-         false,
-         {DNFailureOutputLength, "1.0"}},
         // A raw AAC stream records no length; the one guessed from its first packets' bitrate is
         // nearly twice its own.
         {"raw stream", preparedCopy("speech-8s.aac"), {false, true, 8.0}, false, {}},
@@ -123,36 +117,25 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
              *mp4, {fileNodeOf("clip.mp4", mp4, "a"), fileNodeOf("T[VideoStream].mp4", mp4, "b")}),
          {true, true, 6.0}},
         {"joined group without sound",
-         DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
-                                        fileNodeOf("silent-1s.mp4", mp4, "b")}),
+         DNJoinedOutputPromiseOf(
+             *mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"), fileNodeOf("silent-1s.mp4", mp4, "b")}),
          {true, false, 4.0}},
-        // Safe mode numbers 55 frames of 3.9 s, at 25 frames a second at most, at 25 a second.
-        {"varying rate, safe mode",
-         DNOutputPromiseOf(*fileNodeOf("variable-rate-silent.mp4", mp4, "vfr"), true),
-         {true, false, 3.9, 2.2}},
         {"varying rate",
          DNOutputPromiseOf(*fileNodeOf("variable-rate-silent.mp4", mp4, "vfr")),
          {true, false, 3.9}},
-        // The sound, which safe mode leaves alone, holds the file to its length.
-        {"varying rate with sound, safe mode",
-         DNOutputPromiseOf(*fileNodeOf("variable-rate.mp4", mp4, "vfr"), true),
+        {"varying rate with sound",
+         DNOutputPromiseOf(*fileNodeOf("variable-rate.mp4", mp4, "vfr")),
          {true, true, 1.9}},
-        {"steady rate, safe mode",
-         DNOutputPromiseOf(*fileNodeOf("T[VideoStream].mp4", mp4, "steady"), true),
-         {true, false, 3.0}},
-        {"joined group at a varying rate, safe mode",
-         DNJoinedOutputPromiseOf(
-             *mp4,
-             {fileNodeOf("T[VideoStream].mp4", mp4, "a"), fileNodeOf("variable-rate-silent.mp4", mp4, "b")},
-             true),
-         {true, false, 6.9, 5.2}},
+        {"joined group at a varying rate",
+         DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
+                                        fileNodeOf("variable-rate-silent.mp4", mp4, "b")}),
+         {true, false, 6.9}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(test.promise.video, test.expected.video);
         EXPECT_EQ(test.promise.audio, test.expected.audio);
         EXPECT_NEAR(test.promise.seconds, test.expected.seconds, 0.1);
-        EXPECT_NEAR(test.promise.renumberedSeconds, test.expected.renumberedSeconds, 0.1);
     }
 }
 
@@ -175,7 +158,7 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
          {DNFailureOutputLength, "1.5"}},
         {"50 ms apart", "sound-a-little-longer.mp4", {true, true, 1.0}, {}},
         // A source whose streams were that far apart already.
-        {"as far apart as the source's", "sound-outlasts-picture.mp4", {true, true, 1.5, 0, 0.5}, {}},
+        {"as far apart as the source's", "sound-outlasts-picture.mp4", {true, true, 1.5, 0.5}, {}},
         {"sound only promised", "sound-outlasts-picture.mp4", {false, true, 1.5}, {}},
         {"picture only promised", "sound-outlasts-picture.mp4", {true, false, 1.0}, {}},
         {"picture only", "silent-1s.mp4", {true, false, 1.0}, {}},
@@ -209,28 +192,56 @@ TEST(OutputCheck, ItemWhoseConverterWroteABrokenFileFailsWithTheReasonAndLeavesN
     auto profile = catalogueProfile("MP4_H264_profile");
     const std::string source = preparedCopy("clip.mp4");
     const std::string scripts = vantrel::testing::makeTempFolder("converters");
+    // A phone's picture at a varying rate (26.1 frames a second on average, 62.5 at most) whose
+    // frames were numbered at its nominal 60 a second: its 77 frames of 2.95 s last 1.28 s beside
+    // its 2.95 s of sound. The node says 3 s of sound: the inspection gives whole seconds, and the
+    // 2 s it reads here would leave the streams a second more room than this squeeze needs.
+    const std::string varying = media("flash-beep-variable-rate.mp4");
+    const std::string squeezed = vantrel::testing::makeTempFolder("squeezed") + "/squeezed.mp4";
+    dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", varying, "-filter:v",
+                                       "setpts=N/(60*TB)", "-c:a", "copy", squeezed});
+    auto phone = describedNode(varying, 2.95f, profile);
+    phone->selectedVideoTrack()->setFps(26.1f);
+    phone->selectedVideoTrack()->setHighestFps(62.5f);
+    phone->selectedAudioTrack()->setDuration(3);
+    phone->nodeInfo()->setOutputName("clip");
     struct Case {
         const char* what;
-        const char* written;
+        std::shared_ptr<DNFileNode> node;
+        std::string written;
+        bool safeMode;
         DNConvertFailure failure;
     };
     const Case cases[] = {
-        {"as promised", "clip.mp4", {}},
-        {"without its sound", "T[VideoStream].mp4", {DNFailureOutputNoSound, ""}},
-        {"far too short", "clip-1s.mp4", {DNFailureOutputLength, "1.0"}},
+        {"as promised", describedNode(source, 3, profile), media("clip.mp4"), false, {}},
+        {"without its sound",
+         describedNode(source, 3, profile),
+         media("T[VideoStream].mp4"),
+         false,
+         {DNFailureOutputNoSound, ""}},
+        {"far too short",
+         describedNode(source, 3, profile),
+         media("clip-1s.mp4"),
+         false,
+         {DNFailureOutputLength, "1.0"}},
+        // Safe mode leaves no picture shorter than its sound.
+        {"a varying picture squeezed in safe mode", phone, squeezed, true, {DNFailureOutputLength, "1.3"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         const std::string folder = useNewOutputFolder();
-        const std::string converter = vantrel::testing::writeFile(
-            scripts + "/" + test.what,
-            "#!/bin/sh\nfor output; do :; done\ncp '" + media(test.written) + "' \"$output\"\n");
+        const std::string converter =
+            vantrel::testing::writeFile(scripts + "/" + test.what, "#!/bin/sh\nfor output; do :; done\ncp '" +
+                                                                       test.written + "' \"$output\"\n");
         ::chmod(converter.c_str(), 0755);
         ::setenv("VANTREL_FFMPEG", converter.c_str(), 1);
         LogWatch log;
 
-        const std::int32_t result =
-            DNVideoZadodededStart(describedNode(source, 3, profile), 0, nullptr, nullptr);
+        std::int32_t result = 0;
+        {
+            SafeModeSetting safeMode(test.safeMode);
+            result = DNVideoZadodededStart(test.node, 0, nullptr, nullptr);
+        }
         ::unsetenv("VANTREL_FFMPEG");
 
         EXPECT_EQ(DNVideoZadodededLastFailure(), test.failure);

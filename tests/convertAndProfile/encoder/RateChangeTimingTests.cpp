@@ -140,6 +140,8 @@ struct FileCase {
     bool burnsSubtitle = false;  // a text subtitle of the source burnt into the picture
     double framesASecond = 0;    // the output's average rate, where the row checks it
     double trimStart = 0;        // seconds the trim cuts from the source's start, keeping the rest
+    // Whether the source's frames come at one rate, which safe mode numbers anew.
+    bool steadyRate = true;
 };
 
 void PrintTo(const FileCase& row, std::ostream* out) {
@@ -164,6 +166,9 @@ const FileCase kFileCases[] = {
     {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
     {"ThreeGPAt25From2997", "3GP_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"ThreeGPFrom25SafeMode", "3GP_profile", "flash-beep-25fps.mp4", nullptr, true},
+    // Safe mode keeps each frame of a varying picture at its time.
+    {"ThreeGPFromVariableRateSafeMode", "3GP_profile", kVarying, nullptr, true, false, 15, 0, false},
+    {"MP4FromVariableRateSafeMode", "MP4_H264_profile", kVarying, nullptr, true, false, 0, 0, false},
     {"ThreeGTwoFrom25", "3G2_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"MP4At25From2997", "MP4_H264_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"MP4At24From25", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false},
@@ -220,7 +225,13 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
-    if (row.burnsSubtitle) EXPECT_NE(log.added().find("subtitles="), std::string::npos) << log.added();
+    if (row.burnsSubtitle) {
+        EXPECT_NE(log.added().find("subtitles="), std::string::npos) << log.added();
+    }
+    // Safe mode numbers the frames of a steady picture anew, and leaves a varying one's at their times.
+    if (row.safeMode) {
+        EXPECT_EQ(log.added().find("setpts=STARTPTS+N") != std::string::npos, row.steadyRate) << log.added();
+    }
     expectEachFlashWithItsBeep(node->outputName(), {media(row.source)}, row.framesASecond);
 }
 
@@ -235,6 +246,7 @@ struct JoinCase {
     const char* rate;  // the rate chosen in the settings; null: the profile's own
     std::vector<std::string> sources;
     double framesASecond;  // the join's; 0: not checked
+    bool safeMode = false;
 };
 
 void PrintTo(const JoinCase& row, std::ostream* out) {
@@ -248,6 +260,13 @@ class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
 // starts after its picture keeps it there, after a member in step.
 const JoinCase kJoinCases[] = {
     {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
+    // A member at a varying rate neither fails the join in safe mode nor is squeezed.
+    {"ThreeGPFrom25AndVariableRateSafeMode",
+     "3GP_profile",
+     nullptr,
+     {"flash-beep-25fps.mp4", kVarying},
+     15,
+     true},
     {"MP4KeepingOriginFrom25AndJittered30",
      "MP4_H264_profile",
      "keep origin",
@@ -262,6 +281,7 @@ const JoinCase kJoinCases[] = {
 TEST_P(RateChangeJoin, EachPictureOfEveryMemberShowsWithItsSound) {
     const JoinCase& row = GetParam();
     useNewOutputFolder();
+    SafeModeSetting safeMode(row.safeMode);
     auto profile = catalogueProfile(row.profile);
     if (row.rate) profile->videoFrameRate()->setCurrentValue(row.rate);
     std::vector<std::shared_ptr<DNFileNode>> members;
