@@ -168,7 +168,7 @@ const FileCase kFileCases[] = {
     {"ThreeGPFrom25SafeMode", "3GP_profile", "flash-beep-25fps.mp4", nullptr, true},
     // Safe mode keeps each frame of a varying picture at its time.
     {"ThreeGPFromVariableRateSafeMode", "3GP_profile", kVarying, nullptr, true, false, 15, 0, false},
-    {"MP4FromVariableRateSafeMode", "MP4_H264_profile", kVarying, nullptr, true, false, 0, 0, false},
+    {"MP4FromVariableRateSafeMode", "MP4_H264_profile", kVarying, nullptr, true, false, 26.1, 0, false},
     {"ThreeGTwoFrom25", "3G2_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"MP4At25From2997", "MP4_H264_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"MP4At24From25", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false},
