@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/kit/DialogSession.h"
-#include "platform/kit/FileDialogQt.h"
 #include "platform/kit/SavePanel.h"
 #include "platform/kit/WindowQt.h"
 
@@ -12,23 +11,29 @@ namespace platform {
 
 namespace {
 
+std::vector<std::string> fromQt(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const auto& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
 class QtFilePanelPresenter : public FilePanelPresenter {
 public:
     bool runModal(SavePanel& panel, std::vector<std::string>& chosen) override {
-        std::unique_ptr<FileDialog> dialog(build(panel, nullptr));
+        std::unique_ptr<QFileDialog> dialog(build(panel, nullptr));
         const bool ok = dialog->exec() == QDialog::Accepted;
-        chosen = dialog->chosenFiles();
+        chosen = fromQt(dialog->selectedFiles());
         return ok;
     }
 
     void beginSheet(SavePanel& panel, Window& parent,
                     std::function<void(bool, std::vector<std::string>)> done) override {
-        FileDialog* dialog = build(panel, WindowAccess::widget(parent));
+        QFileDialog* dialog = build(panel, WindowAccess::widget(parent));
         dialog->setWindowModality(Qt::WindowModal);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         whenDialogFinishes(dialog, [dialog, done = std::move(done)](int result) {
             const bool accepted = result == QDialog::Accepted;
-            return [done, accepted, files = dialog->chosenFiles()] {
+            return [done, accepted, files = fromQt(dialog->selectedFiles())] {
                 if (done) done(accepted, files);
             };
         });
@@ -36,8 +41,8 @@ public:
     }
 
 private:
-    static FileDialog* build(SavePanel& panel, QWidget* parent) {
-        auto* dialog = new FileDialog(parent);
+    static QFileDialog* build(SavePanel& panel, QWidget* parent) {
+        auto* dialog = new QFileDialog(parent);
         // The desktop's own chooser runs outside the program and cannot be driven or closed here.
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         // The dialog has no line for a message; it goes in the title bar with the title. Without
@@ -65,7 +70,6 @@ private:
             } else {
                 dialog->setFileMode(open->allowsMultipleSelection() ? QFileDialog::ExistingFiles
                                                                     : QFileDialog::ExistingFile);
-                dialog->listFilesOfAnyName(panel);
             }
         } else {
             dialog->setAcceptMode(QFileDialog::AcceptSave);

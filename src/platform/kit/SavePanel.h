@@ -63,11 +63,10 @@ public:
     // Checks what a presenter answered and keeps what may be chosen; returns the response. The
     // folder of an accepted choice is kept for the next panel of the same identifier.
     ModalResponse acceptChoice(bool ok, const std::vector<std::string>& chosen);
-    // Whether a file of this name is of an allowed type (any is, when no type is set).
-    bool hasAllowedType(const std::string& path) const;
 
 protected:
     virtual std::vector<std::string> filterChoice(const std::vector<std::string>& chosen) const;
+    bool hasAllowedType(const std::string& path) const;
 
 private:
     void rememberFolderOfChoice() const;

@@ -5,20 +5,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <functional>
 
 #include "KitDialogAnswers.h"
@@ -276,67 +271,6 @@ TEST(KitRealPresenters, AnOpenPanelAnswersTheChosenFile) {
 
     kittest::answerWhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_EQ(panel->runModal(), ModalResponseCancel);
-}
-
-// A Latin-1 desktop's names are bytes that are not UTF-8, which Qt's own listing passes over. The
-// panel lists such a file readably among the others and answers its bytes, however it is chosen.
-TEST(KitRealPresenters, AnOpenPanelListsAndAnswersAFileWhoseNameIsNotUTF8) {
-    const std::string folder = vantrel::testing::makeTempFolder("latin1");
-    const std::string song = vantrel::testing::writeFile(folder + "/M\xfcller \xd6l.mp4", "x");
-    const std::string plain = vantrel::testing::writeFile(folder + "/plain.mp4", "x");
-    vantrel::testing::writeFile(folder + "/Fr\xfchling.txt", "x");  // of a type the panel does not take
-    // Shown with replacement characters for the bytes that are not text.
-    const std::string shownSong = "M\uFFFDller \uFFFDl.mp4";
-    const struct {
-        const char* how;
-        std::function<void(QFileDialog*, QAbstractItemView*, QRect)> choose;
-        std::vector<std::string> answer;
-    } cases[] = {
-        {"Open with a file of the folder's other names also chosen",
-         [](QFileDialog* dialog, QAbstractItemView* view, QRect) {
-             const QModelIndex root = view->rootIndex();
-             for (int row = 0; row < view->model()->rowCount(root); ++row)
-                 if (view->model()->index(row, 0, root).data().toString() == "plain.mp4")
-                     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                                       view->visualRect(view->model()->index(row, 0, root)).center());
-             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
-         },
-         {song, plain}},
-        {"a double click",
-         [](QFileDialog*, QAbstractItemView* view, QRect place) {
-             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place.center());
-         },
-         {song}},
-        {"the Return key",
-         [](QFileDialog*, QAbstractItemView* view, QRect) { QTest::keyClick(view, Qt::Key_Return); },
-         {song}},
-    };
-    for (const auto& c : cases) {
-        auto panel = OpenPanel::openPanel();
-        panel->setDirectory(folder);
-        panel->setAllowedFileTypes({"mp4"});
-        panel->setAllowsMultipleSelection(true);
-        std::vector<std::string> listed;
-        kittest::answerWhenShown<QFileDialog>([&](QFileDialog* dialog) {
-            auto* view = dialog->findChild<QListView*>("listView");
-            const QModelIndex root = view->rootIndex();
-            RunLoop::main().runUntil([&] { return view->model()->rowCount(root) >= 2; }, 10);
-            for (int row = 0; row < view->model()->rowCount(root); ++row) {
-                const QModelIndex item = view->model()->index(row, 0, root);
-                listed.push_back(item.data().toString().toStdString());
-                if (listed.back() != shownSong) continue;
-                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-                c.choose(dialog, view, view->visualRect(item));
-            }
-            if (dialog->isVisible()) dialog->reject();  // nothing was taken
-        });
-        EXPECT_EQ(panel->runModal(), ModalResponseOK) << c.how;
-        std::sort(listed.begin(), listed.end());
-        EXPECT_EQ(listed, (std::vector<std::string>{shownSong, "plain.mp4"})) << c.how;
-        std::vector<std::string> answer = panel->paths();
-        std::sort(answer.begin(), answer.end());
-        EXPECT_EQ(answer, c.answer) << c.how;
-    }
 }
 
 TEST(KitRealPresenters, AModalWindowRunsUntilStopped) {
