@@ -92,8 +92,6 @@ MediaFacts mediaFactsOf(const std::string& path) {
     picture.pixelFormat = field("pix_fmt");
     picture.level = std::atoi(field("level").c_str());
     picture.framesPerSecond = ratio(field("avg_frame_rate"));
-    picture.baseRate = ratio(field("r_frame_rate"));
-    picture.frames = std::atoi(field("nb_frames").c_str());
     facts.picture = picture;
     return facts;
 }

@@ -19,8 +19,6 @@ struct PictureFacts {
     std::string pixelFormat;
     int level = 0;               // H.264's number: 30 for 3.0
     double framesPerSecond = 0;  // on average
-    double baseRate = 0;         // FFmpeg's steady rate that every frame's time fits
-    int frames = 0;              // 0 when the container does not count them
 
     // Width over height as shown: sample aspect applied, then turned.
     double displayAspect() const;
