@@ -206,7 +206,13 @@ int mediaInfo(const char* path, DNAVMediaInfo* record) {
     return readMediaInfo(path, record);
 }
 
-const DNDAZuruzivInterface kInterface = {begin, run, end, stop, status, setLogCallback, mediaInfo};
+int measuredMediaInfo(const char* path, DNAVMediaInfo* record) {
+    routeLibraryMessages(logLine);
+    return measureMediaInfo(path, record);
+}
+
+const DNDAZuruzivInterface kInterface = {
+    begin, run, end, stop, status, setLogCallback, mediaInfo, measuredMediaInfo};
 
 }  // namespace
 }  // namespace dazuruziv

@@ -142,20 +142,20 @@ struct PacketSpan {
     }
 };
 
-// A raw stream's container records no length, and the demuxer makes one up from the bitrate of
-// the first packets it read, which a sound with quiet and loud parts makes seconds wrong: its
-// length is measured by reading its packets to the end (cheap next to decoding them). Each
-// stream's length in milliseconds; all 0, unknown, when the reading stopped short of the end (the
-// deadline, a read error).
-std::vector<std::int32_t> measuredMilliseconds(AVFormatContext* context, ReadingLimits& limits) {
+// Reads every packet to the end (cheap next to decoding them): where each stream's packets run.
+// Empty when the reading stopped short of the end (the deadline, a read error).
+std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limits) {
     std::vector<PacketSpan> spans(context->nb_streams);
     AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr) return std::vector<std::int32_t>(context->nb_streams, 0);
+    if (packet == nullptr) return {};
     int result = 0;
     while ((result = av_read_frame(context, packet)) >= 0) {
         // A demuxer may add a stream on the way.
         if (spans.size() < context->nb_streams) spans.resize(context->nb_streams);
-        if (static_cast<unsigned>(packet->stream_index) < spans.size()) spans[packet->stream_index].add(*packet);
+        // Packets the container marks to be dropped (an edit list's lead-in) are not played.
+        if (static_cast<unsigned>(packet->stream_index) < spans.size() &&
+            !(packet->flags & AV_PKT_FLAG_DISCARD))
+            spans[packet->stream_index].add(*packet);
         av_packet_unref(packet);
         if (pastDeadline(&limits)) {
             result = AVERROR_EXIT;
@@ -163,12 +163,57 @@ std::vector<std::int32_t> measuredMilliseconds(AVFormatContext* context, Reading
         }
     }
     av_packet_free(&packet);
-    std::vector<std::int32_t> milliseconds(spans.size(), 0);
-    if (result != AVERROR_EOF) return milliseconds;
+    if (result != AVERROR_EOF) return {};
+    spans.resize(context->nb_streams);
+    return spans;
+}
+
+// What the record says of one stream: its length in milliseconds and how long after the file's
+// start it starts, in microseconds; 0 each when unknown.
+struct StreamFacts {
+    std::int32_t milliseconds = 0;
+    std::int32_t startMicroseconds = 0;
+};
+
+// A raw stream's container records no length, and the demuxer makes one up from the bitrate of
+// the first packets it read, which a sound with quiet and loud parts makes seconds wrong: its
+// length is measured by reading its packets to the end. All unknown when the reading stopped
+// short.
+std::vector<StreamFacts> measuredLengths(AVFormatContext* context, ReadingLimits& limits) {
+    const std::vector<PacketSpan> spans = readSpans(context, limits);
+    std::vector<StreamFacts> facts(context->nb_streams);
     for (std::size_t i = 0; i < spans.size(); ++i)
-        milliseconds[i] = clampedMilliseconds(
+        facts[i].milliseconds = clampedMilliseconds(
             av_rescale_q(spans[i].length(), context->streams[i]->time_base, AVRational{1, 1000}));
-    return milliseconds;
+    return facts;
+}
+
+// Each stream's span and place as the packets give them, and the file's length from the start of
+// its earliest stream to the end of its latest (0 when unknown): what a written file really holds.
+std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& limits,
+                                       std::int64_t* fileMicroseconds) {
+    *fileMicroseconds = 0;
+    const std::vector<PacketSpan> spans = readSpans(context, limits);
+    std::vector<StreamFacts> facts(context->nb_streams);
+    if (spans.empty()) return facts;
+    std::vector<std::int64_t> firsts(spans.size(), AV_NOPTS_VALUE);
+    std::int64_t earliest = INT64_MAX, latest = INT64_MIN;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        const AVRational base = context->streams[i]->time_base;
+        facts[i].milliseconds =
+            clampedMilliseconds(av_rescale_q(spans[i].length(), base, AVRational{1, 1000}));
+        if (spans[i].first == AV_NOPTS_VALUE || spans[i].end <= spans[i].first) continue;
+        firsts[i] = av_rescale_q(spans[i].first, base, AV_TIME_BASE_Q);
+        earliest = std::min(earliest, firsts[i]);
+        latest = std::max(latest, firsts[i] + av_rescale_q(spans[i].length(), base, AV_TIME_BASE_Q));
+    }
+    if (earliest == INT64_MAX) return facts;
+    *fileMicroseconds = latest - earliest;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (firsts[i] != AV_NOPTS_VALUE)
+            facts[i].startMicroseconds =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(firsts[i] - earliest, 0, INT32_MAX));
+    return facts;
 }
 
 // How long after the file's start the stream starts, in microseconds, within 0..INT32_MAX; 0 when
@@ -181,6 +226,15 @@ std::int32_t startMicroseconds(const AVFormatContext* context, const AVStream* s
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, INT32_MAX));
 }
 
+// What the container tells of each stream.
+std::vector<StreamFacts> containerFacts(const AVFormatContext* context) {
+    std::vector<StreamFacts> facts(context->nb_streams);
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        facts[i] = {streamMilliseconds(context, context->streams[i]),
+                    startMicroseconds(context, context->streams[i])};
+    return facts;
+}
+
 // A raw sound stream (ADTS, MP3 without a header, AC3) varies its packets with the sound. The
 // frames of a raw picture the converter writes (DV) are all of one size, so that the bitrate gives
 // its length exactly, and such a file runs to gigabytes: it is not read through.
@@ -188,30 +242,32 @@ bool isSoundOnly(const AVFormatContext* context) {
     bool sound = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
             return false;
         sound = sound || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
     }
     return sound;
 }
 
-// The measured lengths where there are some, else each stream's own.
-void countStreams(const AVFormatContext* context, const std::vector<std::int32_t>* measured,
+void countStreams(const AVFormatContext* context, const std::vector<StreamFacts>& facts,
                   DNAVMediaInfo* record) {
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
+    for (unsigned i = 0; i < context->nb_streams && i < facts.size(); ++i) {
         const AVStream* stream = context->streams[i];
-        const auto length = [&] { return measured ? (*measured)[i] : streamMilliseconds(context, stream); };
         switch (stream->codecpar->codec_type) {
             case AVMEDIA_TYPE_VIDEO:
                 // Cover art is a picture, not a video stream, for the file's other readers too.
                 if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) break;
                 if (record->videoStreams++ == 0) {
-                    record->videoDurationMilliseconds = length();
-                    record->videoStartMicroseconds = startMicroseconds(context, stream);
+                    record->videoDurationMilliseconds = facts[i].milliseconds;
+                    record->videoStartMicroseconds = facts[i].startMicroseconds;
                 }
                 break;
             case AVMEDIA_TYPE_AUDIO:
-                if (record->audioStreams++ == 0) record->audioDurationMilliseconds = length();
+                if (record->audioStreams++ == 0) {
+                    record->audioDurationMilliseconds = facts[i].milliseconds;
+                    record->audioStartMicroseconds = facts[i].startMicroseconds;
+                }
                 break;
             case AVMEDIA_TYPE_SUBTITLE:
                 ++record->subtitleStreams;
@@ -230,7 +286,9 @@ void routeLibraryMessages(void (*sink)(std::string_view line)) {
     std::call_once(installed, [] { av_log_set_callback(forwardLibraryMessage); });
 }
 
-int readMediaInfo(const char* path, DNAVMediaInfo* record) {
+namespace {
+
+int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
     if (path == nullptr || record == nullptr) return DNDAZuruzivMediaInfoBadArguments;
     std::memset(record, 0, sizeof *record);
     if (!isRegularFile(path)) return DNDAZuruzivMediaInfoNotAFile;
@@ -251,23 +309,25 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int result = avformat_open_input(&context, url.c_str(), nullptr, &options);  // frees context on failure
     av_dict_free(&options);
-    if (result < 0) return result;
-    result = avformat_find_stream_info(context, nullptr);
-    if (result >= 0 && pastDeadline(&limits)) result = AVERROR_EXIT;
-    if (result < 0) {
-        avformat_close_input(&context);
-        return result;
+    if (result >= 0) {
+        result = avformat_find_stream_info(context, nullptr);
+        if (result >= 0 && pastDeadline(&limits)) result = AVERROR_EXIT;
+        if (result < 0) avformat_close_input(&context);
     }
+    // Out of time, the file is neither known good nor known broken.
+    if (result < 0) return pastDeadline(&limits) ? DNDAZuruzivMediaInfoTimedOut : result;
 
-    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context)) {
-        std::vector<std::int32_t> measured = measuredMilliseconds(context, limits);
-        measured.resize(context->nb_streams, 0);
-        countStreams(context, &measured, record);
+    if (readThrough) {
+        countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds), record);
+    } else if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context)) {
+        const std::vector<StreamFacts> measured = measuredLengths(context, limits);
+        countStreams(context, measured, record);
         // The file lasts its longest stream.
-        const std::int32_t longest = measured.empty() ? 0 : *std::max_element(measured.begin(), measured.end());
-        record->durationMicroseconds = static_cast<std::int64_t>(longest) * 1000;
+        for (const StreamFacts& stream : measured)
+            record->durationMicroseconds = std::max<std::int64_t>(
+                record->durationMicroseconds, static_cast<std::int64_t>(stream.milliseconds) * 1000);
     } else {
-        countStreams(context, nullptr, record);
+        countStreams(context, containerFacts(context), record);
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
             record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
     }
@@ -276,6 +336,16 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record) {
     record->probeScore = context->probe_score;
     avformat_close_input(&context);
     return DNDAZuruzivMediaInfoSucceeded;
+}
+
+}  // namespace
+
+int readMediaInfo(const char* path, DNAVMediaInfo* record) {
+    return readMediaInfo(path, record, false);
+}
+
+int measureMediaInfo(const char* path, DNAVMediaInfo* record) {
+    return readMediaInfo(path, record, true);
 }
 
 }  // namespace dazuruziv

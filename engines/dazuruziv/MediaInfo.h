@@ -16,5 +16,7 @@ void routeLibraryMessages(void (*sink)(std::string_view line));
 // Fills the record about the file at path; 0 on success, else a DNDAZuruzivMediaInfoResult or
 // the demuxer's (negative) error code, and the record is left cleared.
 int readMediaInfo(const char* path, DNAVMediaInfo* record);
+// The same with what the file really holds, its packets read to the end (measuredMediaInfo).
+int measureMediaInfo(const char* path, DNAVMediaInfo* record);
 
 }  // namespace dazuruziv

@@ -26,7 +26,10 @@ typedef struct DNAVMediaInfo {
     /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
      * any bytes at 25 or below. */
     int32_t probeScore;
-    uint8_t reserved[948];
+    uint8_t reserved[944];
+    /* How long after the file's start the first audio stream starts, in microseconds, as
+     * videoStartMicroseconds below for the picture. */
+    int32_t audioStartMicroseconds;
     /* How long after the file's start (the first timestamp of its earliest stream, which the
      * converter counts from) the first video stream starts, in microseconds: the time the sound
      * plays before the picture's first frame shows. 0 when they start together or it is unknown. */
@@ -67,6 +70,13 @@ typedef struct DNDAZuruzivInterface {
     void (*setLogCallback)(DNDAZuruzivLogCallback callback);
     /* Fills the record about the file at path; 0 on success. */
     int (*mediaInfo)(const char* path, DNAVMediaInfo* record);
+    /* Fills the record as mediaInfo does, but with what the file really holds, read from every
+     * packet to its end (no decoding): each stream's span from its first time to its last frame's
+     * end, where it starts after the file's start, and the file's length from the start of its
+     * earliest stream to the end of its latest. The lengths and starts are 0, unknown, when the
+     * reading does not reach the end within the reader's time limit. For checking a written file;
+     * a container's own figures may be guesses or end times. */
+    int (*measuredMediaInfo)(const char* path, DNAVMediaInfo* record);
 } DNDAZuruzivInterface;
 
 /* Failures of run that are not the converter's own exit status (which is positive). */
@@ -84,6 +94,9 @@ enum DNDAZuruzivMediaInfoResult {
     DNDAZuruzivMediaInfoSucceeded = 0,
     DNDAZuruzivMediaInfoBadArguments = -1,
     DNDAZuruzivMediaInfoNotAFile = -2,
+    /* The reader's time limit ran out before the file's streams were known: nothing is known of
+     * the file, neither that it is good nor that it is broken. */
+    DNDAZuruzivMediaInfoTimedOut = -3,
 };
 
 typedef const DNDAZuruzivInterface* (*DNGetDAZuruzivFunction)(void);
@@ -96,6 +109,7 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
               offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
               offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
@@ -105,7 +119,8 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
-                   offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
+                   offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
+              offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
                    offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
                    offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020,
                "media info layout");

@@ -62,14 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dazuruziv::routeLibraryMessages(nullptr);
     const std::string path = scratchFolder() + "/fuzz-media" + kSuffixes[data[0] % kSuffixCount];
     writeBytes(path, bytesOf(data + 1, size - 1));
-    DNAVMediaInfo record;
-    const auto started = std::chrono::steady_clock::now();
-    const int result = dazuruziv::readMediaInfo(path.c_str(), &record);
-    if (std::chrono::steady_clock::now() - started > kTimeLimit + std::chrono::seconds(4))
-        fail("the media information came long after its time limit");
-    if (result == 0 &&
-        (record.videoStreams < 0 || record.audioStreams < 0 || record.durationMicroseconds < 0))
-        fail("impossible media facts");
+    // The facts the container tells, and those its packets give read to the end.
+    for (auto read : {dazuruziv::readMediaInfo, dazuruziv::measureMediaInfo}) {
+        DNAVMediaInfo record;
+        const auto started = std::chrono::steady_clock::now();
+        const int result = read(path.c_str(), &record);
+        if (std::chrono::steady_clock::now() - started > kTimeLimit + std::chrono::seconds(4))
+            fail("the media information came long after its time limit");
+        if (result == 0 &&
+            (record.videoStreams < 0 || record.audioStreams < 0 || record.durationMicroseconds < 0 ||
+             record.videoStartMicroseconds < 0 || record.audioStartMicroseconds < 0))
+            fail("impossible media facts");
+    }
     std::filesystem::remove(path);
     return 0;
 }

@@ -63,6 +63,9 @@ MediaFields fieldsOf(AVFormatContext* container, AVStream* stream) {
     fields["r_frame_rate"] = ratioText(stream->r_frame_rate, '/');
     fields["avg_frame_rate"] = ratioText(stream->avg_frame_rate, '/');
     fields["nb_frames"] = stream->nb_frames ? std::to_string(stream->nb_frames) : "N/A";
+    fields["duration"] = stream->duration == AV_NOPTS_VALUE
+                             ? "N/A"
+                             : printed("%f", stream->duration * av_q2d(stream->time_base));
     std::size_t size = 0;
     if (const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
         matrix && size >= 9 * sizeof(std::int32_t)) {

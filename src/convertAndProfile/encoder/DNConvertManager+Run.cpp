@@ -136,10 +136,10 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         noteFailure(DNFailureSourceUnreadable);
         return -1;
     }
-    DNOutputPromise promise = DNOutputPromiseOf(*file);
-    // A member of a group joined with sound may write its sound beside its output
-    // (DNJoinedSoundPath), for the join, whose output is held to the sound.
-    if (config_.joinSound) promise.audio = false;
+    // A member of a group joined with sound writes its sound beside its output (DNJoinedSoundPath),
+    // for the join, whose output is held to the sound.
+    const DNOutputPromise promise =
+        config_.joinSound ? DNJoinMemberPicturePromiseOf(*file) : DNOutputPromiseOf(*file);
     return runInPasses([&] { return _VideoZadodeded(file, titleIndex_, &promise); });
 }
 
@@ -246,7 +246,8 @@ std::int32_t ConvertJob::runOnEngine(DNArgvRecord& record, const std::string& su
         return -1;
     }
     const std::int32_t result = engine_->run(record);
-    if (result != 0) noteEngineFailure(engine_->outcomeOf(result), result, engine_->failureText(), subtitleFile);
+    if (result != 0)
+        noteEngineFailure(engine_->outcomeOf(result), result, engine_->failureText(), subtitleFile);
     return result;
 }
 

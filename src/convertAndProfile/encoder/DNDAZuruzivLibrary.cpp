@@ -10,7 +10,7 @@ namespace {
 
 bool hasEveryEntryPoint(const DNDAZuruzivInterface& engine) {
     return engine.begin && engine.run && engine.end && engine.stop && engine.status &&
-           engine.setLogCallback && engine.mediaInfo;
+           engine.setLogCallback && engine.mediaInfo && engine.measuredMediaInfo;
 }
 
 }  // namespace

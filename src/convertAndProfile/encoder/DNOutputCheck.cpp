@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -14,42 +16,130 @@
 
 namespace {
 
-double pictureSeconds(const DNFileNode& file) {
-    const auto track = file.selectedVideoTrack();
-    return track ? track->duration() : 0;
+// What a file really holds, as the engine measures it from its packets: seconds from the start of
+// its earliest stream; 0 where a length is unknown.
+struct MeasuredMedia {
+    std::int32_t videoStreams = 0;
+    std::int32_t audioStreams = 0;
+    double seconds = 0;
+    double pictureStart = 0;
+    double pictureSeconds = 0;
+    double soundStart = 0;
+    double soundSeconds = 0;
+
+    double pictureEnd() const { return pictureSeconds > 0 ? pictureStart + pictureSeconds : 0; }
+    double soundEnd() const { return soundSeconds > 0 ? soundStart + soundSeconds : 0; }
+};
+
+enum class Reading { Measured, Unreadable, OutOfTime, NoEngine };
+
+Reading measure(const std::string& path, MeasuredMedia* media) {
+    const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
+    if (engine == nullptr) return Reading::NoEngine;
+    DNAVMediaInfo record{};
+    const int result = engine->measuredMediaInfo(path.c_str(), &record);
+    if (result == DNDAZuruzivMediaInfoTimedOut) return Reading::OutOfTime;
+    if (result != 0) return Reading::Unreadable;
+    media->videoStreams = record.videoStreams;
+    media->audioStreams = record.audioStreams;
+    media->seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
+    media->pictureStart = record.videoStartMicroseconds / 1e6;
+    media->pictureSeconds = record.videoDurationMilliseconds / 1000.0;
+    media->soundStart = record.audioStartMicroseconds / 1e6;
+    media->soundSeconds = record.audioDurationMilliseconds / 1000.0;
+    return Reading::Measured;
 }
 
-// The streams a file of the profile holds; the length is the file's whole length.
-DNOutputPromise wholePromiseOf(const DNFileNode& file, const DNProfile& profile) {
-    DNOutputPromise promise;
-    promise.video = profile.videoCodec() != nullptr;
-    const auto sound = profile.audioCodec() ? file.selectedAudioTrack() : nullptr;
-    promise.audio = sound != nullptr;
-    const double soundSeconds = sound ? sound->duration() : 0;
-    // A file runs as long as its longest stream; a sound-only output as long as the sound.
-    promise.seconds =
-        !promise.video && soundSeconds > 0 ? soundSeconds : std::max(pictureSeconds(file), soundSeconds);
-    // The inspection gives the sound's length in whole seconds, the fraction cut off; a sound
-    // whose length it did not learn is not held to the picture's.
-    if (promise.video && promise.audio)
-        promise.streamGap =
-            soundSeconds > 0 ? std::fabs(soundSeconds - pictureSeconds(file)) + 1.0 : promise.seconds;
-    return promise;
+// The chosen streams of a source, measured as its outputs are; unknown (0) where the engine cannot
+// measure it in time: the inspection keeps the sound's length in whole seconds only, and a
+// picture's length with or without the time before it, as the container tells it.
+struct SourceStreams {
+    double pictureEnd = 0;
+    double soundStart = 0;
+    double soundSeconds = 0;
+    // A frame of the picture, 0 without one.
+    double frameSeconds = 0;
+
+    double soundEnd() const { return soundSeconds > 0 ? soundStart + soundSeconds : 0; }
+};
+
+SourceStreams sourceStreamsOf(const DNFileNode& file) {
+    SourceStreams streams;
+    const auto picture = file.selectedVideoTrack();
+    if (picture && picture->steadyFps() > 0) streams.frameSeconds = 1.0 / picture->steadyFps();
+    MeasuredMedia media;
+    if (measure(file.path(), &media) != Reading::Measured) return streams;
+    if (picture) streams.pictureEnd = media.pictureEnd();
+    // The engine measures the file's first sound track.
+    const auto sound = file.selectedAudioTrack();
+    if (sound && !file.audioTracks().empty() && file.audioTracks().front() == sound) {
+        streams.soundStart = media.soundStart;
+        streams.soundSeconds = media.soundSeconds;
+    }
+    return streams;
+}
+
+// What the builders keep of the source: the trim's span, placed by the inspection's length of the
+// picture as the builders place it; the whole file without a trim.
+struct KeptSpan {
+    double start = 0;
+    double seconds = 0;  // 0 for the whole file
+};
+
+KeptSpan keptSpanOf(const DNFileNode& file) {
+    const auto picture = file.selectedVideoTrack();
+    const double pictureSeconds = picture ? picture->duration() : 0;
+    const auto& setting = file.setting();
+    const auto span = setting && pictureSeconds > 0 ? setting->trimSpan(pictureSeconds) : std::nullopt;
+    if (!span) return {};
+    return {span->startMilliseconds / 1000.0, span->lengthMilliseconds / 1000.0};
+}
+
+// How much of [from, to) of the source the kept span holds; 0 when nothing or unknown.
+double keptOf(const KeptSpan& kept, double from, double to) {
+    if (to <= from) return 0;
+    const double end = kept.seconds > 0 ? std::min(to, kept.start + kept.seconds) : to;
+    return std::max(0.0, end - std::max(from, kept.start));
+}
+
+// A picture's output: from the file's start (or the trim's) to the end of its last stream.
+double pictureOutputSeconds(const KeptSpan& kept, double end) {
+    return end > 0 ? keptOf(kept, 0, end) : 0;
 }
 
 }  // namespace
 
 DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
     if (!file.profile()) return {};
-    DNOutputPromise promise = wholePromiseOf(file, *file.profile());
-    // The builders place the trim by the picture's length, and leave it out without one.
-    const double picture = pictureSeconds(file);
-    const auto& setting = file.setting();
-    if (const auto span = setting && picture > 0 ? setting->trimSpan(picture) : std::nullopt) {
-        const double start = span->startMilliseconds / 1000.0;
-        const double length = span->lengthMilliseconds / 1000.0;
-        promise.seconds = std::max(0.0, std::min(length, promise.seconds - start));
+    const DNProfile& profile = *file.profile();
+    DNOutputPromise promise;
+    promise.video = profile.videoCodec() != nullptr;
+    promise.audio = profile.audioCodec() && file.selectedAudioTrack();
+    const SourceStreams source = sourceStreamsOf(file);
+    const KeptSpan kept = keptSpanOf(file);
+    if (!promise.video) {
+        promise.seconds = keptOf(kept, source.soundStart, source.soundEnd());
+        return promise;
     }
+    if (!promise.audio) {
+        promise.seconds = pictureOutputSeconds(kept, source.pictureEnd);
+        return promise;
+    }
+    // Both lengths known, or none held.
+    if (source.soundSeconds <= 0 || source.pictureEnd <= 0) {
+        promise.streamGap = std::numeric_limits<double>::infinity();
+        return promise;
+    }
+    promise.seconds = pictureOutputSeconds(kept, std::max(source.pictureEnd, source.soundEnd()));
+    // A rate the output rounds the picture to may move its end by a frame or two.
+    promise.streamGap = std::fabs(source.pictureEnd - source.soundEnd()) + 2 * source.frameSeconds;
+    return promise;
+}
+
+DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member) {
+    DNOutputPromise promise;
+    promise.video = member.profile() && member.profile()->videoCodec() != nullptr;
+    promise.seconds = pictureOutputSeconds(keptSpanOf(member), sourceStreamsOf(member).pictureEnd);
     return promise;
 }
 
@@ -57,37 +147,46 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
                                         const std::vector<std::shared_ptr<DNFileNode>>& members) {
     DNOutputPromise joined;
     joined.video = profile.videoCodec() != nullptr;
+    bool known = true;
     for (const auto& member : members) {
-        const DNOutputPromise part = wholePromiseOf(*member, profile);
-        joined.audio = joined.audio || part.audio;
+        const SourceStreams source = sourceStreamsOf(*member);
+        const bool sound = profile.audioCodec() && member->selectedAudioTrack();
+        joined.audio = joined.audio || sound;
         // Each member's sound, or silence, lasts its picture; a member without a picture its sound.
-        const double seconds = joined.video && pictureSeconds(*member) > 0 ? pictureSeconds(*member) : part.seconds;
+        const double seconds = joined.video ? source.pictureEnd : sound ? source.soundSeconds : 0;
+        known = known && seconds > 0;
         joined.seconds += seconds;
     }
+    // One member of unknown length leaves the join's unknown.
+    if (!known) joined.seconds = 0;
     return joined;
 }
 
 DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise) {
-    const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
-    if (engine == nullptr) return {DNFailureEngineMissing, {}};
-    DNAVMediaInfo record{};
-    if (engine->mediaInfo(path.c_str(), &record) != 0 || record.videoStreams + record.audioStreams == 0)
-        return {DNFailureOutputUnreadable, {}};
-    if (promise.video && record.videoStreams == 0) return {DNFailureOutputNoPicture, {}};
-    if (promise.audio && record.audioStreams == 0) return {DNFailureOutputNoSound, {}};
-    // A file whose length is unknown cannot be held to one: its container does not tell it, or a
-    // raw stream could not be read to its end in time (the engine never gives a length guessed
-    // from the bitrate).
-    if (promise.seconds > 0 && record.durationMicroseconds > 0) {
-        const double seconds = static_cast<double>(record.durationMicroseconds) / 1e6;
-        if (seconds < promise.seconds - DNOutputLengthTolerance ||
-            seconds > promise.seconds + DNOutputLengthTolerance)
-            return {DNFailureOutputLength, fmt::format("{:.1f}", seconds)};
+    MeasuredMedia output;
+    switch (measure(path, &output)) {
+        case Reading::NoEngine:
+            return {DNFailureEngineMissing, {}};
+        case Reading::Unreadable:
+            return {DNFailureOutputUnreadable, {}};
+        case Reading::OutOfTime:
+            DNLog("The output %s could not be read in the time given; it is kept unchecked.", path.c_str());
+            return {};
+        case Reading::Measured:
+            break;
     }
-    // The container lasts its longest stream: a picture squeezed or cut short beside its sound
-    // (or the other way round) shows only in the streams' own lengths.
-    const double picture = record.videoDurationMilliseconds / 1000.0;
-    const double sound = record.audioDurationMilliseconds / 1000.0;
+    if (output.videoStreams + output.audioStreams == 0) return {DNFailureOutputUnreadable, {}};
+    if (promise.video && output.videoStreams == 0) return {DNFailureOutputNoPicture, {}};
+    if (promise.audio && output.audioStreams == 0) return {DNFailureOutputNoSound, {}};
+    // A file whose length is unknown cannot be held to one: the reading did not reach its end in
+    // time.
+    if (promise.seconds > 0 && output.seconds > 0 &&
+        std::fabs(output.seconds - promise.seconds) > DNOutputLengthTolerance)
+        return {DNFailureOutputLength, fmt::format("{:.1f}", output.seconds)};
+    // The file lasts its longest stream: a picture squeezed or cut short beside its sound (or the
+    // other way round) shows only in where each ends.
+    const double picture = output.pictureEnd();
+    const double sound = output.soundEnd();
     if (promise.video && promise.audio && picture > 0 && sound > 0 &&
         std::fabs(picture - sound) > promise.streamGap + DNOutputStreamTolerance) {
         // The one further from the promised length is the one that strays.

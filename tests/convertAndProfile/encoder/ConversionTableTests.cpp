@@ -55,7 +55,14 @@ const Fixture kFixtures[] = {
 constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
 // Sound that varies as people's does, with quiet and loud parts, which makes the length a raw
 // stream's reader guesses from the bitrate of the first packets seconds off.
-const Fixture kVaryingSound[] = {{"speech-8s.mp4", true}, {"swell-8s.mp4", true}, {"quiet-start-8s.mp4", true}};
+const Fixture kVaryingSound[] = {
+    {"speech-8s.mp4", true}, {"swell-8s.mp4", true}, {"quiet-start-8s.mp4", true}};
+// Lengths a check holding files to figures other than their own gets wrong: 3.98 s (whole
+// seconds would give 3), a sound starting 1.5 s after its picture (the empty lead is no sound),
+// and one frame a second (an encoder's delay starts the picture two seconds after zero).
+constexpr Fixture kFractionOfASecond{"fraction-3.98s.mp4", true};
+constexpr Fixture kLateSound{"sound-late-1.5s.mp4", true};
+constexpr Fixture kOneFrameASecond{"one-frame-a-second.mp4", true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -132,10 +139,12 @@ const Fixture& fixtureNamed(std::string_view name) {
 // Every sound-only profile of the shipped catalogue, read when the rows are listed.
 std::vector<Target> soundOnlyTargets() {
     std::vector<Target> targets;
-    const std::string folder = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
+    const std::string folder =
+        std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
     for (const std::string& name : catalogueFileProfileNames()) {
         const auto profile = DNProfile::parserFromContentOfFile(folder + name + ".plist");
-        if (profile && NXProfileWritesSoundOnly(*profile)) targets.push_back({name, profile->GlobalID(), "", 0});
+        if (profile && NXProfileWritesSoundOnly(*profile))
+            targets.push_back({name, profile->GlobalID(), "", 0});
     }
     return targets;
 }
@@ -163,6 +172,14 @@ std::vector<Row> tableRows() {
         for (const Target& target : soundOnly) rows.push_back({fixture, target, std::nullopt});
         for (const Target& target : kRawPictureTargets) rows.push_back({fixture, target, std::nullopt});
     }
+    // Every sound-only output of a length with a fraction, whole and trimmed to its end, and of a
+    // sound that starts after its picture.
+    for (const Target& target : soundOnly) {
+        rows.push_back({kFractionOfASecond, target, std::nullopt});
+        rows.push_back({kFractionOfASecond, target, Trim{0.99, 2.99}});
+        rows.push_back({kLateSound, target, std::nullopt});
+    }
+    for (const Target& target : kTargets) rows.push_back({kOneFrameASecond, target, std::nullopt});
     return rows;
 }
 
@@ -228,9 +245,11 @@ void expectTrimmedFrames(const Trim& trim, const DecodedFile& decoded) {
     EXPECT_NEAR(numbers.back(), (trim.start + trim.length) * kCounterRate - 1, 1) << "the last frame";
 }
 
-// The source's length or its trim's.
-double expectedSeconds(const Row& row, const MediaFacts& source) {
-    return row.trim ? row.trim->length : source.seconds;
+// The source's length or its trim's; a sound-only output's, its sound's, which may start after
+// its picture.
+double expectedSeconds(const Row& row, const MediaFacts& source, bool soundOnly) {
+    if (row.trim) return row.trim->length;
+    return soundOnly && source.soundSeconds > 0 ? source.soundSeconds : source.seconds;
 }
 
 // The facts of a fixture, read once a process: rows of one fixture share a process.
@@ -290,12 +309,13 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
 
     const MediaFacts after = mediaFactsOf(output);
     const bool picture = after.picture && !soundOnly;
-    const DecodedFile decoded = decodedToTheEnd(
-        output, !picture ? DecodeAlso::Nothing : row.trim ? DecodeAlso::FirstAndShrunkFrames : DecodeAlso::FirstFrame);
+    const DecodedFile decoded = decodedToTheEnd(output, !picture   ? DecodeAlso::Nothing
+                                                        : row.trim ? DecodeAlso::FirstAndShrunkFrames
+                                                                   : DecodeAlso::FirstFrame);
     EXPECT_EQ(decoded.complaints, "");
     EXPECT_EQ(after.sound, before.sound) << "the source's sound, and no more";
     EXPECT_EQ(after.picture.has_value(), !soundOnly);
-    EXPECT_NEAR(decoded.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
+    EXPECT_NEAR(decoded.seconds, expectedSeconds(row, before, soundOnly), soundOnly && row.trim ? 0.1 : 1.0);
     if (picture) {
         expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
         if (row.trim) expectTrimmedFrames(*row.trim, decoded);

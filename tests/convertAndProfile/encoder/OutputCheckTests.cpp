@@ -29,6 +29,18 @@ std::string preparedCopy(const std::string& mediaName) {
 
 constexpr DNOutputPromise kThreeSecondMovie{true, true, 3.0};
 
+// A list of segments that never ends, whose one segment holds a single picture: too little to know
+// its streams by, so that the reader waits for more until its time runs out.
+std::string livePlaylistOfOneFrame() {
+    const std::string folder = vantrel::testing::makeTempFolder("live");
+    dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                       "testsrc=size=160x120:rate=25:duration=0.04", "-c:v", "mpeg2video",
+                                       "-f", "mpegts", folder + "/frame.ts"});
+    return vantrel::testing::writeFile(
+        folder + "/live.m3u8",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1.0,\nframe.ts\n");
+}
+
 }  // namespace
 
 TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasThereBefore) {
@@ -71,6 +83,16 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          {false, true, 11.0},
          false,
          {DNFailureOutputLength, "8.0"}},
+        // Flash video holds no time before zero: the encoder's delay starts the picture two frames
+        // late, and the file's own length is where it ends, 6 s.
+        {"one frame a second", preparedCopy("one-frame-a-second.flv"), {true, true, 4.0}, false, {}},
+        {"one frame a second far too short",
+         preparedCopy("one-frame-a-second.flv"),
+         {true, true, 6.0},
+         false,
+         {DNFailureOutputLength, "4.0"}},
+        // The reader's time runs out before it knows the streams: the file is not known broken.
+        {"not read in time", livePlaylistOfOneFrame(), kThreeSecondMovie, false, {}},
         {"not media", notMedia, kThreeSecondMovie, false, {DNFailureOutputUnreadable, ""}},
         {"the user's own file",
          preparedCopy("clip-1s.mp4"),
@@ -78,11 +100,13 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          true,
          {DNFailureOutputLength, "1.0"}},
     };
+    ::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
         EXPECT_EQ(DNSettleConvertedOutput(test.path, test.promise, test.existedBefore), test.failure);
         EXPECT_EQ(FileManager::fileExists(test.path), test.failure.empty() || test.existedBefore);
     }
+    ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
 
 TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
@@ -126,6 +150,30 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
         {"varying rate with sound",
          DNOutputPromiseOf(*fileNodeOf("variable-rate.mp4", mp4, "vfr")),
          {true, true, 1.9}},
+        // Lengths as the engine measures them, fractions kept: not the whole seconds the inspection
+        // gives the sound, and not the empty lead before a sound that starts after its picture.
+        {"sound-only with a fraction",
+         DNOutputPromiseOf(*fileNodeOf("fraction-3.98s.mp4", catalogueProfile("MP3_profile"), "mp3")),
+         {false, true, 3.98}},
+        {"sound-only, starting after the picture",
+         DNOutputPromiseOf(*fileNodeOf("sound-late-1.5s.mp4", catalogueProfile("MP3_profile"), "mp3")),
+         {false, true, 1.52}},
+        {"movie whose sound starts after its picture",
+         DNOutputPromiseOf(*fileNodeOf("sound-late-1.5s.mp4", mp4, "late sound")),
+         {true, true, 3.0}},
+        // From the sound's start, the picture held over its lead.
+        {"movie whose picture starts after its sound",
+         DNOutputPromiseOf(*fileNodeOf("late-picture.mkv", mp4, "late picture")),
+         {true, true, 2.06}},
+        {"sound-only join with fractions",
+         DNJoinedOutputPromiseOf(*catalogueProfile("MP3_profile"),
+                                 {fileNodeOf("fraction-3.98s.mp4", mp4, "a"),
+                                  fileNodeOf("sound-outlasts-picture.mp4", mp4, "b")}),
+         {false, true, 5.48}},
+        // A member joined with sound writes its picture alone, its sound beside it.
+        {"member of a join whose sound outlasts its picture",
+         DNJoinMemberPicturePromiseOf(*fileNodeOf("sound-outlasts-picture.mp4", mp4, "member")),
+         {true, false, 1.0}},
         {"joined group at a varying rate",
          DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
                                         fileNodeOf("variable-rate-silent.mp4", mp4, "b")}),
@@ -200,6 +248,9 @@ TEST(OutputCheck, ItemWhoseConverterWroteABrokenFileFailsWithTheReasonAndLeavesN
     const std::string squeezed = vantrel::testing::makeTempFolder("squeezed") + "/squeezed.mp4";
     dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", varying, "-filter:v",
                                        "setpts=N/(60*TB)", "-c:a", "copy", squeezed});
+    const std::string pictureEndingEarly = vantrel::testing::makeTempFolder("early") + "/early.mp4";
+    dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", media("clip.mp4"),
+                                       "-filter:v", "trim=end=2.7", "-c:a", "copy", pictureEndingEarly});
     auto phone = describedNode(varying, 2.95f, profile);
     phone->selectedVideoTrack()->setFps(26.1f);
     phone->selectedVideoTrack()->setHighestFps(62.5f);
@@ -226,6 +277,13 @@ TEST(OutputCheck, ItemWhoseConverterWroteABrokenFileFailsWithTheReasonAndLeavesN
          {DNFailureOutputLength, "1.0"}},
         // Safe mode leaves no picture shorter than its sound.
         {"a varying picture squeezed in safe mode", phone, squeezed, true, {DNFailureOutputLength, "1.3"}},
+        // Frames dropped from a picture renumbered at its rate: it ends well before its sound, where
+        // the source's did not.
+        {"a picture that ends before its sound",
+         describedNode(source, 3, profile),
+         pictureEndingEarly,
+         true,
+         {DNFailureOutputLength, "2.7"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

@@ -74,7 +74,10 @@ MediaFacts mediaFactsOf(const std::string& path) {
     const Fields* video = nullptr;
     for (const Fields& stream : sections.streams) {
         const std::string& type = stream.count("codec_type") ? stream.at("codec_type") : std::string();
-        if (type == "audio") facts.sound = true;
+        if (type == "audio" && !facts.sound) {
+            facts.sound = true;
+            if (stream.count("duration")) facts.soundSeconds = std::atof(stream.at("duration").c_str());
+        }
         if (type == "video" && !video) video = &stream;
     }
     if (!video) return facts;

@@ -28,6 +28,8 @@ struct MediaFacts {
     std::optional<PictureFacts> picture;
     bool sound = false;
     double seconds = 0;
+    // The first sound stream's own length, from its first sample; 0 without one.
+    double soundSeconds = 0;
 };
 
 MediaFacts mediaFactsOf(const std::string& path);
@@ -39,8 +41,8 @@ MediaFacts mediaFactsOf(const std::string& path);
 struct DecodedFile {
     std::string complaints;
     double seconds = 0;
-    std::string firstFrame;     // width x height bytes, not turned
-    std::string shrunkFrames;   // 8 x 8 bytes a frame, in order
+    std::string firstFrame;    // width x height bytes, not turned
+    std::string shrunkFrames;  // 8 x 8 bytes a frame, in order
 };
 enum class DecodeAlso { Nothing, FirstFrame, FirstAndShrunkFrames };
 DecodedFile decodedToTheEnd(const std::string& path, DecodeAlso also);

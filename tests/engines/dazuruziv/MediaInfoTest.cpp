@@ -71,6 +71,35 @@ TEST(DazuruzivMediaInfoTest, ARawStreamLastsAsLongAsItDecodes) {
     EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, decoded, 0.05);
 }
 
+// What a written file really holds, from its packets: a container's own length may be an end time
+// (Flash video, which holds no time before zero, starts a picture with an encoder's delay late),
+// and a stream may start after another.
+TEST(DazuruzivMediaInfoTest, MeasuresEachStreamFromItsFirstPacketToItsLastOnesEnd) {
+    struct Row {
+        std::string file;
+        double seconds, pictureStart, pictureSeconds, soundStart, soundSeconds;
+    };
+    const Row rows[] = {
+        {media("clip.mp4"), 3.0, 0, 3.0, 0, 3.0},
+        // Its picture 0.5 s late, from the frame at 0.52, after the sound's lead-in.
+        {media("late-picture.mkv"), 2.06, 0.52 + kAACLeadIn, 1.52, 0, 2.04},
+        // The sound 1.5 s after the picture, less the AAC encoder's lead-in.
+        {media("sound-late-1.5s.mp4"), 3.0, 0, 3.0, 1.5 - kAACLeadIn, 1.52},
+        {media("one-frame-a-second.flv"), 4.04, kAACLeadIn, 4.0, 0, 4.04},
+        {media("speech-8s.aac"), 8.03, 0, 0, 0, 8.03},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        DNAVMediaInfo record;
+        ASSERT_EQ(engine().measuredMediaInfo(row.file.c_str(), &record), 0);
+        EXPECT_NEAR(record.durationMicroseconds / 1e6, row.seconds, 0.02);
+        EXPECT_NEAR(record.videoStartMicroseconds / 1e6, row.pictureStart, 0.002);
+        EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
+        EXPECT_NEAR(record.audioStartMicroseconds / 1e6, row.soundStart, 0.002);
+        EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
+    }
+}
+
 TEST(DazuruzivMediaInfoTest, RefusesWhatIsNoReadableMediaFile) {
     std::string folder = vantrel::testing::makeTempFolder("info");
     std::string text = vantrel::testing::writeFile(folder + "/notes.mp4", "not a movie at all\n");
@@ -142,10 +171,23 @@ TEST(DazuruzivMediaInfoTest, PlaylistsThatNeverEndAreAnsweredWithinTheTimeLimit)
             EXPECT_EQ(result, 0) << row.playlist;
             EXPECT_EQ(record.videoStreams, 1) << row.playlist;
         } else {
-            EXPECT_NE(result, 0) << row.playlist;
+            EXPECT_EQ(result, DNDAZuruzivMediaInfoTimedOut) << row.playlist;
             EXPECT_EQ(record.videoStreams, 0) << row.playlist;
         }
     }
+    // Whole segments, whose streams are known at once, but a list that never ends: a reading of
+    // every packet stops at the time limit and knows no length, rather than one of what it read.
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -i '" + media("clip.mp4") +
+                           "' -c copy -f mpegts '" + folder + "/clip.ts'")
+                              .c_str()),
+              0);
+    DNAVMediaInfo record;
+    ASSERT_EQ(engine().measuredMediaInfo(playlistNaming(folder, "clip.ts", false).c_str(), &record), 0);
+    EXPECT_EQ(record.videoStreams, 1);
+    EXPECT_EQ(record.audioStreams, 1);
+    EXPECT_EQ(record.durationMicroseconds, 0);
+    EXPECT_EQ(record.videoDurationMilliseconds, 0);
+    EXPECT_EQ(record.audioDurationMilliseconds, 0);
     ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
 
