@@ -33,11 +33,22 @@ public:
     // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
     float highestFps() const { return highestFps_; }
     void setHighestFps(float value) { highestFps_ = value; }
-    // Whether the frames come at one rate. Phones and screen captures write frames when they have
-    // them: with gaps, or a few milliseconds off their places, so that the stream's nominal rate
-    // (the shortest gap between two frames) is no rate the picture really has, and fps is its mean.
+    // The frames as the inspection counted them; 0 when it gives no count.
+    std::int64_t frameCount() const { return frameCount_; }
+    void setFrameCount(std::int64_t value) { frameCount_ = value > 0 ? value : 0; }
+    // Whether the frames come at one rate: numbered at the highest rate from the first one on, the
+    // last still falls within half a frame of its time. Phones and screen captures write frames
+    // when they have them: with gaps, or a few milliseconds off their places, so that the stream's
+    // nominal rate (the shortest gap between two frames) is no rate the picture really has, and
+    // fps is its mean. A phone that drops one frame in 150 and keeps the others' times has a mean
+    // within a percent of its highest rate, but numbered anew each frame after a dropped one would
+    // come a frame early.
     bool comesAtOneRate() const {
-        return highestFps_ <= 0 || fps_ <= 0 || highestFps_ <= fps_ * (1 + kSteadyRateTolerance);
+        if (highestFps_ <= 0 || fps_ <= 0) return true;
+        if (highestFps_ > fps_ * (1 + kSteadyRateTolerance)) return false;
+        const double numbered = frameCount_ > 0 ? frameCount_ / static_cast<double>(highestFps_)
+                                                : static_cast<double>(duration_) * fps_ / highestFps_;
+        return std::fabs(duration_ - numbered) < 0.5 / highestFps_;
     }
     // How far the highest rate may lie above the mean in a picture that still comes at one rate:
     // the inspection rounds both, and a steady file's first or last frame may be a little short.
@@ -120,6 +131,7 @@ private:
     double start_ = 0;
     float fps_ = 0;
     float highestFps_ = 0;
+    std::int64_t frameCount_ = 0;
     std::int32_t bitrate_mode_ = 0;
     std::int32_t bitRate_ = -1;
     float aw_ = 0;
