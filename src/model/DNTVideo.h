@@ -56,19 +56,11 @@ public:
     // The one rate the picture is made at where an output holds its frames at one rate: its own
     // when it comes at one; else its mean, or the standard rate nearest the mean within 2 % of it
     // (a phone's 30 frames a second, a few milliseconds off their places, average 30.2 over 3 s).
-    float steadyFps() const {
-        if (comesAtOneRate()) return fps_;
-        constexpr double kStandardRates[] = {12, 15, 24000.0 / 1001, 24, 25, 30000.0 / 1001,
-                                             30, 50, 60000.0 / 1001, 60};
-        double nearest = fps_, distance = 0.02 * fps_;
-        for (double rate : kStandardRates) {
-            if (const double off = std::fabs(rate - fps_); off <= distance) {
-                nearest = rate;
-                distance = off;
-            }
-        }
-        return static_cast<float>(nearest);
-    }
+    float steadyFps() const { return comesAtOneRate() ? fps_ : nearestStandardFps(0.02 * fps_); }
+    // The rate a join makes the picture at, beside others: its own when it comes at one; else the
+    // standard rate nearest its mean, however far (a phone's 30 frames a second with a stretch at
+    // 60 average 33.2, which no steady member has and MPEG cannot carry).
+    float joinedFps() const { return comesAtOneRate() ? fps_ : nearestStandardFps(fps_); }
     // 0 not stated, 1 constant, 2 variable.
     std::int32_t bitRateMode() const { return bitrate_mode_; }
     void setBitRateMode(std::int32_t value) { bitrate_mode_ = value; }
@@ -124,6 +116,20 @@ public:
     }
 
 private:
+    // The standard rate nearest the mean within `distance` of it; else the mean.
+    float nearestStandardFps(double distance) const {
+        constexpr double kStandardRates[] = {12, 15, 24000.0 / 1001, 24, 25, 30000.0 / 1001,
+                                             30, 50, 60000.0 / 1001, 60};
+        double nearest = fps_;
+        for (double rate : kStandardRates) {
+            if (const double off = std::fabs(rate - fps_); off <= distance) {
+                nearest = rate;
+                distance = off;
+            }
+        }
+        return static_cast<float>(nearest);
+    }
+
     std::int32_t vid_ = -1;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;

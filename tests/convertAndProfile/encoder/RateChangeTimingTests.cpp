@@ -261,9 +261,10 @@ void PrintTo(const JoinCase& row, std::ostream* out) {
 
 class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
 
-// 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members,
-// each member's being its mean where its frames do not come at one rate. A member whose sound
-// starts after its picture keeps it there, after a member in step.
+// 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members
+// (the nearest the format carries), each member's being the standard rate nearest its mean where
+// its frames do not come at one rate. A member whose sound starts after its picture keeps it
+// there, after a member in step.
 const JoinCase kJoinCases[] = {
     {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
     // A member at a varying rate neither fails the join in safe mode nor is squeezed.
@@ -278,6 +279,23 @@ const JoinCase kJoinCases[] = {
      "keep origin",
      {"flash-beep-25fps.mp4", kJittered},
      30},
+    // The varying member at the standard rate nearest its mean (25 for 26.1), beside which the
+    // steady one keeps its own; MPEG-1 and MPEG-2 carry no rate of 26.1.
+    {"MP4KeepingOriginFrom25AndVariableRate",
+     "MP4_H264_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
+    {"MPEG1KeepingOriginFrom25AndVariableRate",
+     "MPEG1_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
+    {"MPEG2KeepingOriginFrom25AndVariableRate",
+     "MPEG2_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
     {"ThreeGPWithSoundLate", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 15},
     {"MP4WithSoundLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 0},
 };
