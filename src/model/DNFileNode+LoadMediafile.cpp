@@ -168,6 +168,7 @@ DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& in
         track->setDuration(DNParseMediaInfoFloat(get("Duration")) / 1000.0f);
         track->setFps(DNParseMediaInfoFloat(get("FrameRate")));
         track->setHighestFps(DNParseMediaInfoFloat(get("FrameRate_Maximum")));
+        track->setFrameCount(DNParseMediaInfoInteger(get("FrameCount")));
         // Not a picture the engines can convert (a cover image, an empty stream).
         if (track->width() == 0 && track->height() == 0 && track->fps() == 0) continue;
         auto codec = get("Codec/String");

@@ -33,11 +33,22 @@ public:
     // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
     float highestFps() const { return highestFps_; }
     void setHighestFps(float value) { highestFps_ = value; }
-    // Whether the frames come at one rate. Phones and screen captures write frames when they have
-    // them: with gaps, or a few milliseconds off their places, so that the stream's nominal rate
-    // (the shortest gap between two frames) is no rate the picture really has, and fps is its mean.
+    // The frames as the inspection counted them; 0 when it gives no count.
+    std::int64_t frameCount() const { return frameCount_; }
+    void setFrameCount(std::int64_t value) { frameCount_ = value > 0 ? value : 0; }
+    // Whether the frames come at one rate: numbered at the highest rate from the first one on, the
+    // last still falls within half a frame of its time. Phones and screen captures write frames
+    // when they have them: with gaps, or a few milliseconds off their places, so that the stream's
+    // nominal rate (the shortest gap between two frames) is no rate the picture really has, and
+    // fps is its mean. A phone that drops one frame in 150 and keeps the others' times has a mean
+    // within a percent of its highest rate, but numbered anew each frame after a dropped one would
+    // come a frame early.
     bool comesAtOneRate() const {
-        return highestFps_ <= 0 || fps_ <= 0 || highestFps_ <= fps_ * (1 + kSteadyRateTolerance);
+        if (highestFps_ <= 0 || fps_ <= 0) return true;
+        if (highestFps_ > fps_ * (1 + kSteadyRateTolerance)) return false;
+        const double numbered = frameCount_ > 0 ? frameCount_ / static_cast<double>(highestFps_)
+                                                : static_cast<double>(duration_) * fps_ / highestFps_;
+        return std::fabs(duration_ - numbered) < 0.5 / highestFps_;
     }
     // How far the highest rate may lie above the mean in a picture that still comes at one rate:
     // the inspection rounds both, and a steady file's first or last frame may be a little short.
@@ -45,19 +56,11 @@ public:
     // The one rate the picture is made at where an output holds its frames at one rate: its own
     // when it comes at one; else its mean, or the standard rate nearest the mean within 2 % of it
     // (a phone's 30 frames a second, a few milliseconds off their places, average 30.2 over 3 s).
-    float steadyFps() const {
-        if (comesAtOneRate()) return fps_;
-        constexpr double kStandardRates[] = {12, 15, 24000.0 / 1001, 24, 25, 30000.0 / 1001,
-                                             30, 50, 60000.0 / 1001, 60};
-        double nearest = fps_, distance = 0.02 * fps_;
-        for (double rate : kStandardRates) {
-            if (const double off = std::fabs(rate - fps_); off <= distance) {
-                nearest = rate;
-                distance = off;
-            }
-        }
-        return static_cast<float>(nearest);
-    }
+    float steadyFps() const { return comesAtOneRate() ? fps_ : nearestStandardFps(0.02 * fps_); }
+    // The rate a join makes the picture at, beside others: its own when it comes at one; else the
+    // standard rate nearest its mean, however far (a phone's 30 frames a second with a stretch at
+    // 60 average 33.2, which no steady member has and MPEG cannot carry).
+    float joinedFps() const { return comesAtOneRate() ? fps_ : nearestStandardFps(fps_); }
     // 0 not stated, 1 constant, 2 variable.
     std::int32_t bitRateMode() const { return bitrate_mode_; }
     void setBitRateMode(std::int32_t value) { bitrate_mode_ = value; }
@@ -113,6 +116,20 @@ public:
     }
 
 private:
+    // The standard rate nearest the mean within `distance` of it; else the mean.
+    float nearestStandardFps(double distance) const {
+        constexpr double kStandardRates[] = {12, 15, 24000.0 / 1001, 24, 25, 30000.0 / 1001,
+                                             30, 50, 60000.0 / 1001, 60};
+        double nearest = fps_;
+        for (double rate : kStandardRates) {
+            if (const double off = std::fabs(rate - fps_); off <= distance) {
+                nearest = rate;
+                distance = off;
+            }
+        }
+        return static_cast<float>(nearest);
+    }
+
     std::int32_t vid_ = -1;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
@@ -120,6 +137,7 @@ private:
     double start_ = 0;
     float fps_ = 0;
     float highestFps_ = 0;
+    std::int64_t frameCount_ = 0;
     std::int32_t bitrate_mode_ = 0;
     std::int32_t bitRate_ = -1;
     float aw_ = 0;

@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include "Utilities/DNLogger.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "convertAndProfile/encoder/DNConvertManagerInternal.h"
 #include "model/DNFileGroupNode.h"
 #include "platform/foundation/FileManager.h"
@@ -59,7 +61,11 @@ std::shared_ptr<DNProfile> commonMemberProfile(const DNProfile& profile, const s
         changed = true;
     }
     if (keeps(profile.videoFrameRate()) && fps > 0) {
-        common->videoFrameRate()->setCurrentValue(fmt::format("{:.3f}", fps));
+        // A format that carries only some rates gets the one nearest: its encoder would write
+        // another than the graph makes the frames at, each picture further from its sound.
+        const auto carried = DNCarriedFrameRates(profile.argvAssembler());
+        common->videoFrameRate()->setCurrentValue(
+            carried.empty() ? fmt::format("{:.3f}", fps) : std::string(DNNearestFrameRate(carried, fps)));
         changed = true;
     }
     return changed ? common : nullptr;
@@ -104,10 +110,11 @@ bool ConvertJob::workOutGroup(const std::shared_ptr<DNFileGroupNode>& group) {
         const float seconds = track ? track->duration() : sound ? sound->duration() : 0;
         memberSeconds_.push_back(static_cast<std::int32_t>(std::lround(seconds)));
         if (!track) continue;
-        // A member whose frames do not come at one rate at its steady rate: the shortest gap
-        // between two of its frames is no rate it has.
+        // A member whose frames do not come at one rate at the standard rate nearest its mean:
+        // the shortest gap between two of its frames is no rate it has, nor is its mean one that
+        // the steady members have.
         pictures.push_back({static_cast<float>(track->width()), static_cast<float>(track->height()),
-                            track->aspectRatio(), track->steadyFps()});
+                            track->aspectRatio(), track->joinedFps()});
     }
     // The members share one copy: the common format must not replace the user's own choice.
     memberProfile_ = commonMemberProfile(*profile_, pictures);

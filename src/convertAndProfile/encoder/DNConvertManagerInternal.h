@@ -83,7 +83,7 @@ std::unique_ptr<ConvertEngine> makeEngine(DNEngineType type);
 std::int32_t passCountOf(const DNProfile& profile);
 
 // A picture that is converted to be joined with others (a group's member, a merged DVD title): its
-// size, its display aspect ("16x9"; empty when unknown) and its frame rate (DNTVideo::steadyFps
+// size, its display aspect ("16x9"; empty when unknown) and its frame rate (DNTVideo::joinedFps
 // of one whose frames do not come at one rate; 0 when unknown).
 struct JoinedPicture {
     float width = 0, height = 0;
@@ -95,7 +95,8 @@ struct JoinedPicture {
 // joined, whatever engine joins them. A join copies the converted pictures as they are, end to
 // end, so it cannot mix sizes, aspects, frame rates nor the clocks that come with them: where the
 // profile keeps the source's, every picture gets the largest size, the first known aspect (4x3
-// when none is known) and the highest rate among them. Null when the profile fixes all three.
+// when none is known) and the highest rate among them (the nearest the format carries, for MPEG).
+// Null when the profile fixes all three.
 std::shared_ptr<DNProfile> commonMemberProfile(const DNProfile& profile, const std::vector<JoinedPicture>& pictures);
 
 // The private temporary folder an item's members are converted into. It goes, with all that is

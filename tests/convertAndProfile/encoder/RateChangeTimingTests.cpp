@@ -3,7 +3,8 @@
 // engines: sources that flash white with a beep of the same length at 1 s and 2 s (tests/fixtures
 // make them at 25 and at 30000/1001 frames a second, as files and as DVD titles; at 25 with the
 // sound or the picture starting 0.1 s after the other; and as phones write them: 30 a second a few
-// milliseconds off their places, and at a varying rate), converted to lower rates in several
+// milliseconds off their places, at a varying rate, and 30 a second with one frame in 100 dropped,
+// which flashes and beeps at 6 s and 11 s instead), converted to lower rates in several
 // families, in safe mode, burning a subtitle, trimmed, keeping the source's rate, in joins of files
 // and from a DVD title. Each flash shows as far from its beep as in the source, within half an
 // output frame, and the picture lasts as long as the source's, in as many frames as its rate gives.
@@ -152,6 +153,7 @@ class RateChange : public ::testing::TestWithParam<FileCase> {};
 
 const char* const kJittered = "flash-beep-jittered-30fps.mp4";
 const char* const kVarying = "flash-beep-variable-rate.mp4";
+const char* const kDropped = "flash-beep-dropped-frames.mp4";
 
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
 // source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
@@ -169,6 +171,10 @@ const FileCase kFileCases[] = {
     // Safe mode keeps each frame of a varying picture at its time.
     {"ThreeGPFromVariableRateSafeMode", "3GP_profile", kVarying, nullptr, true, false, 15, 0, false},
     {"MP4FromVariableRateSafeMode", "MP4_H264_profile", kVarying, nullptr, true, false, 26.1, 0, false},
+    // A phone's 30 a second with one frame in 100 dropped: numbered anew, every picture after a
+    // dropped frame would come a frame early.
+    {"MP4FromDroppedFramesSafeMode", "MP4_H264_profile", kDropped, nullptr, true, false, 29.75, 0, false},
+    {"ThreeGPFromDroppedFramesSafeMode", "3GP_profile", kDropped, nullptr, true, false, 15, 0, false},
     {"ThreeGTwoFrom25", "3G2_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"MP4At25From2997", "MP4_H264_profile", "flash-beep-29.97fps.mp4", "25", false},
     {"MP4At24From25", "MP4_H264_profile", "flash-beep-25fps.mp4", "24", false},
@@ -255,9 +261,10 @@ void PrintTo(const JoinCase& row, std::ostream* out) {
 
 class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
 
-// 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members,
-// each member's being its mean where its frames do not come at one rate. A member whose sound
-// starts after its picture keeps it there, after a member in step.
+// 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members
+// (the nearest the format carries), each member's being the standard rate nearest its mean where
+// its frames do not come at one rate. A member whose sound starts after its picture keeps it
+// there, after a member in step.
 const JoinCase kJoinCases[] = {
     {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
     // A member at a varying rate neither fails the join in safe mode nor is squeezed.
@@ -272,6 +279,23 @@ const JoinCase kJoinCases[] = {
      "keep origin",
      {"flash-beep-25fps.mp4", kJittered},
      30},
+    // The varying member at the standard rate nearest its mean (25 for 26.1), beside which the
+    // steady one keeps its own; MPEG-1 and MPEG-2 carry no rate of 26.1.
+    {"MP4KeepingOriginFrom25AndVariableRate",
+     "MP4_H264_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
+    {"MPEG1KeepingOriginFrom25AndVariableRate",
+     "MPEG1_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
+    {"MPEG2KeepingOriginFrom25AndVariableRate",
+     "MPEG2_profile",
+     "keep origin",
+     {"flash-beep-25fps.mp4", kVarying},
+     25},
     {"ThreeGPWithSoundLate", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 15},
     {"MP4WithSoundLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 0},
 };

@@ -1,6 +1,7 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
@@ -48,6 +49,12 @@ DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasi
 }
 
 }  // namespace
+
+std::span<const std::string_view> DNCarriedFrameRates(std::string_view builderName) {
+    for (const MPEGMember* member : {&kMPEG2, &kMPEG2AC3, &kMPEG1, &kVOB})
+        if (builderName == member->builderName) return kMPEGFrameRates;
+    return {};
+}
 
 DNArgvRecordPtr Video_To_MPEG2_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                               std::int32_t titleIndex, DNEncoderConfig config) {

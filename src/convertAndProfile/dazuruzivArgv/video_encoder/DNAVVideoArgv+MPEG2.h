@@ -9,8 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "convertAndProfile/DNArgvAssemblerRegistry.h"
+
+// The frame rates the builder of that name carries ("24000/1001", "25"...): the eight standard
+// MPEG rates for these builders; none for any other, whose format carries every rate.
+std::span<const std::string_view> DNCarriedFrameRates(std::string_view builderName);
 
 DNArgvRecordPtr Video_To_MPEG2_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNode>& node,
                                               std::int32_t titleIndex, DNEncoderConfig config);

@@ -290,18 +290,23 @@ void DNFileArgvBuild::appendCarriedFrameRate(std::span<const std::string_view> r
         appendPictureRate(std::string(fallback));
         return;
     }
+    const std::string_view nearest = DNNearestFrameRate(rates, fps);
+    // The engine would take a picture whose frames do not come at one rate at its guess of it.
+    if (std::fabs(rateValue(nearest) - static_cast<double>(fps)) < 0.01 && video_->comesAtOneRate()) return;
+    if (!nearest.empty()) appendPictureRate(std::string(nearest));
+}
+
+std::string_view DNNearestFrameRate(std::span<const std::string_view> rates, double fps) {
     std::string_view nearest;
     double distance = 0;
-    for (std::string_view carried : rates) {
-        const double difference = std::fabs(rateValue(carried) - static_cast<double>(fps));
-        // The engine would take a picture whose frames do not come at one rate at its guess of it.
-        if (difference < 0.01 && video_->comesAtOneRate()) return;
+    for (std::string_view rate : rates) {
+        const double difference = std::fabs(rateValue(rate) - fps);
         if (nearest.empty() || difference < distance) {
-            nearest = carried;
+            nearest = rate;
             distance = difference;
         }
     }
-    if (!nearest.empty()) appendPictureRate(std::string(nearest));
+    return nearest;
 }
 
 void DNFileArgvBuild::appendPictureRate(std::string rate) {

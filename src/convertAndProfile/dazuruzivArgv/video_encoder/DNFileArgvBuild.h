@@ -283,6 +283,8 @@ std::int64_t DNJoinedFrameCount(double seconds, std::string_view rate);
 double DNJoinedSeconds(double seconds, std::string_view rate);
 // Where a member of a group joined with sound writes its sound beside its output.
 std::string DNJoinedSoundPath(const std::string& memberOutput);
+// The rate among `rates` ("24000/1001", "25"...) nearest `fps`; empty when there is none.
+std::string_view DNNearestFrameRate(std::span<const std::string_view> rates, double fps);
 
 // The frame of a video builder: a node that is exactly a file group is joined instead
 // (Video_Concat_With_DAZuruziv); for any other node that begin() accepts come appendHead(), the
