@@ -139,13 +139,9 @@ const Fixture& fixtureNamed(std::string_view name) {
 // Every sound-only profile of the shipped catalogue, read when the rows are listed.
 std::vector<Target> soundOnlyTargets() {
     std::vector<Target> targets;
-    const std::string folder =
-        std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
-    for (const std::string& name : catalogueFileProfileNames()) {
-        const auto profile = DNProfile::parserFromContentOfFile(folder + name + ".plist");
-        if (profile && NXProfileWritesSoundOnly(*profile))
-            targets.push_back({name, profile->GlobalID(), "", 0});
-    }
+    const std::string folder = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
+    for (const std::string& name : catalogueSoundOnlyProfileNames())
+        targets.push_back({name, DNProfile::parserFromContentOfFile(folder + name + ".plist")->GlobalID(), "", 0});
     return targets;
 }
 

@@ -103,6 +103,16 @@ std::vector<std::string> catalogueFileProfileNames() {
     return names;
 }
 
+std::vector<std::string> catalogueSoundOnlyProfileNames() {
+    const std::string folder = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
+    std::vector<std::string> names;
+    for (const std::string& name : catalogueFileProfileNames()) {
+        const auto profile = DNProfile::parserFromContentOfFile(folder + name + ".plist");
+        if (profile && profile->writesSoundOnly()) names.push_back(name);
+    }
+    return names;
+}
+
 std::shared_ptr<DNFileNode> fileNodeOf(const std::string& mediaName,
                                        const std::shared_ptr<DNProfile>& profile,
                                        const std::string& outputName) {

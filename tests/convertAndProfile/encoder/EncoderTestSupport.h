@@ -78,6 +78,8 @@ std::shared_ptr<DNProfile> catalogueProfile(const std::string& name);
 // File names of every file profile of the catalogue; known before the bundle is, when the test
 // cases are listed.
 std::vector<std::string> catalogueFileProfileNames();
+// The same of the profiles that write sound alone.
+std::vector<std::string> catalogueSoundOnlyProfileNames();
 
 // A node for the fixture file as the file loader makes it, with the profile and an output name.
 std::shared_ptr<DNFileNode> fileNodeOf(const std::string& mediaName,

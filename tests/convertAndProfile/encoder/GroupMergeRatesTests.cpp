@@ -46,7 +46,7 @@ struct Family {
     const char* soundCodec;
 };
 
-enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones };
+enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones, ShortPicture };
 
 struct Member {
     std::string file;
@@ -60,6 +60,8 @@ struct MergeCase {
 
 std::vector<Member> membersOf(Members members) {
     if (members == Members::PictureOnly) return {{"ntsc-192x108-silent.mp4", 0}, {"silent-1s.mp4", 0}};
+    // A member whose sound runs two seconds past its picture: joined, it lasts its picture.
+    if (members == Members::ShortPicture) return {{"picture-1s-sound-3s.mp4", 660}, {"clip-1s.mp4", 440}};
     if (members == Members::ManyShortTones) {
         std::vector<Member> many;
         for (int hertz = 400; hertz <= 2050; hertz += 150)
@@ -82,6 +84,8 @@ std::string caseName(const MergeCase& test) {
             return name + "_PictureOnly";
         case Members::ManyShortTones:
             return name + "_ManyShortTones";
+        case Members::ShortPicture:
+            return name + "_ShortPicture";
         default:
             return name + "_MixedRates";
     }
@@ -124,7 +128,7 @@ bool joinsManyShortMembers(const Family& family) {
 std::vector<MergeCase> everyCase() {
     std::vector<MergeCase> cases;
     for (const Family& family : kFamilies) {
-        for (Members members : {Members::MixedRatesWithAndWithoutSound, Members::PictureOnly})
+        for (Members members : {Members::MixedRatesWithAndWithoutSound, Members::PictureOnly, Members::ShortPicture})
             cases.push_back({family, members});
         if (joinsManyShortMembers(family)) cases.push_back({family, Members::ManyShortTones});
     }
@@ -220,3 +224,32 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
 
 INSTANTIATE_TEST_SUITE_P(EachFamily, GroupMergeRates, ::testing::ValuesIn(everyCase()),
                          [](const ::testing::TestParamInfo<MergeCase>& info) { return caseName(info.param); });
+
+namespace {
+
+class SoundOnlyJoin : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// Sound-only members whose lengths are no whole seconds (3.98 s, 1.5 s beside a second of picture,
+// and 1 s) join into a file as long as their sounds added up, which the output check keeps.
+TEST_P(SoundOnlyJoin, LastsTheMembersSoundsAddedUp) {
+    const std::string folder = useNewOutputFolder();
+    auto profile = catalogueProfile(GetParam());
+    std::vector<std::shared_ptr<DNFileNode>> members;
+    for (const char* file : {"fraction-3.98s.mp4", "sound-outlasts-picture.mp4", "clip-1s.mp4"})
+        members.push_back(fileNodeOf(file, profile, file));
+    auto group = groupOf(members, profile, "Joined");
+    LogWatch log;
+
+    ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
+        << DNVideoZadodededLastFailure().reason << " " << DNVideoZadodededLastFailure().detail << "\n"
+        << log.added();
+    ASSERT_EQ(entriesOf(folder),
+              std::vector<std::string>{platform::FileManager::lastPathComponent(group->outputName())});
+    // Each coder's own lead-in and last block may add a few hundredths of a second a member.
+    EXPECT_NEAR(dazuruziv::testing::decodedSeconds(group->outputName()), 3.98 + 1.5 + 1.0, 0.25);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSoundOnlyProfile, SoundOnlyJoin, ::testing::ValuesIn(catalogueSoundOnlyProfileNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
