@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -30,6 +31,7 @@
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXSoundOnlyProfileRefusal.h"
+#include "support/MediaStreams.h"
 
 using namespace encoder_test;
 
@@ -56,6 +58,8 @@ constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
 // Sound that varies as people's does, with quiet and loud parts, which makes the length a raw
 // stream's reader guesses from the bitrate of the first packets seconds off.
 const Fixture kVaryingSound[] = {{"speech-8s.mp4", true}, {"swell-8s.mp4", true}, {"quiet-start-8s.mp4", true}};
+// What camcorders give: a raw DV file, whose streams carry no ids.
+constexpr Fixture kCamcorderDV{"camcorder-pal.dv", true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -102,6 +106,8 @@ struct Row {
     Target target;
     std::optional<Trim> trim;
     bool safeMode = false;
+    // The output holds the source's frames, neither fewer nor more: the profile keeps its rate.
+    bool keepsEveryFrame = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -157,6 +163,9 @@ std::vector<Row> tableRows() {
         rows.push_back({fixtureNamed("variable-rate.mp4"), targetNamed(profile), std::nullopt, true});
         rows.push_back({kSilentVariableRate, targetNamed(profile), std::nullopt, true});
     }
+    // A camcorder's files at the source's rate, each picture once.
+    for (const char* profile : {"DV_PAL_profile", "MP4_H264_profile", "MKV_profile"})
+        rows.push_back({kCamcorderDV, targetNamed(profile), std::nullopt, false, true});
     // Every sound-only output and every raw one, whose container does not record its length.
     const std::vector<Target> soundOnly = soundOnlyTargets();
     for (const Fixture& fixture : kVaryingSound) {
@@ -241,6 +250,15 @@ const MediaFacts& sourceFactsOf(const std::string& path) {
     return found->second;
 }
 
+// The frames the file's first picture decodes to.
+long decodedFrames(const std::string& path) {
+    const auto read = vantrel::testing::readMediaStreams(path, vantrel::testing::CountFrames::Yes);
+    for (const auto& stream : read.streams)
+        if (stream.count("codec_type") && stream.at("codec_type") == "video" && stream.count("nb_read_frames"))
+            return std::atol(stream.at("nb_read_frames").c_str());
+    return 0;
+}
+
 class ConversionTable : public ::testing::TestWithParam<Row> {};
 
 }  // namespace
@@ -297,8 +315,10 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     EXPECT_EQ(after.picture.has_value(), !soundOnly);
     EXPECT_NEAR(decoded.seconds, expectedSeconds(row, before), soundOnly && row.trim ? 0.1 : 1.0);
     if (picture) {
+        EXPECT_EQ(after.pictureStreams, 1) << "the source's picture, once";
         expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
         if (row.trim) expectTrimmedFrames(*row.trim, decoded);
+        if (row.keepsEveryFrame) EXPECT_NEAR(decodedFrames(output), decodedFrames(source), 1);
     }
 }
 

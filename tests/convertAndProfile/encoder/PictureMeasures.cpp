@@ -75,7 +75,9 @@ MediaFacts mediaFactsOf(const std::string& path) {
     for (const Fields& stream : sections.streams) {
         const std::string& type = stream.count("codec_type") ? stream.at("codec_type") : std::string();
         if (type == "audio") facts.sound = true;
-        if (type == "video" && !video) video = &stream;
+        if (type != "video") continue;
+        ++facts.pictureStreams;
+        if (!video) video = &stream;
     }
     if (!video) return facts;
     auto field = [&](const char* key) {
