@@ -195,6 +195,14 @@ bool isSoundOnly(const AVFormatContext* context) {
     return sound;
 }
 
+// The stream's mean rate, else the base rate the demuxer guessed; 0 when it has neither.
+double framesPerSecond(const AVStream* stream) {
+    const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                ? stream->avg_frame_rate
+                                : stream->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+}
+
 // The measured lengths where there are some, else each stream's own.
 void countStreams(const AVFormatContext* context, const std::vector<std::int32_t>* measured,
                   DNAVMediaInfo* record) {
@@ -208,6 +216,7 @@ void countStreams(const AVFormatContext* context, const std::vector<std::int32_t
                 if (record->videoStreams++ == 0) {
                     record->videoDurationMilliseconds = length();
                     record->videoStartMicroseconds = startMicroseconds(context, stream);
+                    record->videoFramesPerSecond = framesPerSecond(stream);
                 }
                 break;
             case AVMEDIA_TYPE_AUDIO:

@@ -20,7 +20,7 @@ typedef struct DNDAZuruzivStatus {
     int32_t secondsDone; /* seconds of output written so far */
 } DNDAZuruzivStatus;
 
-/* Facts about a media file; the caller owns the 1048 bytes. */
+/* Facts about a media file; the caller owns the 1056 bytes. */
 typedef struct DNAVMediaInfo {
     char formatName[64]; /* short name of the container, zero-terminated */
     /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
@@ -45,6 +45,9 @@ typedef struct DNAVMediaInfo {
     /* 0 when unknown: the container does not tell it, or a raw stream (above) could not be read
      * to its end in time; a raw stream lasts its longest stream. */
     int64_t durationMicroseconds;
+    /* The first video stream's frames a second, its mean rate where the container tells one;
+     * 0 when unknown. */
+    double videoFramesPerSecond;
 } DNAVMediaInfo;
 
 typedef void (*DNDAZuruzivLogCallback)(const char* line);
@@ -95,7 +98,8 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 }
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
-static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+static_assert(sizeof(DNAVMediaInfo) == 1056 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1048 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
               offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
               offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
@@ -104,7 +108,8 @@ static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScor
 _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
-_Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+_Static_assert(sizeof(DNAVMediaInfo) == 1056 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+                   offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1048 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
                    offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
                    offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020,

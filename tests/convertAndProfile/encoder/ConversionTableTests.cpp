@@ -58,8 +58,10 @@ constexpr Fixture kSilentVariableRate{"variable-rate-silent.mp4", true};
 // Sound that varies as people's does, with quiet and loud parts, which makes the length a raw
 // stream's reader guesses from the bitrate of the first packets seconds off.
 const Fixture kVaryingSound[] = {{"speech-8s.mp4", true}, {"swell-8s.mp4", true}, {"quiet-start-8s.mp4", true}};
-// What camcorders give: a raw DV file, whose streams carry no ids.
+// What camcorders give: a raw DV file, whose streams carry no ids, and H.264 in a transport stream,
+// whose rate the media-information library does not read.
 constexpr Fixture kCamcorderDV{"camcorder-pal.dv", true};
+constexpr Fixture kCamcorderMTS{"camcorder-25fps.MTS", true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -89,6 +91,7 @@ const Target kTargets[] = {
     {"DVD_NTSC_profile", 5026002, "yuv420p", 16.0 / 9},
 };
 // The picture profiles whose files are raw streams, without a container that records the length.
+const Target kVOBTarget{"VOB_profile", 5025001, "yuv420p", 0};
 const Target kRawPictureTargets[] = {
     {"DV_PAL_profile", 5054001, "yuv420p", 4.0 / 3},
     {"DV_NTSC_profile", 5054002, "yuv411p", 4.0 / 3},
@@ -166,6 +169,9 @@ std::vector<Row> tableRows() {
     // A camcorder's files at the source's rate, each picture once.
     for (const char* profile : {"DV_PAL_profile", "MP4_H264_profile", "MKV_profile"})
         rows.push_back({kCamcorderDV, targetNamed(profile), std::nullopt, false, true});
+    for (const char* profile : {"MPEG2_profile", "MP4_H264_profile", "AVI_profile"})
+        rows.push_back({kCamcorderMTS, targetNamed(profile), std::nullopt, false, true});
+    rows.push_back({kCamcorderMTS, kVOBTarget, std::nullopt, false, true});
     // Every sound-only output and every raw one, whose container does not record its length.
     const std::vector<Target> soundOnly = soundOnlyTargets();
     for (const Fixture& fixture : kVaryingSound) {
