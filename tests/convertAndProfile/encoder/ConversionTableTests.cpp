@@ -70,6 +70,8 @@ struct Target {
     // The display aspect the profile's frame and aspect flag fix; 0 when the output takes the
     // source's shape.
     double fixedAspect;
+    // The frame the profile fixes; 0 where it follows the picture.
+    int frameWidth = 0, frameHeight = 0;
 };
 
 // One profile of each builder family, and both DVD profiles.
@@ -92,6 +94,7 @@ const Target kTargets[] = {
 };
 // The picture profiles whose files are raw streams, without a container that records the length.
 const Target kVOBTarget{"VOB_profile", 5025001, "yuv420p", 0};
+const Target kVideoCDTarget{"VCD_profile", 5023002, "yuv420p", 4.0 / 3, 352, 288};
 const Target kRawPictureTargets[] = {
     {"DV_PAL_profile", 5054001, "yuv420p", 4.0 / 3},
     {"DV_NTSC_profile", 5054002, "yuv411p", 4.0 / 3},
@@ -172,6 +175,8 @@ std::vector<Row> tableRows() {
     for (const char* profile : {"MPEG2_profile", "MP4_H264_profile", "AVI_profile"})
         rows.push_back({kCamcorderMTS, targetNamed(profile), std::nullopt, false, true});
     rows.push_back({kCamcorderMTS, kVOBTarget, std::nullopt, false, true});
+    // The Video CD's own frame, a wide picture letterboxed in it.
+    rows.push_back({fixtureNamed("1080p.mp4"), kVideoCDTarget, std::nullopt});
     // Every sound-only output and every raw one, whose container does not record its length.
     const std::vector<Target> soundOnly = soundOnlyTargets();
     for (const Fixture& fixture : kVaryingSound) {
@@ -218,6 +223,10 @@ bool within(double value, double expected, double fraction) {
 void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const PictureFacts& output,
                               const DecodedFile& decoded) {
     EXPECT_EQ(output.pixelFormat, row.target.pixelFormat);
+    if (row.target.frameWidth > 0) {
+        EXPECT_EQ(output.width, row.target.frameWidth);
+        EXPECT_EQ(output.height, row.target.frameHeight);
+    }
     if (output.codec == "h264") {
         EXPECT_GE(output.level, DNLeastH264Level(output.width, output.height, output.framesPerSecond, 10))
             << output.width << "x" << output.height << " at " << output.framesPerSecond;
