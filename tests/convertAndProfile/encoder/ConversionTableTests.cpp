@@ -1,9 +1,10 @@
 // Files as people bring them, each converted with a shipped profile of every builder family the
 // way a user converts it: read by the file loader, given the profile as the chooser gives it, and
 // converted by the batch through the real engine. ffprobe and ffmpeg then judge the output as a
-// player would: the pixel format the target plays, the picture's shape as shown, an H.264 level
-// that holds the stream, the length it decodes to (trims to the frame, read from the frame-counter
-// fixture's drawn numbers), the sound, and a decode of the whole file without a complaint. Every
+// player would: the pixel format the target plays, the picture's shape as shown (and the frame a
+// format fixes), an H.264 level that holds the stream, the length it decodes to (trims to the
+// frame, read from the frame-counter fixture's drawn numbers; every frame where the rate is kept),
+// the picture once and the sound, and a decode of the whole file without a complaint. Every
 // sound-only profile of the catalogue and the raw DV streams also take sound that varies, whose
 // length a reader guessing from the bitrate gets seconds wrong.
 //
