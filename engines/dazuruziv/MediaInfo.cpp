@@ -250,6 +250,14 @@ bool isSoundOnly(const AVFormatContext* context) {
     return sound;
 }
 
+// The stream's mean rate, else the base rate the demuxer guessed; 0 when it has neither.
+float framesPerSecond(const AVStream* stream) {
+    const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                ? stream->avg_frame_rate
+                                : stream->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? static_cast<float>(av_q2d(rate)) : 0;
+}
+
 void countStreams(const AVFormatContext* context, const std::vector<StreamFacts>& facts,
                   DNAVMediaInfo* record) {
     for (unsigned i = 0; i < context->nb_streams && i < facts.size(); ++i) {
@@ -261,6 +269,7 @@ void countStreams(const AVFormatContext* context, const std::vector<StreamFacts>
                 if (record->videoStreams++ == 0) {
                     record->videoDurationMilliseconds = facts[i].milliseconds;
                     record->videoStartMicroseconds = facts[i].startMicroseconds;
+                    record->videoFramesPerSecond = framesPerSecond(stream);
                 }
                 break;
             case AVMEDIA_TYPE_AUDIO:

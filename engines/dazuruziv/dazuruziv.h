@@ -26,7 +26,10 @@ typedef struct DNAVMediaInfo {
     /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
      * any bytes at 25 or below. */
     int32_t probeScore;
-    uint8_t reserved[944];
+    uint8_t reserved[940];
+    /* The first video stream's frames a second, its mean rate where the container tells one;
+     * 0 when unknown. */
+    float videoFramesPerSecond;
     /* How long after the file's start the first audio stream starts, in microseconds, as
      * videoStartMicroseconds below for the picture. */
     int32_t audioStartMicroseconds;
@@ -109,6 +112,7 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
               offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
@@ -119,8 +123,9 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+                   offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
-              offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
+                   offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
                    offsetof(DNAVMediaInfo, audioStreams) == 1032 &&
                    offsetof(DNAVMediaInfo, videoDurationMilliseconds) == 1020,
                "media info layout");

@@ -145,8 +145,11 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                 if (DNIsTransportStreamFile(this))
                     completeTransportStreamLength(picture, counts->videoMilliseconds);
                 // The engine's first picture is the library's first when both count the same.
-                if (counts->videoStreams == videoCount)
+                if (counts->videoStreams == videoCount) {
                     picture.setStart(counts->videoStartMicroseconds / 1e6);
+                    // The library gives no rate for some pictures (H.264 in a transport stream).
+                    if (picture.fps() <= 0) picture.setFps(static_cast<float>(counts->videoFramesPerSecond));
+                }
             }
         }
     }

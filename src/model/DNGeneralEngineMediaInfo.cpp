@@ -36,5 +36,6 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->probeScore,
                                 record->subtitleStreams,
                                 record->videoDurationMilliseconds,
-                                record->videoStartMicroseconds};
+                                record->videoStartMicroseconds,
+                                record->videoFramesPerSecond};
 }

@@ -2,7 +2,7 @@
 // video and audio counts with the media-information library's (some argument builders map streams
 // differently when the two disagree); the video editor takes a subtitle file only when the engine
 // finds a subtitle stream in it; the picture's length from the engine completes a transport
-// stream's, which the library gives short; the builders place the sound against where the picture
+// stream's, which the library gives short, and its rate one the library does not give; the builders place the sound against where the picture
 // starts. The engine comes from its loader on first use; calls are serialised, so any thread may
 // ask.
 #pragma once
@@ -26,6 +26,8 @@ struct DNEngineStreamCounts {
     std::int32_t videoMilliseconds = 0;
     // How long after the file's start the first picture starts; 0 when it does not know it.
     std::int32_t videoStartMicroseconds = 0;
+    // The first picture's frames a second; 0 when the engine does not know them.
+    double videoFramesPerSecond = 0;
 };
 
 class DNGeneralEngineMediaInfo {

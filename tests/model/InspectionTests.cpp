@@ -93,7 +93,7 @@ struct ExpectedFile {
     std::int32_t vid;
     std::vector<ExpectedAudio> audio;
     std::vector<std::string> subtitleLanguages;
-    float fps = 25;  // 0: the library reads no rate from H.264 in a transport stream
+    float fps = 25;
 };
 
 TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
@@ -107,7 +107,8 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
          {"German"}},
         {"mpeg4-mp3.avi", "AVI", "MPEG-4 Visual", 0, {{"MP3", "", 2, 1}}, {}},
         {"mpegts.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}},
-        {"h264-aac.ts", "MPEG-TS", "AVC", 256, {{"AAC LC", "", 2, 257}}, {}, 0},
+        // The library reads no rate from H.264 in a transport stream: the engine's is taken.
+        {"h264-aac.ts", "MPEG-TS", "AVC", 256, {{"AAC LC", "", 2, 257}}, {}},
         {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
     };
     for (const auto& expected : files) {

@@ -19,6 +19,7 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DV.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+DVD.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/TemporaryFiles.h"
@@ -63,8 +64,21 @@ void padToProfile(DNFileNode& node) {
     node.setting()->setAutoExpandToProfile(true);
 }
 
+// The choices of the shipped MPEG-1 profiles: the Video CD's offer only its frames at 4:3.
+void videoCDChoices(DNFileNode& node) {
+    node.profile()->videoResolution()->setValues({"352x288", "352x240"});
+    node.profile()->videoAspect()->setValues({"4x3"});
+}
+
+void mpeg1Choices(DNFileNode& node) {
+    node.profile()->videoResolution()->setValues({"keep origin", "320x240", "352x240", "352x288", "640x480"});
+    node.profile()->videoAspect()->setValues({"keep origin", "4x3", "16x9"});
+}
+
 constexpr const char* kPAL = "pad=720:576:(ow-iw)/2:(oh-ih)/2";
 constexpr const char* kNTSC = "pad=720:480:(ow-iw)/2:(oh-ih)/2";
+constexpr const char* kPALVideoCD = "pad=352:288:(ow-iw)/2:(oh-ih)/2";
+constexpr const char* kNTSCVideoCD = "pad=352:240:(ow-iw)/2:(oh-ih)/2";
 
 std::string withPad(const std::string& head, const char* pad, const std::string& tail) {
     return head + pad + tail;
@@ -132,7 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "4:3"},
         ShapeCase{"an upright phone clip on PAL DV", 192, 108, 1, 270, Video_To_DV_With_DAZuruziv, "720x576",
                   "4x3", 0, noEdit,
-                  withPad("scale=304:576,", kPAL, ",setsar=16/15[VDAPD];[VDAPD]fps=25[video]"), "4:3"}),
+                  withPad("scale=304:576,", kPAL, ",setsar=16/15[VDAPD];[VDAPD]fps=25[video]"), "4:3"},
+        // The Video CD's frames at 4:3: 384x288 shown (12/11 pixels) in PAL, 320x240 (10/11) in NTSC.
+        ShapeCase{"720p is letterboxed on a PAL Video CD", 1280, 720, 1, 0, Video_To_MPEG1_With_DAZuruziv,
+                  "352x288", "4x3", 0, videoCDChoices, withPad("scale=352:216,", kPALVideoCD, ",setsar=12/11[video]"),
+                  "4:3"},
+        ShapeCase{"square 4:3 fills an NTSC Video CD", 640, 480, 1, 0, Video_To_MPEG1_With_DAZuruziv, "352x240",
+                  "4x3", 0, videoCDChoices, withPad("scale=352:240,", kNTSCVideoCD, ",setsar=10/11[video]"),
+                  "4:3"}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -166,6 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "scale=360:640,transpose=dir=1,setsar=1[video]", "16:9"},
         ShapeCase{"wide pixels fitted", 720, 576, 64.0 / 45, 0, Video_To_H264_With_DAZuruziv, "640x480",
                   "keep origin", 0, noEdit, "scale=640:360,setsar=1[video]", ""},
+        ShapeCase{"the MPEG-1 profile at the Video CD's size keeps the picture's shape", 1280, 720, 1, 0,
+                  Video_To_MPEG1_With_DAZuruziv, "352x288", "4x3", 0, mpeg1Choices,
+                  "scale=352:200,setsar=1[video]", "44:25"},
         ShapeCase{"a crop is a fraction of the upright picture", 192, 108, 1, 90,
                   Video_To_H264_With_DAZuruziv, "keep origin", "keep origin", 0, cropLeftHalf,
                   "crop=56:192:0:0[video]", ""},

@@ -2,6 +2,10 @@
 // subtitle copies in UTF-8, escaping for the engine's syntaxes, and the join of a file group.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "BuilderTestSupport.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "platform/foundation/FileManager.h"
@@ -66,6 +70,25 @@ TEST(StreamSelectors, ByIdentifierWhenTheEngineCanElseByIndex) {
     node->audioTracks()[1]->setAid(-1);
     EXPECT_EQ(GenAudioStreamMark(*node, configuration, false), "0:a:1");
     EXPECT_EQ(GenAudioStreamMark(*node, configuration, true), "[0:a:1]");
+
+    // Streams without identifiers of their own, as in a raw DV file (the library numbers its sound
+    // 0, the engine knows both streams as 0), or sharing one, all go by their places: "0:#0"
+    // would pick the picture with the sound.
+    struct Identifiers {
+        std::int32_t video, firstAudio, secondAudio;
+    };
+    for (const Identifiers& identifiers : {Identifiers{-1, 0, 3}, Identifiers{1, 3, 3}, Identifiers{2, 1, 2}}) {
+        node->videoTracks()[0]->setVid(identifiers.video);
+        node->audioTracks()[0]->setAid(identifiers.firstAudio);
+        node->audioTracks()[1]->setAid(identifiers.secondAudio);
+        const std::string ids = ::testing::PrintToString(
+            std::vector<std::int32_t>{identifiers.video, identifiers.firstAudio, identifiers.secondAudio});
+        EXPECT_EQ(GenVideoStreamMark(*node, configuration, false), "0:v:0") << ids;
+        EXPECT_EQ(GenAudioStreamMark(*node, configuration, false), "0:a:1") << ids;
+    }
+    node->videoTracks()[0]->setVid(1);
+    node->audioTracks()[0]->setAid(2);
+    node->audioTracks()[1]->setAid(3);
 
     configuration.engineSafeMode = 1;
     EXPECT_EQ(GenVideoStreamMark(*node, configuration, false), "0:v:0");

@@ -1,9 +1,10 @@
 // Files as people bring them, each converted with a shipped profile of every builder family the
 // way a user converts it: read by the file loader, given the profile as the chooser gives it, and
 // converted by the batch through the real engine. ffprobe and ffmpeg then judge the output as a
-// player would: the pixel format the target plays, the picture's shape as shown, an H.264 level
-// that holds the stream, the length it decodes to (trims to the frame, read from the frame-counter
-// fixture's drawn numbers), the sound, and a decode of the whole file without a complaint. Every
+// player would: the pixel format the target plays, the picture's shape as shown (and the frame a
+// format fixes), an H.264 level that holds the stream, the length it decodes to (trims to the
+// frame, read from the frame-counter fixture's drawn numbers; every frame where the rate is kept),
+// the picture once and the sound, and a decode of the whole file without a complaint. Every
 // sound-only profile of the catalogue and the raw DV streams also take sound that varies, whose
 // length a reader guessing from the bitrate gets seconds wrong.
 //
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -30,6 +32,7 @@
 #include "convertAndProfile/encoder/NXBatchConverter.h"
 #include "convertAndProfile/profiles/DNProfileManager.h"
 #include "panels/NXSoundOnlyProfileRefusal.h"
+#include "support/MediaStreams.h"
 
 using namespace encoder_test;
 
@@ -63,6 +66,10 @@ const Fixture kVaryingSound[] = {
 constexpr Fixture kFractionOfASecond{"fraction-3.98s.mp4", true};
 constexpr Fixture kLateSound{"sound-late-1.5s.mp4", true};
 constexpr Fixture kOneFrameASecond{"one-frame-a-second.mp4", true};
+// What camcorders give: a raw DV file, whose streams carry no ids, and H.264 in a transport stream,
+// whose rate the media-information library does not read.
+constexpr Fixture kCamcorderDV{"camcorder-pal.dv", true};
+constexpr Fixture kCamcorderMTS{"camcorder-25fps.MTS", true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -71,6 +78,8 @@ struct Target {
     // The display aspect the profile's frame and aspect flag fix; 0 when the output takes the
     // source's shape.
     double fixedAspect;
+    // The frame the profile fixes; 0 where it follows the picture.
+    int frameWidth = 0, frameHeight = 0;
 };
 
 // One profile of each builder family, and both DVD profiles.
@@ -92,6 +101,8 @@ const Target kTargets[] = {
     {"DVD_NTSC_profile", 5026002, "yuv420p", 16.0 / 9},
 };
 // The picture profiles whose files are raw streams, without a container that records the length.
+const Target kVOBTarget{"VOB_profile", 5025001, "yuv420p", 0};
+const Target kVideoCDTarget{"VCD_profile", 5023002, "yuv420p", 4.0 / 3, 352, 288};
 const Target kRawPictureTargets[] = {
     {"DV_PAL_profile", 5054001, "yuv420p", 4.0 / 3},
     {"DV_NTSC_profile", 5054002, "yuv411p", 4.0 / 3},
@@ -109,6 +120,8 @@ struct Row {
     Target target;
     std::optional<Trim> trim;
     bool safeMode = false;
+    // The output holds the source's frames, neither fewer nor more: the profile keeps its rate.
+    bool keepsEveryFrame = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) {
@@ -162,6 +175,14 @@ std::vector<Row> tableRows() {
         rows.push_back({fixtureNamed("variable-rate.mp4"), targetNamed(profile), std::nullopt, true});
         rows.push_back({kSilentVariableRate, targetNamed(profile), std::nullopt, true});
     }
+    // A camcorder's files at the source's rate, each picture once.
+    for (const char* profile : {"DV_PAL_profile", "MP4_H264_profile", "MKV_profile"})
+        rows.push_back({kCamcorderDV, targetNamed(profile), std::nullopt, false, true});
+    for (const char* profile : {"MPEG2_profile", "MP4_H264_profile", "AVI_profile"})
+        rows.push_back({kCamcorderMTS, targetNamed(profile), std::nullopt, false, true});
+    rows.push_back({kCamcorderMTS, kVOBTarget, std::nullopt, false, true});
+    // The Video CD's own frame, a wide picture letterboxed in it.
+    rows.push_back({fixtureNamed("1080p.mp4"), kVideoCDTarget, std::nullopt});
     // Every sound-only output and every raw one, whose container does not record its length.
     const std::vector<Target> soundOnly = soundOnlyTargets();
     for (const Fixture& fixture : kVaryingSound) {
@@ -216,6 +237,10 @@ bool within(double value, double expected, double fraction) {
 void expectPictureOfTheTarget(const Row& row, const PictureFacts& source, const PictureFacts& output,
                               const DecodedFile& decoded) {
     EXPECT_EQ(output.pixelFormat, row.target.pixelFormat);
+    if (row.target.frameWidth > 0) {
+        EXPECT_EQ(output.width, row.target.frameWidth);
+        EXPECT_EQ(output.height, row.target.frameHeight);
+    }
     if (output.codec == "h264") {
         EXPECT_GE(output.level, DNLeastH264Level(output.width, output.height, output.framesPerSecond, 10))
             << output.width << "x" << output.height << " at " << output.framesPerSecond;
@@ -254,6 +279,15 @@ const MediaFacts& sourceFactsOf(const std::string& path) {
     auto found = known.find(path);
     if (found == known.end()) found = known.emplace(path, mediaFactsOf(path)).first;
     return found->second;
+}
+
+// The frames the file's first picture decodes to.
+long decodedFrames(const std::string& path) {
+    const auto read = vantrel::testing::readMediaStreams(path, vantrel::testing::CountFrames::Yes);
+    for (const auto& stream : read.streams)
+        if (stream.count("codec_type") && stream.at("codec_type") == "video" && stream.count("nb_read_frames"))
+            return std::atol(stream.at("nb_read_frames").c_str());
+    return 0;
 }
 
 class ConversionTable : public ::testing::TestWithParam<Row> {};
@@ -313,8 +347,10 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     EXPECT_EQ(after.picture.has_value(), !soundOnly);
     EXPECT_NEAR(decoded.seconds, expectedSeconds(row, before, soundOnly), soundOnly && row.trim ? 0.1 : 1.0);
     if (picture) {
+        EXPECT_EQ(after.pictureStreams, 1) << "the source's picture, once";
         expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
         if (row.trim) expectTrimmedFrames(*row.trim, decoded);
+        if (row.keepsEveryFrame) EXPECT_NEAR(decodedFrames(output), decodedFrames(source), 1);
     }
 }
 

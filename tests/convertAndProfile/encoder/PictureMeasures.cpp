@@ -78,7 +78,9 @@ MediaFacts mediaFactsOf(const std::string& path) {
             facts.sound = true;
             if (stream.count("duration")) facts.soundSeconds = std::atof(stream.at("duration").c_str());
         }
-        if (type == "video" && !video) video = &stream;
+        if (type != "video") continue;
+        ++facts.pictureStreams;
+        if (!video) video = &stream;
     }
     if (!video) return facts;
     auto field = [&](const char* key) {

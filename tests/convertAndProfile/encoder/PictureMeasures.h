@@ -25,7 +25,8 @@ struct PictureFacts {
 };
 
 struct MediaFacts {
-    std::optional<PictureFacts> picture;
+    std::optional<PictureFacts> picture;  // the first picture stream's
+    int pictureStreams = 0;
     bool sound = false;
     double seconds = 0;
     // The first sound stream's own length, from its first sample; 0 without one.

@@ -19,7 +19,8 @@ struct Expected {
     int video, audio, subtitles;
     std::string format;
     double seconds;
-    double pictureStart = 0;  // after the file's start
+    double pictureStart;  // after the file's start
+    double framesPerSecond;  // of the picture; 0 without one
 };
 
 // Matroska keeps the AAC encoder's lead-in of 1024 samples at 44.1 kHz before the picture.
@@ -27,12 +28,15 @@ constexpr double kAACLeadIn = 1024.0 / 44100;
 
 const std::vector<Expected>& files() {
     static const std::vector<Expected> all = {
-        {"clip.mp4", 1, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0},
-        {"subtitled.mkv", 1, 2, 1, "matroska,webm", 3.0, kAACLeadIn},
-        {"cover.mp3", 0, 1, 0, "mp3", 2.0},  // cover art is no video stream
-        {"T[AudioStream].data", 0, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0},
+        {"clip.mp4", 1, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0, 0, 25},
+        {"subtitled.mkv", 1, 2, 1, "matroska,webm", 3.0, kAACLeadIn, 25},
+        {"cover.mp3", 0, 1, 0, "mp3", 2.0, 0, 0},  // cover art is no video stream
+        {"T[AudioStream].data", 0, 1, 0, "mov,mp4,m4a,3gp,3g2,mj2", 3.0, 0, 0},
         // Its picture is made 0.5 s late, from the frame at 0.52 at 25 frames a second.
-        {"late-picture.mkv", 1, 1, 0, "matroska,webm", 2.0, 0.52 + kAACLeadIn},
+        {"late-picture.mkv", 1, 1, 0, "matroska,webm", 2.0, 0.52 + kAACLeadIn, 25},
+        // A camcorder's H.264, whose rate the media-information library does not read; its
+        // picture starts 5.33 ms after its sound.
+        {"camcorder-25fps.MTS", 1, 1, 0, "mpegts", 3.0, 0.005333, 25},
     };
     return all;
 }
@@ -51,6 +55,7 @@ void expectFacts(const Expected& expected) {
     EXPECT_STREQ(record.formatName, expected.format.c_str());
     EXPECT_NEAR(record.durationMicroseconds / 1e6, expected.seconds, 0.1) << expected.file;
     EXPECT_NEAR(record.videoStartMicroseconds / 1e6, expected.pictureStart, 0.001) << expected.file;
+    EXPECT_NEAR(record.videoFramesPerSecond, expected.framesPerSecond, 0.001) << expected.file;
 }
 
 TEST(DazuruzivMediaInfoTest, CountsTheStreamsOfEachKind) {

@@ -1,10 +1,14 @@
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+MPEG2.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
+#include "convertAndProfile/profiles/NXProfileParser.h"
 
 namespace {
 
@@ -15,6 +19,9 @@ constexpr std::array<std::string_view, 8> kMPEGFrameRates = {
 
 struct MPEGMember {
     const char* builderName;
+    // A profile that offers no way to keep the source's size or shape names a disc's frame (the
+    // Video CD's 352x288 or 352x240, shown at 4:3): the picture is fitted inside it with bars.
+    bool fitsInDiscFrame;
     const char* videoEncoder;
     const char* audioEncoder;
     const char* container;          // "-f"; null: the suffix tells the engine
@@ -24,13 +31,28 @@ struct MPEGMember {
 };
 
 constexpr MPEGMember kMPEG2 = {
-    "Video_To_MPEG2_With_DAZuruziv", "mpeg2video", "mp2", nullptr, false, "25", 20};
+    "Video_To_MPEG2_With_DAZuruziv", false, "mpeg2video", "mp2", nullptr, false, "25", 20};
 constexpr MPEGMember kMPEG2AC3 = {
-    "Video_To_MPEG2AC3_With_DAZuruziv", "mpeg2video", "ac3", nullptr, true, "25", 20};
+    "Video_To_MPEG2AC3_With_DAZuruziv", false, "mpeg2video", "ac3", nullptr, true, "25", 20};
 constexpr MPEGMember kMPEG1 = {
-    "Video_To_MPEG1_With_DAZuruziv", "mpeg1video", "mp2", nullptr, false, "25", 20};
+    "Video_To_MPEG1_With_DAZuruziv", true, "mpeg1video", "mp2", nullptr, false, "25", 20};
 constexpr MPEGMember kVOB = {
-    "Video_To_VOB_With_DAZuruziv", "mpeg2video", "mp2", "vob", false, "24000/1001", 0};
+    "Video_To_VOB_With_DAZuruziv", false, "mpeg2video", "mp2", "vob", false, "24000/1001", 0};
+
+// Whether the option offers values and none of them keeps the source's.
+bool offersOnlyFixedValues(const NXOtherVideoInfoBase* option) {
+    return option && !option->values().empty() &&
+           std::none_of(option->values().begin(), option->values().end(),
+                        [](const std::string& value) { return DNIsKeepOrigin(value); });
+}
+
+// The disc frame the profile names; nullopt where the picture keeps a shape of its own.
+std::optional<std::string> discFrame(const DNProfile& profile) {
+    const auto& resolution = profile.videoResolution();
+    if (!offersOnlyFixedValues(resolution.get()) || !offersOnlyFixedValues(profile.videoAspect().get()))
+        return std::nullopt;
+    return resolution->currentValue();
+}
 
 DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasicMediaNode>& node,
                           std::int32_t titleIndex, const DNEncoderConfig& config) {
@@ -38,6 +60,9 @@ DNArgvRecordPtr buildMPEG(const MPEGMember& member, const std::shared_ptr<NXBasi
                             [&member](DNFileArgvBuild& build) {
         if (member.decodesMp2vAsMPEG2) build.appendMPEG2DecoderForMp2v();
         build.appendInputs(DNThreadsOption::None);
+        if (member.fitsInDiscFrame) {
+            if (auto frame = discFrame(build.profile())) build.useFixedFrame(*frame);
+        }
         build.appendCarriedFrameRate(kMPEGFrameRates, member.fallbackRate, member.lowestRate);
         build.appendVideoBitrate();
         build.appendAspect();

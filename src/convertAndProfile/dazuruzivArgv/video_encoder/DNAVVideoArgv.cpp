@@ -75,9 +75,21 @@ std::string streamMark(bool bracketed, int input, char kind, std::size_t trackCo
     return bracketed ? "[" + mark + "]" : mark;
 }
 
+// Whether every picture and sound track has an identifier of its own. A raw DV file's streams
+// carry none: the library numbers its sound 0, and the engine knows both its streams as 0, so
+// "0:#0" would select the picture as well as the sound.
+bool tracksHaveDistinctIdentifiers(const DNFileNode& node) {
+    std::vector<std::int32_t> identifiers;
+    for (const auto& track : node.videoTracks()) identifiers.push_back(track ? track->vid() : -1);
+    for (const auto& track : node.audioTracks()) identifiers.push_back(track ? track->aid() : -1);
+    std::sort(identifiers.begin(), identifiers.end());
+    return (identifiers.empty() || identifiers.front() >= 0) &&
+           std::adjacent_find(identifiers.begin(), identifiers.end()) == identifiers.end();
+}
+
 // Safe mode selects by index, which needs none of the inspection's identifiers to be the engine's.
 bool byTrackIdentifier(const DNFileNode& node, const DNEncoderConfig& config) {
-    return DNCanMapStreamsById(&node) && !config.engineSafeMode;
+    return DNCanMapStreamsById(&node) && !config.engineSafeMode && tracksHaveDistinctIdentifiers(node);
 }
 
 std::string escaped(const std::string& text, std::string_view specials, bool blanks) {
