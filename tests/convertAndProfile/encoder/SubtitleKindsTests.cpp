@@ -154,12 +154,12 @@ std::string withLateDVDPicture(const std::string& folder) {
 }
 
 // Two and a half seconds of the black clip starting half a second after its sound, which is silent
-// for a second, then a tone of kToneHertz; with the words from 1 s to 2 s of the file's clock, as
-// a text track of the Matroska file and as an SRT file of its name beside it, which the inspection
-// lists after the file's own.
+// for a second, then a tone of kToneHertz; with the words from 1.1 s to 1.9 s of the file's clock
+// (between two frames), as a text track of the Matroska file and as an SRT file of its name beside
+// it, which the inspection lists after the file's own.
 std::string withLateTextPicture(const std::string& folder) {
     const std::string beside =
-        vantrel::testing::writeFile(folder + "/late.srt", "1\n00:00:01,000 --> 00:00:02,000\nWWWW WWWW\n\n");
+        vantrel::testing::writeFile(folder + "/late.srt", "1\n00:00:01,100 --> 00:00:01,900\nWWWW WWWW\n\n");
     run({"-itsoffset", "0.5", "-f", "lavfi", "-i", "color=c=black:size=320x240:rate=5:duration=2.5", "-f",
          "lavfi", "-i", fmt::format("sine=frequency={}:duration=2,adelay=1000", kToneHertz), "-i", beside, "-map",
          "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "mpeg4", "-c:a", "aac", "-c:s", "srt", folder + "/late.mkv"});
