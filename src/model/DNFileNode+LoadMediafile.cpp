@@ -169,6 +169,8 @@ DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& in
         track->setBitRateMode(bitRateMode(get("BitRate_Mode")));
         if (auto rate = get("BitRate"); !rate.empty()) track->setBitRate(DNParseMediaInfoInteger(rate));
         track->setDuration(DNParseMediaInfoFloat(get("Duration")) / 1000.0f);
+        // An edited track's own length, beside the one its edit list gives it.
+        track->setDurationCountsLead(!get("Source_Duration").empty());
         track->setFps(DNParseMediaInfoFloat(get("FrameRate")));
         track->setHighestFps(DNParseMediaInfoFloat(get("FrameRate_Maximum")));
         track->setFrameCount(DNParseMediaInfoInteger(get("FrameCount")));

@@ -28,6 +28,11 @@ public:
     // shows. 0 when they start together or it is unknown.
     double start() const { return start_; }
     void setStart(double seconds) { start_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
+    // Seconds from the file's start to the end of the picture's last frame. An MPEG-4 track whose
+    // edit list starts it later (as cameras and editors write it) is given a length that counts
+    // from the file's start (durationCountsLead); any other track its own.
+    double end() const { return durationCountsLead_ ? duration_ : start_ + duration_; }
+    void setDurationCountsLead(bool counts) { durationCountsLead_ = counts; }
     float fps() const { return fps_; }
     void setFps(float value) { fps_ = value; }
     // The highest rate of a picture whose rate varies (fps is then its average); 0 when steady.
@@ -135,6 +140,7 @@ private:
     std::int32_t height_ = 0;
     float duration_ = 0;
     double start_ = 0;
+    bool durationCountsLead_ = false;
     float fps_ = 0;
     float highestFps_ = 0;
     std::int64_t frameCount_ = 0;

@@ -52,37 +52,49 @@ const std::vector<BuilderScenario>& scenarios() {
          {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-map_chapters", "-1"}},
          {},
          50},
-        {"a picture that starts after its sound starts the input",
+        {"a picture that starts after its sound keeps the file's clock, its first frame held to the "
+         "nearest frame, the earlier of two",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setStart(0.5); },
-         {{"-y", "-itsoffset", "-0.500000", "-i", kSource}},
-         {},
+         {{"-y", "-i", kSource},
+          {"-filter_complex",
+           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone[video]"},
+          {"-filter:a", kSoundPlacement, "-metadata"},
+          {"-map", "[video]", "-map", "0:#2"}},
+         {"-itsoffset"},
          10},
-        {"a trim from before the picture's start reads from the picture's start",
+        {"a trim from before the picture's start holds it from the trim's start",
          10,
          [](DNFileNode& n, DNEncoderConfig&) {
              n.selectedVideoTrack()->setStart(0.5);
              trim(n, 0.02f, 1);
          },
-         {{"-ss", "0.200", "-t", "9.800", "-itsoffset", "-0.300000", "-i", kSource}},
-         {},
+         {{"-ss", "0.200", "-t", "9.800", "-i", kSource},
+          {"-filter_complex",
+           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.280000:start_mode=clone[video]"}},
+         {"-itsoffset"},
          10},
-        {"a trim from after the picture's start reads from the trim's",
+        {"a trim from after the picture's start holds nothing",
          100,
          [](DNFileNode& n, DNEncoderConfig&) {
              n.selectedVideoTrack()->setStart(0.5);
              trimQuarterToThreeQuarters(n);
          },
-         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}},
-         {"-itsoffset"},
+         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-filter:a", kSoundPlacement}},
+         {"-itsoffset", "-filter_complex"},
          50},
-        {"a picture subtitle's input starts with the picture's",
+        {"a trim after the input, for a subtitle, leaves the whole lead held after the subtitle",
          10,
          [](DNFileNode& n, DNEncoderConfig&) {
              n.selectedVideoTrack()->setStart(0.5);
+             trim(n, 0.02f, 1);
              chooseSubtitle(n);
          },
-         {{"-itsoffset", "-0.499999", "-i", kSource, "-itsoffset", "-0.499999", "-i", kSource}},
+         {{"-itsoffset", "0.000001", "-i", kSource, "-itsoffset", "0.000001", "-i", kSource, "-ss", "0.200"},
+          {"-filter_complex",
+           "[0:#1]null[VA];[1:#3]setpts=PTS-1,scale=1280:720,lut=u=128:v=128[sub];"
+           "[VA][sub]overlay=0:0:eof_action=pass[VDAPD];"
+           "[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone[video]"}},
          {},
          10},
         {"with a subtitle the trim follows the input and the threads",

@@ -362,8 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PictureShape, NTSCDVGetsTheSoundItNeedsWhenThePictureStartsLate) {
-    // The output starts with the picture, which late-picture.mkv shows for 1.5 s of its 2.
-    for (auto [fixture, duration] : {std::pair{"late-picture.mkv", 1.5}, std::pair{"silent-1s.mp4", 1.0}}) {
+    // The output starts with the sound, which late-picture.mkv plays for half a second before its
+    // 1.5 s of picture, the picture's first frame held over it.
+    for (auto [fixture, duration] : {std::pair{"late-picture.mkv", 2.0}, std::pair{"silent-1s.mp4", 1.0}}) {
         auto profile = shippedProfile("DV_NTSC_profile");
         auto node = DNFileNode::fileNodeWithFile(dazuruziv::testing::media(fixture), false);
         ASSERT_NE(node, nullptr) << fixture;

@@ -592,6 +592,8 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
     auto second = fileNode("/media/b.mov", 640, 480, 4.5f);
     first->setOutputName(folder + "/a.mpg");
     second->setOutputName(folder + "/b.mpg");
+    // The first one's picture starts after its sound: its member holds its first frame over the lead.
+    first->selectedVideoTrack()->setStart(0.4);
     auto group = DNFileGroupNode::fileGroupNodeWithNodes({first, second});
     group->setProfile(h264Profile());
     // A group joined with sound: each member wrote its sound as PCM beside its output, which the
@@ -619,7 +621,7 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
         EXPECT_TRUE(containsRun(arguments, {"-f", "concat", "-i", joined->temporaryFiles[1], "-map", "0:v", "-map",
                                             "1:a", "-map", "0:s?", "-c", "copy", "-c:a", encoder, "-b:a"}));
         const std::string soundList = vantrel::testing::readFile(joined->temporaryFiles[1]);
-        EXPECT_NE(soundList.find("a.mpg.wav'\nduration 3.000000\n"), std::string::npos) << soundList;
+        EXPECT_NE(soundList.find("a.mpg.wav'\nduration 3.400000\n"), std::string::npos) << soundList;
         EXPECT_NE(soundList.find("b.mpg.wav'\nduration 4.520000\n"), std::string::npos) << soundList;
         EXPECT_FALSE(contains(arguments, "-target"));
         EXPECT_EQ(joined->runLength, 7);

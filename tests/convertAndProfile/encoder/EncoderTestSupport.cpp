@@ -200,7 +200,8 @@ StreamTiming timingOfPackets(const std::vector<PacketTimes>& read) {
     if (packets.size() < 2) timing.shortestStep = 0;
     // A last packet without a length lasts as long as the one before it.
     const double last = packets.back().second > 0 ? packets.back().second : timing.longestStep;
-    timing.seconds = packets.back().first + last - packets.front().first;
+    timing.start = packets.front().first;
+    timing.seconds = packets.back().first + last - timing.start;
     return timing;
 }
 

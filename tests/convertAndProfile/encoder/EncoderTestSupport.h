@@ -95,11 +95,12 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
 
 // What ffprobe reads of the packets of one stream ("v:0", "a:0") of a file, on their presentation
 // times, or their decoding times when some packet has none: from the first packet's start to the
-// last one's end, and the shortest and longest steps between the starts in
-// order; no packets when there is no such stream.
+// last one's end, where the first one starts, and the shortest and longest steps between the
+// starts in order; no packets when there is no such stream.
 struct StreamTiming {
     int packets = 0;
     double seconds = 0;
+    double start = 0;
     double shortestStep = 0, longestStep = 0;
 };
 StreamTiming timingOf(const std::string& path, const char* stream);

@@ -10,6 +10,7 @@
 // output frame, and the picture lasts as long as the source's, in as many frames as its rate gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -29,10 +30,10 @@ namespace {
 
 // When a file's flashes start (the first frame of each run of bright frames) and its beeps start
 // (where its first sound rises out of silence, to the sample), on the clock it decodes on; and its
-// picture's frames and length as its packets tell them.
+// picture's and sound's packets.
 struct Onsets {
     std::vector<double> flashes, beeps;
-    StreamTiming picture;
+    StreamTiming picture, sound;
 };
 
 Onsets onsetsOf(const std::string& path) {
@@ -58,7 +59,9 @@ Onsets onsetsOf(const std::string& path) {
         if (const std::size_t at = line.find("lavfi.silence_end="); at != std::string::npos)
             onsets.beeps.push_back(std::atof(line.c_str() + at + 18));
     }
-    onsets.picture = timingOf(path, "v:0");
+    const PictureAndSoundTiming packets = pictureAndSoundTimingOf(path);
+    onsets.picture = packets.picture;
+    onsets.sound = packets.sound;
     return onsets;
 }
 
@@ -68,16 +71,29 @@ std::string listed(const std::vector<double>& times) {
     return text.str();
 }
 
+// How long the picture an output of `frame` seconds a frame makes of the source lasts: from the
+// source's start (or the trim's) to the picture's end, so that a picture that starts after its
+// sound starts with it, its first frame held over the lead to the nearest frame (the earlier of two
+// as near). The decoder drops a sound coder's lead-in stamped before zero.
+double pictureSecondsMadeOf(const Onsets& source, double trimStart, double frame) {
+    const double start = std::max(std::min(source.picture.start, std::max(0.0, source.sound.start)), trimStart);
+    const double lead = std::max(0.0, source.picture.start - start);
+    return std::ceil(lead / frame - 0.5 - 1e-6) * frame + source.picture.seconds;
+}
+
 // A sound coder may start the sound with a lead-in that a container keeps (MP3's 25 ms at
 // 44.1 kHz): every beep comes that much later, and no flash with it.
 constexpr double kLongestLeadIn = 0.05;
 
 // Each flash of the output as far from its beep as the source's (each source's in turn, for a
 // join), within half a frame of the output, or earlier by no more than the sound coder's lead-in;
-// and the picture as long as the sources' together, at `framesASecond` on average when it is given.
+// and the picture as long as the sources' together from their starts (or the trim's), at
+// `framesASecond` on average when it is given.
 void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
-                                double framesASecond = 0) {
+                                double framesASecond = 0, double trimStart = 0) {
     const Onsets made = onsetsOf(output);
+    ASSERT_GT(made.picture.packets, 0);
+    const double halfFrame = made.picture.seconds / made.picture.packets / 2;
     std::vector<double> offsets;
     double seconds = 0;
     for (const std::string& source : sources) {
@@ -86,10 +102,8 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
         for (std::size_t i = 0; i < original.flashes.size(); ++i)
             offsets.push_back(original.flashes[i] - original.beeps[i]);
-        seconds += original.picture.seconds;
+        seconds += pictureSecondsMadeOf(original, trimStart, 2 * halfFrame);
     }
-    ASSERT_GT(made.picture.packets, 0);
-    const double halfFrame = made.picture.seconds / made.picture.packets / 2;
     ASSERT_EQ(made.flashes.size(), offsets.size()) << "flashes at" << listed(made.flashes);
     ASSERT_EQ(made.beeps.size(), offsets.size()) << "beeps at" << listed(made.beeps);
     for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -154,6 +168,8 @@ class RateChange : public ::testing::TestWithParam<FileCase> {};
 const char* const kJittered = "flash-beep-jittered-30fps.mp4";
 const char* const kVarying = "flash-beep-variable-rate.mp4";
 const char* const kDropped = "flash-beep-dropped-frames.mp4";
+// The first beep sounds before the picture starts.
+const char* const kPictureLongLate = "flash-beep-picture-late-1.2s.mp4";
 
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
 // source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
@@ -161,8 +177,8 @@ const char* const kDropped = "flash-beep-dropped-frames.mp4";
 // ASF, Matroska), and is made at its mean rate (26.1 for the varying one, 77 frames in 2.95 s)
 // or the standard rate near it (30 for 30.2) where the output holds one rate. A source whose sound
 // starts after its picture keeps the silence before it in formats that hold no time before a
-// stream's first sample; one whose picture starts after its sound starts the output with its
-// picture, also where the trim starts before the picture does.
+// stream's first sample; one whose picture starts after its sound keeps that sound, its first
+// picture held from the output's start, also where the trim starts before the picture does.
 const FileCase kFileCases[] = {
     {"ThreeGPFrom25", "3GP_profile", "flash-beep-25fps.mp4", nullptr, false},
     {"ThreeGPFrom2997", "3GP_profile", "flash-beep-29.97fps.mp4", nullptr, false},
@@ -201,6 +217,12 @@ const FileCase kFileCases[] = {
     {"ThreeGPFromPictureLateSafeMode", "3GP_profile", "flash-beep-picture-late.mp4", nullptr, true},
     {"MP4At24FromPictureLateBurningASubtitle", "MP4_H264_profile", "flash-beep-picture-late.mp4", "24", false,
      true},
+    {"MP4FromPictureLongLate", "MP4_H264_profile", kPictureLongLate, nullptr, false},
+    {"MKVFromPictureLongLate", "MKV_profile", kPictureLongLate, nullptr, false},
+    {"MPEG2FromPictureLongLate", "MPEG2_profile", kPictureLongLate, nullptr, false},
+    {"FLVFromPictureLongLate", "FLV_profile", kPictureLongLate, nullptr, false},
+    {"DVPALFromPictureLongLate", "DV_PAL_profile", kPictureLongLate, nullptr, false},
+    {"ThreeGPFromPictureLongLateSafeMode", "3GP_profile", kPictureLongLate, nullptr, true},
 };
 
 }  // namespace
@@ -238,7 +260,7 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     if (row.safeMode) {
         EXPECT_EQ(log.added().find("setpts=STARTPTS+N") != std::string::npos, row.steadyRate) << log.added();
     }
-    expectEachFlashWithItsBeep(node->outputName(), {media(row.source)}, row.framesASecond);
+    expectEachFlashWithItsBeep(node->outputName(), {media(row.source)}, row.framesASecond, row.trimStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(FamiliesAndRates, RateChange, ::testing::ValuesIn(kFileCases),
@@ -264,7 +286,8 @@ class RateChangeJoin : public ::testing::TestWithParam<JoinCase> {};
 // 3GP makes its members at 15 frames a second; "keep origin" at the highest rate of the members
 // (the nearest the format carries), each member's being the standard rate nearest its mean where
 // its frames do not come at one rate. A member whose sound starts after its picture keeps it
-// there, after a member in step.
+// there, after a member in step; one whose picture starts after its sound keeps that sound, its
+// first picture held.
 const JoinCase kJoinCases[] = {
     {"ThreeGPFrom25And2997", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-29.97fps.mp4"}, 15},
     // A member at a varying rate neither fails the join in safe mode nor is squeezed.
@@ -298,6 +321,7 @@ const JoinCase kJoinCases[] = {
      25},
     {"ThreeGPWithSoundLate", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 15},
     {"MP4WithSoundLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 0},
+    {"MP4WithPictureLongLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", kPictureLongLate}, 0},
 };
 
 }  // namespace

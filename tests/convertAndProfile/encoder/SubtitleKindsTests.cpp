@@ -153,6 +153,19 @@ std::string withLateDVDPicture(const std::string& folder) {
     return folder + "/late.vob";
 }
 
+// Two and a half seconds of the black clip starting half a second after its sound, which is silent
+// for a second, then a tone of kToneHertz; with the words from 1.1 s to 1.9 s of the file's clock
+// (between two frames), as a text track of the Matroska file and as an SRT file of its name beside
+// it, which the inspection lists after the file's own.
+std::string withLateTextPicture(const std::string& folder) {
+    const std::string beside =
+        vantrel::testing::writeFile(folder + "/late.srt", "1\n00:00:01,100 --> 00:00:01,900\nWWWW WWWW\n\n");
+    run({"-itsoffset", "0.5", "-f", "lavfi", "-i", "color=c=black:size=320x240:rate=5:duration=2.5", "-f",
+         "lavfi", "-i", fmt::format("sine=frequency={}:duration=2,adelay=1000", kToneHertz), "-i", beside, "-map",
+         "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "mpeg4", "-c:a", "aac", "-c:s", "srt", folder + "/late.mkv"});
+    return folder + "/late.mkv";
+}
+
 // A picture of the size with a white block where a subtitle's words stand: across the middle 60 %
 // of its width and from 75 % to 90 % of its height, transparent elsewhere.
 std::string wordsPicture(const std::string& folder, int width, int height) {
@@ -443,8 +456,10 @@ TEST(ConvertManager, ATextThatCannotBeExtractedFailsTheItemWithItsName) {
 // DVB subtitle of a broadcast recording, whose page outlasts the picture, either of two DVD
 // subpicture tracks of a program stream whose picture starts after its clock does, and a DVD
 // subpicture of one whose picture starts half a second after its sound; the DVD's also in safe
-// mode. The output's picture ends where the source's does, and the subtitle shows over the frames
-// the source shows it on, at their times against the sound, whatever the container.
+// mode. Text subtitles of a picture that starts half a second after its sound, from its own track
+// and from an SRT file beside it, burnt in by MP4 and AVI and kept as a stream by MKV. The
+// output's picture ends where the source's does, and the subtitle shows over the frames the source
+// shows it on, at their times against the sound, whatever the container.
 TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithThePicture) {
     const std::string sources = vantrel::testing::makeTempFolder("picturesubtitles");
     const std::string vob = withTwoDVDSubpictureTracks(vantrel::testing::makeTempFolder("dvdsubpictures"));
@@ -452,6 +467,8 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
     const std::vector<const char*> every = {"MP4_H264_profile", "AVI_profile", "WMV_profile",
                                             "Phone_MP4_profile"};
     const std::vector<const char*> some = {"MP4_H264_profile", "AVI_profile"};
+    const std::string lateText = withLateTextPicture(vantrel::testing::makeTempFolder("latetext"));
+    const std::vector<const char*> burntOrKept = {"MP4_H264_profile", "AVI_profile", "MKV_profile"};
     const struct {
         const char* name;
         std::string source;
@@ -468,6 +485,9 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
         {"dvd-second-safe", vob, 2, 1, "#0x21", true, some},
         {"dvd-late", late, 1, 0, "#0x20", false, some},
         {"dvd-late-safe", late, 1, 0, "#0x20", true, some},
+        {"text-late", lateText, 2, 0, "s:0", false, burntOrKept},
+        {"text-late-safe", lateText, 2, 0, "s:0", true, some},
+        {"text-late-beside", lateText, 2, 1, "s:0", false, burntOrKept},
     };
     const std::string folder = useNewOutputFolder();
     for (const auto& c : cases) {
@@ -496,12 +516,16 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
             // may show from the sound's start on. The tone's coder may move it by its lead-in.
             const DecodedPicture burnt = decodedPicture(node->outputName());
             const double tone = toneSpansOf(node->outputName(), {kToneHertz})[0].begins;
+            // Matroska keeps the subtitle as a stream, shown over the frames its times fall on.
+            const Span shown = std::string(profile) == "MKV_profile"
+                                   ? burnt.framesWithin(shownInSource(node->outputName(), "s:0"))
+                                   : burnt.shown;
             const double tolerance = 0.5 * original.step();
             SCOPED_TRACE(::testing::Message() << "the tone begins at " << tone
                                               << " s of the picture, in the source at " << sourceTone << " s");
             EXPECT_NEAR(burnt.seconds() - tone, original.seconds() - sourceTone, tolerance) << log.added();
-            EXPECT_NEAR(burnt.shown.from - tone, source.from - sourceTone, tolerance) << log.added();
-            EXPECT_NEAR(burnt.shown.to - tone, source.to - sourceTone, tolerance) << log.added();
+            EXPECT_NEAR(shown.from - tone, source.from - sourceTone, tolerance) << log.added();
+            EXPECT_NEAR(shown.to - tone, source.to - sourceTone, tolerance) << log.added();
         }
     }
 }

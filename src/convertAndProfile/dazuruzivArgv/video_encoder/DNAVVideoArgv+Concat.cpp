@@ -69,7 +69,8 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         // at its last frame's start, or with the last block of its sound.
         std::string duration;
         if (const std::string rate = config.joinFrameRateText(); !rate.empty())
-            duration = fmt::format("duration {:.6f}\n", DNJoinedSeconds(video->duration(), rate));
+            duration = fmt::format("duration {:.6f}\n",
+                                   DNJoinedSeconds(DNWrittenPictureMilliseconds(member) / 1000.0, rate));
         list += *line + duration;
         if (encodesSound) {
             auto soundLine = DNConcatListLine(DNJoinedSoundPath(member.outputName()));

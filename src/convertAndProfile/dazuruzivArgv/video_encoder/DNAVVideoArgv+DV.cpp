@@ -11,10 +11,11 @@ namespace {
 
 // DV holds a fixed share of sound in every frame, and the engine stops at a frame without its
 // share ("Insufficient audio data"): when the picture starts after the sound, or the sound ends
-// first. The sound, which the build starts with the picture, is padded with silence to a little
-// past the source's length (the engine ends with the picture).
+// first. The sound is padded with silence to a little past the picture's end (the engine ends
+// with the picture).
 void appendSoundFilter(DNFileArgvBuild& build) {
-    const auto bound = static_cast<long>(std::ceil(build.duration())) + 1;
+    const auto bound =
+        static_cast<long>(std::ceil(static_cast<double>(DNWrittenPictureMilliseconds(build.node())) / 1000.0)) + 1;
     build.appendSoundFilter(fmt::format("apad=whole_dur={}", bound));
 }
 

@@ -97,7 +97,7 @@ DNArgvRecordPtr buildMKV(const std::shared_ptr<NXBasicMediaNode>& node, std::int
     return DNBuildVideoArgv(node, titleIndex, config, builderName, std::move(encoder), [flavour](DNFileArgvBuild& build) {
         SubtitleKind subtitle = chosenSubtitle(build.node());
         build.appendTrimBeforeInput();
-        build.appendPictureInput();
+        build.appendInput();
         if (subtitle == SubtitleKind::File && !appendSubtitleInput(build)) subtitle = SubtitleKind::None;
         // After every input, so that the trim applies to the output and cuts the subtitle alike.
         build.appendTrimAfterInput();

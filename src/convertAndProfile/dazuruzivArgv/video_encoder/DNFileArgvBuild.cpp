@@ -190,15 +190,47 @@ void DNFileArgvBuild::appendTrimAfterInput() {
     if (node_->convertedSubtitleIndex() >= 0) appendTrim();
 }
 
-double DNFileArgvBuild::pictureDelay() const {
-    const std::optional<DNTrimSpan> span = setting().trimSpan(duration_);
+namespace {
+
+// Seconds from where an output of the file starts (the file's start, or the trim's) to the
+// picture's first frame.
+double leadOf(const DNFileNode& file, const DNTVideo& video) {
+    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(video.duration());
     const double start = span ? static_cast<double>(span->startMilliseconds) / 1000.0 : 0;
-    return std::max(0.0, video_->start() - start);
+    return std::max(0.0, video.start() - start);
 }
 
-void DNFileArgvBuild::appendPictureInput() {
-    if (const double delay = pictureDelay(); delay > 0) append({"-itsoffset", fmt::format("{:.6f}", -delay)});
-    appendInput();
+}  // namespace
+
+double DNPictureLeadSeconds(const DNFileNode& file) {
+    const auto video = file.selectedVideoTrack();
+    if (!video || !file.setting()) return 0;
+    return leadOf(file, *video);
+}
+
+std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file) {
+    const auto video = file.selectedVideoTrack();
+    if (!video || !file.setting()) return 0;
+    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(video->duration());
+    const double start = span ? static_cast<double>(span->startMilliseconds) / 1000.0 : 0;
+    const double shown = std::max(0.0, video->end() - std::max(start, video->start()));
+    const std::int64_t written = std::llround((DNPictureLeadSeconds(file) + shown) * 1000.0);
+    return span ? std::min(written, span->lengthMilliseconds) : written;
+}
+
+double DNFileArgvBuild::pictureLead() const {
+    // A trim after the input (appendTrimAfterInput) cuts the output only: the graph reads the
+    // file from its start.
+    return node_->convertedSubtitleIndex() >= 0 ? video_->start() : leadOf(*node_, *video_);
+}
+
+double DNFileArgvBuild::heldLead(std::string_view rate) const {
+    const double lead = pictureLead();
+    const double framesASecond = rate.empty() ? (video_->comesAtOneRate() ? video_->fps() : 0) : rateValue(rate);
+    if (lead <= 0 || framesASecond <= 0) return lead;
+    // The nearest whole frame, the earlier of two as near: a picture a shade early against its
+    // sound is seen as in step, one as late is not.
+    return std::ceil(lead * framesASecond - 0.5) / framesASecond;
 }
 
 void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
@@ -206,16 +238,13 @@ void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {
     if (DNBurnsPictureSubtitle(*node_)) {
         // The engine starts an MPEG file's clock at the first packet of the streams it reads from
         // it, unless the input is given an offset: with a microsecond's, the input of the subtitle
-        // alone keeps the same clock as the input of the picture and the sound. Both are moved
-        // alike to start where the picture does.
-        const double delay = pictureDelay();
-        const std::string offset = delay > 0 ? fmt::format("{:.6f}", 0.000001 - delay) : "0.000001";
+        // alone keeps the same clock as the input of the picture and the sound.
         for (int input = 0; input <= DNPictureSubtitleInput; ++input) {
-            append({"-itsoffset", offset});
+            append({"-itsoffset", "0.000001"});
             appendInput();
         }
     } else {
-        appendPictureInput();
+        appendInput();
     }
     if (threads == DNThreadsOption::WhenNotAllCores) {
         appendThreads();
@@ -352,14 +381,19 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     const std::string joinRate = config_.joinFrameRateText();
     // Each picture at the source's time of it: the engine's output rate alone, where it drops
     // frames, shows every picture two frames late against its sound.
-    if (const std::string rate = joinRate.empty() ? pictureRate_ : joinRate; !rate.empty())
-        addTrailing("fps=" + rate);
+    const std::string rate = joinRate.empty() ? pictureRate_ : joinRate;
+    if (!rate.empty()) addTrailing("fps=" + rate);
+    // A picture that starts after its sound has its first frame held from the output's start, at
+    // the output's rate. Earlier steps (a burnt subtitle) see the frames at the file's times; a
+    // rate step after the hold would lose the last frame.
+    if (const double held = heldLead(rate); held > 0)
+        addTrailing(fmt::format("setpts=PTS-STARTPTS,tpad=start_duration={:.6f}:start_mode=clone", held));
     if (!joinRate.empty()) {
         // As many frames as the join counts on: formats that may hold frames at any time would
         // otherwise keep the source's own timing on the new clock, with frames left out where the
         // source has none.
-        addTrailing(
-            fmt::format("trim=end_frame={}", DNJoinedFrameCount(pictureMilliseconds() / 1000.0, joinRate)));
+        addTrailing(fmt::format("trim=end_frame={}",
+                                DNJoinedFrameCount(DNWrittenPictureMilliseconds(*node_) / 1000.0, joinRate)));
     }
     DNNoteSubtitleNotExtracted(false);
     filterGraph_ =
@@ -381,12 +415,7 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
 }
 
 std::string DNFileArgvBuild::joinedLengthText() const {
-    return fmt::format("{:.6f}", DNJoinedSeconds(pictureMilliseconds() / 1000.0, config_.joinFrameRateText()));
-}
-
-std::int64_t DNFileArgvBuild::pictureMilliseconds() const {
-    if (const std::optional<DNTrimSpan> span = setting().trimSpan(duration_)) return span->lengthMilliseconds;
-    return std::llround(static_cast<double>(duration_) * 1000.0);
+    return fmt::format("{:.6f}", DNJoinedSeconds(DNWrittenPictureMilliseconds(*node_) / 1000.0, config_.joinFrameRateText()));
 }
 
 bool DNFileArgvBuild::hasChosenSound() const {
@@ -492,10 +521,10 @@ void DNFileArgvBuild::appendAudio() {
 }
 
 std::string DNFileArgvBuild::soundFilterChain(std::string_view ownSteps) const {
-    // The sound from the picture's first frame on, which the input starts with (appendPictureInput):
-    // silence in front where the sound starts later, cut where it starts earlier. Containers that
-    // keep no time before a stream's first sample (AVI, a join's PCM) would otherwise start it
-    // with the picture.
+    // The sound from the output's start on, where the picture starts too (its first frame held
+    // where the sound starts first): silence in front where the sound starts later. Containers
+    // that keep no time before a stream's first sample (AVI, a join's PCM) would otherwise start
+    // it with the picture.
     std::string chain = "aresample=async=1:first_pts=0";
     const auto add = [&chain](std::string_view step) { chain += fmt::format(",{}", step); };
     if (!ownSteps.empty()) add(ownSteps);

@@ -102,13 +102,11 @@ public:
     // "-threads" only when the configured cores differ from the machine's.
     void appendThreads();
     void appendTrimAfterInput();
-    // The input of an output with a picture: "-itsoffset" moves it back to start with the picture's
-    // first frame (or the trim's start, where that comes later), so that the sound before it is
-    // cut and the sound after it keeps its place against the picture (appendSoundFilter).
-    void appendPictureInput();
-    // The trim before the input, the picture's input, "-threads" as asked and the trim after the
-    // input. A subtitle burned in from the pictures of a source's stream is read from a second
-    // input of the same file (DNBurnsPictureSubtitle); both inputs then keep the file's own clock.
+    // The trim before the input, the input, "-threads" as asked and the trim after the input. The
+    // input keeps the file's own clock: a picture that starts after its sound starts there, its
+    // first frame held before it by the graph (appendFilterGraph). A subtitle burned in from the
+    // pictures of a source's stream is read from a second input of the same file
+    // (DNBurnsPictureSubtitle) on the same clock.
     void appendInputs(DNThreadsOption threads);
     // "-c:v" "mpeg2video" before the input for a source that says "mp2v", so that it is decoded as
     // MPEG-2 whatever the engine would guess.
@@ -148,8 +146,9 @@ public:
     void useTargetFrameRate(std::string rate) { pictureRate_ = std::move(rate); }
     // "-filter_complex" with the filter graph, which ends in "[video]"; in safe mode, for a picture
     // whose frames come at one rate, with a trailing step that renumbers the frames, then one that
-    // makes the frames at the rate written (the join's for a member of a group). A chosen subtitle
-    // is burned into the picture.
+    // makes the frames at the rate written (the join's for a member of a group), then, where the
+    // sound starts before the picture, one that holds the picture's first frame from the output's
+    // start (DNPictureLeadSeconds). A chosen subtitle is burned into the picture.
     void appendFilterGraph();
     // The same graph without the subtitle, for containers that carry the subtitle as a stream.
     void appendFilterGraphWithoutSubtitles();
@@ -183,8 +182,8 @@ public:
     void appendAudioBitrate();
     void appendAudioSampleRate();
     void appendAudioChannels();
-    // "-filter:a" with the step that starts the sound where the output starts (with the picture's
-    // first frame), padding it with silence or cutting it there, the builder's own steps (filters
+    // "-filter:a" with the step that starts the sound where the output starts, padding it with
+    // silence or cutting it there, the builder's own steps (filters
     // joined by ","), then, for a member of a group joined with sound (DNEncoderConfig::joinSound),
     // the steps that make the sound last exactly the picture (padded with silence or cut), then the
     // volume filter unless the volume is 100 %; nothing when no sound is chosen.
@@ -225,9 +224,12 @@ private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
     void appendTrim();
-    // Seconds from where the input is read (the file's start, or the trim's) to the picture's first
-    // frame; 0 when the picture is there from the start.
-    double pictureDelay() const;
+    // Seconds from where the graph reads the input to the picture's first frame: from the file's
+    // or the trim's start, or from the file's where the trim comes after the input.
+    double pictureLead() const;
+    // How long the graph holds the picture's first frame: the lead in whole frames of the rate the
+    // frames come at (the rate step's, else the source's), the nearest.
+    double heldLead(std::string_view rate) const;
     // "-r" with the rate, which the graph then makes the frames at.
     void appendPictureRate(std::string rate);
     // "Keep origin" of a picture whose frames do not come at one rate.
@@ -235,8 +237,6 @@ private:
     // The rate of the output's frames: the one the rate step wrote, else the source's (its
     // highest where each frame keeps the source's time of it).
     double outputFrameRate() const;
-    // The length of the picture the build converts: the trim's, else the whole video track's.
-    std::int64_t pictureMilliseconds() const;
     // A group member's picture in whole frames at the join's rate, in seconds.
     std::string joinedLengthText() const;
     // Whether a sound track of the node is chosen.
@@ -275,6 +275,16 @@ private:
     bool constantFrameRate_ = false;
     bool keepsSourceTiming_ = false;  // each frame at the source's time of it
 };
+
+// Seconds from where an output of the file starts (the file's start, or the trim's) to its
+// picture's first frame, in which the sound plays alone and the output holds the picture's first
+// frame (to the nearest frame); 0 when the picture is there from the start.
+double DNPictureLeadSeconds(const DNFileNode& file);
+// The length of the picture a video build writes from the file, in milliseconds: from the file's
+// start, or the trim's, to the picture's end or the trim's end, whichever comes first, with the
+// first frame held over the lead (DNPictureLeadSeconds). A member of a group lasts this long in
+// the join.
+std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file);
 
 // The frames a group member's picture of that length is made into at the join's rate
 // ("30000/1001"; DNEncoderConfig::joinFrameRate), at least one; and how long they last (the length
