@@ -250,11 +250,10 @@ bool isSoundOnly(const AVFormatContext* context) {
     return sound;
 }
 
-// The stream's mean rate, else the base rate the demuxer guessed; 0 when it has neither.
+// The stream's mean rate as the demuxer reads it; 0 when it tells none. The base rate it guesses
+// from the shortest gap between two frames is no rate of a picture whose frames come unevenly.
 float framesPerSecond(const AVStream* stream) {
-    const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
-                                ? stream->avg_frame_rate
-                                : stream->r_frame_rate;
+    const AVRational rate = stream->avg_frame_rate;
     return rate.num > 0 && rate.den > 0 ? static_cast<float>(av_q2d(rate)) : 0;
 }
 

@@ -27,8 +27,8 @@ typedef struct DNAVMediaInfo {
      * any bytes at 25 or below. */
     int32_t probeScore;
     uint8_t reserved[940];
-    /* The first video stream's frames a second, its mean rate where the container tells one;
-     * 0 when unknown. */
+    /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
+     * unknown. */
     float videoFramesPerSecond;
     /* How long after the file's start the first audio stream starts, in microseconds, as
      * videoStartMicroseconds below for the picture. */

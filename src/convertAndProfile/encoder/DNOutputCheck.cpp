@@ -9,6 +9,7 @@
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "convertAndProfile/encoder/DNDAZuruzivLibrary.h"
 #include "convertAndProfile/profiles/DNProfile.h"
 #include "model/DNFileNode.h"
@@ -139,7 +140,7 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
 DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member) {
     DNOutputPromise promise;
     promise.video = member.profile() && member.profile()->videoCodec() != nullptr;
-    promise.seconds = pictureOutputSeconds(keptSpanOf(member), sourceStreamsOf(member).pictureEnd);
+    promise.seconds = static_cast<double>(DNWrittenPictureMilliseconds(member)) / 1000.0;
     return promise;
 }
 
@@ -152,7 +153,8 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
         const SourceStreams source = sourceStreamsOf(*member);
         const bool sound = profile.audioCodec() && member->selectedAudioTrack();
         joined.audio = joined.audio || sound;
-        // Each member's sound, or silence, lasts its picture; a member without a picture its sound.
+        // Each member's sound, or silence, lasts its picture, whole (a member's trim is not taken
+        // into a join) and held over a lead before it; a member without a picture its sound.
         const double seconds = joined.video ? source.pictureEnd : sound ? source.soundSeconds : 0;
         known = known && seconds > 0;
         joined.seconds += seconds;

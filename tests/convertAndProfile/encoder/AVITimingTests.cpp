@@ -1,6 +1,6 @@
 // The timing of AVI outputs converted through the conversion manager and the engine: AVI counts
 // frames, and the MP3 sound its profiles write starts with the encoder's lead-in. Every picture
-// shows at its time against the sound, and the file holds the source's frames and no more. The
+// shows at its time against the sound, and the file holds the source's frames, the first held over a lead of sound before it. The
 // picture carries the tag its profile names (also on a Turkish desktop, tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ void run(std::vector<std::string> command) {
 
 // Two seconds of black at 320x240 and 5 frames a second, and sound as long as the file: silence
 // until a tenth of a second after the picture's start, then a tone. The picture starts with the
-// sound, or 0.4 s after it (the output starts with the picture, without the sound before it).
+// sound, or 0.4 s after it (the output starts with the sound, the first picture held over it).
 std::string toneAndPicture(const std::string& folder, const std::string& name, double pictureDelay) {
     const std::string path = folder + "/" + name;
     run({"-itsoffset", std::to_string(pictureDelay), "-f", "lavfi", "-i",
@@ -71,8 +71,8 @@ Timing pictureAndToneTiming(const std::string& path) {
 
 // A source whose sound starts with its picture, and one whose sound starts before it (as in
 // recordings cut from a broadcast), into the AVI profiles: the output decodes to the source's
-// frames, each after the first at the source's time from the tone's start (the first shows from
-// the file's start at the latest), and its picture ends where the source's does.
+// frames, each at the source's time from the tone's start, after the first one held from the
+// file's start, and its picture ends where the source's does.
 TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
     const std::string sources = vantrel::testing::makeTempFolder("avitiming");
     const struct {
@@ -114,15 +114,18 @@ TEST(ConvertManager, AVIOutputsShowEveryPictureAtItsTimeAgainstTheSound) {
         const Timing output = pictureAndToneTiming(node->outputName());
         const double step = 0.2;
         const double halfFrame = step / 2;
-        EXPECT_EQ(output.frames.size(), source.frames.size()) << log.added();
-        if (output.frames.size() != source.frames.size() || output.toneStart < 0) {
+        // A picture that starts after its sound is shown from the sound's start, its first frame
+        // held over the lead in whole frames.
+        const auto held = static_cast<std::size_t>(std::lround(source.frames.front() / step));
+        EXPECT_EQ(output.frames.size(), source.frames.size() + held) << log.added();
+        if (output.frames.size() != source.frames.size() + held || output.toneStart < 0) {
             ADD_FAILURE() << "tone at " << output.toneStart << log.added();
             continue;
         }
         EXPECT_LE(output.frames.front() - output.toneStart,
-                  source.frames.front() - source.toneStart + halfFrame);
-        for (std::size_t i = 1; i < output.frames.size(); ++i) {
-            EXPECT_NEAR(output.frames[i] - output.toneStart, source.frames[i] - source.toneStart, halfFrame)
+                  source.frames.front() - source.toneStart + halfFrame - held * step);
+        for (std::size_t i = 0; i < source.frames.size(); ++i) {
+            EXPECT_NEAR(output.frames[held + i] - output.toneStart, source.frames[i] - source.toneStart, halfFrame)
                 << "frame " << i;
         }
         EXPECT_NEAR(output.pictureSeconds - output.toneStart, source.frames.back() + step - source.toneStart,
