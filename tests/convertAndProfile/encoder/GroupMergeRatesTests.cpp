@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "EncoderTestSupport.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/profiles/NXProfileParser.h"
 #include "platform/foundation/FileManager.h"
@@ -46,7 +47,7 @@ struct Family {
     const char* soundCodec;
 };
 
-enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones, ShortPicture };
+enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones, ShortPicture, LatePicture };
 
 struct Member {
     std::string file;
@@ -62,6 +63,9 @@ std::vector<Member> membersOf(Members members) {
     if (members == Members::PictureOnly) return {{"ntsc-192x108-silent.mp4", 0}, {"silent-1s.mp4", 0}};
     // A member whose sound runs two seconds past its picture: joined, it lasts its picture.
     if (members == Members::ShortPicture) return {{"picture-1s-sound-3s.mp4", 660}, {"clip-1s.mp4", 440}};
+    // A member whose picture starts half a second after its sound, which it keeps, its first
+    // picture held over it, after a member without sound.
+    if (members == Members::LatePicture) return {{"silent-1s.mp4", 0}, {"late-picture.mkv", 440}};
     if (members == Members::ManyShortTones) {
         std::vector<Member> many;
         for (int hertz = 400; hertz <= 2050; hertz += 150)
@@ -86,6 +90,8 @@ std::string caseName(const MergeCase& test) {
             return name + "_ManyShortTones";
         case Members::ShortPicture:
             return name + "_ShortPicture";
+        case Members::LatePicture:
+            return name + "_LatePicture";
         default:
             return name + "_MixedRates";
     }
@@ -128,7 +134,8 @@ bool joinsManyShortMembers(const Family& family) {
 std::vector<MergeCase> everyCase() {
     std::vector<MergeCase> cases;
     for (const Family& family : kFamilies) {
-        for (Members members : {Members::MixedRatesWithAndWithoutSound, Members::PictureOnly, Members::ShortPicture})
+        for (Members members : {Members::MixedRatesWithAndWithoutSound, Members::PictureOnly, Members::ShortPicture,
+                                Members::LatePicture})
             cases.push_back({family, members});
         if (joinsManyShortMembers(family)) cases.push_back({family, Members::ManyShortTones});
     }
@@ -140,6 +147,11 @@ std::string sampleRateOf(const DNProfile& profile) {
     const auto& option = profile.audioSampleRate();
     const std::optional<std::string> rate = option ? option->currentValue() : std::nullopt;
     return rate && !DNIsKeepOrigin(rate) ? *rate : std::string();
+}
+
+// A member's picture as its builder writes it: held over a lead of sound before it.
+double writtenSeconds(const DNFileNode& member) {
+    return static_cast<double>(DNWrittenPictureMilliseconds(member)) / 1000.0;
 }
 
 // Each member's picture starts where the one before ends, a whole number of the joined frames
@@ -155,7 +167,7 @@ void expectEachToneWithItsPicture(const std::string& output, const std::vector<M
         // The last ends with the joined picture, whichever way its length was rounded to frames.
         const double end = i + 1 == sounds.size()
                                ? picture.seconds
-                               : start + std::round(members[i]->selectedVideoTrack()->duration() / frame) * frame;
+                               : start + std::round(writtenSeconds(*members[i]) / frame) * frame;
         if (sounds[i].toneHertz > 0)
             tones.push_back({sounds[i].toneHertz, start, end, i + 1 < sounds.size(),
                              "member " + std::to_string(i + 1)});
@@ -178,7 +190,7 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     bool sound = false;
     for (const Member& member : membersOf(test.members)) {
         members.push_back(fileNodeOf(member.file, profile, member.file));
-        seconds += members.back()->selectedVideoTrack()->duration();
+        seconds += writtenSeconds(*members.back());
         sound = sound || members.back()->selectedAudioTrack() != nullptr;
     }
     auto group = groupOf(members, profile, "Joined");
