@@ -175,19 +175,6 @@ struct StreamFacts {
     std::int32_t startMicroseconds = 0;
 };
 
-// A raw stream's container records no length, and the demuxer makes one up from the bitrate of
-// the first packets it read, which a sound with quiet and loud parts makes seconds wrong: its
-// length is measured by reading its packets to the end. All unknown when the reading stopped
-// short.
-std::vector<StreamFacts> measuredLengths(AVFormatContext* context, ReadingLimits& limits) {
-    const std::vector<PacketSpan> spans = readSpans(context, limits);
-    std::vector<StreamFacts> facts(context->nb_streams);
-    for (std::size_t i = 0; i < spans.size(); ++i)
-        facts[i].milliseconds = clampedMilliseconds(
-            av_rescale_q(spans[i].length(), context->streams[i]->time_base, AVRational{1, 1000}));
-    return facts;
-}
-
 // Each stream's span and place as the packets give them, and the file's length from the start of
 // its earliest stream to the end of its latest (0 when unknown): what a written file really holds.
 std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& limits,
@@ -203,16 +190,25 @@ std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& 
         facts[i].milliseconds =
             clampedMilliseconds(av_rescale_q(spans[i].length(), base, AVRational{1, 1000}));
         if (spans[i].first == AV_NOPTS_VALUE || spans[i].end <= spans[i].first) continue;
-        firsts[i] = av_rescale_q(spans[i].first, base, AV_TIME_BASE_Q);
-        earliest = std::min(earliest, firsts[i]);
-        latest = std::max(latest, firsts[i] + av_rescale_q(spans[i].length(), base, AV_TIME_BASE_Q));
+        // A damaged file's timestamps may be any number: a span out of reach places nothing.
+        const std::int64_t first = av_rescale_q(spans[i].first, base, AV_TIME_BASE_Q);
+        std::int64_t stop = 0;
+        if (__builtin_add_overflow(first, av_rescale_q(spans[i].length(), base, AV_TIME_BASE_Q), &stop))
+            continue;
+        firsts[i] = first;
+        earliest = std::min(earliest, first);
+        latest = std::max(latest, stop);
     }
-    if (earliest == INT64_MAX) return facts;
-    *fileMicroseconds = latest - earliest;
-    for (std::size_t i = 0; i < spans.size(); ++i)
-        if (firsts[i] != AV_NOPTS_VALUE)
+    if (earliest == INT64_MAX || __builtin_sub_overflow(latest, earliest, fileMicroseconds)) {
+        *fileMicroseconds = 0;
+        return facts;
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        std::int64_t after = 0;
+        if (firsts[i] != AV_NOPTS_VALUE && !__builtin_sub_overflow(firsts[i], earliest, &after))
             facts[i].startMicroseconds =
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(firsts[i] - earliest, 0, INT32_MAX));
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, INT32_MAX));
+    }
     return facts;
 }
 
@@ -325,15 +321,13 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
     // Out of time, the file is neither known good nor known broken.
     if (result < 0) return pastDeadline(&limits) ? DNDAZuruzivMediaInfoTimedOut : result;
 
-    if (readThrough) {
+    // A raw sound stream's container records no length, and the demuxer makes one up from the
+    // bitrate of the first packets it read, which a sound with quiet and loud parts makes seconds
+    // wrong: it is measured as a written file is.
+    const bool raw =
+        context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context);
+    if (readThrough || raw) {
         countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds), record);
-    } else if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context)) {
-        const std::vector<StreamFacts> measured = measuredLengths(context, limits);
-        countStreams(context, measured, record);
-        // The file lasts its longest stream.
-        for (const StreamFacts& stream : measured)
-            record->durationMicroseconds = std::max<std::int64_t>(
-                record->durationMicroseconds, static_cast<std::int64_t>(stream.milliseconds) * 1000);
     } else {
         countStreams(context, containerFacts(context), record);
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)

@@ -55,28 +55,21 @@ Reading measure(const std::string& path, MeasuredMedia* media) {
 // measure it in time: the inspection keeps the sound's length in whole seconds only, and a
 // picture's length with or without the time before it, as the container tells it.
 struct SourceStreams {
-    double pictureEnd = 0;
-    double soundStart = 0;
-    double soundSeconds = 0;
+    MeasuredMedia chosen;  // of the chosen picture and sound only
     // A frame of the picture, 0 without one.
     double frameSeconds = 0;
-
-    double soundEnd() const { return soundSeconds > 0 ? soundStart + soundSeconds : 0; }
 };
 
 SourceStreams sourceStreamsOf(const DNFileNode& file) {
     SourceStreams streams;
     const auto picture = file.selectedVideoTrack();
     if (picture && picture->steadyFps() > 0) streams.frameSeconds = 1.0 / picture->steadyFps();
-    MeasuredMedia media;
-    if (measure(file.path(), &media) != Reading::Measured) return streams;
-    if (picture) streams.pictureEnd = media.pictureEnd();
+    MeasuredMedia& media = streams.chosen;
+    if (measure(file.path(), &media) != Reading::Measured) return {MeasuredMedia{}, streams.frameSeconds};
+    if (!picture) media.pictureSeconds = 0;
     // The engine measures the file's first sound track.
     const auto sound = file.selectedAudioTrack();
-    if (sound && !file.audioTracks().empty() && file.audioTracks().front() == sound) {
-        streams.soundStart = media.soundStart;
-        streams.soundSeconds = media.soundSeconds;
-    }
+    if (!sound || file.audioTracks().empty() || file.audioTracks().front() != sound) media.soundSeconds = 0;
     return streams;
 }
 
@@ -117,23 +110,24 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
     promise.video = profile.videoCodec() != nullptr;
     promise.audio = profile.audioCodec() && file.selectedAudioTrack();
     const SourceStreams source = sourceStreamsOf(file);
+    const MeasuredMedia& chosen = source.chosen;
     const KeptSpan kept = keptSpanOf(file);
     if (!promise.video) {
-        promise.seconds = keptOf(kept, source.soundStart, source.soundEnd());
+        promise.seconds = keptOf(kept, chosen.soundStart, chosen.soundEnd());
         return promise;
     }
     if (!promise.audio) {
-        promise.seconds = pictureOutputSeconds(kept, source.pictureEnd);
+        promise.seconds = pictureOutputSeconds(kept, chosen.pictureEnd());
         return promise;
     }
     // Both lengths known, or none held.
-    if (source.soundSeconds <= 0 || source.pictureEnd <= 0) {
+    if (chosen.soundEnd() <= 0 || chosen.pictureEnd() <= 0) {
         promise.streamGap = std::numeric_limits<double>::infinity();
         return promise;
     }
-    promise.seconds = pictureOutputSeconds(kept, std::max(source.pictureEnd, source.soundEnd()));
+    promise.seconds = pictureOutputSeconds(kept, std::max(chosen.pictureEnd(), chosen.soundEnd()));
     // A rate the output rounds the picture to may move its end by a frame or two.
-    promise.streamGap = std::fabs(source.pictureEnd - source.soundEnd()) + 2 * source.frameSeconds;
+    promise.streamGap = std::fabs(chosen.pictureEnd() - chosen.soundEnd()) + 2 * source.frameSeconds;
     return promise;
 }
 
@@ -150,12 +144,12 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
     joined.video = profile.videoCodec() != nullptr;
     bool known = true;
     for (const auto& member : members) {
-        const SourceStreams source = sourceStreamsOf(*member);
+        const MeasuredMedia chosen = sourceStreamsOf(*member).chosen;
         const bool sound = profile.audioCodec() && member->selectedAudioTrack();
         joined.audio = joined.audio || sound;
         // Each member's sound, or silence, lasts its picture, whole (a member's trim is not taken
         // into a join) and held over a lead before it; a member without a picture its sound.
-        const double seconds = joined.video ? source.pictureEnd : sound ? source.soundSeconds : 0;
+        const double seconds = joined.video ? chosen.pictureEnd() : sound ? chosen.soundSeconds : 0;
         known = known && seconds > 0;
         joined.seconds += seconds;
     }
