@@ -135,6 +135,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
     if (engine) {
         if (auto counts = engine->streamCounts(path)) {
             setSameStreams(counts->videoStreams == videoCount && counts->audioStreams == audioCount);
+            setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
             if (!sameStreams()) {
                 DNLog(
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
@@ -151,6 +152,9 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                     if (picture.fps() <= 0) picture.setFps(static_cast<float>(counts->videoFramesPerSecond));
                 }
             }
+            // Likewise the first sound.
+            if (counts->audioStreams == audioCount && !audioTracks().empty() && audioTracks().front())
+                audioTracks().front()->setStart(counts->audioStartMicroseconds / 1e6);
         }
     }
     return true;

@@ -168,30 +168,31 @@ void DNFileNode::setTextWatermarkColor(const std::optional<DNColor>& color) {
     setting_->setWatermarkColor(color);
 }
 
-// Trim points: a track without a duration has no fraction to store, so the edit stays as it was.
+// Trim points, as fractions of the file's length (lengthSeconds): a file without a length has no
+// fraction to store, so the edit stays as it was.
 void DNFileNode::setTrimStartTime(std::int32_t seconds) {
-    float duration = selectedDuration();
-    if (duration > 0) setting_->setTrimStartPercent(static_cast<float>(seconds) / duration);
+    const double length = lengthSeconds();
+    if (length > 0) setting_->setTrimStartPercent(static_cast<float>(seconds / length));
 }
 
 void DNFileNode::setTrimEndTime(std::uint32_t seconds) {
-    float duration = selectedDuration();
-    if (duration > 0) setting_->setTrimEndPercent(static_cast<float>(seconds) / duration);
+    const double length = lengthSeconds();
+    if (length > 0) setting_->setTrimEndPercent(static_cast<float>(seconds / length));
 }
 
 namespace {
-std::uint32_t wholeSeconds(float fraction, float duration) {
-    float seconds = fraction * duration;
+std::uint32_t wholeSeconds(float fraction, double length) {
+    const double seconds = static_cast<double>(fraction) * length;
     return seconds > 0 ? static_cast<std::uint32_t>(seconds) : 0;
 }
 }  // namespace
 
 std::uint32_t DNFileNode::trimStartTime() const {
-    return wholeSeconds(setting_->trimStartPercent(), selectedDuration());
+    return wholeSeconds(setting_->trimStartPercent(), lengthSeconds());
 }
 
 std::uint32_t DNFileNode::trimEndTime() const {
-    return wholeSeconds(setting_->trimEndPercent(), selectedDuration());
+    return wholeSeconds(setting_->trimEndPercent(), lengthSeconds());
 }
 
 // Rectangles: fractions of the selected track's frame; a frame without area keeps the edit.
@@ -242,8 +243,9 @@ void DNFileNode::setResolutionOfSelectedVideoTrack(DNSize size) {
     track->setHeight(static_cast<std::int32_t>(size.height));
 }
 
+// The editor's timeline is the file's: a trim is placed on it.
 std::int32_t DNFileNode::currentVideoTrackDuration() const {
-    return static_cast<std::int32_t>(selectedDuration());
+    return static_cast<std::int32_t>(lengthSeconds());
 }
 
 void DNFileNode::setCurrentVideoTrackDuration(std::int32_t seconds) {

@@ -176,6 +176,12 @@ DNSize DNFileNode::selectedFrameSize() const {
     return track ? track->displaySize() : DNSize{};
 }
 
+double DNFileNode::lengthSeconds() const {
+    auto track = selectedVideoTrack();
+    if (!track) return 0;
+    return std::max(fileSeconds_, track->end());
+}
+
 float DNFileNode::selectedDuration() const {
     auto track = selectedVideoTrack();
     return track ? track->duration() : 0.0f;

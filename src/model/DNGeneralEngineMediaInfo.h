@@ -2,9 +2,9 @@
 // video and audio counts with the media-information library's (some argument builders map streams
 // differently when the two disagree); the video editor takes a subtitle file only when the engine
 // finds a subtitle stream in it; the picture's length from the engine completes a transport
-// stream's, which the library gives short, and its rate one the library does not give; the builders place the sound against where the picture
-// starts. The engine comes from its loader on first use; calls are serialised, so any thread may
-// ask.
+// stream's, which the library gives short, and its rate one the library does not give; the builders place the
+// sound against where the picture starts. The engine comes from its loader on first use; calls are
+// serialised, so any thread may ask.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,10 @@ struct DNEngineStreamCounts {
     std::int32_t videoStartMicroseconds = 0;
     // The first picture's frames a second; 0 when the engine does not know them.
     double videoFramesPerSecond = 0;
+    // How long after the file's start the first sound starts; 0 when it does not know it.
+    std::int32_t audioStartMicroseconds = 0;
+    // The file's length from its earliest stream's start to its latest one's end; 0 when unknown.
+    std::int64_t fileMicroseconds = 0;
 };
 
 class DNGeneralEngineMediaInfo {

@@ -2,6 +2,7 @@
 // owned by its file node.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,10 @@ public:
     void setBitRate(std::int32_t value) { bitRate_ = value; }
     std::int32_t channel() const { return channel_; }
     void setChannel(std::int32_t value) { channel_ = value; }
+    // Seconds from the file's start (the first timestamp of its earliest stream) to the sound's
+    // first sample, as the converter engine counts them; 0 when it starts there or it is unknown.
+    double start() const { return start_; }
+    void setStart(double seconds) { start_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
     // Whole seconds.
     float duration() const { return duration_; }
     void setDuration(float value) { duration_ = value; }
@@ -39,6 +44,7 @@ private:
     std::int32_t samplingRate_ = 0;
     std::int32_t bitRate_ = 0;
     std::int32_t channel_ = 0;
+    double start_ = 0;
     float duration_ = 0;
     std::string codec_;
     std::string codecCC_;

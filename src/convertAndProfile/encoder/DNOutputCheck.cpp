@@ -73,18 +73,16 @@ SourceStreams sourceStreamsOf(const DNFileNode& file) {
     return streams;
 }
 
-// What the builders keep of the source: the trim's span, placed by the inspection's length of the
-// picture as the builders place it; the whole file without a trim.
+// What the builders keep of the source: the trim's span on the file's clock; the whole file
+// without a trim.
 struct KeptSpan {
     double start = 0;
     double seconds = 0;  // 0 for the whole file
 };
 
 KeptSpan keptSpanOf(const DNFileNode& file) {
-    const auto picture = file.selectedVideoTrack();
-    const double pictureSeconds = picture ? picture->duration() : 0;
     const auto& setting = file.setting();
-    const auto span = setting && pictureSeconds > 0 ? setting->trimSpan(pictureSeconds) : std::nullopt;
+    const auto span = setting ? setting->trimSpan(file.lengthSeconds()) : std::nullopt;
     if (!span) return {};
     return {span->startMilliseconds / 1000.0, span->lengthMilliseconds / 1000.0};
 }
@@ -180,17 +178,16 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
         std::fabs(output.seconds - promise.seconds) > DNOutputLengthTolerance)
         return {DNFailureOutputLength, fmt::format("{:.1f}", output.seconds)};
     // The file lasts its longest stream: a picture squeezed or cut short beside its sound (or the
-    // other way round) shows only in where each ends.
+    // other way round) shows only in where each ends. Only what is missing counts: the one that
+    // ends first is held to the promised length (where that is unknown, to the other's end); a
+    // stream that runs a few frames past it holds all that was asked.
     const double picture = output.pictureEnd();
     const double sound = output.soundEnd();
-    if (promise.video && promise.audio && picture > 0 && sound > 0 &&
-        std::fabs(picture - sound) > promise.streamGap + DNOutputStreamTolerance) {
-        // The one further from the promised length is the one that strays.
-        const double stray =
-            promise.seconds > 0 && std::fabs(sound - promise.seconds) > std::fabs(picture - promise.seconds)
-                ? sound
-                : picture;
-        return {DNFailureOutputLength, fmt::format("{:.1f}", stray)};
+    if (promise.video && promise.audio && picture > 0 && sound > 0) {
+        const double shorter = std::min(picture, sound);
+        const double wanted = promise.seconds > 0 ? promise.seconds : std::max(picture, sound);
+        if (wanted - shorter > promise.streamGap + DNOutputStreamTolerance)
+            return {DNFailureOutputLength, fmt::format("{:.1f}", shorter)};
     }
     return {};
 }

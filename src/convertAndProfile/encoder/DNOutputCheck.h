@@ -43,10 +43,12 @@ DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member);
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
                                         const std::vector<std::shared_ptr<DNFileNode>>& members);
 
-// Reads the file as the engine measures it: empty when it keeps the promise, else why not. A file lasts as
-// promised when it runs that long from its first stream's start to its last one's end, and its
-// picture and sound end as close as streamGap allows; a stream that strays is given as the length
-// in the reason. A file that cannot be read within the reader's time limit is not known to be
+// Reads the file as the engine measures it: empty when it keeps the promise, else why not. A file
+// lasts as promised when it runs that long from its first stream's start to its last one's end,
+// give or take the tolerance, and neither its picture nor its sound ends short of that by more
+// than streamGap allows (a stream that runs a few frames past the other holds all that was
+// asked); a length that strays, or the end of the stream that falls short, is given in the
+// reason. A file that cannot be read within the reader's time limit is not known to be
 // broken: it passes, and the log says it was not checked.
 DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise);
 // After a run the engine called a success: checks the output and, when it breaks the promise,

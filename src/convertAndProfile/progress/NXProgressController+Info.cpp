@@ -60,13 +60,6 @@ Span spanOf(double duration, const DNBaseEditSetting* setting) {
             DNShownSecondsOfLength(trim->lengthMilliseconds / 1000.0)};
 }
 
-double selectedVideoDuration(const DNFileNode& file) {
-    const auto& tracks = file.videoTracks();
-    const std::int32_t index = file.setting() ? file.setting()->videoIndex() : 0;
-    if (index < 0 || static_cast<std::size_t>(index) >= tracks.size() || !tracks[index]) return 0;
-    return tracks[index]->duration();
-}
-
 // A title's span is the one the disc engines take, in their whole seconds.
 Span spanOf(const DNDVDTitle& title) {
     const auto trim = title.setting() ? title.setting()->wholeSecondTrim(title.length()) : std::nullopt;
@@ -151,7 +144,7 @@ void NXProgressController::showItemLabels() {
             currentTitle->setStringValue(lastComponent(file->path()));
             showTargetName(file->outputName());
             setTimes(*startTimeLabel, *endTimeLabel, *medioDuration,
-                     spanOf(selectedVideoDuration(*file), file->setting().get()));
+                     spanOf(file->lengthSeconds(), file->setting().get()));
             break;
         }
         case NXMediaTypeGraphics: {

@@ -154,7 +154,7 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
              n.setting()->setTrimStartPercent(0.25f);
              n.setting()->setTrimEndPercent(0.75f);
          },
-         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource, "-vn"}},
+         {{"-y", "-ss", "25.000", "-i", kSource, "-t", "50.000", "-vn"}},
          {},
          50},
         {"trim after the input when a subtitle is chosen",

@@ -49,7 +49,7 @@ const std::vector<BuilderScenario>& scenarios() {
              n.setting()->setTrimStartPercent(0.25f);
              n.setting()->setTrimEndPercent(0.75f);
          },
-         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-map_chapters", "-1"}},
+         {{"-y", "-ss", "25.000", "-i", kSource, "-t", "50.000"}, {"-map_chapters", "-1"}},
          {},
          50},
         {"a picture that starts after its sound keeps the file's clock, its first frame held to the "
@@ -58,20 +58,22 @@ const std::vector<BuilderScenario>& scenarios() {
          [](DNFileNode& n, DNEncoderConfig&) { n.selectedVideoTrack()->setStart(0.5); },
          {{"-y", "-i", kSource},
           {"-filter_complex",
-           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone[video]"},
+           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone["
+           "video]"},
           {"-filter:a", kSoundPlacement, "-metadata"},
           {"-map", "[video]", "-map", "0:#2"}},
          {"-itsoffset"},
          10},
-        {"a trim from before the picture's start holds it from the trim's start",
+        // Seeking the input would read the sound from the picture's first frame on.
+        {"a trim from before the picture's start follows the input, the picture held from the file's start",
          10,
          [](DNFileNode& n, DNEncoderConfig&) {
              n.selectedVideoTrack()->setStart(0.5);
              trim(n, 0.02f, 1);
          },
-         {{"-ss", "0.200", "-t", "9.800", "-i", kSource},
+         {{"-y", "-i", kSource, "-ss", "0.210", "-t", "10.290"},
           {"-filter_complex",
-           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.280000:start_mode=clone[video]"}},
+           "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone[video]"}},
          {"-itsoffset"},
          10},
         {"a trim from after the picture's start holds nothing",
@@ -80,7 +82,7 @@ const std::vector<BuilderScenario>& scenarios() {
              n.selectedVideoTrack()->setStart(0.5);
              trimQuarterToThreeQuarters(n);
          },
-         {{"-y", "-ss", "25.000", "-t", "50.000", "-i", kSource}, {"-filter:a", kSoundPlacement}},
+         {{"-y", "-ss", "25.125", "-i", kSource, "-t", "50.250"}, {"-filter:a", kSoundPlacement}},
          {"-itsoffset", "-filter_complex"},
          50},
         {"a trim after the input, for a subtitle, leaves the whole lead held after the subtitle",
@@ -90,7 +92,7 @@ const std::vector<BuilderScenario>& scenarios() {
              trim(n, 0.02f, 1);
              chooseSubtitle(n);
          },
-         {{"-itsoffset", "0.000001", "-i", kSource, "-itsoffset", "0.000001", "-i", kSource, "-ss", "0.200"},
+         {{"-itsoffset", "0.000001", "-i", kSource, "-itsoffset", "0.000001", "-i", kSource, "-ss", "0.210"},
           {"-filter_complex",
            "[0:#1]null[VA];[1:#3]setpts=PTS-1,scale=1280:720,lut=u=128:v=128[sub];"
            "[VA][sub]overlay=0:0:eof_action=pass[VDAPD];"
@@ -255,8 +257,8 @@ const std::vector<BuilderScenario>& scenarios() {
 TEST(H264Builder, WorkedExampleGivesTheWholeVector) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     const std::string output = folder + "/Clip.mp4";
-    const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25.000", "-t",   "50.000", "-i",
-                            kSource,   "-b:v", "1200k", "-aspect", "16:9",   "-c:v", "libx264"};
+    const Arguments head = {"encoder", "-d",   "-y",    "-ss",     "25.000", "-i",   kSource,  "-t",
+                            "50.000",  "-b:v", "1200k", "-aspect", "16:9",   "-c:v", "libx264"};
     const Arguments tail = {"-c:a",        "libfdk_aac",    "-b:a",      "128k",      "-ar",
                             "44100",       "-ac",           "2",         "-filter:a", kSoundPlacement,
                             "-metadata",   "title=Clip",    "-metadata", "artist=A",  "-metadata",

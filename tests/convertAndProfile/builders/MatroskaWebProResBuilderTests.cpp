@@ -49,11 +49,13 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
         n->nodeInfo()->setOutputName("trip");
         return n;
     };
-    const Arguments head = {
-        "encoder", "-d",         "-y",   "-ss",   "10.050",  "-t",   "50.250", "-i",     "/media/trip.mov",
-        "-r",      "30000/1001", "-b:v", "1500k", "-aspect", "16:9", "-c:v",   "libx264"};
-    // The graph makes the frames at the profile's rate.
-    const std::string graph = "[0:#1]null[VDAPD];[VDAPD]fps=30000/1001[video]";
+    const Arguments head = {"encoder", "-d",      "-y",   "-ss",    "10.042", "-i",         "/media/trip.mov",
+                            "-ss",     "0.008",   "-t",   "50.250", "-r",     "30000/1001", "-b:v",
+                            "1500k",   "-aspect", "16:9", "-c:v",   "libx264"};
+    // The graph holds the frame shown at the trim's start (read from 8 ms before it) from there,
+    // and makes the frames at the profile's rate.
+    const std::string graph =
+        "[0:#1]null[VDAPD];[VDAPD]setpts=PTS+(0.008/TB-PTS)*gte(PTS\\,-0.0097/TB)*lt(PTS\\,0.008/TB),fps=30000/1001[video]";
     const Arguments tail = {"-b:a",      "128k",
                             "-ar",       "44100",
                             "-ac",       "2",
@@ -75,7 +77,7 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
                                            {"-crf", "22", "-qmin", "2", "-qmax", "30", "-maxrate", "3000k",
                                             "-bufsize", "1835k", "-filter_complex", graph, "-c:a", "aac"},
                                            tail}));
-    EXPECT_EQ(record->argc, 101);
+    EXPECT_EQ(record->argc, 103);
     EXPECT_EQ(record->runLength, 50);
     EXPECT_EQ(standard->outputName(), folder + "/trip.mkv");
 
@@ -201,10 +203,9 @@ TEST(MatroskaBuilders, AChosenSubtitleStreamIsKeptInAFormMatroskaTakes) {
         const char* format;
         const char* kept;  // the "-c:s" value; null: "-sn"
     } cases[] = {
-        {"S_TEXT/UTF8", "UTF-8", "copy"},     {"S_TEXT/ASS", "ASS", "copy"},
-        {"tx3g", "Timed Text", "srt"},        {"text", "Timed Text", "srt"},
-        {"S_TEXT/WEBVTT", "WebVTT", "copy"}, {"S_VOBSUB", "VobSub", "copy"},
-        {"S_HDMV/PGS", "PGS", "copy"},        {"stpp", "stpp", nullptr},
+        {"S_TEXT/UTF8", "UTF-8", "copy"}, {"S_TEXT/ASS", "ASS", "copy"},       {"tx3g", "Timed Text", "srt"},
+        {"text", "Timed Text", "srt"},    {"S_TEXT/WEBVTT", "WebVTT", "copy"}, {"S_VOBSUB", "VobSub", "copy"},
+        {"S_HDMV/PGS", "PGS", "copy"},    {"stpp", "stpp", nullptr},
     };
     for (DNArgvAssembler builder : {Video_To_MKV_With_DAZuruziv, Video_To_HD_MKV_With_DAZuruziv}) {
         for (const auto& c : cases) {

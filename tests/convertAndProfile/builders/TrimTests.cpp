@@ -25,8 +25,12 @@ std::function<void(DNFileNode&, DNEncoderConfig&)> trimSeconds(double start, dou
     };
 }
 
+// At 40 frames a second every trim of the vector table starts on a frame, so that it is read from
+// its start.
 std::shared_ptr<DNFileNode> sourceOf(float duration) {
-    return fileNode(kSource, 640, 480, duration);
+    auto node = fileNode(kSource, 640, 480, duration);
+    node->selectedVideoTrack()->setFps(40);
+    return node;
 }
 
 constexpr double kCounterRate = 20;
@@ -70,36 +74,71 @@ TEST(Trims, VectorsGiveTheTrimToTheMillisecondAndNoStartAtTheBeginning) {
         {"0.3 s from the start",
          4,
          trimSeconds(0, 0.3, 4),
-         {{"-y", "-t", "0.300", "-i"}, {"-map_chapters", "-1"}},
+         {{"-y", "-i", kSource, "-t", "0.300"}, {"-map_chapters", "-1"}},
          {"-ss"},
          1},
-        {"2.5 s from the start", 4, trimSeconds(0, 2.5, 4), {{"-y", "-t", "2.500", "-i"}}, {"-ss"}, 3},
+        {"2.5 s from the start",
+         4,
+         trimSeconds(0, 2.5, 4),
+         {{"-y", "-i", kSource, "-t", "2.500"}},
+         {"-ss"},
+         3},
         {"0.3 s from 0.5 s",
          4,
          trimSeconds(0.5, 0.8, 4),
-         {{"-y", "-ss", "0.500", "-t", "0.300", "-i"}},
+         {{"-y", "-ss", "0.500", "-i", kSource, "-t", "0.300"}},
          {},
          1},
-        {"2.5 s from 0.5 s", 4, trimSeconds(0.5, 3, 4), {{"-y", "-ss", "0.500", "-t", "2.500", "-i"}}, {}, 3},
+        {"2.5 s from 0.5 s",
+         4,
+         trimSeconds(0.5, 3, 4),
+         {{"-y", "-ss", "0.500", "-i", kSource, "-t", "2.500"}},
+         {},
+         3},
         {"0.3 s from 1.25 s",
          4,
          trimSeconds(1.25, 1.55, 4),
-         {{"-y", "-ss", "1.250", "-t", "0.300", "-i"}},
+         {{"-y", "-ss", "1.250", "-i", kSource, "-t", "0.300"}},
          {},
          1},
         {"2.5 s from 1.25 s",
          4,
          trimSeconds(1.25, 3.75, 4),
-         {{"-y", "-ss", "1.250", "-t", "2.500", "-i"}},
+         {{"-y", "-ss", "1.250", "-i", kSource, "-t", "2.500"}},
          {},
          3},
-        {"from 1.25 s to the end", 4, trimSeconds(1.25, 4, 4), {{"-ss", "1.250", "-t", "2.750"}}, {}, 3},
+        {"from 1.25 s to the end",
+         4,
+         trimSeconds(1.25, 4, 4),
+         {{"-ss", "1.250", "-i", kSource, "-t", "2.750"}},
+         {},
+         3},
         {"a two-hour source keeps the millisecond",
          7200.5f,
          trimSeconds(3600.125, 3600.425, 7200.5),
-         {{"-ss", "3600.125", "-t", "0.300"}},
+         {{"-ss", "3600.125", "-i", kSource, "-t", "0.300"}},
          {},
          1},
+        // One frame a second: the frame shown at 3.3 s is the one at 3 s, read from a millisecond
+        // before it and moved to the trim's start; on a frame, the trim's start is read.
+        {"a trim between two frames reads from the frame shown at its start",
+         10,
+         [](DNFileNode& node, DNEncoderConfig& configuration) {
+             node.selectedVideoTrack()->setFps(1);
+             trimSeconds(3.3, 6.7, 10)(node, configuration);
+         },
+         {{"-y", "-ss", "2.999", "-i", kSource, "-ss", "0.301", "-t", "3.400"}},
+         {},
+         3},
+        {"a trim on a frame reads from its start",
+         10,
+         [](DNFileNode& node, DNEncoderConfig& configuration) {
+             node.selectedVideoTrack()->setFps(1);
+             trimSeconds(3, 6.4, 10)(node, configuration);
+         },
+         {{"-y", "-ss", "3.000", "-i", kSource, "-t", "3.400"}},
+         {},
+         3},
         {"a chosen subtitle moves the trim after the input",
          4,
          [](DNFileNode& node, DNEncoderConfig& configuration) {

@@ -212,7 +212,7 @@ std::vector<Case> cases() {
              trimQuarterToThreeQuarters(n);
              n.selectedVideoTrack()->setCodec("mp2v");
          },
-         {{"-y", "-c:v", "mpeg2video", "-ss", "2.500", "-t", "5.000", "-i"},
+         {{"-y", "-c:v", "mpeg2video", "-ss", "2.500", "-i", kSource, "-t", "5.000"},
           {"-c:v", "mpeg4", "-mbd"},
           {"-sn", "-f", "mp4"}},
          {"-tag:v"}},
@@ -384,8 +384,8 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
     DNArgvRecordPtr record = Video_To_AVI_With_DAZuruziv(avi, 0, aviConfig);
     ASSERT_NE(record, nullptr);
     expectVector(record->arguments(),
-                 joined({{"encoder", "-d", "-y", "-ss", "25.000", "-t", "50.000", "-i", kSource, "-threads",
-                          cores, "-r", "25", "-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
+                 joined({{"encoder", "-d", "-y", "-ss", "25.000", "-i", kSource, "-threads", cores, "-t",
+                          "50.000", "-r", "25", "-b:v", "1200k", "-aspect", "16:9", "-c:v", "mpeg4"},
                          kMPEG4Tuning,
                          {"-minrate",
                           "1200k",
@@ -492,10 +492,10 @@ TEST(VideoFamilyBuilders, WorkedExamplesGiveTheWholeVector) {
                             "-y",
                             "-ss",
                             "25.000",
-                            "-t",
-                            "50.000",
                             "-i",
                             kSource,
+                            "-t",
+                            "50.000",
                             "-aspect",
                             "16:9",
                             "-filter_complex",
@@ -618,8 +618,9 @@ TEST(VideoFamilyBuilders, AFileGroupIsJoinedWithoutATarget) {
         const Arguments arguments = joined->arguments();
         EXPECT_TRUE(containsRun(arguments, {"encoder", "-d", "-y", "-f", "concat", "-i"}));
         ASSERT_EQ(joined->temporaryFiles.size(), 2u);
-        EXPECT_TRUE(containsRun(arguments, {"-f", "concat", "-i", joined->temporaryFiles[1], "-map", "0:v", "-map",
-                                            "1:a", "-map", "0:s?", "-c", "copy", "-c:a", encoder, "-b:a"}));
+        EXPECT_TRUE(
+            containsRun(arguments, {"-f", "concat", "-i", joined->temporaryFiles[1], "-map", "0:v", "-map",
+                                    "1:a", "-map", "0:s?", "-c", "copy", "-c:a", encoder, "-b:a"}));
         const std::string soundList = vantrel::testing::readFile(joined->temporaryFiles[1]);
         EXPECT_NE(soundList.find("a.mpg.wav'\nduration 3.400000\n"), std::string::npos) << soundList;
         EXPECT_NE(soundList.find("b.mpg.wav'\nduration 4.520000\n"), std::string::npos) << soundList;

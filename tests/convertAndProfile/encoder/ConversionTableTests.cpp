@@ -319,11 +319,11 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
     ASSERT_TRUE(refused.empty());
 
     if (row.trim) {
-        const double picture = node->selectedVideoTrack()->duration();
+        // As the editor places it, on the file's clock.
+        const double length = node->lengthSeconds();
         node->setting()->setTrimEnable(true);
-        node->setting()->setTrimStartPercent(static_cast<float>(row.trim->start / picture));
-        node->setting()->setTrimEndPercent(
-            static_cast<float>((row.trim->start + row.trim->length) / picture));
+        node->setting()->setTrimStartPercent(static_cast<float>(row.trim->start / length));
+        node->setting()->setTrimEndPercent(static_cast<float>((row.trim->start + row.trim->length) / length));
     }
     const std::string folder = useNewOutputFolder();
     std::shared_ptr<NXBatchConverter> batch;

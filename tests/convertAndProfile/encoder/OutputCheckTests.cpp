@@ -199,11 +199,9 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
     const DNOutputPromise joined{true, true, 1.5};
     const Case cases[] = {
         {"half a second apart", "sound-outlasts-picture.mp4", joined, {DNFailureOutputLength, "1.0"}},
-        // The sound strays from the promised second.
-        {"half a second apart, the sound strays",
-         "sound-outlasts-picture.mp4",
-         {true, true, 1.0},
-         {DNFailureOutputLength, "1.5"}},
+        // The sound runs past the promised second: nothing promised is missing (as a transport
+        // stream's trimmed picture once ran past its sound).
+        {"half a second apart, the sound past the promise", "sound-outlasts-picture.mp4", {true, true, 1.0}, {}},
         {"50 ms apart", "sound-a-little-longer.mp4", {true, true, 1.0}, {}},
         // A source whose streams were that far apart already.
         {"as far apart as the source's", "sound-outlasts-picture.mp4", {true, true, 1.5, 0.5}, {}},

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DiscStandIn.h"
@@ -34,6 +35,9 @@ namespace {
 struct Onsets {
     std::vector<double> flashes, beeps;
     StreamTiming picture, sound;
+    // The time the picture's decode gives its first frame: a transport or program stream's
+    // picture decoded alone starts at 0, however long after the sound it starts.
+    double firstFrame = 0;
 };
 
 Onsets onsetsOf(const std::string& path) {
@@ -42,10 +46,11 @@ Onsets onsetsOf(const std::string& path) {
         captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
                        "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"}));
     double time = 0;
-    bool bright = false;
+    bool bright = false, first = true;
     for (std::string line; std::getline(pictures, line);) {
         if (const std::size_t at = line.find("pts_time:"); at != std::string::npos) {
             time = std::atof(line.c_str() + at + 9);
+            if (std::exchange(first, false)) onsets.firstFrame = time;
         } else if (const std::size_t level = line.find("YAVG="); level != std::string::npos) {
             const bool now = std::atof(line.c_str() + level + 5) > 128;
             if (now && !bright) onsets.flashes.push_back(time);
@@ -76,7 +81,8 @@ std::string listed(const std::vector<double>& times) {
 // sound starts with it, its first frame held over the lead to the nearest frame (the earlier of two
 // as near). The decoder drops a sound coder's lead-in stamped before zero.
 double pictureSecondsMadeOf(const Onsets& source, double trimStart, double frame) {
-    const double start = std::max(std::min(source.picture.start, std::max(0.0, source.sound.start)), trimStart);
+    const double start =
+        std::max(std::min(source.picture.start, std::max(0.0, source.sound.start)), trimStart);
     const double lead = std::max(0.0, source.picture.start - start);
     return std::ceil(lead / frame - 0.5 - 1e-6) * frame + source.picture.seconds;
 }
@@ -246,8 +252,7 @@ TEST_P(RateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength) {
     }
     if (row.trimStart > 0) {
         node->setting()->setTrimEnable(true);
-        node->setting()->setTrimStartPercent(
-            static_cast<float>(row.trimStart / node->selectedVideoTrack()->duration()));
+        node->setting()->setTrimStartPercent(static_cast<float>(row.trimStart / node->lengthSeconds()));
         node->setting()->setTrimEndPercent(1);
     }
     LogWatch log;
@@ -319,8 +324,16 @@ const JoinCase kJoinCases[] = {
      "keep origin",
      {"flash-beep-25fps.mp4", kVarying},
      25},
-    {"ThreeGPWithSoundLate", "3GP_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 15},
-    {"MP4WithSoundLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"}, 0},
+    {"ThreeGPWithSoundLate",
+     "3GP_profile",
+     nullptr,
+     {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"},
+     15},
+    {"MP4WithSoundLate",
+     "MP4_H264_profile",
+     nullptr,
+     {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"},
+     0},
     {"MP4WithPictureLongLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", kPictureLongLate}, 0},
 };
 
@@ -393,3 +406,136 @@ TEST_P(TitleRateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength)
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleRateChange, ::testing::ValuesIn(kTitleCases),
                          [](const ::testing::TestParamInfo<TitleCase>& info) { return info.param.name; });
+
+namespace {
+
+// A trim of a recording as people bring them: seconds of the file's own clock (its earliest
+// stream's start is 0), as the editor shows them.
+struct TrimCase {
+    const char* name;
+    const char* profile;
+    const char* source;
+    double start, end;
+};
+
+void PrintTo(const TrimCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Flashes and beeps last a fifth of a second.
+constexpr double kOnsetLength = 0.2;
+
+// The times of the source's flashes or beeps that the span holds whole, on the output's clock,
+// which starts at `from` of the source's.
+std::vector<double> keptOnsets(const std::vector<double>& times, const TrimCase& row, double from) {
+    std::vector<double> kept;
+    for (double time : times)
+        if (time >= row.start && time + kOnsetLength <= row.end) kept.push_back(time - from);
+    return kept;
+}
+
+// A sound coder's frame: a sound may end that much past or short of where it is cut.
+constexpr double kSoundFrame = 0.05;
+
+void expectOnsetsAt(const char* what, const std::vector<double>& made, const std::vector<double>& expected,
+                    double early, double late) {
+    ASSERT_EQ(made.size(), expected.size())
+        << what << " at" << listed(made) << ", expected at" << listed(expected);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_TRUE(made[i] >= expected[i] - early && made[i] <= expected[i] + late)
+            << what << " " << i + 1 << " at " << made[i] << " s, expected at " << expected[i] << " s";
+}
+
+// Where a file's clock starts on its container's: its earliest stream's first packet, a sound
+// coder's lead-in stamped before zero left out, as the decoder drops it.
+double fileStartOf(const Onsets& onsets) {
+    return std::min(onsets.picture.start, std::max(0.0, onsets.sound.start));
+}
+
+// The flashes on the file's clock: from the picture's first frame, where it starts in the file.
+std::vector<double> flashesOnTheFileClock(const Onsets& onsets) {
+    std::vector<double> times;
+    for (double time : onsets.flashes)
+        times.push_back(time - onsets.firstFrame + onsets.picture.start - fileStartOf(onsets));
+    return times;
+}
+
+class TrimSpan : public ::testing::TestWithParam<TrimCase> {};
+
+// Transport and program streams (a TV card's, a DVD's, a camcorder's interlaced one), whose
+// picture starts after its sound or runs from a keyframe before the trim; one frame a second,
+// whose frame shown at the trim's start is most of a second before it; a picture or a sound that
+// starts long after the other, in MP4 and Matroska, the trim starting before it or inside it.
+const TrimCase kTrimCases[] = {
+    {"MP4FromTVStream", "MP4_H264_profile", "flash-beep-tv.ts", 0.3, 2.9},
+    {"MKVFromTVStream", "MKV_profile", "flash-beep-tv.ts", 0.3, 2.9},
+    {"AVIFromTVStream", "AVI_profile", "flash-beep-tv.ts", 0.3, 2.9},
+    {"MP4FromDVDProgramStream", "MP4_H264_profile", "flash-beep-dvd.mpg", 0.75, 2.7},
+    {"AVIFromDVDProgramStream", "AVI_profile", "flash-beep-dvd.mpg", 0.75, 2.7},
+    {"MP4FromInterlacedCamcorder", "MP4_H264_profile", "flash-beep-interlaced.MTS", 0.3, 2.5},
+    {"DVDPALFromInterlacedCamcorder", "DVD_PAL_profile", "flash-beep-interlaced.MTS", 0.3, 2.5},
+    {"VOBFromInterlacedCamcorder", "VOB_profile", "flash-beep-interlaced.MTS", 0.3, 2.5},
+    {"MPEG2FromInterlacedCamcorder", "MPEG2_profile", "flash-beep-interlaced.MTS", 0.3, 2.5},
+    {"MP4FromOneFrameASecond", "MP4_H264_profile", "flash-beep-1fps.mp4", 0.3, 2.7},
+    {"MKVFromOneFrameASecond", "MKV_profile", "flash-beep-1fps.mp4", 0.3, 2.7},
+    {"AVIFromOneFrameASecond", "AVI_profile", "flash-beep-1fps.mp4", 0.3, 2.7},
+    {"FLVFromOneFrameASecond", "FLV_profile", "flash-beep-1fps.mp4", 0.3, 2.7},
+    {"MP4FromPictureLongLateTrimmedInsideItsLead", "MP4_H264_profile", kPictureLongLate, 0.5, 3.5},
+    {"MKVFromPictureLongLateTrimmedInsideItsLead", "MKV_profile", kPictureLongLate, 0.5, 3.5},
+    // DV pads its sound to the picture: the span ends with the sound.
+    {"DVPALFromPictureLongLateTrimmedInsideItsLead", "DV_PAL_profile", kPictureLongLate, 0.5, 3.0},
+    {"MP4FromTheSecondHalfOfAPictureLongLateInMatroska", "MP4_H264_profile",
+     "flash-beep-picture-late-1.2s.mkv", 2.1, 4.2},
+    {"MP4FromSoundLongLate", "MP4_H264_profile", "flash-beep-sound-late-1.5s.mp4", 0.5, 4.0},
+    {"MP3FromSoundLongLate", "MP3_profile", "flash-beep-sound-late-1.5s.mp4", 0, 2.9},
+    {"M4AFromSoundLongLate", "M4A_profile", "flash-beep-sound-late-1.5s.mp4", 2.2, 4.5},
+};
+
+}  // namespace
+
+// The output holds the span and nothing else: every flash and beep inside it at its place from the
+// span's start (a sound-only output from its sound's own start, where that comes later), the
+// picture and the sound each ending where the span does (within a frame of either), and the
+// output check keeps it.
+TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
+    const TrimCase& row = GetParam();
+    useNewOutputFolder();
+    auto profile = catalogueProfile(row.profile);
+    const bool soundOnly = profile->videoCodec() == nullptr;
+    auto node = fileNodeOf(row.source, profile, row.name);
+    const double length = node->lengthSeconds();
+    node->setting()->setTrimEnable(true);
+    node->setting()->setTrimStartPercent(static_cast<float>(row.start / length));
+    node->setting()->setTrimEndPercent(static_cast<float>(row.end / length));
+    LogWatch log;
+    ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
+        << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+
+    const Onsets source = onsetsOf(media(row.source));
+    const Onsets made = onsetsOf(node->outputName());
+    const double sourceOrigin = fileStartOf(source);
+    const double soundStart = source.sound.start - sourceOrigin;
+    const double soundEnd = soundStart + source.sound.seconds;
+    const double from = soundOnly ? std::max(row.start, soundStart) : row.start;
+    const double origin = soundOnly ? made.sound.start : fileStartOf(made);
+    expectOnsetsAt("beep", made.beeps, keptOnsets(source.beeps, row, from), 0.02, kLongestLeadIn + 0.02);
+    // Within a sound coder's frame, and its lead-in where the container keeps that.
+    const double madeSoundEnd = made.sound.start + made.sound.seconds - origin;
+    const double soundEndsAt = std::min(row.end, soundEnd) - from;
+    EXPECT_TRUE(madeSoundEnd >= soundEndsAt - kSoundFrame &&
+                madeSoundEnd <= soundEndsAt + kSoundFrame + kLongestLeadIn)
+        << "the sound ends at " << madeSoundEnd << " s, expected at " << soundEndsAt << " s";
+    if (soundOnly) return;
+    ASSERT_GT(made.picture.packets, 0);
+    const double frame = made.picture.seconds / made.picture.packets;
+    // A container may start its clock with the sound coder's lead-in, beeps and flashes alike.
+    expectOnsetsAt("flash", flashesOnTheFileClock(made), keptOnsets(flashesOnTheFileClock(source), row, from),
+                   frame / 2, frame / 2 + kLongestLeadIn);
+    const double pictureEnd = source.picture.start + source.picture.seconds - sourceOrigin;
+    const double madePictureEnd = made.picture.start + made.picture.seconds - origin;
+    EXPECT_NEAR(madePictureEnd, std::min(row.end, pictureEnd) - from, frame + 0.01)
+        << "the picture's end, " << made.picture.packets << " frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, TrimSpan, ::testing::ValuesIn(kTrimCases),
+                         [](const ::testing::TestParamInfo<TrimCase>& info) { return info.param.name; });

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNFileArgvBuild.h"
@@ -34,6 +36,13 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     if (DNIsExactlyFileGroupNode(node.get())) return DNBuildAudioConcatArgv(member, node, config);
     auto build = DNFileArgvBuild::begin(node, config, member.builderName);
     if (!build) return nullptr;
+    // A sound that starts after the file does (the picture first) is kept from its own start.
+    const auto sound = build->node().selectedAudioTrack();
+    const auto span = build->trimSpan();
+    if (sound && span &&
+        span->startMilliseconds + span->lengthMilliseconds <= std::llround(sound->start() * 1000))
+        build->fail(fmt::format("the trim keeps none of the sound, which starts {:.1f} s into the file",
+                                sound->start()));
     build->appendHead();
     build->appendTrimBeforeInput();
     build->appendInput();

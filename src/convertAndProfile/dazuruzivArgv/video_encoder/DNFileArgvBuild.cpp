@@ -159,23 +159,76 @@ void DNFileArgvBuild::appendHead() {
     append({"encoder", "-d", "-y"});
 }
 
-void DNFileArgvBuild::appendTrim() {
-    const std::optional<DNTrimSpan> span = setting().trimSpan(duration_);
+std::optional<DNTrimSpan> DNFileArgvBuild::trimSpan() const {
+    return setting().trimSpan(node_->lengthSeconds());
+}
+
+void DNFileArgvBuild::appendTrimStart() {
+    const std::optional<DNTrimSpan> span = trimSpan();
     if (!span) return;
     if (span->lengthMilliseconds <= 0) {
         fail("the trim keeps nothing of the source: its end is not after its start");
         return;
     }
+    lateStartMilliseconds_ = trimsAfterInput() ? 0 : readAheadMilliseconds(span->startMilliseconds);
+    const std::int64_t readFrom = span->startMilliseconds - lateStartMilliseconds_;
     // "-ss 0" is left out: with it the engine loses the sound of some sources (FLV with MP3).
-    if (span->startMilliseconds > 0) append({"-ss", secondsText(span->startMilliseconds)});
+    if (readFrom > 0) append({"-ss", secondsText(readFrom)});
+}
+
+std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
+    // A transport or program stream is sought by its timestamps to a keyframe near the time,
+    // which may come after it: the picture would start late, with the first frame read held
+    // over the gap.
+    constexpr std::int64_t kStreamSeekMargin = 3000;
+    if (DNIsTransportStreamFile(node_.get()) || DNIsProgramStreamFile(node_.get()))
+        return std::min(start, kStreamSeekMargin);
+    // Read from the frame that shows at the trim's start, where it starts between two frames.
+    return start - frameShownAtMilliseconds(start);
+}
+
+std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds) const {
+    const double at = static_cast<double>(milliseconds) / 1000.0;
+    const double rate = video_->fps();
+    if (profile().videoCodec() == nullptr || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
+        at <= video_->start())
+        return milliseconds;
+    const double frame = video_->start() + std::floor((at - video_->start()) * rate + 1e-6) / rate;
+    // Where the next frame is nearer, it starts the output, less than half a frame early: the one
+    // before would show for a moment only, which an output at one rate turns into a frame that
+    // moves every later one a frame late.
+    if (at - frame >= 0.5 / rate) return milliseconds;
+    // A millisecond before it, for timestamps rounded to the millisecond; none where the trim
+    // starts on a frame.
+    const auto shown = static_cast<std::int64_t>(std::floor(frame * 1000.0)) - 1;
+    return milliseconds - shown > 1 ? std::max<std::int64_t>(0, shown) : milliseconds;
+}
+
+void DNFileArgvBuild::appendTrimLength() {
+    const std::optional<DNTrimSpan> span = trimSpan();
+    if (!span || span->lengthMilliseconds <= 0) return;
+    // The rest of the way to the trim's start, on the output, where the input is read from before
+    // it: the graph holds the frame shown there from the trim's start (appendFilterGraphOf).
+    if (lateStartMilliseconds_ > 0) append({"-ss", secondsText(lateStartMilliseconds_)});
+    // On the output: given to the input, the length would count each stream from its own first
+    // packet, so that a stream starting after the trim's start (or a picture decoded from the
+    // keyframe before it) would run past the trim's end.
     append({"-t", secondsText(span->lengthMilliseconds)});
     trimmed_ = true;
     runLength_ =
         std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(span->lengthMilliseconds / 1000.0)));
 }
 
+bool DNFileArgvBuild::trimsAfterInput() const {
+    if (node_->convertedSubtitleIndex() >= 0) return true;
+    // Seeking the input goes by the picture: where the trim starts before it, every stream would
+    // be read from the picture's first frame, and the sound before it lost.
+    const std::optional<DNTrimSpan> span = trimSpan();
+    return span && static_cast<double>(span->startMilliseconds) / 1000.0 < video_->start();
+}
+
 void DNFileArgvBuild::appendTrimBeforeInput() {
-    if (node_->convertedSubtitleIndex() < 0) appendTrim();
+    if (!trimsAfterInput()) appendTrimStart();
 }
 
 void DNFileArgvBuild::appendInput() {
@@ -187,7 +240,8 @@ void DNFileArgvBuild::appendThreads() {
 }
 
 void DNFileArgvBuild::appendTrimAfterInput() {
-    if (node_->convertedSubtitleIndex() >= 0) appendTrim();
+    if (trimsAfterInput()) appendTrimStart();
+    appendTrimLength();
 }
 
 namespace {
@@ -195,7 +249,7 @@ namespace {
 // Seconds from where an output of the file starts (the file's start, or the trim's) to the
 // picture's first frame.
 double leadOf(const DNFileNode& file, const DNTVideo& video) {
-    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(video.duration());
+    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(file.lengthSeconds());
     const double start = span ? static_cast<double>(span->startMilliseconds) / 1000.0 : 0;
     return std::max(0.0, video.start() - start);
 }
@@ -211,7 +265,7 @@ double DNPictureLeadSeconds(const DNFileNode& file) {
 std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file) {
     const auto video = file.selectedVideoTrack();
     if (!video || !file.setting()) return 0;
-    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(video->duration());
+    const std::optional<DNTrimSpan> span = file.setting()->trimSpan(file.lengthSeconds());
     const double start = span ? static_cast<double>(span->startMilliseconds) / 1000.0 : 0;
     const double shown = std::max(0.0, video->end() - std::max(start, video->start()));
     const std::int64_t written = std::llround((DNPictureLeadSeconds(file) + shown) * 1000.0);
@@ -221,12 +275,13 @@ std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file) {
 double DNFileArgvBuild::pictureLead() const {
     // A trim after the input (appendTrimAfterInput) cuts the output only: the graph reads the
     // file from its start.
-    return node_->convertedSubtitleIndex() >= 0 ? video_->start() : leadOf(*node_, *video_);
+    return trimsAfterInput() ? video_->start() : leadOf(*node_, *video_);
 }
 
 double DNFileArgvBuild::heldLead(std::string_view rate) const {
     const double lead = pictureLead();
-    const double framesASecond = rate.empty() ? (video_->comesAtOneRate() ? video_->fps() : 0) : rateValue(rate);
+    const double framesASecond =
+        rate.empty() ? (video_->comesAtOneRate() ? video_->fps() : 0) : rateValue(rate);
     if (lead <= 0 || framesASecond <= 0) return lead;
     // The nearest whole frame, the earlier of two as near: a picture a shade early against its
     // sound is seen as in step, one as late is not.
@@ -376,6 +431,15 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     // source starts it against the sound (half a second after it, on some DVDs). A picture whose
     // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
     // would run shorter than its sound, each picture further ahead of it.
+    // A trim read from before its start moves the frame shown there (less than half a frame
+    // before it) to the start, where the output's cut keeps it; earlier frames are cut.
+    if (lateStartMilliseconds_ > 0 && video_->comesAtOneRate() && video_->fps() > 0) {
+        const std::string start = secondsText(lateStartMilliseconds_);
+        const double shownFrom =
+            static_cast<double>(lateStartMilliseconds_) / 1000.0 - 0.5 / video_->fps() - 0.001;
+        addTrailing(
+            fmt::format("setpts=PTS+({0}/TB-PTS)*gte(PTS\\,{1:.4f}/TB)*lt(PTS\\,{0}/TB)", start, shownFrom));
+    }
     if (config_.safeMode && video_->comesAtOneRate()) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
     // A group's members are made at the join's rate.
     const std::string joinRate = config_.joinFrameRateText();
@@ -406,16 +470,17 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
         // the source's.
         const std::optional<std::string> rate = currentValue(profile().audioSampleRate());
         const std::optional<std::string> channels = currentValue(profile().audioChannel());
-        const std::string silence = fmt::format(
-            "anullsrc=r={}:cl={}:d={}[sound]", rate && isNumberText(*rate) ? *rate : "44100",
-            channels == "1" ? "mono" : "stereo", joinedLengthText());
+        const std::string silence =
+            fmt::format("anullsrc=r={}:cl={}:d={}[sound]", rate && isNumberText(*rate) ? *rate : "44100",
+                        channels == "1" ? "mono" : "stereo", joinedLengthText());
         filterGraph_ = filterGraph_ ? *filterGraph_ + ";" + silence : silence;
     }
     if (filterGraph_) append({"-filter_complex", *filterGraph_});
 }
 
 std::string DNFileArgvBuild::joinedLengthText() const {
-    return fmt::format("{:.6f}", DNJoinedSeconds(DNWrittenPictureMilliseconds(*node_) / 1000.0, config_.joinFrameRateText()));
+    return fmt::format("{:.6f}", DNJoinedSeconds(DNWrittenPictureMilliseconds(*node_) / 1000.0,
+                                                 config_.joinFrameRateText()));
 }
 
 bool DNFileArgvBuild::hasChosenSound() const {
@@ -585,7 +650,8 @@ void DNFileArgvBuild::appendSubtitleStream(const std::optional<std::string>& cho
 }
 
 void DNFileArgvBuild::appendPictureAndSoundMap() {
-    append({"-map", graphMakesPicture_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
+    append(
+        {"-map", graphMakesPicture_ ? std::string("[video]") : GenVideoStreamMark(*node_, config_, false)});
     // A joined member's sound goes to its joined sound alone (appendJoinedSoundOutput).
     if (writesJoinedSound()) {
         append("-an");
@@ -669,7 +735,8 @@ double DNJoinedSeconds(double seconds, std::string_view rate) {
 
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNEncoderConfig& config, std::string builderName,
-                                 std::string soundEncoder, const std::function<void(DNFileArgvBuild&)>& steps) {
+                                 std::string soundEncoder,
+                                 const std::function<void(DNFileArgvBuild&)>& steps) {
     if (DNIsExactlyFileGroupNode(node.get()))
         return Video_Concat_With_DAZuruziv(node, titleIndex, config, soundEncoder);
     auto build = DNFileArgvBuild::begin(node, config, std::move(builderName), std::move(soundEncoder));

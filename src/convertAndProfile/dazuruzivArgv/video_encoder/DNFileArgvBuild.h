@@ -77,6 +77,8 @@ public:
     const DNEncoderConfig& config() const { return config_; }
     const DNTVideo& videoTrack() const { return *video_; }
     float duration() const { return duration_; }
+    // The node's trim on the file's clock; none without one.
+    std::optional<DNTrimSpan> trimSpan() const;
     std::int32_t runLength() const { return runLength_; }
     // Streams are mapped explicitly when another than the first track of a kind is chosen, or
     // when the engine counts the file's streams differently from the inspection.
@@ -93,10 +95,12 @@ public:
 
     // "encoder" "-d" "-y".
     void appendHead();
-    // The trim as "-ss" start "-t" length in seconds to the millisecond, before the input when no
-    // subtitle is burned in (fast seeking) and after it when one is (so the subtitle keeps its
-    // timing); a trim from the very start writes no "-ss". It sets the run length, at least 1, and
-    // fails the build when the trim keeps nothing.
+    // The trim, a span of the file's own clock (DNFileNode::lengthSeconds) that every stream keeps,
+    // in seconds to the millisecond: "-ss" with its start before the input (fast seeking), or
+    // after it when a subtitle is burned in (so the subtitle keeps its timing) or the trim starts
+    // before the picture does; a trim from the very start writes no "-ss". Its length "-t" always follows the
+    // input, so that it ends every stream at the span's end on the output's clock. It sets the run length, at
+    // least 1, and fails the build when the trim keeps nothing.
     void appendTrimBeforeInput();
     void appendInput();
     // "-threads" only when the configured cores differ from the machine's.
@@ -223,9 +227,21 @@ public:
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
-    void appendTrim();
+    void appendTrimStart();
+    void appendTrimLength();
+    // Whether the trim's start follows the input (appendTrimBeforeInput).
+    bool trimsAfterInput() const;
+    // How far before the trim's start the input is read from: a transport or program stream's
+    // seek may land after the time, so it is read from a few seconds before; elsewhere from
+    // frameShownAtMilliseconds. The output then cuts at the trim's start.
+    std::int64_t readAheadMilliseconds(std::int64_t start) const;
+    // Where a picture output reads a trim from: the frame of a steady picture shown at the trim's
+    // start (a millisecond before it) where that starts between two frames, else the trim's start.
+    // The engine's cut at the trim's start would drop that frame and start the picture with the
+    // next one, most of a frame later at a few frames a second.
+    std::int64_t frameShownAtMilliseconds(std::int64_t milliseconds) const;
     // Seconds from where the graph reads the input to the picture's first frame: from the file's
-    // or the trim's start, or from the file's where the trim comes after the input.
+    // or the trim's start, or from the file's where the trim follows the input.
     double pictureLead() const;
     // How long the graph holds the picture's first frame: the lead in whole frames of the rate the
     // frames come at (the rate step's, else the source's), the nearest.
@@ -266,6 +282,8 @@ private:
     float duration_ = 0;
     std::int32_t runLength_ = 0;
     bool trimmed_ = false;
+    // How far the trim's start lies after where the input is read from (readAheadMilliseconds).
+    std::int64_t lateStartMilliseconds_ = 0;
     bool mapsStreams_ = false;
     std::optional<std::string> filterGraph_;
     bool graphMakesPicture_ = false;  // the graph ends in "[video]"
@@ -307,4 +325,5 @@ std::string_view DNNearestFrameRate(std::span<const std::string_view> rates, dou
 // encodes it once with this encoder. Empty for a format whose sound is PCM, which the join copies.
 DNArgvRecordPtr DNBuildVideoArgv(const std::shared_ptr<NXBasicMediaNode>& node, std::int32_t titleIndex,
                                  const DNEncoderConfig& config, std::string builderName,
-                                 std::string soundEncoder, const std::function<void(DNFileArgvBuild&)>& steps);
+                                 std::string soundEncoder,
+                                 const std::function<void(DNFileArgvBuild&)>& steps);
