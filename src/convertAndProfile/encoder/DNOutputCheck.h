@@ -46,8 +46,10 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
 // Reads the file as the engine measures it: empty when it keeps the promise, else why not. A file lasts as
 // promised when it runs that long from its first stream's start to its last one's end, and its
 // picture and sound end as close as streamGap allows; a stream that strays is given as the length
-// in the reason. A file that cannot be read within the reader's time limit is not known to be
-// broken: it passes, and the log says it was not checked.
+// in the reason. A file whose streams cannot be known within the reader's time limit is not known
+// to be broken: it passes, and the log says it was not checked. One whose packets cannot all be
+// read in time is held to its streams, and to its length only where its container records one;
+// the log says so.
 DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise);
 // After a run the engine called a success: checks the output and, when it breaks the promise,
 // removes it, unless a file was at that path before the run (that one is the user's).
