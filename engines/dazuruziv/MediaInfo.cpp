@@ -143,8 +143,10 @@ struct PacketSpan {
 };
 
 // Reads every packet to the end (cheap next to decoding them): where each stream's packets run.
-// Empty when the reading stopped short of the end (the deadline, a read error).
-std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limits) {
+// Empty when the reading stopped short of the end (the deadline, a read error); timedOut says
+// whether the deadline stopped it.
+std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limits, bool* timedOut) {
+    *timedOut = false;
     std::vector<PacketSpan> spans(context->nb_streams);
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr) return {};
@@ -163,7 +165,10 @@ std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limit
         }
     }
     av_packet_free(&packet);
-    if (result != AVERROR_EOF) return {};
+    if (result != AVERROR_EOF) {
+        *timedOut = pastDeadline(&limits) != 0;
+        return {};
+    }
     spans.resize(context->nb_streams);
     return spans;
 }
@@ -178,9 +183,9 @@ struct StreamFacts {
 // Each stream's span and place as the packets give them, and the file's length from the start of
 // its earliest stream to the end of its latest (0 when unknown): what a written file really holds.
 std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& limits,
-                                       std::int64_t* fileMicroseconds) {
+                                       std::int64_t* fileMicroseconds, bool* timedOut) {
     *fileMicroseconds = 0;
-    const std::vector<PacketSpan> spans = readSpans(context, limits);
+    const std::vector<PacketSpan> spans = readSpans(context, limits, timedOut);
     std::vector<StreamFacts> facts(context->nb_streams);
     if (spans.empty()) return facts;
     std::vector<std::int64_t> firsts(spans.size(), AV_NOPTS_VALUE);
@@ -220,6 +225,15 @@ std::int32_t startMicroseconds(const AVFormatContext* context, const AVStream* s
     std::int64_t after = 0;
     if (start == INT64_MIN || __builtin_sub_overflow(start, context->start_time, &after)) return 0;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, INT32_MAX));
+}
+
+// The length the container records of its own, in microseconds (AV_TIME_BASE); 0 where it
+// records none and the demuxer guessed one from the last timestamps or the bitrate.
+std::int64_t recordedMicroseconds(const AVFormatContext* context) {
+    return context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM &&
+                   context->duration != AV_NOPTS_VALUE && context->duration > 0
+               ? context->duration
+               : 0;
 }
 
 // What the container tells of each stream.
@@ -327,7 +341,14 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
     const bool raw =
         context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context);
     if (readThrough || raw) {
-        countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds), record);
+        bool timedOut = false;
+        countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds, &timedOut),
+                     record);
+        // Stopped short, the file is held to no length read from part of it.
+        if (timedOut) {
+            record->readingTimedOut = 1;
+            record->durationMicroseconds = recordedMicroseconds(context);
+        }
     } else {
         countStreams(context, containerFacts(context), record);
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)

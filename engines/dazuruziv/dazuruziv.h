@@ -26,7 +26,12 @@ typedef struct DNAVMediaInfo {
     /* How sure the demuxer is of the container, 1 to 100: a raw bitstream demuxer takes almost
      * any bytes at 25 or below. */
     int32_t probeScore;
-    uint8_t reserved[940];
+    /* 1 when a reading of every packet (measuredMediaInfo, or a raw stream's, below) ran out of the
+     * reader's time limit before the file's end: the streams are known, their lengths and starts
+     * are not, and durationMicroseconds is the length the container records where it records one
+     * of its own (not one guessed from timestamps or the bitrate). 0 otherwise. */
+    int32_t readingTimedOut;
+    uint8_t reserved[936];
     /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
      * unknown. */
     float videoFramesPerSecond;
@@ -49,7 +54,7 @@ typedef struct DNAVMediaInfo {
     int32_t audioStreams;
     int32_t subtitleStreams;
     /* 0 when unknown: the container does not tell it, or a raw stream (above) could not be read
-     * to its end in time; a raw stream lasts its longest stream. */
+     * to its end in time (readingTimedOut); a raw stream lasts its longest stream. */
     int64_t durationMicroseconds;
 } DNAVMediaInfo;
 
@@ -76,9 +81,10 @@ typedef struct DNDAZuruzivInterface {
     /* Fills the record as mediaInfo does, but with what the file really holds, read from every
      * packet to its end (no decoding): each stream's span from its first time to its last frame's
      * end, where it starts after the file's start, and the file's length from the start of its
-     * earliest stream to the end of its latest. The lengths and starts are 0, unknown, when the
-     * reading does not reach the end within the reader's time limit. For checking a written file;
-     * a container's own figures may be guesses or end times. */
+     * earliest stream to the end of its latest. When the reading does not reach the end within the
+     * reader's time limit, readingTimedOut says so, and the lengths and starts are 0, unknown, but
+     * for the length the container records of its own. For checking a written file; a container's
+     * own figures may be guesses or end times. */
     int (*measuredMediaInfo)(const char* path, DNAVMediaInfo* record);
 } DNDAZuruzivInterface;
 
@@ -112,6 +118,7 @@ const DNDAZuruzivInterface* GetDAZuruziv(void);
 static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rate) == 4 &&
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
+              offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
               offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
@@ -123,6 +130,7 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                    offsetof(DNDAZuruzivStatus, secondsDone) == 8,
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
+                   offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
                    offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&

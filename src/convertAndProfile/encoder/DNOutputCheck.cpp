@@ -32,7 +32,10 @@ struct MeasuredMedia {
     double soundEnd() const { return soundSeconds > 0 ? soundStart + soundSeconds : 0; }
 };
 
-enum class Reading { Measured, Unreadable, OutOfTime, NoEngine };
+// OutOfTime: the time ran out before the streams were known. StoppedShort: the streams are known,
+// but the reading of the packets did not reach the end in time: the lengths are unknown, but for
+// the file's own where its container records one.
+enum class Reading { Measured, StoppedShort, Unreadable, OutOfTime, NoEngine };
 
 Reading measure(const std::string& path, MeasuredMedia* media) {
     const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
@@ -48,7 +51,7 @@ Reading measure(const std::string& path, MeasuredMedia* media) {
     media->pictureSeconds = record.videoDurationMilliseconds / 1000.0;
     media->soundStart = record.audioStartMicroseconds / 1e6;
     media->soundSeconds = record.audioDurationMilliseconds / 1000.0;
-    return Reading::Measured;
+    return record.readingTimedOut ? Reading::StoppedShort : Reading::Measured;
 }
 
 // The chosen streams of a source, measured as its outputs are; unknown (0) where the engine cannot
@@ -166,6 +169,17 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
         case Reading::OutOfTime:
             DNLog("The output %s could not be read in the time given; it is kept unchecked.", path.c_str());
             return {};
+        case Reading::StoppedShort: {
+            // Its streams are still held to the promise, and its length where its container records
+            // one.
+            const std::string held =
+                output.seconds > 0
+                    ? fmt::format("it is held to the {:.1f} s its container records", output.seconds)
+                    : std::string("its length is kept unchecked");
+            DNLog("The output %s could not be read to its end in the time given; %s.", path.c_str(),
+                  held.c_str());
+            break;
+        }
         case Reading::Measured:
             break;
     }
@@ -173,7 +187,7 @@ DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputP
     if (promise.video && output.videoStreams == 0) return {DNFailureOutputNoPicture, {}};
     if (promise.audio && output.audioStreams == 0) return {DNFailureOutputNoSound, {}};
     // A file whose length is unknown cannot be held to one: the reading did not reach its end in
-    // time.
+    // time, and its container records none.
     if (promise.seconds > 0 && output.seconds > 0 &&
         std::fabs(output.seconds - promise.seconds) > DNOutputLengthTolerance)
         return {DNFailureOutputLength, fmt::format("{:.1f}", output.seconds)};

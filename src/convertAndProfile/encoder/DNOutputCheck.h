@@ -48,8 +48,10 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
 // give or take the tolerance, and neither its picture nor its sound ends short of that by more
 // than streamGap allows (a stream that runs a few frames past the other holds all that was
 // asked); a length that strays, or the end of the stream that falls short, is given in the
-// reason. A file that cannot be read within the reader's time limit is not known to be
-// broken: it passes, and the log says it was not checked.
+// reason. A file whose streams cannot be known within the reader's time limit is not known to be
+// broken: it passes, and the log says it was not checked. One whose packets cannot all be read in
+// time is held to its streams, and to its length only where its container records one; the log
+// says so.
 DNConvertFailure DNCheckConvertedOutput(const std::string& path, const DNOutputPromise& promise);
 // After a run the engine called a success: checks the output and, when it breaks the promise,
 // removes it, unless a file was at that path before the run (that one is the user's).

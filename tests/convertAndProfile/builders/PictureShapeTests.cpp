@@ -261,6 +261,12 @@ TEST(PictureShape, DVPadsItsSoundSoThatEveryFrameHasItsShare) {
               std::string(kSoundPlacement) + ",apad=whole_dur=11,volume=0.5[audio]");
     auto silent = fileNode("/media/in.mkv", 640, 480, 9.5f, 0);
     EXPECT_FALSE(contains(Video_To_DV_With_DAZuruziv(silent, 0, config(folder))->arguments(), "-filter:a"));
+    // A picture 1.5 s after its sound is written from the sound's start, its first frame held over
+    // the lead: 11 s, past its own 9.5 s; a sound that ends before would stop the engine there.
+    auto late = fileNode("/media/in.mkv", 640, 480, 9.5f);
+    late->selectedVideoTrack()->setStart(1.5);
+    EXPECT_EQ(valueOf(Video_To_DV_With_DAZuruziv(late, 0, config(folder))->arguments(), "-filter:a"),
+              std::string(kSoundPlacement) + ",apad=whole_dur=12");
 }
 
 namespace {

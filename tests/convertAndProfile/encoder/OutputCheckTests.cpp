@@ -29,16 +29,34 @@ std::string preparedCopy(const std::string& mediaName) {
 
 constexpr DNOutputPromise kThreeSecondMovie{true, true, 3.0};
 
-// A list of segments that never ends, whose one segment holds a single picture: too little to know
-// its streams by, so that the reader waits for more until its time runs out.
-std::string livePlaylistOfOneFrame() {
-    const std::string folder = vantrel::testing::makeTempFolder("live");
-    dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                       "testsrc=size=160x120:rate=25:duration=0.04", "-c:v", "mpeg2video",
-                                       "-f", "mpegts", folder + "/frame.ts"});
+// A list of segments that never ends, whose one segment the arguments write into the folder: the
+// reader waits for more until its time runs out.
+std::string livePlaylistOfSegment(const std::string& folder, std::vector<std::string> segmentArguments) {
+    std::vector<std::string> command{"ffmpeg", "-nostdin", "-v", "error"};
+    command.insert(command.end(), segmentArguments.begin(), segmentArguments.end());
+    command.insert(command.end(), {"-f", "mpegts", folder + "/segment.ts"});
+    dazuruziv::testing::captureOutput(command);
     return vantrel::testing::writeFile(
         folder + "/live.m3u8",
-        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1.0,\nframe.ts\n");
+        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:1.0,\nsegment.ts\n");
+}
+
+// Its one segment holds a single picture: too little to know its streams by.
+std::string livePlaylistOfOneFrame() {
+    return livePlaylistOfSegment(
+        vantrel::testing::makeTempFolder("live"),
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=0.04", "-c:v", "mpeg2video"});
+}
+
+// Its one segment holds the whole fixture: the streams are known at once, their lengths are not,
+// unless `seconds` is given: then the file is a list of files that records that length of its own.
+std::string readInPart(const std::string& mediaName, double seconds = 0) {
+    const std::string folder = vantrel::testing::makeTempFolder("live");
+    const std::string playlist = livePlaylistOfSegment(folder, {"-i", media(mediaName), "-c", "copy"});
+    if (seconds <= 0) return playlist;
+    return vantrel::testing::writeFile(
+        folder + "/recorded.ffconcat",
+        "ffconcat version 1.0\nfile live.m3u8\nduration " + std::to_string(seconds) + "\n");
 }
 
 }  // namespace
@@ -52,6 +70,7 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
         DNOutputPromise promise;
         bool existedBefore;
         DNConvertFailure failure;
+        const char* logged = nullptr;
     };
     const Case cases[] = {
         {"as promised", preparedCopy("clip.mp4"), kThreeSecondMovie, false, {}},
@@ -92,7 +111,31 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
          false,
          {DNFailureOutputLength, "4.0"}},
         // The reader's time runs out before it knows the streams: the file is not known broken.
-        {"not read in time", livePlaylistOfOneFrame(), kThreeSecondMovie, false, {}},
+        {"not read in time",
+         livePlaylistOfOneFrame(),
+         kThreeSecondMovie,
+         false,
+         {},
+         "could not be read in the time given; it is kept unchecked"},
+        // Its streams known, but not read to its end in time: held to its streams, and to the length
+        // its container records (an output stopped early), else to none.
+        {"read in part",
+         readInPart("clip.mp4"),
+         kThreeSecondMovie,
+         false,
+         {},
+         "its length is kept unchecked"},
+        {"read in part, without its sound",
+         readInPart("T[VideoStream].mp4"),
+         kThreeSecondMovie,
+         false,
+         {DNFailureOutputNoSound, ""}},
+        {"read in part, recording less than promised",
+         readInPart("clip.mp4", 3.0),
+         {true, true, 12.0},
+         false,
+         {DNFailureOutputLength, "3.0"},
+         "held to the 3.0 s its container records"},
         {"not media", notMedia, kThreeSecondMovie, false, {DNFailureOutputUnreadable, ""}},
         {"the user's own file",
          preparedCopy("clip-1s.mp4"),
@@ -103,8 +146,11 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
     ::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
+        LogWatch log;
         EXPECT_EQ(DNSettleConvertedOutput(test.path, test.promise, test.existedBefore), test.failure);
         EXPECT_EQ(FileManager::fileExists(test.path), test.failure.empty() || test.existedBefore);
+        if (test.logged != nullptr)
+            EXPECT_NE(log.added().find(test.logged), std::string::npos) << log.added();
     }
     ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
@@ -226,6 +272,13 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
     trimmed->setting()->setTrimEndPercent(0.5f);
     EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("clip-0.3s.mp4"), DNOutputPromiseOf(*trimmed)),
               DNConvertFailure{});
+    // Its second sound track chosen, three seconds beside a second of picture: the engine measures
+    // only the first, so the promise holds the output (its picture and that sound) to no length.
+    auto secondSound = fileNodeOf("second-sound-3s.mkv", mp4, "second sound");
+    secondSound->setting()->setAudioIndex(1);
+    EXPECT_EQ(
+        DNCheckConvertedOutput(preparedCopy("picture-1s-sound-3s.mp4"), DNOutputPromiseOf(*secondSound)),
+        DNConvertFailure{});
     // A join promises picture and sound of one length.
     EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("sound-outlasts-picture.mp4"),
                                      DNJoinedOutputPromiseOf(*mp4, {whole})),

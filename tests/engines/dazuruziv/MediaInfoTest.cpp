@@ -97,6 +97,7 @@ TEST(DazuruzivMediaInfoTest, MeasuresEachStreamFromItsFirstPacketToItsLastOnesEn
         SCOPED_TRACE(row.file);
         DNAVMediaInfo record;
         ASSERT_EQ(engine().measuredMediaInfo(row.file.c_str(), &record), 0);
+        EXPECT_EQ(record.readingTimedOut, 0);
         EXPECT_NEAR(record.durationMicroseconds / 1e6, row.seconds, 0.02);
         EXPECT_NEAR(record.videoStartMicroseconds / 1e6, row.pictureStart, 0.002);
         EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
@@ -180,19 +181,38 @@ TEST(DazuruzivMediaInfoTest, PlaylistsThatNeverEndAreAnsweredWithinTheTimeLimit)
             EXPECT_EQ(record.videoStreams, 0) << row.playlist;
         }
     }
-    // Whole segments, whose streams are known at once, but a list that never ends: a reading of
-    // every packet stops at the time limit and knows no length, rather than one of what it read.
+    ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
+}
+
+// Whole segments, whose streams are known at once, but a list that never ends: a reading of every
+// packet stops at the time limit, says so, and knows no length of what it read; but the length a
+// container records of its own (here a list of files, each given one).
+TEST(DazuruzivMediaInfoTest, AReadingStoppedByTheTimeLimitSaysSoAndKnowsOnlyTheContainersLength) {
+    std::string folder = vantrel::testing::makeTempFolder("stopped");
     ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -i '" + media("clip.mp4") +
                            "' -c copy -f mpegts '" + folder + "/clip.ts'")
                               .c_str()),
               0);
-    DNAVMediaInfo record;
-    ASSERT_EQ(engine().measuredMediaInfo(playlistNaming(folder, "clip.ts", false).c_str(), &record), 0);
-    EXPECT_EQ(record.videoStreams, 1);
-    EXPECT_EQ(record.audioStreams, 1);
-    EXPECT_EQ(record.durationMicroseconds, 0);
-    EXPECT_EQ(record.videoDurationMilliseconds, 0);
-    EXPECT_EQ(record.audioDurationMilliseconds, 0);
+    const std::string live = playlistNaming(folder, "clip.ts", false);
+    const std::string recorded = vantrel::testing::writeFile(
+        folder + "/recorded.ffconcat",
+        "ffconcat version 1.0\nfile " + live.substr(folder.size() + 1) + "\nduration 2.5\n");
+    ASSERT_EQ(::setenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS", "1000", 1), 0);
+    struct Row {
+        std::string file;
+        double seconds;  // the container's own; 0 for none
+    };
+    for (const Row& row : {Row{live, 0}, Row{recorded, 2.5}}) {
+        SCOPED_TRACE(row.file);
+        DNAVMediaInfo record;
+        ASSERT_EQ(engine().measuredMediaInfo(row.file.c_str(), &record), 0);
+        EXPECT_EQ(record.readingTimedOut, 1);
+        EXPECT_EQ(record.videoStreams, 1);
+        EXPECT_EQ(record.audioStreams, 1);
+        EXPECT_NEAR(record.durationMicroseconds / 1e6, row.seconds, 0.001);
+        EXPECT_EQ(record.videoDurationMilliseconds, 0);
+        EXPECT_EQ(record.audioDurationMilliseconds, 0);
+    }
     ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }
 
