@@ -23,6 +23,9 @@ inline constexpr const char* DNFailureOutputFolderNotWritable = "The output fold
 inline constexpr const char* DNFailureSourceMissing = "The source file is gone.";
 inline constexpr const char* DNFailureSourceUnreadable = "The source file cannot be read.";
 inline constexpr const char* DNFailureNoProfile = "The item has no output profile.";
+// A sound-only profile asked of a source with no sound to convert.
+inline constexpr const char* DNFailureNoSoundForProfile =
+    "A sound-only profile needs sound, and the source has none.";
 inline constexpr const char* DNFailureNoBuilder = "The output profile cannot convert this item.";
 inline constexpr const char* DNFailureBuilderFailed = "The output settings do not suit this item.";
 inline constexpr const char* DNFailureUnsupportedItem = "This kind of item cannot be converted.";

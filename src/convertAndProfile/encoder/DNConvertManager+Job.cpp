@@ -1,6 +1,7 @@
 // A job works its item out once: the configuration from the settings, the kind of node (the only
 // place that tests it), the file or the group's members, the profile, the builder and the engine.
 // Stop, progress and events reach the job from other threads.
+#include <algorithm>
 #include <cstdio>
 #include <typeinfo>
 
@@ -145,10 +146,29 @@ bool ConvertJob::workOut(const std::shared_ptr<NXBasicMediaNode>& node) {
         case NodeKind::MergedTitles:
             return workOutMergedTitles(std::static_pointer_cast<DNDVDGroupTitle>(node)) && findBuilder();
     }
+    if (!hasSoundForProfile()) return false;
     // Files, groups of files and rendered slideshows all run on the general converter.
     engineType_ = DNEngineDAZuruziv;
     engine_ = makeEngine(engineType_);
     return findBuilder();
+}
+
+bool ConvertJob::hasSoundForProfile() const {
+    if (!profile_ || !profile_->writesSoundOnly()) return true;
+    const auto bringsSound = [](const std::shared_ptr<DNFileNode>& file) {
+        return file->selectedAudioTrack() != nullptr;
+    };
+    // The converter would be given nothing to write, and fail with a status that does not say why.
+    if (mode_ != DNConvertModeGroup) {
+        if (bringsSound(file_)) return true;
+        DNLog("%s has no sound for the sound-only profile, so it is not converted.", file_->path().c_str());
+    } else {
+        // The join takes silence for a member without sound, so one member with sound is enough.
+        if (std::ranges::any_of(members_, bringsSound)) return true;
+        DNLog("No member of the group has sound for the sound-only profile, so it is not converted.");
+    }
+    noteFailure(DNFailureNoSoundForProfile);
+    return false;
 }
 
 bool ConvertJob::findBuilder() {

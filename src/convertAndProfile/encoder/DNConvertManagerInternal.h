@@ -146,6 +146,9 @@ public:
 
 private:
     bool workOut(const std::shared_ptr<NXBasicMediaNode>& node);
+    // False, with the failure noted, for a sound-only profile of a file without sound, or of a
+    // group none of whose members has any.
+    bool hasSoundForProfile() const;
     bool findBuilder();
 
     // DNConvertManager+Run.cpp: the runs.

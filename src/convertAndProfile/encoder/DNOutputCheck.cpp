@@ -149,8 +149,9 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
         const bool sound = profile.audioCodec() && member->selectedAudioTrack();
         joined.audio = joined.audio || sound;
         // Each member's sound, or silence, lasts its picture, whole (a member's trim is not taken
-        // into a join) and held over a lead before it; a member without a picture its sound.
-        const double seconds = joined.video ? chosen.pictureEnd() : sound ? chosen.soundSeconds : 0;
+        // into a join) and held over a lead before it; in a sound-only join a member lasts its
+        // sound, and one without sound the silence made as long as its picture.
+        const double seconds = joined.video || !sound ? chosen.pictureEnd() : chosen.soundSeconds;
         known = known && seconds > 0;
         joined.seconds += seconds;
     }

@@ -39,7 +39,8 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file);
 DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member);
 // Joining the converted members of a group, each whole, one after another with the profile: sound
 // when any member brings some (the others get silence), picture and sound of one length, each
-// member as long as its picture is written (a sound-only join: as its sound).
+// member as long as its picture is written (a sound-only join: as its sound, or as its picture
+// where it has none).
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
                                         const std::vector<std::shared_ptr<DNFileNode>>& members);
 

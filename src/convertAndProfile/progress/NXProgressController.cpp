@@ -11,6 +11,7 @@
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/progress/ImgEncodeProgressView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/Animation.h"
 #include "platform/kit/Button.h"
 #include "platform/kit/LocalizedStrings.h"
 #include "platform/kit/Panel.h"
@@ -34,6 +35,9 @@ int NXProgressController::secondsNow() {
 
 NXProgressController::~NXProgressController() {
     invalidateTimer();
+    // A running slide holds itself and both views until it ends, which its clock may never let it
+    // do once the sheet is gone.
+    if (viewSwitch_) viewSwitch_->stopAnimation();
     // The converter may be waiting for the main thread, which must not wait for it in turn; it
     // holds what it needs and finds this sheet gone when it returns.
     if (worker_.joinable()) worker_.detach();

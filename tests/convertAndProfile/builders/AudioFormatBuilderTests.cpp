@@ -129,11 +129,15 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
         int runLength;
     };
     const Case cases[] = {
-        {"no sound chosen",
+        {"no sound chosen: silence as long as the picture",
          10,
-         [](DNFileNode& n) { n.setting()->setAudioIndex(-1); },
-         {{"-metadata", "genre=Video", "-an"}},
-         {"-map"},
+         [](DNFileNode& n) {
+             n.setting()->setAudioIndex(-1);
+             n.setting()->setVolume(150);
+         },
+         {{"-metadata", "genre=Video", "-filter_complex", "anullsrc=r=44100:cl=stereo:d=10.000[silence]",
+           "-map", "[silence]"}},
+         {"-an", "-af"},
          10},
         {"third sound track",
          10,
@@ -195,18 +199,19 @@ TEST(AudioFormatBuilders, TrackChoiceTrimAndVolume) {
     }
 }
 
-TEST(AudioFormatBuilders, AGroupWithAMemberWithoutSoundIsRefusedWithAReason) {
+// The member was converted into silence as long as its picture, which the join takes in its place.
+TEST(AudioFormatBuilders, AGroupWithAMemberWithoutSoundJoinsItsSilence) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     for (const Member& m : kMembers) {
         auto group = groupOfTwo(folder, m.suffix);
         auto second = std::static_pointer_cast<DNFileNode>(group->children()[1]);
         second->audioTracks().clear();
         second->setting()->setAudioIndex(-1);
-        LogWatch watch;
-        EXPECT_EQ(m.builder(group, 0, config(folder)), nullptr) << m.suffix;
-        EXPECT_NE(watch.added().find("cannot join the group: a member has no sound: /media/b.mov"),
-                  std::string::npos)
-            << watch.added();
-        EXPECT_EQ(group->outputName().find(folder), std::string::npos) << "no output is recorded";
+        DNArgvRecordPtr join = m.builder(group, 0, config(folder));
+        ASSERT_NE(join, nullptr) << m.suffix;
+        EXPECT_TRUE(containsRun(join->arguments(),
+                                {"-i", folder + "/a." + m.suffix, "-i", folder + "/b." + m.suffix}))
+            << m.suffix;
+        EXPECT_EQ(join->runLength, 31) << m.suffix << ": 10.6 s of sound and 21 s of picture";
     }
 }

@@ -142,11 +142,12 @@ TEST(AudioOnlyBuilders, EditsShapeTheVectorOfEveryMember) {
          {{"-map", "0:a:2"}},
          {"-an"},
          10},
-        {"no sound track chosen",
+        {"no sound track chosen: silence as long as the picture",
          10,
          [](DNFileNode& n, DNEncoderConfig&) { n.setting()->setAudioIndex(-1); },
-         {{"genre=Video", "-an"}},
-         {"-map"},
+         {{"genre=Video", "-filter_complex", "anullsrc=r=44100:cl=stereo:d=10.000[silence]", "-map",
+           "[silence]"}},
+         {"-an"},
          10},
         {"tags without text",
          10,
@@ -206,6 +207,28 @@ TEST(AudioOnlyBuilders, AGroupJoinsTheSoundOfItsConvertedMembers) {
     }
 }
 
+// Such a member was converted into silence as long as its picture, which the join takes in its
+// place.
+TEST(AudioOnlyBuilders, AGroupJoinsTheSilenceOfAMemberWithoutSound) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const std::pair<const char*, std::function<void(DNFileNode&)>> members[] = {
+        {"a member without sound", [](DNFileNode& m) { m.audioTracks().clear(); }},
+        {"a member converting no sound track", [](DNFileNode& m) { m.setting()->setAudioIndex(-1); }},
+    };
+    for (const auto& [name, edit] : members) {
+        auto group = convertedGroup(folder, {3, 4});
+        auto second = std::static_pointer_cast<DNFileNode>(group->children()[1]);
+        second->selectedVideoTrack()->setDuration(5.5f);
+        edit(*second);
+        DNArgvRecordPtr record = Video_To_MP3_With_DAZuruziv(group, 0, config(folder));
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_TRUE(
+            containsRun(record->arguments(), {"-i", folder + "/part0.mp3", "-i", folder + "/part1.mp3"}))
+            << name;
+        EXPECT_EQ(record->runLength, 8) << name << ": 3 s of sound and 5.5 s of picture";
+    }
+}
+
 TEST(AudioOnlyBuilders, GroupsThatCannotBeJoinedFailWithAReason) {
     const std::string folder = vantrel::testing::makeTempFolder("out");
     struct Case {
@@ -214,16 +237,6 @@ TEST(AudioOnlyBuilders, GroupsThatCannotBeJoinedFailWithAReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"a member without sound",
-         [](DNFileGroupNode& g) {
-             std::static_pointer_cast<DNFileNode>(g.children()[1])->audioTracks().clear();
-         },
-         "a member has no sound: /media/part1.mov"},
-        {"a member converting no sound track",
-         [](DNFileGroupNode& g) {
-             std::static_pointer_cast<DNFileNode>(g.children()[0])->setting()->setAudioIndex(-1);
-         },
-         "converts none of its sound tracks: /media/part0.mov"},
         {"a member without output",
          [](DNFileGroupNode& g) { std::static_pointer_cast<DNFileNode>(g.children()[1])->setOutputName(""); },
          "a member has no converted output"},

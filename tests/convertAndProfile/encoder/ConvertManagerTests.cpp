@@ -466,6 +466,10 @@ TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
     auto movieGone = slideshow_test::fixtureSlideshow(profile, "gone");
     movieGone->convertGraphicsNodeToFileNode(movedMovie);
     FileManager::removeItem(movedMovie);
+    auto soundOnly = catalogueProfile("MP3_profile");
+    auto silentGroup = groupOf({fileNodeOf("silent-1s.mp4", soundOnly, "silent"),
+                                fileNodeOf("rate30-192x108-silent.mp4", soundOnly, "silent too")},
+                               soundOnly, "Silent");
 
     struct Case {
         const char* what;
@@ -487,6 +491,10 @@ TEST(ConvertManager, FailuresFailTheItemWithAReasonAndLeaveNothingBehind) {
          DNFailureSlideshowNotRendered},
         {"slideshow whose movie is gone", movieGone, "slideshow.mov is gone", DNFailureSourceMissing},
         {"not a media node", NXBasicMediaNode::mediaNode(), "cannot be converted", DNFailureUnsupportedItem},
+        {"sound-only profile of a file without sound", fileNodeOf("silent-1s.mp4", soundOnly, "silent"),
+         "sound for the sound-only profile", DNFailureNoSoundForProfile},
+        {"sound-only profile of a group without sound", silentGroup, "sound for the sound-only profile",
+         DNFailureNoSoundForProfile},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

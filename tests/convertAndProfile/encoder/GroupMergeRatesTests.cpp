@@ -239,29 +239,94 @@ INSTANTIATE_TEST_SUITE_P(EachFamily, GroupMergeRates, ::testing::ValuesIn(everyC
 
 namespace {
 
-class SoundOnlyJoin : public ::testing::TestWithParam<std::string> {};
+// A member of a sound-only join: how long it lasts in the join, and its tone (0: not followed).
+struct SoundOnlyMember {
+    const char* file;
+    double seconds;
+    double toneHertz;
+};
+
+struct SoundOnlyMembers {
+    const char* name;
+    std::vector<SoundOnlyMember> members;
+};
+
+const SoundOnlyMembers kSoundOnlyMembers[] = {
+    // Lengths that are no whole seconds: 3.98 s, 1.5 s of sound beside a second of picture, and 1 s.
+    {"Fractions",
+     {{"fraction-3.98s.mp4", 3.98, 0}, {"sound-outlasts-picture.mp4", 1.5, 0}, {"clip-1s.mp4", 1.0, 0}}},
+    // A member without sound between two with: silence as long as its picture where it stands,
+    // before 3 s of sound beside a second of picture.
+    {"MemberWithoutSound",
+     {{"clip-1s.mp4", 1.0, 440}, {"silent-1s.mp4", 1.0, 0}, {"picture-1s-sound-3s.mp4", 3.0, 660}}},
+};
+
+struct SoundOnlyCase {
+    std::string profile;
+    const SoundOnlyMembers* members;
+};
+
+std::vector<SoundOnlyCase> everySoundOnlyCase() {
+    std::vector<SoundOnlyCase> cases;
+    for (const std::string& profile : catalogueSoundOnlyProfileNames())
+        for (const SoundOnlyMembers& members : kSoundOnlyMembers) cases.push_back({profile, &members});
+    return cases;
+}
+
+void PrintTo(const SoundOnlyCase& test, std::ostream* out) {
+    *out << test.profile << " " << test.members->name;
+}
+
+class SoundOnlyJoin : public ::testing::TestWithParam<SoundOnlyCase> {};
 
 }  // namespace
 
-// Sound-only members whose lengths are no whole seconds (3.98 s, 1.5 s beside a second of picture,
-// and 1 s) join into a file as long as their sounds added up, which the output check keeps.
+// The members join into a file as long as their sounds added up, which the output check keeps;
+// each followed tone sounds where its member stands in the join.
 TEST_P(SoundOnlyJoin, LastsTheMembersSoundsAddedUp) {
     const std::string folder = useNewOutputFolder();
-    auto profile = catalogueProfile(GetParam());
+    auto profile = catalogueProfile(GetParam().profile);
     std::vector<std::shared_ptr<DNFileNode>> members;
-    for (const char* file : {"fraction-3.98s.mp4", "sound-outlasts-picture.mp4", "clip-1s.mp4"})
-        members.push_back(fileNodeOf(file, profile, file));
+    double seconds = 0;
+    for (const SoundOnlyMember& member : GetParam().members->members) {
+        members.push_back(fileNodeOf(member.file, profile, member.file));
+        seconds += member.seconds;
+    }
     auto group = groupOf(members, profile, "Joined");
     LogWatch log;
 
     ASSERT_EQ(DNVideoZadodededStart(group, 0, nullptr, nullptr), 0)
         << DNVideoZadodededLastFailure().reason << " " << DNVideoZadodededLastFailure().detail << "\n"
         << log.added();
-    ASSERT_EQ(entriesOf(folder),
-              std::vector<std::string>{platform::FileManager::lastPathComponent(group->outputName())});
+    const std::string output = group->outputName();
+    ASSERT_EQ(entriesOf(folder), std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
     // Each coder's own lead-in and last block may add a few hundredths of a second a member.
-    EXPECT_NEAR(dazuruziv::testing::decodedSeconds(group->outputName()), 3.98 + 1.5 + 1.0, 0.25);
+    EXPECT_NEAR(dazuruziv::testing::decodedSeconds(output), seconds, 0.25);
+    // Where each followed tone should sound: from where its member starts in the join to its end,
+    // give or take the lead-ins and last blocks of the members before it.
+    constexpr double kToneTolerance = 0.2;
+    std::vector<double> hertz;
+    std::vector<std::pair<double, double>> expected;
+    double start = 0;
+    for (const SoundOnlyMember& member : GetParam().members->members) {
+        if (member.toneHertz > 0) {
+            hertz.push_back(member.toneHertz);
+            expected.emplace_back(start, start + member.seconds);
+        }
+        start += member.seconds;
+    }
+    const std::vector<ToneSpan> heard = hertz.empty() ? std::vector<ToneSpan>{} : toneSpansOf(output, hertz);
+    for (std::size_t i = 0; i < hertz.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << hertz[i] << " Hz, expected " << expected[i].first << " s to "
+                                          << expected[i].second << " s");
+        EXPECT_NEAR(heard[i].begins, expected[i].first, kToneTolerance) << "it begins at " << heard[i].begins;
+        EXPECT_NEAR(heard[i].ends, expected[i].second, kToneTolerance) << "it ends at " << heard[i].ends;
+        RecordProperty("tone" + std::to_string(static_cast<int>(hertz[i])),
+                       std::to_string(heard[i].begins) + " to " + std::to_string(heard[i].ends));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSoundOnlyProfile, SoundOnlyJoin, ::testing::ValuesIn(catalogueSoundOnlyProfileNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(EachSoundOnlyProfile, SoundOnlyJoin, ::testing::ValuesIn(everySoundOnlyCase()),
+                         [](const ::testing::TestParamInfo<SoundOnlyCase>& info) {
+                             return info.param.profile + "_" + info.param.members->name;
+                         });

@@ -216,6 +216,12 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
                                  {fileNodeOf("fraction-3.98s.mp4", mp4, "a"),
                                   fileNodeOf("sound-outlasts-picture.mp4", mp4, "b")}),
          {false, true, 5.48}},
+        // The member without sound is made into silence as long as its picture.
+        {"sound-only join with a member without sound",
+         DNJoinedOutputPromiseOf(
+             *catalogueProfile("MP3_profile"),
+             {fileNodeOf("fraction-3.98s.mp4", mp4, "a"), fileNodeOf("silent-1s.mp4", mp4, "b")}),
+         {false, true, 4.98}},
         // A member joined with sound writes its picture alone, its sound beside it.
         {"member of a join whose sound outlasts its picture",
          DNJoinMemberPicturePromiseOf(*fileNodeOf("sound-outlasts-picture.mp4", mp4, "member")),

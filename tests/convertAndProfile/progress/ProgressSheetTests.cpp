@@ -480,6 +480,24 @@ TEST_F(ProgressSheetTest, RenderCountersWaitForTheSlideAndTheLastSwitchWins) {
     ASSERT_TRUE(runUntil([&] { return ended(); }));
 }
 
+// A sheet that goes away while its views slide (a batch that ended before the clock moved on)
+// takes its views with it: the slide does not keep them.
+TEST_F(ProgressSheetTest, TheViewsGoWithTheSheetWhileTheySlide) {
+    ScriptedBatch batch;
+    batch.showOn(*sheet, window);
+    sheet->showPhotos2VideoView();
+    ASSERT_TRUE(sheet->isAnimationStart());
+    batch.finish();
+    ASSERT_TRUE(runUntil([&] { return ended(); }));
+    ASSERT_TRUE(sheet->isAnimationStart()) << "the slide must still be under way";
+    const std::pair<const char*, std::weak_ptr<platform::View>> views[] = {
+        {"conversion view", sheet->videoConvertView},
+        {"photos view", sheet->photoEncodeView},
+        {"percent label", sheet->progress}};
+    sheet.reset();
+    for (const auto& [name, view] : views) EXPECT_TRUE(view.expired()) << name << " outlives the sheet";
+}
+
 // The sheet is used again for every batch: one that opens on the photos view shows nothing of the
 // last batch's slideshow, not even a photo that was still flying when that batch ended, and its
 // first photo goes straight onto the stack.

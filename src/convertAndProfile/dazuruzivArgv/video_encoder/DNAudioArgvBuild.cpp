@@ -49,14 +49,21 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     build->appendTrimAfterInput();
     build->append({"-vn", "-sn"});
     appendOptions(build->writer(), build->node(), member.options, member.builderName);
-    if (auto volume = GenAudioFilter(build->node())) build->append({"-af", *volume});
+    const bool sound = build->node().selectedAudioTrack() != nullptr;
+    if (auto volume = GenAudioFilter(build->node()); volume && sound) build->append({"-af", *volume});
     build->appendMetadata();
-    // By position among the file's sound tracks: the output holds no other stream to confuse it with.
-    const std::int32_t audio = build->setting().audioIndex();
-    if (audio >= 0) {
-        build->append({"-map", fmt::format("0:a:{}", audio)});
+    if (sound) {
+        // By position among the file's sound tracks: the output holds no other stream to confuse
+        // it with.
+        build->append({"-map", fmt::format("0:a:{}", build->setting().audioIndex())});
     } else {
-        build->append("-an");
+        // Silence as long as the picture: a member without sound of a group joined into sound
+        // alone keeps its place in the join. (A file without sound is not converted alone into
+        // sound alone.)
+        const double seconds = static_cast<double>(DNWrittenPictureMilliseconds(build->node())) / 1000.0;
+        build->append({"-filter_complex",
+                       DNSilenceSource(build->profile(), fmt::format("{:.3f}", seconds)) + "[silence]",
+                       "-map", "[silence]"});
     }
     if (member.format) build->append({"-f", member.format});
     return build->finish();
@@ -81,13 +88,13 @@ DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
         if (!memberFile)
             return joinFailed(member, "a member is neither a media file nor a rendered slideshow");
         const DNFileNode& file = *memberFile;
-        // The whole join would be silent or refused at this member; say which one it is.
-        if (file.audioTracks().empty()) return joinFailed(member, "a member has no sound: " + file.path());
-        auto audio = file.selectedAudioTrack();
-        if (!audio) return joinFailed(member, "a member converts none of its sound tracks: " + file.path());
         if (file.outputName().empty())
             return joinFailed(member, "a member has no converted output: " + file.path());
-        runLength = static_cast<float>(static_cast<std::int32_t>(runLength + audio->duration()));
+        // A member without sound was converted into silence as long as its whole picture.
+        const auto audio = file.selectedAudioTrack();
+        const auto picture = file.selectedVideoTrack();
+        const float seconds = audio ? audio->duration() : picture ? static_cast<float>(picture->end()) : 0;
+        runLength = static_cast<float>(static_cast<std::int32_t>(runLength + seconds));
         writer.append({"-i", file.outputName()});
         labels += fmt::format("[{}:0] ", inputs++);
     }

@@ -3,8 +3,8 @@
 // DNAudioArgvMember; a file group is joined by decoding the members' converted files and
 // concatenating their sound, then encoding it once more with the same options.
 //
-// A build that cannot be made (a group member without sound, an argument beyond the record's
-// limits) gives no record, with the reason logged, so that the item fails and the batch goes on.
+// A build that cannot be made (a group member without a converted output, an argument beyond the
+// record's limits) gives no record, with the reason logged, so that the item fails and the batch goes on.
 // Used on the conversion thread, one build at a time.
 #pragma once
 
@@ -40,7 +40,8 @@ inline DNAudioArgvMember DNUniformAudioArgvMember(const char* builderName, const
 }
 
 // The member's vector for the node: the join for a node that is exactly a file group, else the
-// conversion of the file's chosen sound track with its trim, volume and tags.
+// conversion of the file's chosen sound track with its trim, volume and tags; without a chosen
+// sound track, silence as long as the file's picture (DNWrittenPictureMilliseconds).
 DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
                                  const std::shared_ptr<NXBasicMediaNode>& node,
                                  const DNEncoderConfig& config);

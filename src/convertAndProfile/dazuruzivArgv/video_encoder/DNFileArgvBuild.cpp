@@ -83,6 +83,15 @@ void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile, std::
     if (channels && !DNIsKeepOriginOrNil(channels)) writer.append({"-ac", *channels});
 }
 
+std::string DNSilenceSource(const DNProfile& profile, std::string_view seconds) {
+    // At the rate and channels the encoder is given, or the commonest when the profile keeps the
+    // source's.
+    const std::optional<std::string> rate = currentValue(profile.audioSampleRate());
+    const std::optional<std::string> channels = currentValue(profile.audioChannel());
+    return fmt::format("anullsrc=r={}:cl={}:d={}", rate && isNumberText(*rate) ? *rate : "44100",
+                       channels == "1" ? "mono" : "stereo", seconds);
+}
+
 void DNArgvWriter::append(std::string_view argument) {
     if (!ok()) return;
     if (DNAppendArgvArgument(record_, argument)) return;
@@ -466,13 +475,7 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     if (DNSubtitleNotExtracted()) fail("the chosen subtitle cannot be extracted to be burnt in");
     graphMakesPicture_ = filterGraph_.has_value();
     if (makesSilence()) {
-        // At the rate and channels the encoder is given, or the commonest when the profile keeps
-        // the source's.
-        const std::optional<std::string> rate = currentValue(profile().audioSampleRate());
-        const std::optional<std::string> channels = currentValue(profile().audioChannel());
-        const std::string silence =
-            fmt::format("anullsrc=r={}:cl={}:d={}[sound]", rate && isNumberText(*rate) ? *rate : "44100",
-                        channels == "1" ? "mono" : "stereo", joinedLengthText());
+        const std::string silence = DNSilenceSource(profile(), joinedLengthText()) + "[sound]";
         filterGraph_ = filterGraph_ ? *filterGraph_ + ";" + silence : silence;
     }
     if (filterGraph_) append({"-filter_complex", *filterGraph_});

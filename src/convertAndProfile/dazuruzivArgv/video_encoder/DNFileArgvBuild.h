@@ -56,6 +56,9 @@ void DNAppendAudioSampleRate(DNArgvWriter& writer, const DNProfile& profile);
 // The channels are the profile's within those of the source's chosen sound (`sourceChannels`, a
 // node's audioChannelOfSelectTrack): an output is not given channels its source lacks.
 void DNAppendAudioChannels(DNArgvWriter& writer, const DNProfile& profile, std::int32_t sourceChannels);
+// The engine's source of silence lasting `seconds` (a number text), at the profile's sample rate
+// and with its channels, else 44.1 kHz stereo.
+std::string DNSilenceSource(const DNProfile& profile, std::string_view seconds);
 
 // Whether "-threads" follows the input: never, only when the configured cores differ from the
 // machine's, or always.
