@@ -135,6 +135,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
     if (engine) {
         if (auto counts = engine->streamCounts(path)) {
             setSameStreams(counts->videoStreams == videoCount && counts->audioStreams == audioCount);
+            setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
             if (!sameStreams()) {
                 DNLog(
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "

@@ -10,6 +10,7 @@
 // sets while it converts the node.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,10 @@ public:
     // media-information library.
     bool sameStreams() const { return sameStreams_; }
     void setSameStreams(bool same) { sameStreams_ = same; }
+    // The file's length as the converter engine tells it, from its earliest stream's start to its
+    // latest one's end; 0 when unknown.
+    double fileSeconds() const { return fileSeconds_; }
+    void setFileSeconds(double seconds) { fileSeconds_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0; }
 
     // The tracks the setting chooses; null when its index names none.
     std::shared_ptr<DNTVideo> selectedVideoTrack() const;
@@ -279,6 +284,7 @@ private:
     std::shared_ptr<DNNodeInfo> nodeInfo_;
     std::string outputName_;
     bool sameStreams_ = false;
+    double fileSeconds_ = 0;
     bool tracksLoaded_ = false;
     bool bitrateAdvicePending_ = false;
 };

@@ -37,5 +37,6 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->subtitleStreams,
                                 record->videoDurationMilliseconds,
                                 record->videoStartMicroseconds,
-                                record->videoFramesPerSecond};
+                                record->videoFramesPerSecond,
+                                record->durationMicroseconds};
 }

@@ -28,6 +28,8 @@ struct DNEngineStreamCounts {
     std::int32_t videoStartMicroseconds = 0;
     // The first picture's frames a second; 0 when the engine does not know them.
     double videoFramesPerSecond = 0;
+    // The file's length from its earliest stream's start to its latest one's end; 0 when unknown.
+    std::int64_t fileMicroseconds = 0;
 };
 
 class DNGeneralEngineMediaInfo {

@@ -134,7 +134,7 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
 DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member) {
     DNOutputPromise promise;
     promise.video = member.profile() && member.profile()->videoCodec() != nullptr;
-    promise.seconds = static_cast<double>(DNWrittenPictureMilliseconds(member)) / 1000.0;
+    promise.seconds = static_cast<double>(DNJoinMemberMilliseconds(member)) / 1000.0;
     return promise;
 }
 
@@ -144,12 +144,13 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
     joined.video = profile.videoCodec() != nullptr;
     bool known = true;
     for (const auto& member : members) {
-        const MeasuredMedia chosen = sourceStreamsOf(*member).chosen;
         const bool sound = profile.audioCodec() && member->selectedAudioTrack();
         joined.audio = joined.audio || sound;
-        // Each member's sound, or silence, lasts its picture, whole (a member's trim is not taken
-        // into a join) and held over a lead before it; a member without a picture its sound.
-        const double seconds = joined.video ? chosen.pictureEnd() : sound ? chosen.soundSeconds : 0;
+        // Each member lasts as its builder makes it, its sound or silence as long as its picture;
+        // in a sound-only join, its sound.
+        const double seconds = joined.video ? static_cast<double>(DNJoinMemberMilliseconds(*member)) / 1000.0
+                               : sound      ? sourceStreamsOf(*member).chosen.soundSeconds
+                                            : 0;
         known = known && seconds > 0;
         joined.seconds += seconds;
     }

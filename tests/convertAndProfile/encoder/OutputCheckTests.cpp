@@ -170,10 +170,19 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
                                  {fileNodeOf("fraction-3.98s.mp4", mp4, "a"),
                                   fileNodeOf("sound-outlasts-picture.mp4", mp4, "b")}),
          {false, true, 5.48}},
-        // A member joined with sound writes its picture alone, its sound beside it.
+        // A member joined with sound writes its picture alone, its sound beside it, and lasts its
+        // longest stream: its last picture held over the rest of its sound, its first over a lead.
         {"member of a join whose sound outlasts its picture",
          DNJoinMemberPicturePromiseOf(*fileNodeOf("sound-outlasts-picture.mp4", mp4, "member")),
-         {true, false, 1.0}},
+         {true, false, 1.5}},
+        // A Matroska track's own length leaves out the lead before it.
+        {"member of a join whose picture starts after its sound",
+         DNJoinMemberPicturePromiseOf(*fileNodeOf("late-picture.mkv", mp4, "member")),
+         {true, false, 2.06}},
+        {"joined group with a member of unknown length",
+         DNJoinedOutputPromiseOf(
+             *mp4, {fileNodeOf("clip.mp4", mp4, "a"), describedNode(media("clip2.mp4"), 0, mp4)}),
+         {true, true, 0}},
         {"joined group at a varying rate",
          DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
                                         fileNodeOf("variable-rate-silent.mp4", mp4, "b")}),
@@ -228,10 +237,11 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
     trimmed->setting()->setTrimEndPercent(0.5f);
     EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("clip-0.3s.mp4"), DNOutputPromiseOf(*trimmed)),
               DNConvertFailure{});
-    // A join promises picture and sound of one length.
+    // A join promises picture and sound of one length: the member's last picture held over the
+    // rest of its sound.
     EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("sound-outlasts-picture.mp4"),
                                      DNJoinedOutputPromiseOf(*mp4, {whole})),
-              (DNConvertFailure{DNFailureOutputLength, "1.5"}));
+              (DNConvertFailure{DNFailureOutputLength, "1.0"}));
 }
 
 // The converter exits well but writes the prepared file: the item fails with the reason the user
