@@ -126,9 +126,7 @@ const Family kFamilies[] = {
     {"MPEG2_AC3_profile", false, "ac3"},     {"VOB_profile", false, "mp2"},
     {"DVD_PAL_profile", false, "ac3"},       {"DVD_NTSC_profile", false, "ac3"},
     {"ProRes_422LT_profile", false, "aac"},  {"DV_PAL_profile", false, "pcm_s16le"},
-    {"DV_NTSC_profile", false, "pcm_s16le"},
-    // SWF_profile is left out: ffmpeg's SWF reader gives the join no packet at all, at one rate
-    // or many, with or without sound.
+    {"DV_NTSC_profile", false, "pcm_s16le"},  {"SWF_profile", false, "mp3"},
 };
 
 // The many short members for the families whose joins differ in how they carry the sound: the

@@ -24,6 +24,12 @@ bool joinsRealMedia(const DNProfile& profile) {
     return suffix == "rm" || suffix == "rmvb";
 }
 
+// The engine's SWF reader marks no frame as a key frame, and a copy starts at the first key frame:
+// it would take none of the members' pictures.
+bool readsNoKeyFrames(const DNProfile& profile) {
+    return DNLowercaseASCII(profile.fileNameSuffix()) == "swf";
+}
+
 bool countsFrames(const DNProfile& profile) {
     return DNLowercaseASCII(profile.fileNameSuffix()) == "avi";
 }
@@ -94,6 +100,7 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
     } else {
         writer.append({"-c", "copy"});
+        if (readsNoKeyFrames(*group.profile())) writer.append("-copyinkf");
     }
     if (encodesSound) {
         writer.append({"-c:a", soundEncoder});
