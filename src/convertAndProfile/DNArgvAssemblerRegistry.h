@@ -39,7 +39,8 @@ struct DNEncoderConfig {
     // of the one before.
     char joinFrameRate[24] = {};
     // Set with it when the joined file has sound: each member's sound, or silence for a member
-    // without any, lasts exactly its picture.
+    // without any, lasts exactly its picture, which a file group's member holds over a sound that
+    // runs on past it (DNJoinMemberMilliseconds).
     std::uint8_t joinSound = 0;
 
     // False, leaving the folder as it was, when the path does not fit.

@@ -135,7 +135,7 @@ DNOutputPromise DNOutputPromiseOf(const DNFileNode& file) {
 DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member) {
     DNOutputPromise promise;
     promise.video = member.profile() && member.profile()->videoCodec() != nullptr;
-    promise.seconds = static_cast<double>(DNWrittenPictureMilliseconds(member)) / 1000.0;
+    promise.seconds = static_cast<double>(DNJoinMemberMilliseconds(member)) / 1000.0;
     return promise;
 }
 
@@ -145,13 +145,14 @@ DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
     joined.video = profile.videoCodec() != nullptr;
     bool known = true;
     for (const auto& member : members) {
-        const MeasuredMedia chosen = sourceStreamsOf(*member).chosen;
         const bool sound = profile.audioCodec() && member->selectedAudioTrack();
         joined.audio = joined.audio || sound;
-        // Each member's sound, or silence, lasts its picture, whole (a member's trim is not taken
-        // into a join) and held over a lead before it; in a sound-only join a member lasts its
-        // sound, and one without sound the silence made as long as its picture.
-        const double seconds = joined.video || !sound ? chosen.pictureEnd() : chosen.soundSeconds;
+        // Each member lasts as its builder makes it, its sound or silence as long as it; in a
+        // sound-only join a member lasts its sound, and one without sound the silence made as long
+        // as its picture.
+        const double seconds = joined.video ? static_cast<double>(DNJoinMemberMilliseconds(*member)) / 1000.0
+                               : sound      ? sourceStreamsOf(*member).chosen.soundSeconds
+                                            : sourceStreamsOf(*member).chosen.pictureEnd();
         known = known && seconds > 0;
         joined.seconds += seconds;
     }

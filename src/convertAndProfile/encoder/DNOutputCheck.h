@@ -35,12 +35,12 @@ inline constexpr double DNOutputStreamTolerance = 0.1;
 // output holds the sound from its own start.
 DNOutputPromise DNOutputPromiseOf(const DNFileNode& file);
 // A member of a join that is given sound: its output holds its picture alone, as long as the
-// builder writes it; the sound goes beside it (DNJoinedSoundPath).
+// member lasts (DNJoinMemberMilliseconds); the sound goes beside it (DNJoinedSoundPath).
 DNOutputPromise DNJoinMemberPicturePromiseOf(const DNFileNode& member);
 // Joining the converted members of a group, each whole, one after another with the profile: sound
 // when any member brings some (the others get silence), picture and sound of one length, each
-// member as long as its picture is written (a sound-only join: as its sound, or as its picture
-// where it has none).
+// member as long as it lasts (DNJoinMemberMilliseconds; a sound-only join: as its sound, or as its
+// picture where it has none).
 DNOutputPromise DNJoinedOutputPromiseOf(const DNProfile& profile,
                                         const std::vector<std::shared_ptr<DNFileNode>>& members);
 

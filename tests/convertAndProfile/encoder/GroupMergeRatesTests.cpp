@@ -49,9 +49,15 @@ struct Family {
 
 enum class Members { MixedRatesWithAndWithoutSound, PictureOnly, ManyShortTones, ShortPicture, LatePicture };
 
+// A beep of a member's sound, `at` seconds into the member, `seconds` long.
+struct Beep {
+    double hertz, at, seconds;
+};
+
 struct Member {
     std::string file;
-    double toneHertz;  // 0: no sound
+    double toneHertz;  // 0: no tone from the picture's start to its end
+    std::vector<Beep> beeps = {};
 };
 
 struct MergeCase {
@@ -61,8 +67,11 @@ struct MergeCase {
 
 std::vector<Member> membersOf(Members members) {
     if (members == Members::PictureOnly) return {{"ntsc-192x108-silent.mp4", 0}, {"silent-1s.mp4", 0}};
-    // A member whose sound runs two seconds past its picture: joined, it lasts its picture.
-    if (members == Members::ShortPicture) return {{"picture-1s-sound-3s.mp4", 660}, {"clip-1s.mp4", 440}};
+    // A member whose sound runs two seconds past its picture keeps it whole, its last picture
+    // held over the rest: a beep under the picture and one in each second after it.
+    if (members == Members::ShortPicture)
+        return {{"picture-1s-beeps-3s.mp4", 0, {{660, 0.4, 0.2}, {990, 1.4, 0.2}, {1320, 2.4, 0.2}}},
+                {"clip-1s.mp4", 440}};
     // A member whose picture starts half a second after its sound, which it keeps, its first
     // picture held over it, after a member without sound.
     if (members == Members::LatePicture) return {{"silent-1s.mp4", 0}, {"late-picture.mkv", 440}};
@@ -117,9 +126,7 @@ const Family kFamilies[] = {
     {"MPEG2_AC3_profile", false, "ac3"},     {"VOB_profile", false, "mp2"},
     {"DVD_PAL_profile", false, "ac3"},       {"DVD_NTSC_profile", false, "ac3"},
     {"ProRes_422LT_profile", false, "aac"},  {"DV_PAL_profile", false, "pcm_s16le"},
-    {"DV_NTSC_profile", false, "pcm_s16le"},
-    // SWF_profile is left out: ffmpeg's SWF reader gives the join no packet at all, at one rate
-    // or many, with or without sound.
+    {"DV_NTSC_profile", false, "pcm_s16le"},  {"SWF_profile", false, "mp3"},
 };
 
 // The many short members for the families whose joins differ in how they carry the sound: the
@@ -149,14 +156,15 @@ std::string sampleRateOf(const DNProfile& profile) {
     return rate && !DNIsKeepOrigin(rate) ? *rate : std::string();
 }
 
-// A member's picture as its builder writes it: held over a lead of sound before it.
-double writtenSeconds(const DNFileNode& member) {
-    return static_cast<double>(DNWrittenPictureMilliseconds(member)) / 1000.0;
+// How long a member lasts in the join: its picture held over a lead of sound before it, and over
+// the rest of a sound that runs on past it.
+double memberSeconds(const DNFileNode& member) {
+    return static_cast<double>(DNJoinMemberMilliseconds(member)) / 1000.0;
 }
 
 // Each member's picture starts where the one before ends, a whole number of the joined frames
 // long; its tone must sound from there to its picture's end (the last member's own sound may end
-// before its picture).
+// before its picture), and each of its beeps where it lies in the member.
 void expectEachToneWithItsPicture(const std::string& output, const std::vector<Member>& sounds,
                                   const std::vector<std::shared_ptr<DNFileNode>>& members,
                                   const StreamTiming& picture) {
@@ -167,10 +175,13 @@ void expectEachToneWithItsPicture(const std::string& output, const std::vector<M
         // The last ends with the joined picture, whichever way its length was rounded to frames.
         const double end = i + 1 == sounds.size()
                                ? picture.seconds
-                               : start + std::round(writtenSeconds(*members[i]) / frame) * frame;
+                               : start + std::round(memberSeconds(*members[i]) / frame) * frame;
+        const std::string owner = "member " + std::to_string(i + 1);
         if (sounds[i].toneHertz > 0)
-            tones.push_back({sounds[i].toneHertz, start, end, i + 1 < sounds.size(),
-                             "member " + std::to_string(i + 1)});
+            tones.push_back({sounds[i].toneHertz, start, end, i + 1 < sounds.size(), owner});
+        for (const Beep& beep : sounds[i].beeps)
+            tones.push_back({beep.hertz, start + beep.at, start + beep.at + beep.seconds, true,
+                             owner + " beep at " + std::to_string(beep.at) + " s"});
         start = end;
     }
     expectTonesWhereExpected(output, tones, kLeadInTolerance, kToneTolerance);
@@ -190,7 +201,7 @@ TEST_P(GroupMergeRates, PictureAndSoundEachLastTheMembersAddedUpAtOneRate) {
     bool sound = false;
     for (const Member& member : membersOf(test.members)) {
         members.push_back(fileNodeOf(member.file, profile, member.file));
-        seconds += writtenSeconds(*members.back());
+        seconds += memberSeconds(*members.back());
         sound = sound || members.back()->selectedAudioTrack() != nullptr;
     }
     auto group = groupOf(members, profile, "Joined");

@@ -222,10 +222,19 @@ TEST(OutputCheck, PromiseFollowsTheProfileTheChosenSoundAndTheTrim) {
              *catalogueProfile("MP3_profile"),
              {fileNodeOf("fraction-3.98s.mp4", mp4, "a"), fileNodeOf("silent-1s.mp4", mp4, "b")}),
          {false, true, 4.98}},
-        // A member joined with sound writes its picture alone, its sound beside it.
+        // A member joined with sound writes its picture alone, its sound beside it, and lasts its
+        // longest stream: its last picture held over the rest of its sound, its first over a lead.
         {"member of a join whose sound outlasts its picture",
          DNJoinMemberPicturePromiseOf(*fileNodeOf("sound-outlasts-picture.mp4", mp4, "member")),
-         {true, false, 1.0}},
+         {true, false, 1.5}},
+        // A Matroska track's own length leaves out the lead before it.
+        {"member of a join whose picture starts after its sound",
+         DNJoinMemberPicturePromiseOf(*fileNodeOf("late-picture.mkv", mp4, "member")),
+         {true, false, 2.06}},
+        {"joined group with a member of unknown length",
+         DNJoinedOutputPromiseOf(
+             *mp4, {fileNodeOf("clip.mp4", mp4, "a"), describedNode(media("clip2.mp4"), 0, mp4)}),
+         {true, true, 0}},
         {"joined group at a varying rate",
          DNJoinedOutputPromiseOf(*mp4, {fileNodeOf("T[VideoStream].mp4", mp4, "a"),
                                         fileNodeOf("variable-rate-silent.mp4", mp4, "b")}),
@@ -253,7 +262,10 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
         {"half a second apart", "sound-outlasts-picture.mp4", joined, {DNFailureOutputLength, "1.0"}},
         // The sound runs past the promised second: nothing promised is missing (as a transport
         // stream's trimmed picture once ran past its sound).
-        {"half a second apart, the sound past the promise", "sound-outlasts-picture.mp4", {true, true, 1.0}, {}},
+        {"half a second apart, the sound past the promise",
+         "sound-outlasts-picture.mp4",
+         {true, true, 1.0},
+         {}},
         {"50 ms apart", "sound-a-little-longer.mp4", {true, true, 1.0}, {}},
         // A source whose streams were that far apart already.
         {"as far apart as the source's", "sound-outlasts-picture.mp4", {true, true, 1.5, 0.5}, {}},
@@ -285,10 +297,11 @@ TEST(OutputCheck, PictureAndSoundOfOtherLengthsFailUnlessTheSourcesDidAlike) {
     EXPECT_EQ(
         DNCheckConvertedOutput(preparedCopy("picture-1s-sound-3s.mp4"), DNOutputPromiseOf(*secondSound)),
         DNConvertFailure{});
-    // A join promises picture and sound of one length.
+    // A join promises picture and sound of one length: the member's last picture held over the
+    // rest of its sound.
     EXPECT_EQ(DNCheckConvertedOutput(preparedCopy("sound-outlasts-picture.mp4"),
                                      DNJoinedOutputPromiseOf(*mp4, {whole})),
-              (DNConvertFailure{DNFailureOutputLength, "1.5"}));
+              (DNConvertFailure{DNFailureOutputLength, "1.0"}));
 }
 
 // The converter exits well but writes the prepared file: the item fails with the reason the user

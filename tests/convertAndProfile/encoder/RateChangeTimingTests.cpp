@@ -93,8 +93,8 @@ constexpr double kLongestLeadIn = 0.05;
 
 // Each flash of the output as far from its beep as the source's (each source's in turn, for a
 // join), within half a frame of the output, or earlier by no more than the sound coder's lead-in;
-// and the picture as long as the sources' together from their starts (or the trim's), at
-// `framesASecond` on average when it is given.
+// and the picture as long as the sources' together from their starts (or the trim's; a joined
+// member to its sound's end), at `framesASecond` on average when it is given.
 void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
                                 double framesASecond = 0, double trimStart = 0) {
     const Onsets made = onsetsOf(output);
@@ -102,13 +102,25 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
     const double halfFrame = made.picture.seconds / made.picture.packets / 2;
     std::vector<double> offsets;
     double seconds = 0;
+    double room = halfFrame;
     for (const std::string& source : sources) {
         const Onsets original = onsetsOf(source);
         ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
         for (std::size_t i = 0; i < original.flashes.size(); ++i)
             offsets.push_back(original.flashes[i] - original.beeps[i]);
-        seconds += pictureSecondsMadeOf(original, trimStart, 2 * halfFrame);
+        const double picture = pictureSecondsMadeOf(original, trimStart, 2 * halfFrame);
+        // A member of a join lasts as long as its file, to the end of a sound that runs on past
+        // its picture, its last frame held: to the frame nearest that end, half a frame more room.
+        const double file = std::atof(
+            captureOutput({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", source})
+                .c_str());
+        if (sources.size() > 1 && file > picture) {
+            seconds += file;
+            room += halfFrame;
+        } else {
+            seconds += picture;
+        }
     }
     ASSERT_EQ(made.flashes.size(), offsets.size()) << "flashes at" << listed(made.flashes);
     ASSERT_EQ(made.beeps.size(), offsets.size()) << "beeps at" << listed(made.beeps);
@@ -119,7 +131,7 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
             << " s: the picture " << late
             << " s later against its sound than in the source, where half a frame is " << halfFrame << " s";
     }
-    EXPECT_NEAR(made.picture.seconds, seconds, halfFrame) << made.picture.packets << " frames";
+    EXPECT_NEAR(made.picture.seconds, seconds, room) << made.picture.packets << " frames";
     if (framesASecond > 0) {
         // As many frames as the rate gives over the sources' length, give or take the one a
         // length between two frames rounds to, and on average as many a second.

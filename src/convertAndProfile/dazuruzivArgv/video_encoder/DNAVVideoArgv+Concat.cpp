@@ -24,6 +24,12 @@ bool joinsRealMedia(const DNProfile& profile) {
     return suffix == "rm" || suffix == "rmvb";
 }
 
+// The engine's SWF reader marks no frame as a key frame, and a copy starts at the first key frame:
+// it would take none of the members' pictures.
+bool readsNoKeyFrames(const DNProfile& profile) {
+    return DNLowercaseASCII(profile.fileNameSuffix()) == "swf";
+}
+
 bool countsFrames(const DNProfile& profile) {
     return DNLowercaseASCII(profile.fileNameSuffix()) == "avi";
 }
@@ -65,12 +71,12 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         auto line = DNConcatListLine(member.outputName());
         if (!line) return failed("a member's output name cannot be listed: " + member.outputName());
         runLength = static_cast<float>(static_cast<int>(runLength + video->duration()));
-        // Each member where the picture of the one before ends: a container's own length may end
-        // at its last frame's start, or with the last block of its sound.
+        // Each member where the one before ends (DNJoinMemberMilliseconds): a container's own
+        // length may end at its last frame's start, or with the last block of its sound.
         std::string duration;
         if (const std::string rate = config.joinFrameRateText(); !rate.empty())
             duration = fmt::format("duration {:.6f}\n",
-                                   DNJoinedSeconds(DNWrittenPictureMilliseconds(member) / 1000.0, rate));
+                                   DNJoinedSeconds(DNJoinMemberMilliseconds(member) / 1000.0, rate));
         list += *line + duration;
         if (encodesSound) {
             auto soundLine = DNConcatListLine(DNJoinedSoundPath(member.outputName()));
@@ -94,6 +100,7 @@ DNArgvRecordPtr Video_Concat_With_DAZuruziv(const std::shared_ptr<NXBasicMediaNo
         DNAppendVideoBitrate(writer, *group.profile(), kBuilderName);
     } else {
         writer.append({"-c", "copy"});
+        if (readsNoKeyFrames(*group.profile())) writer.append("-copyinkf");
     }
     if (encodesSound) {
         writer.append({"-c:a", soundEncoder});

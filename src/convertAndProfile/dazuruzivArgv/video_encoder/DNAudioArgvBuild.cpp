@@ -49,7 +49,6 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     build->appendTrimAfterInput();
     build->append({"-vn", "-sn"});
     appendOptions(build->writer(), build->node(), member.options, member.builderName);
-    const bool sound = build->node().selectedAudioTrack() != nullptr;
     if (auto volume = GenAudioFilter(build->node()); volume && sound) build->append({"-af", *volume});
     build->appendMetadata();
     if (sound) {

@@ -281,6 +281,16 @@ std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file) {
     return span ? std::min(written, span->lengthMilliseconds) : written;
 }
 
+std::int64_t DNJoinMemberMilliseconds(const DNFileNode& member) {
+    const auto video = member.selectedVideoTrack();
+    if (!video) return 0;
+    // From the file's start: the picture's first frame is held over a lead of sound before it.
+    double seconds = video->end();
+    // The file lasts to the end of its longest stream, a sound that runs on past the picture too.
+    if (member.selectedAudioTrack()) seconds = std::max(seconds, member.fileSeconds());
+    return std::llround(seconds * 1000.0);
+}
+
 double DNFileArgvBuild::pictureLead() const {
     // A trim after the input (appendTrimAfterInput) cuts the output only: the graph reads the
     // file from its start.
@@ -462,11 +472,16 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     if (const double held = heldLead(rate); held > 0)
         addTrailing(fmt::format("setpts=PTS-STARTPTS,tpad=start_duration={:.6f}:start_mode=clone", held));
     if (!joinRate.empty()) {
+        // A member lasts its longest stream: where its sound runs on past the picture, the last
+        // frame is held over the rest (a frame more, which the count below cuts).
+        const double member = static_cast<double>(DNJoinMemberMilliseconds(*node_)) / 1000.0;
+        if (const double rest = member - video_->end(); rest > 0)
+            addTrailing(
+                fmt::format("tpad=stop_duration={:.6f}:stop_mode=clone", rest + 1.0 / rateValue(joinRate)));
         // As many frames as the join counts on: formats that may hold frames at any time would
         // otherwise keep the source's own timing on the new clock, with frames left out where the
         // source has none.
-        addTrailing(fmt::format("trim=end_frame={}",
-                                DNJoinedFrameCount(DNWrittenPictureMilliseconds(*node_) / 1000.0, joinRate)));
+        addTrailing(fmt::format("trim=end_frame={}", DNJoinedFrameCount(member, joinRate)));
     }
     DNNoteSubtitleNotExtracted(false);
     filterGraph_ =
@@ -482,8 +497,8 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
 }
 
 std::string DNFileArgvBuild::joinedLengthText() const {
-    return fmt::format("{:.6f}", DNJoinedSeconds(DNWrittenPictureMilliseconds(*node_) / 1000.0,
-                                                 config_.joinFrameRateText()));
+    const double member = static_cast<double>(DNJoinMemberMilliseconds(*node_)) / 1000.0;
+    return fmt::format("{:.6f}", DNJoinedSeconds(member, config_.joinFrameRateText()));
 }
 
 bool DNFileArgvBuild::hasChosenSound() const {
@@ -597,8 +612,8 @@ std::string DNFileArgvBuild::soundFilterChain(std::string_view ownSteps) const {
     const auto add = [&chain](std::string_view step) { chain += fmt::format(",{}", step); };
     if (!ownSteps.empty()) add(ownSteps);
     if (config_.joinSound) {
-        // Cut where the picture ends, after silence up to there: the next member's sound starts
-        // where this one's picture ends.
+        // Cut where the member ends (DNJoinMemberMilliseconds), after silence up to there: the
+        // next member's picture and sound start there.
         add(fmt::format("apad=whole_dur={0},atrim=end={0}", joinedLengthText()));
     }
     if (auto volume = GenAudioFilter(*node_)) add(*volume);

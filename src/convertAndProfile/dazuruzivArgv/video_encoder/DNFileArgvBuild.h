@@ -155,7 +155,9 @@ public:
     // whose frames come at one rate, with a trailing step that renumbers the frames, then one that
     // makes the frames at the rate written (the join's for a member of a group), then, where the
     // sound starts before the picture, one that holds the picture's first frame from the output's
-    // start (DNPictureLeadSeconds). A chosen subtitle is burned into the picture.
+    // start (DNPictureLeadSeconds); a member of a group then has its last frame held over a sound
+    // that runs on past it, and is cut to its length (DNJoinMemberMilliseconds) in whole frames. A
+    // chosen subtitle is burned into the picture.
     void appendFilterGraph();
     // The same graph without the subtitle, for containers that carry the subtitle as a stream.
     void appendFilterGraphWithoutSubtitles();
@@ -192,8 +194,9 @@ public:
     // "-filter:a" with the step that starts the sound where the output starts, padding it with
     // silence or cutting it there, the builder's own steps (filters
     // joined by ","), then, for a member of a group joined with sound (DNEncoderConfig::joinSound),
-    // the steps that make the sound last exactly the picture (padded with silence or cut), then the
-    // volume filter unless the volume is 100 %; nothing when no sound is chosen.
+    // the steps that make the sound last exactly the member (padded with silence up to its
+    // picture's end, or cut), then the volume filter unless the volume is 100 %; nothing when no
+    // sound is chosen.
     void appendSoundFilter(std::string_view ownSteps = {});
     // What most builders write after the video encoder: appendFilterGraph(), appendAudio(),
     // appendMetadata(), appendStreamMap() and appendSubtitleStream().
@@ -222,7 +225,7 @@ public:
     // hands over the record; null, with the reason logged, when any step failed. A pass of a
     // two-pass run names the pass and its log first, and the first pass writes no file at all.
     // A member of a group joined with sound whose builder encodes it writes its sound instead
-    // as PCM as long as its picture (silence for a member without sound) to DNJoinedSoundPath of
+    // as PCM as long as the member (silence for a member without sound) to DNJoinedSoundPath of
     // its output, which then has no sound: coded sound there would start before its picture by
     // the encoder's lead-in, and the join, which copies the picture, would move the picture by it.
     DNArgvRecordPtr finish();
@@ -256,18 +259,19 @@ private:
     // The rate of the output's frames: the one the rate step wrote, else the source's (its
     // highest where each frame keeps the source's time of it).
     double outputFrameRate() const;
-    // A group member's picture in whole frames at the join's rate, in seconds.
+    // A group member's length (DNJoinMemberMilliseconds) in whole frames at the join's rate, in
+    // seconds.
     std::string joinedLengthText() const;
     // Whether a sound track of the node is chosen.
     bool hasChosenSound() const;
     // A member without sound of a group joined with sound: the graph makes silence as long as the
-    // picture, labelled "[sound]".
+    // member, labelled "[sound]".
     bool makesSilence() const;
     // A member of a group joined with sound, whose join encodes the sound with the builder's
     // encoder from the PCM the member writes beside its output.
     bool writesJoinedSound() const;
     // The sound's start at the output's, the builder's own steps, then the steps that make a
-    // joined member's sound last exactly its picture, then the volume; joined by ",".
+    // joined member's sound last exactly the member, then the volume; joined by ",".
     std::string soundFilterChain(std::string_view ownSteps) const;
     void appendJoinedSoundOutput(const std::string& output);
     void appendFilterGraphOf(bool burnSubtitles);
@@ -303,9 +307,13 @@ private:
 double DNPictureLeadSeconds(const DNFileNode& file);
 // The length of the picture a video build writes from the file, in milliseconds: from the file's
 // start, or the trim's, to the picture's end or the trim's end, whichever comes first, with the
-// first frame held over the lead (DNPictureLeadSeconds). A member of a group lasts this long in
-// the join.
+// first frame held over the lead (DNPictureLeadSeconds).
 std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file);
+// How long a member of a group lasts in the join, in milliseconds: its longest chosen stream from
+// the file's start, the picture's first frame held over a lead of sound before it and its last
+// frame over a sound that runs on past it. The group joins its members whole, whatever their
+// trims. Its members' builds, the join's list and the output check all take this length.
+std::int64_t DNJoinMemberMilliseconds(const DNFileNode& member);
 
 // The frames a group member's picture of that length is made into at the join's rate
 // ("30000/1001"; DNEncoderConfig::joinFrameRate), at least one; and how long they last (the length
