@@ -10,12 +10,11 @@
 // output frame, and the picture lasts as long as the source's, in as many frames as its rate gives.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "DiscStandIn.h"
@@ -30,14 +29,14 @@ using dazuruziv::testing::captureOutput;
 namespace {
 
 // When a file's flashes start (the first frame of each run of bright frames) and its beeps start
-// (where its first sound rises out of silence, to the sample), on the clock it decodes on; and its
-// picture's and sound's packets.
+// (where its first sound rises out of silence, to the sample), and its first frame, on the clock it
+// decodes on; and its picture's and sound's packets.
 struct Onsets {
     std::vector<double> flashes, beeps;
+    // A transport or program stream's picture decoded alone starts at 0, however long after the
+    // sound it starts.
+    double firstFrame = -1;
     StreamTiming picture, sound;
-    // The time the picture's decode gives its first frame: a transport or program stream's
-    // picture decoded alone starts at 0, however long after the sound it starts.
-    double firstFrame = 0;
 };
 
 Onsets onsetsOf(const std::string& path) {
@@ -46,11 +45,11 @@ Onsets onsetsOf(const std::string& path) {
         captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-vf",
                        "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-", "-f", "null", "-"}));
     double time = 0;
-    bool bright = false, first = true;
+    bool bright = false;
     for (std::string line; std::getline(pictures, line);) {
         if (const std::size_t at = line.find("pts_time:"); at != std::string::npos) {
             time = std::atof(line.c_str() + at + 9);
-            if (std::exchange(first, false)) onsets.firstFrame = time;
+            if (onsets.firstFrame < 0) onsets.firstFrame = time;
         } else if (const std::size_t level = line.find("YAVG="); level != std::string::npos) {
             const bool now = std::atof(line.c_str() + level + 5) > 128;
             if (now && !bright) onsets.flashes.push_back(time);
@@ -76,25 +75,35 @@ std::string listed(const std::vector<double>& times) {
     return text.str();
 }
 
-// How long the picture an output of `frame` seconds a frame makes of the source lasts: from the
-// source's start (or the trim's) to the picture's end, so that a picture that starts after its
-// sound starts with it, its first frame held over the lead to the nearest frame (the earlier of two
-// as near). The decoder drops a sound coder's lead-in stamped before zero.
-double pictureSecondsMadeOf(const Onsets& source, double trimStart, double frame) {
-    const double start =
-        std::max(std::min(source.picture.start, std::max(0.0, source.sound.start)), trimStart);
-    const double lead = std::max(0.0, source.picture.start - start);
-    return std::ceil(lead / frame - 0.5 - 1e-6) * frame + source.picture.seconds;
+// Where an output of the source starts on the source's clock: at the earlier of its streams'
+// starts, or the trim's.
+double outputStartOf(const Onsets& source, double trimStart) {
+    return std::max(std::min(source.picture.start, std::max(0.0, source.sound.start)), trimStart);
+}
+
+// How long the picture an output makes of the source lasts: from the output's start to the
+// picture's end, so that a picture that starts after its sound starts with it, its first frame held
+// over the lead up to where the output's sound is heard (`soundLate` after its start, where the
+// container keeps a sound coder's lead-in), in whole frames. The decoder drops a sound coder's
+// lead-in stamped before zero.
+double pictureSecondsMadeOf(const Onsets& source, double trimStart, double soundLate) {
+    const double lead = std::max(0.0, source.picture.start - outputStartOf(source, trimStart));
+    return (lead > 0 ? lead + soundLate : 0) + source.picture.seconds;
 }
 
 // A sound coder may start the sound with a lead-in that a container keeps (MP3's 25 ms at
 // 44.1 kHz): every beep comes that much later, and no flash with it.
 constexpr double kLongestLeadIn = 0.05;
+// How closely the measures read a time (a frame's to six figures, a beep's to the sample), with
+// room to spare: a frame whose time lies halfway between two output frames shows half a frame from
+// it either way.
+constexpr double kMeasured = 0.001;
 
 // Each flash of the output as far from its beep as the source's (each source's in turn, for a
-// join), within half a frame of the output, or earlier by no more than the sound coder's lead-in;
-// and the picture as long as the sources' together from their starts (or the trim's; a joined
-// member to its sound's end), at `framesASecond` on average when it is given.
+// join), within half a frame of the output, or earlier by no more than the sound coder's lead-in,
+// and never by a whole frame; and the picture as long as the sources' together from their starts
+// (or the trim's; a joined member to its sound's end), to the nearest frame, at `framesASecond` on
+// average when it is given.
 void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
                                 double framesASecond = 0, double trimStart = 0) {
     const Onsets made = onsetsOf(output);
@@ -107,14 +116,22 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         const Onsets original = onsetsOf(source);
         ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
+        ASSERT_FALSE(made.beeps.empty()) << output;
         for (std::size_t i = 0; i < original.flashes.size(); ++i)
             offsets.push_back(original.flashes[i] - original.beeps[i]);
-        const double picture = pictureSecondsMadeOf(original, trimStart, 2 * halfFrame);
+        // A file's output holds its picture up to where its own coded sound is heard against the
+        // picture's start; a join's members hold theirs to their own starts, their sound coded
+        // once for the whole join.
+        const double soundLate = sources.size() == 1
+                                     ? made.beeps.front() - made.firstFrame -
+                                           (original.beeps.front() - outputStartOf(original, trimStart))
+                                     : 0;
+        const double picture = pictureSecondsMadeOf(original, trimStart, soundLate);
         // A member of a join lasts as long as its file, to the end of a sound that runs on past
         // its picture, its last frame held: to the frame nearest that end, half a frame more room.
-        const double file = std::atof(
-            captureOutput({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", source})
-                .c_str());
+        const double file = std::atof(captureOutput({"ffprobe", "-v", "error", "-show_entries",
+                                                     "format=duration", "-of", "csv=p=0", source})
+                                          .c_str());
         if (sources.size() > 1 && file > picture) {
             seconds += file;
             room += halfFrame;
@@ -124,14 +141,16 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
     }
     ASSERT_EQ(made.flashes.size(), offsets.size()) << "flashes at" << listed(made.flashes);
     ASSERT_EQ(made.beeps.size(), offsets.size()) << "beeps at" << listed(made.beeps);
+    const double earliest = std::min(halfFrame + kLongestLeadIn, 2 * halfFrame);
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const double late = made.flashes[i] - made.beeps[i] - offsets[i];
-        EXPECT_TRUE(late <= halfFrame && late >= -halfFrame - kLongestLeadIn)
+        EXPECT_TRUE(late <= halfFrame + kMeasured && late >= -earliest - kMeasured)
             << "flash " << i + 1 << " at " << made.flashes[i] << " s, its beep at " << made.beeps[i]
             << " s: the picture " << late
-            << " s later against its sound than in the source, where half a frame is " << halfFrame << " s";
+            << " s later against its sound than in the source, where half a frame is " << halfFrame
+            << " s and it may be early by " << earliest << " s";
     }
-    EXPECT_NEAR(made.picture.seconds, seconds, room) << made.picture.packets << " frames";
+    EXPECT_NEAR(made.picture.seconds, seconds, room + kMeasured) << made.picture.packets << " frames";
     if (framesASecond > 0) {
         // As many frames as the rate gives over the sources' length, give or take the one a
         // length between two frames rounds to, and on average as many a second.
@@ -188,6 +207,10 @@ const char* const kVarying = "flash-beep-variable-rate.mp4";
 const char* const kDropped = "flash-beep-dropped-frames.mp4";
 // The first beep sounds before the picture starts.
 const char* const kPictureLongLate = "flash-beep-picture-late-1.2s.mp4";
+// Pictures that start 0.1 s and 0.5 s after their sound, each flash 20 ms after its beep: a lead
+// of whole frames and a half at 25 and at 15 frames a second.
+const char* const kPictureStartsTenthLate = "flash-beep-picture-starts-late-0.1s.mp4";
+const char* const kPictureStartsHalfSecondLate = "flash-beep-picture-starts-late-0.5s.mp4";
 
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
 // source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
@@ -229,6 +252,12 @@ const FileCase kFileCases[] = {
     {"DVDPALFromSoundLate", "DVD_PAL_profile", "flash-beep-sound-late.mp4", nullptr, false},
     {"MP4FromPictureLate", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr, false},
     {"AVIFromPictureLate", "AVI_profile", "flash-beep-picture-late.mp4", nullptr, false},
+    {"AVIFromPictureStartingTenthLate", "AVI_profile", kPictureStartsTenthLate, nullptr, false},
+    {"AVIFromPictureStartingHalfSecondLate", "AVI_profile", kPictureStartsHalfSecondLate, nullptr, false},
+    {"SWFFromPictureStartingTenthLate", "SWF_profile", kPictureStartsTenthLate, nullptr, false},
+    {"SWFFromPictureStartingHalfSecondLate", "SWF_profile", kPictureStartsHalfSecondLate, nullptr, false},
+    {"ThreeGPFromPictureStartingTenthLate", "3GP_profile", kPictureStartsTenthLate, nullptr, false},
+    {"ThreeGPFromPictureStartingHalfSecondLate", "3GP_profile", kPictureStartsHalfSecondLate, nullptr, false},
     {"DVDPALFromPictureLate", "DVD_PAL_profile", "flash-beep-picture-late.mp4", nullptr, false},
     {"MP4FromPictureLateTrimmedWithinItsLead", "MP4_H264_profile", "flash-beep-picture-late.mp4", nullptr,
      false, false, 0, 0.05},

@@ -19,7 +19,11 @@ DNArgvRecordPtr buildMPEG4WithMP3(const std::shared_ptr<NXBasicMediaNode>& node,
     return DNBuildVideoArgv(node, titleIndex, config, builderName, kSoundEncoder, [container](DNFileArgvBuild& build) {
         if (container == Container::MP4) build.appendMPEG2DecoderForMp2v();
         build.appendInputs(DNThreadsOption::WhenNotAllCores);
-        if (container == Container::AVI) build.useConstantFrameRate();
+        if (container == Container::AVI) {
+            build.useConstantFrameRate();
+            // Without time before the sound's first sample, the encoder's lead-in plays first.
+            build.keepSoundLeadIn(DNMP3EncoderLeadInSamples);
+        }
         build.appendSourceFrameRate();
         build.appendVideoBitrate();
         build.appendAspect();

@@ -9,10 +9,12 @@ struct FixedCodecs {
     const char* video;
     const char* audio;
     const char* format;
+    int soundLeadInSamples;  // the sound encoder's lead-in, which the container plays first
 };
 
-constexpr FixedCodecs kSWF = {"Video_To_SWF_With_DAZuruziv", "flv1", "libmp3lame", "swf"};
-constexpr FixedCodecs kRM = {"Video_To_RM_With_DAZuruziv", "rv20", "ac3", "rm"};
+constexpr FixedCodecs kSWF = {"Video_To_SWF_With_DAZuruziv", "flv1", "libmp3lame", "swf",
+                              DNMP3EncoderLeadInSamples};
+constexpr FixedCodecs kRM = {"Video_To_RM_With_DAZuruziv", "rv20", "ac3", "rm", 0};
 
 DNArgvRecordPtr buildFixed(const FixedCodecs& codecs, const std::shared_ptr<NXBasicMediaNode>& node,
                            std::int32_t titleIndex, const DNEncoderConfig& config) {
@@ -20,6 +22,7 @@ DNArgvRecordPtr buildFixed(const FixedCodecs& codecs, const std::shared_ptr<NXBa
                             [&codecs](DNFileArgvBuild& build) {
         build.appendInputs(DNThreadsOption::None);
         build.useConstantFrameRate();
+        build.keepSoundLeadIn(codecs.soundLeadInSamples);
         build.appendFrameRate();
         build.appendVideoBitrate();
         build.appendAspect();

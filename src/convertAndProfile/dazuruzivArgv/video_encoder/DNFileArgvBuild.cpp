@@ -302,9 +302,26 @@ double DNFileArgvBuild::heldLead(std::string_view rate) const {
     const double framesASecond =
         rate.empty() ? (video_->comesAtOneRate() ? video_->fps() : 0) : rateValue(rate);
     if (lead <= 0 || framesASecond <= 0) return lead;
-    // The nearest whole frame, the earlier of two as near: a picture a shade early against its
-    // sound is seen as in step, one as late is not.
-    return std::ceil(lead * framesASecond - 0.5) / framesASecond;
+    // To the frame nearest where the sound the first frame goes with is heard.
+    const double frames = (lead + soundHeardLate()) * framesASecond;
+    if (!rate.empty()) {
+        // The rate step has put the first frame on the frame nearest its time, the later of two as
+        // near, and every other one on its own: held to there, no frame moves from its place. (A
+        // microsecond's error in the lead is not taken for a frame.)
+        return std::floor(frames + 0.5 + 1e-4) / framesASecond;
+    }
+    // The earlier of two as near: a picture a shade early against its sound is seen as in step,
+    // one as late is not.
+    return std::ceil(frames - 0.5) / framesASecond;
+}
+
+double DNFileArgvBuild::soundHeardLate() const {
+    if (soundLeadInSamples_ <= 0 || !hasChosenSound() || writesJoinedSound()) return 0;
+    const std::optional<std::string> rate = currentValue(profile().audioSampleRate());
+    double samplesASecond = rate && isNumberText(*rate) ? std::atof(rate->c_str()) : 0;
+    if (const auto sound = node_->selectedAudioTrack(); samplesASecond <= 0 && sound)
+        samplesASecond = sound->samplingRate();
+    return samplesASecond > 0 ? soundLeadInSamples_ / samplesASecond : 0;
 }
 
 void DNFileArgvBuild::appendInputs(DNThreadsOption threads) {

@@ -121,6 +121,10 @@ public:
     // The output holds its frames at one rate (AVI counts frames, SWF and RealMedia name one rate
     // for the file). Set before the rate step; otherwise the container keeps each frame's time.
     void useConstantFrameRate() { constantFrameRate_ = true; }
+    // The container keeps the sound encoder's lead-in of `samples` as sound (AVI and SWF hold no
+    // time before a stream's first sample): the output's sound is heard that long after its start,
+    // and a picture that starts after its sound is held to where its sound is heard (appendFilterGraph).
+    void keepSoundLeadIn(int samples) { soundLeadInSamples_ = samples; }
     // "-r" from the profile's frame rate; with "keep origin" only for a source rate outside 0..150,
     // which then becomes 23.976. The graph makes the frames at the rate written (an "fps" step).
     // "Keep origin" of a picture whose frames do not come at one rate (DNTVideo::comesAtOneRate)
@@ -249,9 +253,13 @@ private:
     // Seconds from where the graph reads the input to the picture's first frame: from the file's
     // or the trim's start, or from the file's where the trim follows the input.
     double pictureLead() const;
-    // How long the graph holds the picture's first frame: the lead in whole frames of the rate the
-    // frames come at (the rate step's, else the source's), the nearest.
+    // How long the graph holds the picture's first frame: the lead and the time the sound is heard
+    // late in whole frames of the rate the frames come at (the rate step's, else the source's), the
+    // nearest; after a rate step, where it put the first frame.
     double heldLead(std::string_view rate) const;
+    // Seconds after the output's start that its sound is heard: the lead-in the container keeps,
+    // at the output's sample rate, where the build codes the sound itself.
+    double soundHeardLate() const;
     // "-r" with the rate, which the graph then makes the frames at.
     void appendPictureRate(std::string rate);
     // "Keep origin" of a picture whose frames do not come at one rate.
@@ -298,8 +306,12 @@ private:
     std::optional<std::string> fixedFrame_;
     std::string pictureRate_;  // an engine rate text; empty: the source's own
     bool constantFrameRate_ = false;
+    int soundLeadInSamples_ = 0;  // of the sound encoder, kept by the container as sound
     bool keepsSourceTiming_ = false;  // each frame at the source's time of it
 };
+
+// The MP3 encoder's lead-in: its own delay of 576 samples and its decoder's of 529.
+inline constexpr int DNMP3EncoderLeadInSamples = 1105;
 
 // Seconds from where an output of the file starts (the file's start, or the trim's) to its
 // picture's first frame, in which the sound plays alone and the output holds the picture's first
