@@ -177,13 +177,18 @@ void DNFileNode::setTrimStartTime(std::int32_t seconds) {
 
 void DNFileNode::setTrimEndTime(std::uint32_t seconds) {
     const double length = lengthSeconds();
-    if (length > 0) setting_->setTrimEndPercent(static_cast<float>(seconds / length));
+    if (!(length > 0)) return;
+    // The timeline's last whole second is the file's end, with the fraction of a second after it.
+    const bool toTheEnd = seconds >= static_cast<std::uint32_t>(length);
+    setting_->setTrimEndPercent(toTheEnd ? 1.0f : static_cast<float>(seconds / length));
 }
 
 namespace {
+// A point stored as s / length in single precision can come back a hair short of s (32.99999 for
+// 33 of a 40.02 s file), which truncation alone would take for the second before.
 std::uint32_t wholeSeconds(float fraction, double length) {
-    const double seconds = static_cast<double>(fraction) * length;
-    return seconds > 0 ? static_cast<std::uint32_t>(seconds) : 0;
+    const double seconds = static_cast<double>(fraction) * length + 0.001;
+    return seconds > 0.001 ? static_cast<std::uint32_t>(seconds) : 0;
 }
 }  // namespace
 
