@@ -182,11 +182,6 @@ double DNFileNode::lengthSeconds() const {
     return std::max(fileSeconds_, track->end());
 }
 
-float DNFileNode::selectedDuration() const {
-    auto track = selectedVideoTrack();
-    return track ? track->duration() : 0.0f;
-}
-
 std::vector<std::string> DNFileNode::NXQVPlayerPlaybackParameters() const {
     std::vector<std::string> parameters{path_, "-identify", "-slave"};
     std::int32_t audioIndex = setting_ ? setting_->audioIndex() : -1;

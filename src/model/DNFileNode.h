@@ -271,7 +271,6 @@ private:
     // DNFileNode.cpp
     void applyBitrateRecommendation();
     DNSize selectedFrameSize() const;
-    float selectedDuration() const;
 
     // DNFileNode+videoEditExt.cpp
     std::shared_ptr<DNTExtSubtitle> externalSubtitle() const;

@@ -284,11 +284,9 @@ std::int64_t DNWrittenPictureMilliseconds(const DNFileNode& file) {
 std::int64_t DNJoinMemberMilliseconds(const DNFileNode& member) {
     const auto video = member.selectedVideoTrack();
     if (!video) return 0;
-    // From the file's start: the picture's first frame is held over a lead of sound before it.
-    double seconds = video->end();
-    // The file lasts to the end of its longest stream, a sound that runs on past the picture too.
-    if (member.selectedAudioTrack()) seconds = std::max(seconds, member.fileSeconds());
-    return std::llround(seconds * 1000.0);
+    // From the file's start: the picture's first frame is held over a lead of sound before it;
+    // with its sound, to the end of its longest stream, a sound that runs on past the picture too.
+    return std::llround((member.selectedAudioTrack() ? member.lengthSeconds() : video->end()) * 1000.0);
 }
 
 double DNFileArgvBuild::pictureLead() const {
@@ -463,10 +461,6 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     const auto addTrailing = [&trailing](const std::string& step) {
         trailing = trailing ? *trailing + "," + step : step;
     };
-    // Safe mode numbers the frames at the steady rate from the picture's first one, where the
-    // source starts it against the sound (half a second after it, on some DVDs). A picture whose
-    // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
-    // would run shorter than its sound, each picture further ahead of it.
     // A trim read from before its start moves the frame shown there (less than half a frame
     // before it) to the start, where the output's cut keeps it; earlier frames are cut.
     if (lateStartMilliseconds_ > 0 && video_->comesAtOneRate() && video_->fps() > 0) {
@@ -476,6 +470,10 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
         addTrailing(
             fmt::format("setpts=PTS+({0}/TB-PTS)*gte(PTS\\,{1:.4f}/TB)*lt(PTS\\,{0}/TB)", start, shownFrom));
     }
+    // Safe mode numbers the frames at the steady rate from the picture's first one, where the
+    // source starts it against the sound (half a second after it, on some DVDs). A picture whose
+    // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
+    // would run shorter than its sound, each picture further ahead of it.
     if (config_.safeMode && video_->comesAtOneRate()) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
     // A group's members are made at the join's rate.
     const std::string joinRate = config_.joinFrameRateText();
