@@ -21,6 +21,7 @@
 #include "ArgumentTranslation.h"
 #include "ConverterProcess.h"
 #include "FfmpegOutput.h"
+#include "KeyframeLookup.h"
 #include "MediaInfo.h"
 #include "dazuruziv.h"
 
@@ -211,8 +212,13 @@ int measuredMediaInfo(const char* path, DNAVMediaInfo* record) {
     return measureMediaInfo(path, record);
 }
 
+int keyframeBefore(const char* path, double seconds, double* readFromSeconds) {
+    routeLibraryMessages(logLine);
+    return findKeyframeBefore(path, seconds, readFromSeconds);
+}
+
 const DNDAZuruzivInterface kInterface = {
-    begin, run, end, stop, status, setLogCallback, mediaInfo, measuredMediaInfo};
+    begin, run, end, stop, status, setLogCallback, mediaInfo, measuredMediaInfo, keyframeBefore};
 
 }  // namespace
 }  // namespace dazuruziv

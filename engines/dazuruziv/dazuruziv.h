@@ -86,6 +86,14 @@ typedef struct DNDAZuruzivInterface {
      * for the length the container records of its own. For checking a written file; a container's
      * own figures may be guesses or end times. */
     int (*measuredMediaInfo)(const char* path, DNAVMediaInfo* record);
+    /* Where the first video stream can be decoded from to show its frame at `seconds`: the time,
+     * on the file's clock as the converter's "-ss" counts it (seconds from the start of the file's
+     * earliest stream), at which its last keyframe shown at or before then is decoded. A reading
+     * sought by timestamps to that time or before gets the keyframe; the frames shown from there
+     * on decode whole. Found by reading the packets around the time (no decoding), reaching back
+     * as far as it takes; 0 when the picture has no keyframe before then. Returns 0 on success,
+     * else a DNDAZuruzivMediaInfoResult or a (negative) demuxer error code, and writes 0. */
+    int (*keyframeBefore)(const char* path, double seconds, double* readFromSeconds);
 } DNDAZuruzivInterface;
 
 /* Failures of run that are not the converter's own exit status (which is positive). */

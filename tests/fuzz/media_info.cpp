@@ -1,4 +1,4 @@
-// The general engine's media information on mutated small media files. The first byte chooses
+// The general engine's media information and keyframe lookup on mutated small media files. The first byte chooses
 // the file's suffix, which some demuxers go by; every answer must come within the time limit.
 #include <chrono>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "FuzzSupport.h"
+#include "KeyframeLookup.h"
 #include "MediaInfo.h"
 
 namespace vantrel::fuzz {
@@ -73,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (record.videoStreams < 0 || record.audioStreams < 0 || record.durationMicroseconds < 0 ||
              record.videoStartMicroseconds < 0 || record.audioStartMicroseconds < 0))
             fail("impossible media facts");
+    }
+    // Where the picture can be decoded from, for a time inside the file and one far past its end.
+    for (double seconds : {1.0, 1e6}) {
+        double readFrom = -1;
+        const auto started = std::chrono::steady_clock::now();
+        const int result = dazuruziv::findKeyframeBefore(path.c_str(), seconds, &readFrom);
+        if (std::chrono::steady_clock::now() - started > kTimeLimit + std::chrono::seconds(4))
+            fail("the keyframe came long after its time limit");
+        if (result == 0 ? !(readFrom >= 0 && readFrom <= seconds) : readFrom != 0)
+            fail("a keyframe after the time asked");
     }
     std::filesystem::remove(path);
     return 0;

@@ -7,6 +7,7 @@ namespace {
 std::mutex gServicesLock;
 DNSubtitleExtractor gSubtitleExtractor;
 DNWatermarkPictureMaker gWatermarkPictureMaker;
+DNKeyframeFinder gKeyframeFinder;
 // Builds run one at a time on the conversion thread; a test may build on its own.
 thread_local bool tSubtitleNotExtracted = false;
 
@@ -20,6 +21,11 @@ void DNSetSubtitleExtractor(DNSubtitleExtractor extractor) {
 void DNSetWatermarkPictureMaker(DNWatermarkPictureMaker maker) {
     std::lock_guard lock(gServicesLock);
     gWatermarkPictureMaker = std::move(maker);
+}
+
+void DNSetKeyframeFinder(DNKeyframeFinder finder) {
+    std::lock_guard lock(gServicesLock);
+    gKeyframeFinder = std::move(finder);
 }
 
 int DNExtractSubtitleFile(const std::string& inputPath, const std::string& stream,
@@ -40,6 +46,15 @@ std::string DNMakeWatermarkPicture(const DNFileNode& node, DNSize size, float al
         maker = gWatermarkPictureMaker;
     }
     return maker ? maker(node, size, alpha) : std::string();
+}
+
+std::optional<double> DNFindKeyframeBefore(const std::string& path, double seconds) {
+    DNKeyframeFinder finder;
+    {
+        std::lock_guard lock(gServicesLock);
+        finder = gKeyframeFinder;
+    }
+    return finder ? finder(path, seconds) : std::nullopt;
 }
 
 void DNNoteSubtitleNotExtracted(bool lost) {

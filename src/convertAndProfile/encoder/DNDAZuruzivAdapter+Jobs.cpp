@@ -63,4 +63,12 @@ void DAZuruzivInstallBuilderServices() {
         [](const std::string& inputPath, const std::string& stream, const std::string& outputPath) {
             return DAZuruzivExtractSubFile(inputPath.c_str(), stream.c_str(), outputPath.c_str());
         });
+    DNSetKeyframeFinder([](const std::string& path, double seconds) -> std::optional<double> {
+        const DNDAZuruzivInterface* engine = DNDAZuruzivEngine();
+        double readFrom = 0;
+        if (engine == nullptr || engine->keyframeBefore == nullptr ||
+            engine->keyframeBefore(path.c_str(), seconds, &readFrom) != 0)
+            return std::nullopt;
+        return readFrom;
+    });
 }

@@ -64,8 +64,9 @@ int DAZuruzivExtractSubFile(const char* inputPath, const char* stream, const cha
 // came out. The temporary picture file is removed.
 std::optional<platform::Data> DAZuruzivExtractImage(const std::string& path, DNSize size, int second);
 
-// Hands the subtitle extraction to the file builders, which need it to burn in an embedded text
-// subtitle. Called once at start-up.
+// Hands the subtitle extraction and the keyframe lookup to the file builders, which need them to
+// burn in an embedded text subtitle and to trim a transport or program stream. Called once at
+// start-up.
 void DAZuruzivInstallBuilderServices();
 
 // The font configuration that every run uses so that burned-in subtitles find the fonts the

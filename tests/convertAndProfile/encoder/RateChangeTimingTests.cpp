@@ -504,7 +504,8 @@ std::vector<double> flashesOnTheFileClock(const Onsets& onsets) {
 class TrimSpan : public ::testing::TestWithParam<TrimCase> {};
 
 // Transport and program streams (a TV card's, a DVD's, a camcorder's interlaced one), whose
-// picture starts after its sound or runs from a keyframe before the trim; one frame a second,
+// picture starts after its sound or runs from a keyframe before the trim, and those whose keyframes
+// come seconds apart (H.264, HEVC and MPEG-2, in .ts, .m2ts and .vob); one frame a second,
 // whose frame shown at the trim's start is most of a second before it; a picture or a sound that
 // starts long after the other, in MP4 and Matroska, the trim starting before it or inside it.
 const TrimCase kTrimCases[] = {
@@ -530,6 +531,13 @@ const TrimCase kTrimCases[] = {
     {"MP4FromSoundLongLate", "MP4_H264_profile", "flash-beep-sound-late-1.5s.mp4", 0.5, 4.0},
     {"MP3FromSoundLongLate", "MP3_profile", "flash-beep-sound-late-1.5s.mp4", 0, 2.9},
     {"M4AFromSoundLongLate", "M4A_profile", "flash-beep-sound-late-1.5s.mp4", 2.2, 4.5},
+    // Keyframes 10 s and 20 s apart: a seek by timestamps lands between them.
+    {"MP4FromKeyframes10sApartBetweenTwo", "MP4_H264_profile", "flash-beep-keyframes-10s.ts", 15, 28},
+    {"MKVFromKeyframes10sApart", "MKV_profile", "flash-beep-keyframes-10s.ts", 5, 25},
+    {"MP4FromKeyframes20sApart", "MP4_H264_profile", "flash-beep-keyframes-20s.ts", 5, 25},
+    {"MP4FromHEVCKeyframes10sApart", "MP4_H264_profile", "flash-beep-keyframes-10s-hevc.ts", 15, 28},
+    // The pictures shown just before a keyframe are decoded after it, from the ones before it.
+    {"MP4FromMPEG2BluRayJustBeforeAKeyframe", "MP4_H264_profile", "flash-beep-keyframes-10s.m2ts", 19.9, 28},
 };
 
 }  // namespace
