@@ -538,6 +538,7 @@ const TrimCase kTrimCases[] = {
     {"MP4FromHEVCKeyframes10sApart", "MP4_H264_profile", "flash-beep-keyframes-10s-hevc.ts", 15, 28},
     // The pictures shown just before a keyframe are decoded after it, from the ones before it.
     {"MP4FromMPEG2BluRayJustBeforeAKeyframe", "MP4_H264_profile", "flash-beep-keyframes-10s.m2ts", 19.9, 28},
+    {"MP4FromDVDVOBKeyframes10sApart", "MP4_H264_profile", "flash-beep-keyframes-10s.vob", 14.9, 28},
 };
 
 }  // namespace

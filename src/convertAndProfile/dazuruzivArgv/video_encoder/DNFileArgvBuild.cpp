@@ -189,21 +189,25 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
     // A transport or program stream is sought by its timestamps to any packet near the time, not
     // to a keyframe: read from there, the picture would start at the next keyframe, seconds late
     // where they are far apart, the first frame held over the gap (or, for HEVC, pictures
-    // decoded without their references). It is read from its keyframe at or before the trim's
-    // start where the engine finds it, and from a few seconds before the start at least, which
-    // keeps the sound multiplexed ahead of its picture.
+    // decoded without their references). A transport stream is read from its keyframe at or
+    // before the trim's start where the engine finds it, and from a few seconds before the start
+    // at least, which keeps the sound multiplexed ahead of its picture.
     constexpr std::int64_t kStreamSeekMargin = 3000;
-    if (DNIsTransportStreamFile(node_.get()) || DNIsProgramStreamFile(node_.get())) {
+    const bool programStream = DNIsProgramStreamFile(node_.get());
+    if (DNIsTransportStreamFile(node_.get()) || programStream) {
         std::int64_t readFrom = start - std::min(start, kStreamSeekMargin);
-        if (profile().videoCodec() != nullptr) {
-            if (const std::optional<double> keyframe =
-                    DNFindKeyframeBefore(node_->path(), static_cast<double>(start) / 1000.0)) {
-                // A little earlier, for the times rounded to the millisecond on the way.
-                constexpr std::int64_t kKeyframeMargin = 100;
-                const auto keyframeMilliseconds = static_cast<std::int64_t>(std::floor(*keyframe * 1000.0));
-                readFrom =
-                    std::max<std::int64_t>(0, std::min(readFrom, keyframeMilliseconds - kKeyframeMargin));
-            }
+        if (profile().videoCodec() == nullptr) return start - readFrom;
+        // The converter takes the pictures read before a program stream's first keyframe, whose
+        // decoding times run past the keyframe's (an MPEG-2 keyframe of a DVD carries none to show
+        // at), for a break in the file's clock, and moves the whole file by the gap: picture and
+        // sound would start 3 frames early. Such a picture is read from the file's start.
+        if (programStream) return start;
+        if (const std::optional<double> keyframe =
+                DNFindKeyframeBefore(node_->path(), static_cast<double>(start) / 1000.0)) {
+            // A little earlier, for the times rounded to the millisecond on the way.
+            constexpr std::int64_t kKeyframeMargin = 100;
+            const auto keyframeMilliseconds = static_cast<std::int64_t>(std::floor(*keyframe * 1000.0));
+            readFrom = std::max<std::int64_t>(0, std::min(readFrom, keyframeMilliseconds - kKeyframeMargin));
         }
         return start - readFrom;
     }
