@@ -237,6 +237,12 @@ public:
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
+    // The span the output holds: the trim's; for sound alone, the trim's sound only, from where it
+    // starts when the trim starts before it (the engine counts a length from the sound's first
+    // packet).
+    std::optional<DNTrimSpan> writtenSpan() const;
+    // The profile makes a picture.
+    bool writesPicture() const;
     void appendTrimStart();
     void appendTrimLength();
     // Whether the trim's start follows the input (appendTrimBeforeInput).
