@@ -215,7 +215,7 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
 std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds) const {
     const double at = static_cast<double>(milliseconds) / 1000.0;
     const double rate = video_->fps();
-    if (profile().videoCodec() == nullptr || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
+    if (!writesPicture() || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
         at <= video_->start())
         return milliseconds;
     const double frame = video_->start() + std::floor((at - video_->start()) * rate + 1e-6) / rate;
