@@ -84,9 +84,22 @@ struct PacketSpan {
     std::int64_t first = AV_NOPTS_VALUE;
     std::int64_t end = AV_NOPTS_VALUE;
     std::int64_t summed = 0;
+    // The stream's whole length where its container records one, else 0.
+    std::int64_t recordedLength = 0;
 
-    void add(const AVPacket& packet) {
+    // A packet's length as it can be. The Ogg demuxer gives the last packet of a short Vorbis
+    // stream a negative length read as an unsigned 32-bit number (2^32 less a few samples): a
+    // packet longer than its whole stream cannot be, nor, where the length is not recorded, one
+    // of such a wrapped size.
+    std::int64_t possibleLength(const AVPacket& packet) const {
         const std::int64_t duration = std::max<std::int64_t>(packet.duration, 0);
+        const bool impossible = recordedLength > 0 ? duration > recordedLength
+                                                   : duration >= (std::int64_t{1} << 31) &&
+                                                         duration < (std::int64_t{1} << 32);
+        return impossible ? 0 : duration;
+    }
+    void add(const AVPacket& packet) {
+        const std::int64_t duration = possibleLength(packet);
         summed = duration > INT64_MAX - summed ? INT64_MAX : summed + duration;
         const std::int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
         if (start == AV_NOPTS_VALUE) return;
@@ -107,6 +120,9 @@ struct PacketSpan {
 std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limits, bool* timedOut) {
     *timedOut = false;
     std::vector<PacketSpan> spans(context->nb_streams);
+    if (context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM)
+        for (unsigned i = 0; i < context->nb_streams; ++i)
+            spans[i].recordedLength = std::max<std::int64_t>(context->streams[i]->duration, 0);
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr) return {};
     int result = 0;

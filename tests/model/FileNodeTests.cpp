@@ -110,6 +110,20 @@ TEST(FileNodeTest, TrimTimesAreFractionsOfTheSelectedTrack) {
     EXPECT_EQ(node->trimEndTime(), 33u);
     node->setTrimEndTime(80);
     EXPECT_FLOAT_EQ(node->setting()->trimEndPercent(), 0.8f);
+
+    // A length with a fraction of a second: the editor's points come back as the seconds it shows,
+    // and its last whole second is the file's end, not 20 ms before it.
+    auto fraction = nodeWithTracks(320, 240, 40.02f);
+    fraction->setFileSeconds(40.02);
+    fraction->setting()->setTrimEnable(true);
+    fraction->setTrimStartTime(5);
+    fraction->setTrimEndTime(33);
+    EXPECT_EQ(fraction->trimEndTime(), 33u);
+    fraction->setTrimEndTime(40);
+    EXPECT_EQ(fraction->trimEndTime(), 40u);
+    const auto span = fraction->setting()->trimSpan(fraction->lengthSeconds());
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->startMilliseconds + span->lengthMilliseconds, 40020);
 }
 
 TEST(FileNodeTest, TrimAndCropWithoutADurationOrFrameLeaveTheEditUnset) {

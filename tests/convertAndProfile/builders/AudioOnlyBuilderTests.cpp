@@ -118,6 +118,27 @@ TEST(AudioOnlyBuilders, EditsShapeTheVectorOfEveryMember) {
          5},
         {"trim of 100.9 s", 100.9f, trim(0.1f, 0.5f), {{"-ss", "10.090", "-i", kSource, "-t", "40.360"}}, {}, 40},
         {"trim of the whole", 59.99f, trim(0, 1), {}, {"-ss", "-t"}, 59},
+        // The output holds the trim's sound only, from where that starts, on the file's clock:
+        // the engine counts "-t" from the sound's first packet, and a transport stream's sound is
+        // sought as exactly as any, without reading ahead.
+        {"a trim from before a sound that starts late",
+         10.9f,
+         [&](DNFileNode& n, DNEncoderConfig& c) {
+             n.selectedAudioTrack()->setStart(3);
+             trim(0.1f, 0.5f)(n, c);
+         },
+         {{"-y", "-ss", "3.000", "-i", kSource, "-t", "2.450"}},
+         {},
+         2},
+        {"a trim of a transport stream",
+         10.9f,
+         [&](DNFileNode& n, DNEncoderConfig& c) {
+             n.setFileFormat("MPEG-TS");
+             trim(0.5f, 0.75f)(n, c);
+         },
+         {{"-y", "-ss", "5.450", "-i", kSource, "-t", "2.725"}},
+         {},
+         3},
         {"trim of a track without duration", 0, trim(0.2f, 0.5f), {}, {"-ss", "-t"}, 0},
         {"a chosen subtitle moves the trim after the input, which it still applies to",
          10.9f,

@@ -95,6 +95,13 @@ TEST(StreamSelectors, ByIdentifierWhenTheEngineCanElseByIndex) {
     configuration.engineSafeMode = 0;
     node->setFileFormat("Matroska");
     EXPECT_EQ(GenVideoStreamMark(*node, configuration, true), "[0:v:0]");
+    // An Ogg file's identifiers are its streams' serial numbers, which the engine does not know.
+    node->setFileFormat("Ogg");
+    node->videoTracks()[0]->setVid(262387388);
+    EXPECT_EQ(GenVideoStreamMark(*node, configuration, true), "[0:v:0]");
+    EXPECT_EQ(GenAudioStreamMark(*node, configuration, false), "0:a:1");
+    node->videoTracks()[0]->setVid(1);
+    node->setFileFormat("Matroska");
 
     auto subtitle = std::make_shared<DNTSubtitle>();
     subtitle->setSid(4);

@@ -8,6 +8,7 @@
 #include "BuilderScenarios.h"
 #include "BuilderTestSupport.h"
 #include "EngineTestSupport.h"
+#include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+AudioOnly.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv+H264.h"
 #include "support/TestEnvironment.h"
 
@@ -153,12 +154,29 @@ TEST(Trims, VectorsGiveTheTrimToTheMillisecondAndNoStartAtTheBeginning) {
 }
 
 TEST(Trims, ATrimThatKeepsNothingFailsTheBuildWithItsReason) {
-    LogWatch log;
-    auto node = sourceOf(4);
-    DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
-    trimSeconds(2, 1, 4)(*node, configuration);
-    EXPECT_EQ(Video_To_H264_With_DAZuruziv(node, 0, configuration), nullptr);
-    EXPECT_NE(log.added().find("the trim keeps nothing of the source"), std::string::npos) << log.added();
+    struct Case {
+        const char* what;
+        DNArgvAssembler builder;
+        double soundStart;
+        double start, end;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an end before the start", Video_To_H264_With_DAZuruziv, 0, 2, 1, "the trim keeps nothing of the source"},
+        // Else a file of a few hundredths of a second would be called done.
+        {"sound alone, the trim ending before the sound starts", Video_To_MP3_With_DAZuruziv, 3, 0.5, 2.5,
+         "the trim keeps none of the sound, which starts 3.0 s into the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogWatch log;
+        auto node = sourceOf(4);
+        node->selectedAudioTrack()->setStart(c.soundStart);
+        DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+        trimSeconds(c.start, c.end, 4)(*node, configuration);
+        EXPECT_EQ(c.builder(node, 0, configuration), nullptr);
+        EXPECT_NE(log.added().find(c.reason), std::string::npos) << log.added();
+    }
 }
 
 // Each output starts at the trim's first frame and lasts its length, both within one frame.

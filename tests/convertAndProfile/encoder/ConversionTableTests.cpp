@@ -70,6 +70,10 @@ constexpr Fixture kOneFrameASecond{"one-frame-a-second.mp4", true};
 // whose rate the media-information library does not read.
 constexpr Fixture kCamcorderDV{"camcorder-pal.dv", true};
 constexpr Fixture kCamcorderMTS{"camcorder-25fps.MTS", true};
+// An Ogg video, whose streams' serial numbers are no ids the engine selects by.
+constexpr Fixture kOggVideo{"theora-vorbis.ogv", true};
+// Under a second, which the OGG profile writes with a last packet of a wrapped negative length.
+constexpr Fixture kUnderASecondToOgg{"clip-0.773s.mp4", true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -181,6 +185,8 @@ std::vector<Row> tableRows() {
     for (const char* profile : {"MPEG2_profile", "MP4_H264_profile", "AVI_profile"})
         rows.push_back({kCamcorderMTS, targetNamed(profile), std::nullopt, false, true});
     rows.push_back({kCamcorderMTS, kVOBTarget, std::nullopt, false, true});
+    rows.push_back({kOggVideo, targetNamed("DVD_PAL_profile"), std::nullopt});
+    rows.push_back({kUnderASecondToOgg, Target{"OGG_profile", 13006001, "", 0}, std::nullopt});
     // The Video CD's own frame, a wide picture letterboxed in it.
     rows.push_back({fixtureNamed("1080p.mp4"), kVideoCDTarget, std::nullopt});
     // Every sound-only output and every raw one, whose container does not record its length.

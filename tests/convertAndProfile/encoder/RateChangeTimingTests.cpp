@@ -36,6 +36,10 @@ struct Onsets {
     // A transport or program stream's picture decoded alone starts at 0, however long after the
     // sound it starts.
     double firstFrame = -1;
+    // The same of its sound's first sample, and where the container's clock starts (its earliest
+    // stream's first presented packet).
+    double firstSample = -1;
+    double containerStart = 0;
     StreamTiming picture, sound;
 };
 
@@ -58,11 +62,16 @@ Onsets onsetsOf(const std::string& path) {
     }
     std::istringstream sound(captureOutput(
         {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-af",
-         "silencedetect=n=-30dB:d=0.01,ametadata=print:key=lavfi.silence_end:file=-", "-f", "null", "-"}));
+         "silencedetect=n=-30dB:d=0.01,ametadata=print:file=-", "-f", "null", "-"}));
     for (std::string line; std::getline(sound, line);) {
+        if (const std::size_t at = line.find("pts_time:"); at != std::string::npos && onsets.firstSample < 0)
+            onsets.firstSample = std::atof(line.c_str() + at + 9);
         if (const std::size_t at = line.find("lavfi.silence_end="); at != std::string::npos)
             onsets.beeps.push_back(std::atof(line.c_str() + at + 18));
     }
+    onsets.containerStart = std::atof(
+        captureOutput({"ffprobe", "-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", path})
+            .c_str());
     const PictureAndSoundTiming packets = pictureAndSoundTimingOf(path);
     onsets.picture = packets.picture;
     onsets.sound = packets.sound;
@@ -501,6 +510,17 @@ std::vector<double> flashesOnTheFileClock(const Onsets& onsets) {
     return times;
 }
 
+// The beeps on the file's clock: a transport or program stream's sound decoded alone starts at 0,
+// however long after the picture it starts; placed from its first sample, where that lies in the
+// file (a coder's lead-in stamped before zero left out).
+std::vector<double> beepsOnTheFileClock(const Onsets& onsets) {
+    std::vector<double> times;
+    for (double time : onsets.beeps)
+        times.push_back(time - onsets.firstSample + std::max(0.0, onsets.sound.start) -
+                        std::max(0.0, onsets.containerStart));
+    return times;
+}
+
 class TrimSpan : public ::testing::TestWithParam<TrimCase> {};
 
 // Transport and program streams (a TV card's, a DVD's, a camcorder's interlaced one), whose
@@ -568,7 +588,8 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
     const double soundEnd = soundStart + source.sound.seconds;
     const double from = soundOnly ? std::max(row.start, soundStart) : row.start;
     const double origin = soundOnly ? made.sound.start : fileStartOf(made);
-    expectOnsetsAt("beep", made.beeps, keptOnsets(source.beeps, row, from), 0.02, kLongestLeadIn + 0.02);
+    expectOnsetsAt("beep", made.beeps, keptOnsets(beepsOnTheFileClock(source), row, from), 0.02,
+                   kLongestLeadIn + 0.02);
     // Within a sound coder's frame, and its lead-in where the container keeps that.
     const double madeSoundEnd = made.sound.start + made.sound.seconds - origin;
     const double soundEndsAt = std::min(row.end, soundEnd) - from;
@@ -588,4 +609,23 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recordings, TrimSpan, ::testing::ValuesIn(kTrimCases),
+                         [](const ::testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
+
+namespace {
+
+// Sound alone from a transport and a program stream whose sound starts 1.5 s after its picture,
+// trimmed inside the sound and from before it: the span of the file's clock, which the engine
+// would count from the sound's own first packet.
+const TrimCase kSoundLateStreamTrimCases[] = {
+    {"MP3FromSoundLateTransportStream", "MP3_profile", "flash-beep-sound-late-1.5s.ts", 2.0, 4.2},
+    {"WAVFromSoundLateTransportStreamTrimmedBeforeItsSound", "WAV_profile", "flash-beep-sound-late-1.5s.ts", 0,
+     2.9},
+    {"M4AFromSoundLateProgramStream", "M4A_profile", "flash-beep-sound-late-1.5s.mpg", 2.0, 4.2},
+    {"MP3FromSoundLateProgramStreamTrimmedBeforeItsSound", "MP3_profile", "flash-beep-sound-late-1.5s.mpg", 0,
+     2.9},
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(SoundLateStreams, TrimSpan, ::testing::ValuesIn(kSoundLateStreamTrimCases),
                          [](const ::testing::TestParamInfo<TrimCase>& info) { return info.param.name; });

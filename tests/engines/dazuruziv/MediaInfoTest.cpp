@@ -92,6 +92,8 @@ TEST(DazuruzivMediaInfoTest, MeasuresEachStreamFromItsFirstPacketToItsLastOnesEn
         {media("sound-late-1.5s.mp4"), 3.0, 0, 3.0, 1.5 - kAACLeadIn, 1.52},
         {media("one-frame-a-second.flv"), 4.04, kAACLeadIn, 4.0, 0, 4.04},
         {media("speech-8s.aac"), 8.03, 0, 0, 0, 8.03},
+        // Its last packet's length is a wrapped negative number.
+        {media("tone-0.898s.ogg"), 0.898, 0, 0, 0, 0.898},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

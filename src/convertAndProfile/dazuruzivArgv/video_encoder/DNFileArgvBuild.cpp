@@ -172,14 +172,30 @@ std::optional<DNTrimSpan> DNFileArgvBuild::trimSpan() const {
     return setting().trimSpan(node_->lengthSeconds());
 }
 
-void DNFileArgvBuild::appendTrimStart() {
+std::optional<DNTrimSpan> DNFileArgvBuild::writtenSpan() const {
     const std::optional<DNTrimSpan> span = trimSpan();
+    const auto sound = node_->selectedAudioTrack();
+    if (!span || writesPicture() || !sound) return span;
+    const std::int64_t soundStart = std::llround(sound->start() * 1000);
+    if (span->startMilliseconds >= soundStart) return span;
+    return DNTrimSpan{soundStart, span->startMilliseconds + span->lengthMilliseconds - soundStart};
+}
+
+bool DNFileArgvBuild::writesPicture() const {
+    return profile().videoCodec() != nullptr;
+}
+
+void DNFileArgvBuild::appendTrimStart() {
+    const std::optional<DNTrimSpan> span = writtenSpan();
     if (!span) return;
     if (span->lengthMilliseconds <= 0) {
         fail("the trim keeps nothing of the source: its end is not after its start");
         return;
     }
-    lateStartMilliseconds_ = trimsAfterInput() ? 0 : readAheadMilliseconds(span->startMilliseconds);
+    // Sound alone is read from the trim's start, each of its packets a frame of its own: cut on the
+    // output, a transport or program stream's sound would be counted from its own first packet.
+    lateStartMilliseconds_ =
+        trimsAfterInput() || !writesPicture() ? 0 : readAheadMilliseconds(span->startMilliseconds);
     const std::int64_t readFrom = span->startMilliseconds - lateStartMilliseconds_;
     // "-ss 0" is left out: with it the engine loses the sound of some sources (FLV with MP3).
     if (readFrom > 0) append({"-ss", secondsText(readFrom)});
@@ -196,7 +212,6 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
     const bool programStream = DNIsProgramStreamFile(node_.get());
     if (DNIsTransportStreamFile(node_.get()) || programStream) {
         std::int64_t readFrom = start - std::min(start, kStreamSeekMargin);
-        if (profile().videoCodec() == nullptr) return start - readFrom;
         // The converter takes the pictures read before a program stream's first keyframe, whose
         // decoding times run past the keyframe's (an MPEG-2 keyframe of a DVD carries none to show
         // at), for a break in the file's clock, and moves the whole file by the gap: picture and
@@ -218,7 +233,7 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
 std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds) const {
     const double at = static_cast<double>(milliseconds) / 1000.0;
     const double rate = video_->fps();
-    if (profile().videoCodec() == nullptr || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
+    if (!writesPicture() || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
         at <= video_->start())
         return milliseconds;
     const double frame = video_->start() + std::floor((at - video_->start()) * rate + 1e-6) / rate;
@@ -233,7 +248,7 @@ std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds
 }
 
 void DNFileArgvBuild::appendTrimLength() {
-    const std::optional<DNTrimSpan> span = trimSpan();
+    const std::optional<DNTrimSpan> span = writtenSpan();
     if (!span || span->lengthMilliseconds <= 0) return;
     // The rest of the way to the trim's start, on the output, where the input is read from before
     // it: the graph holds the frame shown there from the trim's start (appendFilterGraphOf).
@@ -251,7 +266,7 @@ bool DNFileArgvBuild::trimsAfterInput() const {
     if (node_->convertedSubtitleIndex() >= 0) return true;
     // Seeking the input goes by the picture: where the trim starts before it, every stream would
     // be read from the picture's first frame, and the sound before it lost.
-    const std::optional<DNTrimSpan> span = trimSpan();
+    const std::optional<DNTrimSpan> span = writtenSpan();
     return span && static_cast<double>(span->startMilliseconds) / 1000.0 < video_->start();
 }
 

@@ -102,7 +102,8 @@ public:
     // in seconds to the millisecond: "-ss" with its start before the input (fast seeking), or
     // after it when a subtitle is burned in (so the subtitle keeps its timing) or the trim starts
     // before the picture does; a trim from the very start writes no "-ss". Its length "-t" always follows the
-    // input, so that it ends every stream at the span's end on the output's clock. It sets the run length, at
+    // input, so that it ends every stream at the span's end on the output's clock. Sound alone keeps the
+    // trim's sound only (writtenSpan), read from its start with no read-ahead. It sets the run length, at
     // least 1, and fails the build when the trim keeps nothing.
     void appendTrimBeforeInput();
     void appendInput();
@@ -237,6 +238,12 @@ public:
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
                     std::string soundEncoder);
+    // The span the output holds: the trim's; for sound alone, the trim's sound only, from where it
+    // starts when the trim starts before it (the engine counts a length from the sound's first
+    // packet).
+    std::optional<DNTrimSpan> writtenSpan() const;
+    // The profile makes a picture.
+    bool writesPicture() const;
     void appendTrimStart();
     void appendTrimLength();
     // Whether the trim's start follows the input (appendTrimBeforeInput).
