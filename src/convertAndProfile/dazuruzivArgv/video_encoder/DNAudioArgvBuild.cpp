@@ -23,12 +23,13 @@ void appendOptions(DNArgvWriter& writer, const DNFileNode& source, const DNAudio
     for (std::string_view argument : options.trailing) writer.append(argument);
 }
 
-// A member of a sound-only join as PCM, at the rate and channels its format would get: the join
-// encodes once. Coded members would each bring their encoder's lead-in and last block into the
-// join, a pause at every join, and be coded twice. Float keeps the deeper sources whole.
+// A member of a sound-only join in FLAC, at the rate and channels its format would get, for the
+// join to encode once: lossless and sample-exact, so that members coded in the join's format do not
+// each bring their encoder's lead-in and last block into it, a pause at every join, and keeping
+// the source's depth, as the formats that keep it (FLAC, ALAC) did with members in their own.
 void appendJoinedSoundOptions(DNArgvWriter& writer, const DNFileNode& source,
                               const DNAudioArgvOptions& options) {
-    writer.append({"-c:a", "pcm_f32le"});
+    writer.append({"-c:a", "flac"});
     if (options.sampleRate) DNAppendAudioSampleRate(writer, *source.profile());
     if (options.channels)
         DNAppendAudioChannels(writer, *source.profile(), source.audioChannelOfSelectTrack());
@@ -80,8 +81,8 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
                        "-map", "[silence]"});
     }
     if (joined) {
-        build->append({"-f", "wav", "-rf64", "auto"});
-        return build->finish("wav");
+        build->append({"-f", "flac"});
+        return build->finish("flac");
     }
     if (member.format) build->append({"-f", member.format});
     return build->finish();
