@@ -40,7 +40,8 @@ struct DNEncoderConfig {
     char joinFrameRate[24] = {};
     // Set with it when the joined file has sound: each member's sound, or silence for a member
     // without any, lasts exactly its picture, which a file group's member holds over a sound that
-    // runs on past it (DNJoinMemberMilliseconds).
+    // runs on past it (DNJoinMemberMilliseconds). Set alone while the members of a sound-only
+    // join are converted: each is written losslessly, for the join to encode once.
     std::uint8_t joinSound = 0;
 
     // False, leaving the folder as it was, when the path does not fit.

@@ -24,11 +24,11 @@ bool NXProfileWritesSoundOnly(const NXProfileParser& profile) {
 
 bool NXNodeHasSound(const NXBasicMediaNode& node) {
     if (dynamic_cast<const DNFileGroupNode*>(&node)) {
-        if (node.children().empty()) return false;
+        // The join gives a member without sound silence as long as its picture.
         for (const auto& child : node.children()) {
-            if (!child || !NXNodeHasSound(*child)) return false;
+            if (child && NXNodeHasSound(*child)) return true;
         }
-        return true;
+        return false;
     }
     if (const auto* file = dynamic_cast<const DNFileNode*>(&node)) return !file->audioTracks().empty();
     if (const auto* show = dynamic_cast<const DNGraphicsNode*>(&node)) return !show->audioTracks().empty();

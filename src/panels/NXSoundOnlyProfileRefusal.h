@@ -16,7 +16,7 @@ class Window;
 
 // NXProfileParser::writesSoundOnly.
 bool NXProfileWritesSoundOnly(const NXProfileParser& profile);
-// A file with a sound track, a group whose every member has one, a slideshow with music; other
+// A file with a sound track, a group with a member that has one, a slideshow with music; other
 // sources (discs) always bring sound.
 bool NXNodeHasSound(const NXBasicMediaNode& node);
 

@@ -33,11 +33,10 @@ TEST(SoundOnlyProfile, OnlySourcesWithSoundTakeItAndTheRestKeepTheirProfile) {
     const auto video = shippedVideoProfile("MP4_H264_profile");
     const auto sound = shippedVideoProfile("MP3_profile");
 
-    auto group = [&](bool everyMemberSounds) {
+    auto group = [&](std::initializer_list<int> memberChannels) {
         auto made = std::make_shared<DNFileGroupNode>();
         made->setProfile(video);
-        made->children().push_back(fileEntry(320, 240, 2, video));
-        made->children().push_back(fileEntry(320, 240, everyMemberSounds ? 2 : 0, video));
+        for (int channels : memberChannels) made->children().push_back(fileEntry(320, 240, channels, video));
         return made;
     };
     auto slideshow = [&](bool music) {
@@ -53,8 +52,10 @@ TEST(SoundOnlyProfile, OnlySourcesWithSoundTakeItAndTheRestKeepTheirProfile) {
     const std::vector<Case> cases = {
         {"file with sound", fileEntry(320, 240, 2, video), true},
         {"file without sound", fileEntry(320, 240, 0, video), false},
-        {"group whose members all sound", group(true), true},
-        {"group with a silent member", group(false), false},
+        {"group whose members all sound", group({2, 2}), true},
+        // The join fills the silent member with silence.
+        {"group with a silent member", group({0, 2, 0}), true},
+        {"group whose members are all silent", group({0, 0}), false},
         {"empty group", std::make_shared<DNFileGroupNode>(), false},
         {"slideshow with music", slideshow(true), true},
         {"slideshow without music", slideshow(false), false},

@@ -1,7 +1,8 @@
 // A file group: every member (a slideshow as the movie it was rendered to) is converted with the
 // group's profile (at the group's common frame and channels), tags and a plain copy of its own
 // track choice into a private temporary folder, then the converted members are joined into the
-// group's output. The members get their own profile, setting and tags back after their run.
+// group's output; where the join has sound, the members' sound is lossless, for the join to encode.
+// The members get their own profile, setting and tags back after their run.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -143,10 +144,11 @@ std::int32_t ConvertJob::convertGroup() {
         return -1;
     }
 
-    // A joined picture has sound when any member brings some: the others get silence.
+    // A joined picture has sound when any member brings some: the others get silence. The members
+    // of a sound-only join are their sound alone, lossless, which the join encodes once.
     const DNOutputPromise promise = DNJoinedOutputPromiseOf(*profile_, members_);
     config_.setJoinFrameRate(joinFrameRate_);
-    config_.joinSound = promise.audio && !joinFrameRate_.empty() ? 1 : 0;
+    config_.joinSound = promise.audio && (!joinFrameRate_.empty() || !profile_->videoCodec()) ? 1 : 0;
     for (const auto& member : members_) {
         const auto ownProfile = member->profile();
         const auto ownSetting = member->setting();

@@ -136,10 +136,12 @@ std::int32_t ConvertJob::convertFile(const std::shared_ptr<DNFileNode>& file) {
         noteFailure(DNFailureSourceUnreadable);
         return -1;
     }
-    // A member of a group joined with sound writes its sound beside its output (DNJoinedSoundPath),
-    // for the join, whose output is held to the sound.
+    // A member of a picture joined with sound writes its sound beside its output (DNJoinedSoundPath),
+    // for the join, whose output is held to the sound. A member of a sound-only join is its sound
+    // alone, whatever it is coded as.
+    const bool soundBeside = config_.joinSound && file->profile() && file->profile()->videoCodec();
     const DNOutputPromise promise =
-        config_.joinSound ? DNJoinMemberPicturePromiseOf(*file) : DNOutputPromiseOf(*file);
+        soundBeside ? DNJoinMemberPicturePromiseOf(*file) : DNOutputPromiseOf(*file);
     return runInPasses([&] { return _VideoZadodeded(file, titleIndex_, &promise); });
 }
 

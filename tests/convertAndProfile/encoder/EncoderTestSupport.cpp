@@ -1,5 +1,6 @@
 #include "EncoderTestSupport.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -341,6 +342,86 @@ std::vector<ToneSpan> expectTonesWhereExpected(const std::string& path, const st
         }
     }
     return spans;
+}
+
+namespace {
+
+constexpr double kShortestPause = 0.005;
+
+void addPause(std::string& pauses, double seconds, double at) {
+    if (!pauses.empty()) pauses += "; ";
+    pauses += fmt::format("{:.3f} s at {:.3f} s", seconds, at);
+}
+
+}  // namespace
+
+std::string soundTimestampPauses(const std::string& path) {
+    const double rate = std::atof(
+        dazuruziv::testing::captureOutput({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                           "-show_entries", "stream=sample_rate", "-of", "csv=p=0", path})
+            .c_str());
+    // Lines "PTS TIME,SAMPLES" of the decoded blocks, in order (and lines of their side data).
+    const std::string output = dazuruziv::testing::captureOutput(
+        {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_frames", "-show_entries",
+         "frame=pts_time,nb_samples", "-of", "csv=p=0", path});
+    // How late each block starts against the samples decoded before it, from the first block's time.
+    struct Block {
+        double start, lateness;
+    };
+    std::vector<Block> blocks;
+    std::optional<double> first;
+    long long samples = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.find(',', comma + 1) != std::string::npos) continue;
+        const std::string time = line.substr(0, comma);
+        long long count = 0;
+        const char* end = line.data() + line.size();
+        if (std::from_chars(line.data() + comma + 1, end, count).ptr != end) continue;
+        if (!time.empty() && time != "N/A" && rate > 0) {
+            const double start = std::atof(time.c_str());
+            if (!first) first = start;
+            blocks.push_back({start, start - *first - static_cast<double>(samples) / rate});
+        }
+        samples += count;
+    }
+    // A pause keeps every later block late; a block stamped a little off, which the next ones
+    // make up for, is none (the Vorbis decoder's blocks around a change of block size).
+    std::vector<double> lasting(blocks.size());
+    for (std::size_t i = blocks.size(); i-- > 0;)
+        lasting[i] =
+            i + 1 < blocks.size() ? std::min(blocks[i].lateness, lasting[i + 1]) : blocks[i].lateness;
+    std::string pauses;
+    for (std::size_t i = 1; i < blocks.size(); ++i)
+        if (const double pause = lasting[i] - lasting[i - 1]; pause > kShortestPause)
+            addPause(pauses, pause, blocks[i].start - pause);
+    return pauses;
+}
+
+std::string silencesInsideTheSound(const std::string& path) {
+    constexpr int kRate = 16000;
+    // 1 % of full scale: a tone passes it only for a moment as it crosses zero.
+    constexpr int kQuiet = 328;
+    const std::string raw =
+        dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0",
+                                           "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", "-"});
+    // A coder's last block may fade the end of the sound out and back in as it rings.
+    constexpr double kLastBlock = 0.05;
+    const double seconds = static_cast<double>(raw.size() / 2) / kRate;
+    std::string pauses;
+    std::optional<std::size_t> lastSounding;
+    for (std::size_t i = 0; 2 * i + 1 < raw.size(); ++i) {
+        const auto low = static_cast<unsigned char>(raw[2 * i]);
+        const auto high = static_cast<unsigned char>(raw[2 * i + 1]);
+        const int sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+        if (std::abs(sample) < kQuiet) continue;
+        const double at = static_cast<double>(i) / kRate;
+        const double quiet = lastSounding ? static_cast<double>(i - *lastSounding - 1) / kRate : 0;
+        if (quiet >= kShortestPause && at < seconds - kLastBlock) addPause(pauses, quiet, at - quiet);
+        lastSounding = i;
+    }
+    return pauses;
 }
 
 std::string decodingTimeNotForward(const std::string& path) {

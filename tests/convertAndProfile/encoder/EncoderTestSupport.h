@@ -136,6 +136,16 @@ struct ExpectedTone {
 std::vector<ToneSpan> expectTonesWhereExpected(const std::string& path, const std::vector<ExpectedTone>& tones,
                                                double leadInTolerance, double toneTolerance);
 
+// Every pause in the times of the first sound stream of a file, decoded as a player plays it:
+// where a block starts more than 5 ms after the sound decoded before it ends, and the blocks after
+// it stay that late ("0.092 s at 1.021 s"), joined by "; "; empty when none.
+std::string soundTimestampPauses(const std::string& path);
+// Every stretch of at least 5 ms inside the first sound stream, decoded in order as a player
+// plays it, where the sound falls silent between two sounding parts ("0.023 s at 1.001 s"),
+// joined by "; "; empty when none. A coder's silent lead-in and its last block are no such
+// stretch.
+std::string silencesInsideTheSound(const std::string& path);
+
 // The first packet, in the file's order, whose decoding time is not after that of the packet
 // of its stream before it ("stream 1 packet 95: 4.010000 after 4.031000"); empty when every
 // stream's decoding times run forward. Packets without a decoding time are passed over.

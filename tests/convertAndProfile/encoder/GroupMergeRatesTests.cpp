@@ -260,6 +260,8 @@ struct SoundOnlyMember {
 struct SoundOnlyMembers {
     const char* name;
     std::vector<SoundOnlyMember> members;
+    // One tone throughout, which falls silent nowhere between its start and its end.
+    bool steady = false;
 };
 
 const SoundOnlyMembers kSoundOnlyMembers[] = {
@@ -270,6 +272,10 @@ const SoundOnlyMembers kSoundOnlyMembers[] = {
     // before 3 s of sound beside a second of picture.
     {"MemberWithoutSound",
      {{"clip-1s.mp4", 1.0, 440}, {"silent-1s.mp4", 1.0, 0}, {"picture-1s-sound-3s.mp4", 3.0, 660}}},
+    // One steady tone in three pieces: a pause at a join is heard.
+    {"SteadyTone",
+     {{"steady-tone-1s.mkv", 1.0, 0}, {"steady-tone-1.5s.mkv", 1.5, 0}, {"steady-tone-1s.mkv", 1.0, 0}},
+     true},
 };
 
 struct SoundOnlyCase {
@@ -311,8 +317,15 @@ TEST_P(SoundOnlyJoin, LastsTheMembersSoundsAddedUp) {
         << log.added();
     const std::string output = group->outputName();
     ASSERT_EQ(entriesOf(folder), std::vector<std::string>{platform::FileManager::lastPathComponent(output)});
-    // Each coder's own lead-in and last block may add a few hundredths of a second a member.
-    EXPECT_NEAR(dazuruziv::testing::decodedSeconds(output), seconds, 0.25);
+    // The join's coder adds its own lead-in and last block, and members whose sound is coded
+    // bring their last blocks too (a few hundredths of a second each); a steady tone's pieces
+    // are exact.
+    EXPECT_NEAR(dazuruziv::testing::decodedSeconds(output), seconds, GetParam().members->steady ? 0.1 : 0.25);
+    // No pause where one member meets the next, in the timestamps a player follows or in the sound.
+    EXPECT_EQ(soundTimestampPauses(output), "");
+    if (GetParam().members->steady) {
+        EXPECT_EQ(silencesInsideTheSound(output), "");
+    }
     // Where each followed tone should sound: from where its member starts in the join to its end,
     // give or take the lead-ins and last blocks of the members before it.
     constexpr double kToneTolerance = 0.2;

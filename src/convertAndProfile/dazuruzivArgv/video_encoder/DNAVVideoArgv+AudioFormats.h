@@ -1,7 +1,7 @@
 // Audio-only builders of the file table: AAC, AC-3, AIFF, ALAC, AU, CAF and DTS. Each turns the
 // chosen sound track of a file into an audio file; a file group is joined by the member's own join
-// (the DAZuruziv_*_Concat functions), which re-encodes the concatenated sound of the members'
-// converted files. A group with a member without sound is refused, with the reason logged.
+// (the DAZuruziv_*_Concat functions), which encodes the concatenated sound of the members'
+// lossless conversions.
 #pragma once
 
 #include <cstdint>

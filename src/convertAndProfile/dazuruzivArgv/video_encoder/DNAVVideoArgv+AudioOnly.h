@@ -1,7 +1,7 @@
 // Audio-only builders of the file table: FLAC, M4R (AAC in an MP4 ringtone file), MP3, OGG Vorbis,
 // RA (AC-3 in a RealMedia file), WAV and WMA. A file group is joined by its member's own join
-// (the DAZuruziv_*_Concat functions), which re-encodes the concatenated sound of the members'
-// converted files.
+// (the DAZuruziv_*_Concat functions), which encodes the concatenated sound of the members'
+// lossless conversions.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,18 @@ void appendOptions(DNArgvWriter& writer, const DNFileNode& source, const DNAudio
     for (std::string_view argument : options.trailing) writer.append(argument);
 }
 
+// A member of a sound-only join in FLAC, at the rate and channels its format would get, for the
+// join to encode once: lossless and sample-exact, so that members coded in the join's format do not
+// each bring their encoder's lead-in and last block into it, a pause at every join, and keeping
+// the source's depth, as the formats that keep it (FLAC, ALAC) did with members in their own.
+void appendJoinedSoundOptions(DNArgvWriter& writer, const DNFileNode& source,
+                              const DNAudioArgvOptions& options) {
+    writer.append({"-c:a", "flac"});
+    if (options.sampleRate) DNAppendAudioSampleRate(writer, *source.profile());
+    if (options.channels)
+        DNAppendAudioChannels(writer, *source.profile(), source.audioChannelOfSelectTrack());
+}
+
 DNArgvRecordPtr joinFailed(const DNAudioArgvMember& member, const std::string& reason) {
     DNLog("%s: cannot join the group: %s", member.builderName, reason.c_str());
     return nullptr;
@@ -48,7 +60,11 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     build->appendInput();
     build->appendTrimAfterInput();
     build->append({"-vn", "-sn"});
-    appendOptions(build->writer(), build->node(), member.options, member.builderName);
+    const bool joined = config.joinSound != 0;
+    if (joined)
+        appendJoinedSoundOptions(build->writer(), build->node(), member.options);
+    else
+        appendOptions(build->writer(), build->node(), member.options, member.builderName);
     if (auto volume = GenAudioFilter(build->node()); volume && sound) build->append({"-af", *volume});
     build->appendMetadata();
     if (sound) {
@@ -63,6 +79,10 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
         build->append({"-filter_complex",
                        DNSilenceSource(build->profile(), fmt::format("{:.3f}", seconds)) + "[silence]",
                        "-map", "[silence]"});
+    }
+    if (joined) {
+        build->append({"-f", "flac"});
+        return build->finish("flac");
     }
     if (member.format) build->append({"-f", member.format});
     return build->finish();

@@ -1,7 +1,8 @@
 // The frame of the audio-only builders of the file table. Every member turns the chosen sound
 // track of a file into an audio file the same way and differs only in the options described by its
-// DNAudioArgvMember; a file group is joined by decoding the members' converted files and
-// concatenating their sound, then encoding it once more with the same options.
+// DNAudioArgvMember; the members of a file group are converted losslessly
+// (DNEncoderConfig::joinSound) and the join concatenates their sound and encodes it once with the
+// member's options.
 //
 // A build that cannot be made (a group member without a converted output, an argument beyond the
 // record's limits) gives no record, with the reason logged, so that the item fails and the batch goes on.
@@ -41,12 +42,14 @@ inline DNAudioArgvMember DNUniformAudioArgvMember(const char* builderName, const
 
 // The member's vector for the node: the join for a node that is exactly a file group, else the
 // conversion of the file's chosen sound track with its trim, volume and tags; without a chosen
-// sound track, silence as long as the file's picture (DNWrittenPictureMilliseconds).
+// sound track, silence as long as the file's picture (DNWrittenPictureMilliseconds). A member of
+// a group (DNEncoderConfig::joinSound) is written as FLAC instead, at the rate and channels the
+// member's options give.
 DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
                                  const std::shared_ptr<NXBasicMediaNode>& node,
                                  const DNEncoderConfig& config);
 
-// The join of a file group whose members this member has converted already.
+// The join of a file group whose members this member has converted losslessly already.
 DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
                                        const std::shared_ptr<NXBasicMediaNode>& group,
                                        const DNEncoderConfig& config);

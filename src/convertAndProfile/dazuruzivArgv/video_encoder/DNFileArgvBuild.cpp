@@ -759,12 +759,12 @@ void DNFileArgvBuild::appendChapters() {
     }
 }
 
-DNArgvRecordPtr DNFileArgvBuild::finish() {
+DNArgvRecordPtr DNFileArgvBuild::finish(std::string_view suffix) {
     std::string output;
     if (writer_.ok()) {
         output = GenOutputFilePath(config_.outputFolderPath(),
                                    node_->nodeInfo() ? node_->nodeInfo()->outputName() : "",
-                                   profile().fileNameSuffix());
+                                   suffix.empty() ? profile().fileNameSuffix() : std::string(suffix));
         if (config_.twoPass) {
             append({"-pass", config_.passIndex == 0 ? "1" : "2", "-passlogfile",
                     std::string_view(config_.passLogPath, strnlen(config_.passLogPath, MaxCharLength))});

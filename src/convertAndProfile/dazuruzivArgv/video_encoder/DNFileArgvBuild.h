@@ -233,7 +233,8 @@ public:
     // as PCM as long as the member (silence for a member without sound) to DNJoinedSoundPath of
     // its output, which then has no sound: coded sound there would start before its picture by
     // the encoder's lead-in, and the join, which copies the picture, would move the picture by it.
-    DNArgvRecordPtr finish();
+    // The output's suffix is the profile's, or `suffix` when one is given.
+    DNArgvRecordPtr finish(std::string_view suffix = {});
 
 private:
     DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncoderConfig& config, std::string builderName,
