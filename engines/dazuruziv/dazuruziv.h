@@ -45,16 +45,17 @@ typedef struct DNAVMediaInfo {
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
      * transport stream, whose timestamps run to its last frame's end). Where the container tells
-     * only its own length, that is the length of both. A raw stream, whose container tells no
-     * length, is measured by reading its packets to the end within the reader's time limit: the
-     * lengths are unknown when that does not finish. */
+     * only its own length, that is the length of both. A file whose container tells no length (a
+     * raw stream but DV, a WebM or Matroska file written as it goes) is measured by reading its
+     * packets to the end within the reader's time limit: the lengths are unknown when that does
+     * not finish. */
     int32_t videoDurationMilliseconds;
     int32_t audioDurationMilliseconds;
     int32_t videoStreams; /* without attached pictures such as cover art */
     int32_t audioStreams;
     int32_t subtitleStreams;
-    /* 0 when unknown: the container does not tell it, or a raw stream (above) could not be read
-     * to its end in time (readingTimedOut); a raw stream lasts its longest stream. */
+    /* 0 when unknown: the container does not tell it, or a file measured as above could not be
+     * read to its end in time (readingTimedOut); a raw stream lasts its longest stream. */
     int64_t durationMicroseconds;
 } DNAVMediaInfo;
 
