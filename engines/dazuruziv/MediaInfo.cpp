@@ -348,6 +348,8 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
         if (timedOut) {
             record->readingTimedOut = 1;
             record->durationMicroseconds = recordedMicroseconds(context);
+        } else {
+            record->lengthsMeasured = record->durationMicroseconds > 0 ? 1 : 0;
         }
     } else {
         countStreams(context, containerFacts(context), record);

@@ -31,7 +31,11 @@ typedef struct DNAVMediaInfo {
      * are not, and durationMicroseconds is the length the container records where it records one
      * of its own (not one guessed from timestamps or the bitrate). 0 otherwise. */
     int32_t readingTimedOut;
-    uint8_t reserved[936];
+    /* 1 when the lengths and starts below were measured from every packet, to the end
+     * (measuredMediaInfo, or a file whose container records no length, below), rather than told
+     * by the container. */
+    int32_t lengthsMeasured;
+    uint8_t reserved[932];
     /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
      * unknown. */
     float videoFramesPerSecond;
@@ -120,6 +124,7 @@ static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rat
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
               offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
+              offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
               offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
@@ -132,6 +137,7 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
                    offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
+                   offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
                    offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&

@@ -53,6 +53,8 @@ void expectFacts(const Expected& expected) {
     EXPECT_EQ(audio, expected.audio) << expected.file;
     EXPECT_EQ(record.subtitleStreams, expected.subtitles) << expected.file;
     EXPECT_STREQ(record.formatName, expected.format.c_str());
+    // Each container records its length.
+    EXPECT_EQ(record.lengthsMeasured, 0) << expected.file;
     EXPECT_NEAR(record.durationMicroseconds / 1e6, expected.seconds, 0.1) << expected.file;
     EXPECT_NEAR(record.videoStartMicroseconds / 1e6, expected.pictureStart, 0.001) << expected.file;
     EXPECT_NEAR(record.videoFramesPerSecond, expected.framesPerSecond, 0.001) << expected.file;
@@ -86,6 +88,7 @@ TEST(DazuruzivMediaInfoTest, AFileWhoseContainerRecordsNoLengthLastsAsLongAsItDe
         ASSERT_EQ(engine().mediaInfo(path.c_str(), &record), 0);
         EXPECT_STREQ(record.formatName, row.format.c_str());
         EXPECT_EQ(record.readingTimedOut, 0);
+        EXPECT_EQ(record.lengthsMeasured, 1);
         EXPECT_NEAR(record.durationMicroseconds / 1e6, decoded, 0.05);
         EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
         EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
