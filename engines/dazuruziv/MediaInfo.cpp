@@ -207,9 +207,9 @@ std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& 
     if (earliest == INT64_MAX) {
         // Packets without times (a raw H.264 stream): the file lasts as long as its longest stream.
         for (std::size_t i = 0; i < spans.size(); ++i)
-            *fileMicroseconds = std::max(
-                *fileMicroseconds,
-                av_rescale_q(spans[i].length(), context->streams[i]->time_base, AV_TIME_BASE_Q));
+            *fileMicroseconds =
+                std::max(*fileMicroseconds,
+                         av_rescale_q(spans[i].length(), context->streams[i]->time_base, AV_TIME_BASE_Q));
         return facts;
     }
     if (__builtin_sub_overflow(latest, earliest, fileMicroseconds)) {

@@ -108,7 +108,8 @@ void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMillise
 // Where the container records no length (a WebM written as it goes, a camera's raw H.264
 // stream), the library gives none or a guess (half a raw H.264 stream's, read at its field rate),
 // and the engine measures the stream from its packets.
-bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds, const DNEngineStreamCounts& counts) {
+bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds,
+                       const DNEngineStreamCounts& counts) {
     return engineMilliseconds > 0 && (counts.lengthsMeasured || libraryLength <= 0);
 }
 

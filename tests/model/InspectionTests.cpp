@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <clocale>
-#include <optional>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "ModelTestSupport.h"

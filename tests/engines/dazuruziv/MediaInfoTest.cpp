@@ -64,35 +64,39 @@ TEST(DazuruzivMediaInfoTest, CountsTheStreamsOfEachKind) {
     for (const Expected& expected : files()) expectFacts(expected);
 }
 
+// A file whose container records no length, and its streams' own lengths.
+struct UnrecordedLength {
+    std::string file, format;
+    double pictureSeconds, soundSeconds;  // 0 without the stream
+};
+
+void expectMeasuredAsItDecodes(const UnrecordedLength& row) {
+    SCOPED_TRACE(row.file);
+    const std::string path = media(row.file);
+    const double decoded = decodedSeconds(path);
+    ASSERT_GT(decoded, 3.9);
+    DNAVMediaInfo record;
+    ASSERT_EQ(engine().mediaInfo(path.c_str(), &record), 0);
+    EXPECT_STREQ(record.formatName, row.format.c_str());
+    EXPECT_EQ(record.readingTimedOut, 0);
+    EXPECT_EQ(record.lengthsMeasured, 1);
+    EXPECT_NEAR(record.durationMicroseconds / 1e6, decoded, 0.05);
+    EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
+    EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
+}
+
 // Containers that record no length: a raw stream, whose demuxer guesses one from the bitrate of
 // its first packets (nearly twice the length for the speech fixture, which starts in a pause) or
 // has none (H.264), and recordings written as they go (a live WebM, Matroska without an index),
 // which have none. Each is measured from its packets as it is read.
 TEST(DazuruzivMediaInfoTest, AFileWhoseContainerRecordsNoLengthLastsAsLongAsItDecodes) {
-    struct Row {
-        std::string file, format;
-        double pictureSeconds, soundSeconds;  // 0 without the stream
-    };
-    const Row rows[] = {
+    const UnrecordedLength rows[] = {
         {"speech-8s.aac", "aac", 0, 8.03},
         {"frame-counter-live.webm", "matroska,webm", 4.0, 4.04},
         {"frame-counter-live.mkv", "matroska,webm", 4.0, 4.04},
         {"frame-counter.h264", "h264", 4.0, 0},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.file);
-        const std::string path = media(row.file);
-        const double decoded = decodedSeconds(path);
-        ASSERT_GT(decoded, 3.9);
-        DNAVMediaInfo record;
-        ASSERT_EQ(engine().mediaInfo(path.c_str(), &record), 0);
-        EXPECT_STREQ(record.formatName, row.format.c_str());
-        EXPECT_EQ(record.readingTimedOut, 0);
-        EXPECT_EQ(record.lengthsMeasured, 1);
-        EXPECT_NEAR(record.durationMicroseconds / 1e6, decoded, 0.05);
-        EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
-        EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
-    }
+    for (const UnrecordedLength& row : rows) expectMeasuredAsItDecodes(row);
 }
 
 // What a written file really holds, from its packets: a container's own length may be an end time

@@ -230,6 +230,8 @@ void DNFileArgvBuild::appendTrimLength() {
 
 bool DNFileArgvBuild::trimsAfterInput() const {
     if (node_->convertedSubtitleIndex() >= 0) return true;
+    // The engine cannot seek a stream whose frames carry no times, and would write nothing.
+    if (DNIsRawPictureStreamFile(node_.get())) return true;
     // Seeking the input goes by the picture: where the trim starts before it, every stream would
     // be read from the picture's first frame, and the sound before it lost.
     const std::optional<DNTrimSpan> span = trimSpan();
