@@ -185,6 +185,29 @@ TEST(Trims, ATrimThatKeepsNothingFailsTheBuildWithItsReason) {
     EXPECT_NE(log.added().find("the trim keeps nothing of the source"), std::string::npos) << log.added();
 }
 
+// A source whose length is unknown (its reading stopped at the time limit) has no seconds to place
+// a trim's fractions on: it is converted whole, and the log says why; where its picture starts is
+// no length, on which a trim would keep 7 ms.
+TEST(Trims, ASourceOfUnknownLengthIsConvertedWholeAndTheLogSaysTheTrimIsNotApplied) {
+    const auto expectConvertedWhole = [](double pictureStart) {
+        SCOPED_TRACE(::testing::Message() << "the picture from " << pictureStart << " s");
+        LogWatch log;
+        auto node = sourceOf(0);
+        node->selectedVideoTrack()->setStart(pictureStart);
+        DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+        trim(*node, 0.25f, 0.75f);
+        const DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, configuration);
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(contains(record->arguments(), "-ss")) << ::testing::PrintToString(record->arguments());
+        EXPECT_FALSE(contains(record->arguments(), "-t")) << ::testing::PrintToString(record->arguments());
+        EXPECT_NE(
+            log.added().find("the trim of /media/in.mov is not applied: the length of the source is unknown"),
+            std::string::npos)
+            << log.added();
+    };
+    for (const double pictureStart : {0.0, 0.014}) expectConvertedWhole(pictureStart);
+}
+
 // Each output starts at the trim's first frame and lasts its length, both within one frame.
 TEST(Trims, TheEngineCutsWhereTheTrimSays) {
     struct Case {

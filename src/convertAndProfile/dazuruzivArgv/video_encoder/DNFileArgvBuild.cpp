@@ -174,7 +174,18 @@ std::optional<DNTrimSpan> DNFileArgvBuild::trimSpan() const {
 
 void DNFileArgvBuild::appendTrimStart() {
     const std::optional<DNTrimSpan> span = trimSpan();
-    if (!span) return;
+    if (!span) {
+        // A trim is kept as fractions of the length: without one (the engine could not read the
+        // file to its end in time) they place nothing, and the whole file is converted.
+        const DNNodeSetting& chosen = setting();
+        if (chosen.trimEnable() && !(node_->lengthSeconds() > 0) &&
+            (chosen.trimStartPercent() > 0 || chosen.trimEndPercent() < 1))
+            DNLog(
+                "%s: the trim of %s is not applied: the length of the source is unknown; it is converted "
+                "whole",
+                builderName_.c_str(), node_->path().c_str());
+        return;
+    }
     if (span->lengthMilliseconds <= 0) {
         fail("the trim keeps nothing of the source: its end is not after its start");
         return;
