@@ -479,7 +479,8 @@ TEST(FileRow, TheTimeRangeShowsTheSecondsTheEditorTrimmed) {
     };
     const Case cases[] = {
         {"a DVD's .mpg of 40.005 s", 0, 40.0f, 40.005, 5, 30, "00:00:05 - 00:00:30"},
-        {"a picture 0.44 s after its sound, from the start", 0.44f, 39.56f, 40.0, 0, 24, "00:00:00 - 00:00:24"},
+        {"a picture 0.44 s after its sound, from the start", 0.44f, 39.56f, 40.0, 0, 24,
+         "00:00:00 - 00:00:24"},
         {"a picture 0.44 s after its sound, to the end", 0.44f, 39.56f, 40.0, 20, 40, "00:00:20 - 00:00:40"},
     };
     for (const auto& c : cases) {
