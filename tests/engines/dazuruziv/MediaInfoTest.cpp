@@ -37,6 +37,9 @@ const std::vector<Expected>& files() {
         // A camcorder's H.264, whose rate the media-information library does not read; its
         // picture starts 5.33 ms after its sound.
         {"camcorder-25fps.MTS", 1, 1, 0, "mpegts", 3.0, 0.005333, 25},
+        // A raw DV file records no length, but its frames are all of one size: its bitrate gives
+        // the length, and so large a file is not read through.
+        {"camcorder-pal.dv", 1, 1, 0, "dv", 2.0, 0, 25},
     };
     return all;
 }
@@ -53,7 +56,7 @@ void expectFacts(const Expected& expected) {
     EXPECT_EQ(audio, expected.audio) << expected.file;
     EXPECT_EQ(record.subtitleStreams, expected.subtitles) << expected.file;
     EXPECT_STREQ(record.formatName, expected.format.c_str());
-    // Each container records its length.
+    // Each length is the container's.
     EXPECT_EQ(record.lengthsMeasured, 0) << expected.file;
     EXPECT_NEAR(record.durationMicroseconds / 1e6, expected.seconds, 0.1) << expected.file;
     EXPECT_NEAR(record.videoStartMicroseconds / 1e6, expected.pictureStart, 0.001) << expected.file;
