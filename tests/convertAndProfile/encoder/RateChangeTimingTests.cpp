@@ -530,6 +530,9 @@ const TrimCase kTrimCases[] = {
     {"MP4FromSoundLongLate", "MP4_H264_profile", "flash-beep-sound-late-1.5s.mp4", 0.5, 4.0},
     {"MP3FromSoundLongLate", "MP3_profile", "flash-beep-sound-late-1.5s.mp4", 0, 2.9},
     {"M4AFromSoundLongLate", "M4A_profile", "flash-beep-sound-late-1.5s.mp4", 2.2, 4.5},
+    // Recordings whose container records no length.
+    {"MP4FromLiveWebM", "MP4_H264_profile", "flash-beep-live.webm", 0.3, 2.7},
+    {"MKVFromMatroskaWrittenAsItGoes", "MKV_profile", "flash-beep-live.mkv", 0.3, 2.7},
 };
 
 }  // namespace
