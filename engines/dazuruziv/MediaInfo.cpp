@@ -179,7 +179,15 @@ std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& 
         earliest = std::min(earliest, first);
         latest = std::max(latest, stop);
     }
-    if (earliest == INT64_MAX || __builtin_sub_overflow(latest, earliest, fileMicroseconds)) {
+    if (earliest == INT64_MAX) {
+        // Packets without times (a raw H.264 stream): the file lasts as long as its longest stream.
+        for (std::size_t i = 0; i < spans.size(); ++i)
+            *fileMicroseconds =
+                std::max(*fileMicroseconds,
+                         av_rescale_q(spans[i].length(), context->streams[i]->time_base, AV_TIME_BASE_Q));
+        return facts;
+    }
+    if (__builtin_sub_overflow(latest, earliest, fileMicroseconds)) {
         *fileMicroseconds = 0;
         return facts;
     }
@@ -220,19 +228,15 @@ std::vector<StreamFacts> containerFacts(const AVFormatContext* context) {
     return facts;
 }
 
-// A raw sound stream (ADTS, MP3 without a header, AC3) varies its packets with the sound. The
-// frames of a raw picture the converter writes (DV) are all of one size, so that the bitrate gives
-// its length exactly, and such a file runs to gigabytes: it is not read through.
-bool isSoundOnly(const AVFormatContext* context) {
-    bool sound = false;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return false;
-        sound = sound || stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
-    }
-    return sound;
+// A file whose container records no length of its own: a raw sound or picture stream (ADTS, AC3,
+// a camera's H.264), a WebM or Matroska file written as it goes (to a pipe, live, or stopped by a
+// crash). The demuxer makes a length up from the bitrate of the first packets it read, which a
+// sound with quiet and loud parts or a picture that changes makes seconds wrong, or has none. A raw
+// DV file's frames are all of one size, so that the bitrate gives its length exactly, and such a
+// file runs to gigabytes: it is not read through.
+bool recordsNoLength(const AVFormatContext* context) {
+    return context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE &&
+           !(context->iformat != nullptr && std::string_view(context->iformat->name) == "dv");
 }
 
 // The stream's mean rate as the demuxer reads it; 0 when it tells none. The base rate it guesses
@@ -292,12 +296,8 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
     // Out of time, the file is neither known good nor known broken.
     if (result < 0) return pastDeadline(&limits) ? DNDAZuruzivMediaInfoTimedOut : result;
 
-    // A raw sound stream's container records no length, and the demuxer makes one up from the
-    // bitrate of the first packets it read, which a sound with quiet and loud parts makes seconds
-    // wrong: it is measured as a written file is.
-    const bool raw =
-        context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE && isSoundOnly(context);
-    if (readThrough || raw) {
+    // Where the container records no length, the file is measured as a written file is.
+    if (readThrough || recordsNoLength(context)) {
         bool timedOut = false;
         countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds, &timedOut),
                      record);
@@ -305,6 +305,8 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
         if (timedOut) {
             record->readingTimedOut = 1;
             record->durationMicroseconds = recordedMicroseconds(context);
+        } else {
+            record->lengthsMeasured = record->durationMicroseconds > 0 ? 1 : 0;
         }
     } else {
         countStreams(context, containerFacts(context), record);

@@ -31,7 +31,11 @@ typedef struct DNAVMediaInfo {
      * are not, and durationMicroseconds is the length the container records where it records one
      * of its own (not one guessed from timestamps or the bitrate). 0 otherwise. */
     int32_t readingTimedOut;
-    uint8_t reserved[936];
+    /* 1 when the lengths and starts below were measured from every packet, to the end
+     * (measuredMediaInfo, or a file whose container records no length, below), rather than told
+     * by the container. */
+    int32_t lengthsMeasured;
+    uint8_t reserved[932];
     /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
      * unknown. */
     float videoFramesPerSecond;
@@ -45,16 +49,17 @@ typedef struct DNAVMediaInfo {
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
      * transport stream, whose timestamps run to its last frame's end). Where the container tells
-     * only its own length, that is the length of both. A raw stream, whose container tells no
-     * length, is measured by reading its packets to the end within the reader's time limit: the
-     * lengths are unknown when that does not finish. */
+     * only its own length, that is the length of both. A file whose container tells no length (a
+     * raw stream but DV, a WebM or Matroska file written as it goes) is measured by reading its
+     * packets to the end within the reader's time limit: the lengths are unknown when that does
+     * not finish. */
     int32_t videoDurationMilliseconds;
     int32_t audioDurationMilliseconds;
     int32_t videoStreams; /* without attached pictures such as cover art */
     int32_t audioStreams;
     int32_t subtitleStreams;
-    /* 0 when unknown: the container does not tell it, or a raw stream (above) could not be read
-     * to its end in time (readingTimedOut); a raw stream lasts its longest stream. */
+    /* 0 when unknown: the container does not tell it, or a file measured as above could not be
+     * read to its end in time (readingTimedOut); a raw stream lasts its longest stream. */
     int64_t durationMicroseconds;
 } DNAVMediaInfo;
 
@@ -127,6 +132,7 @@ static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rat
               offsetof(DNDAZuruzivStatus, secondsDone) == 8);
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
               offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
+              offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
               offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
@@ -139,6 +145,7 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
                "status layout");
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
                    offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
+                   offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
                    offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&

@@ -49,6 +49,9 @@ bool DNIsProgramStreamFile(const DNMediaFormatFacts* node) {
 bool DNIsRealMediaFile(const DNMediaFormatFacts* node) {
     return isFileInFormat(node, {"REALMEDIA"});
 }
+bool DNIsRawPictureStreamFile(const DNMediaFormatFacts* node) {
+    return isFileInFormat(node, {"AVC", "HEVC"});
+}
 
 bool DNCanMapStreamsById(const DNMediaFormatFacts* node) {
     return !(DNIsMatroskaFile(node) || DNIsWebMFile(node) || DNIsProgramStreamFile(node));

@@ -33,6 +33,9 @@ bool DNIsMatroskaFile(const DNMediaFormatFacts* node);
 bool DNIsWebMFile(const DNMediaFormatFacts* node);
 bool DNIsProgramStreamFile(const DNMediaFormatFacts* node);
 bool DNIsRealMediaFile(const DNMediaFormatFacts* node);
+// Exactly a file node that is a raw H.264 or HEVC stream ("AVC", "HEVC"), as cameras write them:
+// its frames carry no times, so that the engine cannot seek it.
+bool DNIsRawPictureStreamFile(const DNMediaFormatFacts* node);
 // NO for Matroska, WebM and program-stream files, whose track ids the engine cannot select by;
 // YES for everything else, every node that is not exactly a file node included.
 bool DNCanMapStreamsById(const DNMediaFormatFacts* node);

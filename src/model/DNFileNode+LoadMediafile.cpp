@@ -105,6 +105,14 @@ void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMillise
         picture.setDuration(static_cast<float>(engine));
 }
 
+// Where the container records no length (a WebM written as it goes, a camera's raw H.264
+// stream), the library gives none or a guess (half a raw H.264 stream's, read at its field rate),
+// and the engine measures the stream from its packets.
+bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds,
+                       const DNEngineStreamCounts& counts) {
+    return engineMilliseconds > 0 && (counts.lengthsMeasured || libraryLength <= 0);
+}
+
 }  // namespace
 
 bool DNFileNode::loadMediaFile(const std::string& path) {
@@ -150,11 +158,17 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                     picture.setStart(counts->videoStartMicroseconds / 1e6);
                     // The library gives no rate for some pictures (H.264 in a transport stream).
                     if (picture.fps() <= 0) picture.setFps(static_cast<float>(counts->videoFramesPerSecond));
+                    if (takesEngineLength(picture.duration(), counts->videoMilliseconds, *counts))
+                        picture.setDuration(counts->videoMilliseconds / 1000.0f);
                 }
             }
-            // Likewise the first sound.
-            if (counts->audioStreams == audioCount && !audioTracks().empty() && audioTracks().front())
-                audioTracks().front()->setStart(counts->audioStartMicroseconds / 1e6);
+            // Likewise the first sound, whose length is kept in whole seconds as the library's.
+            if (counts->audioStreams == audioCount && !audioTracks().empty() && audioTracks().front()) {
+                DNTAudio& sound = *audioTracks().front();
+                sound.setStart(counts->audioStartMicroseconds / 1e6);
+                if (takesEngineLength(sound.duration(), counts->audioMilliseconds, *counts))
+                    sound.setDuration(std::floor(counts->audioMilliseconds / 1000.0f));
+            }
         }
     }
     return true;

@@ -179,7 +179,8 @@ DNSize DNFileNode::selectedFrameSize() const {
 double DNFileNode::lengthSeconds() const {
     auto track = selectedVideoTrack();
     if (!track) return 0;
-    return std::max(fileSeconds_, track->end());
+    // A picture of unknown length has no end: where it starts is no length.
+    return std::max(fileSeconds_, track->duration() > 0 ? track->end() : 0.0);
 }
 
 std::vector<std::string> DNFileNode::NXQVPlayerPlaybackParameters() const {

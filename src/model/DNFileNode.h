@@ -122,7 +122,8 @@ public:
     }
     // The clock a trim is placed on: the whole file, whatever the container says of each track
     // (a picture that starts after its sound, or ends before it, is shorter than the file); the
-    // chosen picture's end where the engine gave no length. 0 without a picture.
+    // chosen picture's end where the engine gave no length. 0 without a picture, and when neither
+    // length is known.
     double lengthSeconds() const;
 
     // The tracks the setting chooses; null when its index names none.

@@ -39,5 +39,7 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->videoStartMicroseconds,
                                 record->videoFramesPerSecond,
                                 record->audioStartMicroseconds,
-                                record->durationMicroseconds};
+                                record->durationMicroseconds,
+                                record->audioDurationMilliseconds,
+                                record->lengthsMeasured != 0};
 }

@@ -2,8 +2,10 @@
 // video and audio counts with the media-information library's (some argument builders map streams
 // differently when the two disagree); the video editor takes a subtitle file only when the engine
 // finds a subtitle stream in it; the picture's length from the engine completes a transport
-// stream's, which the library gives short, and its rate one the library does not give; the builders place the
-// sound against where the picture starts. The engine comes from its loader on first use; calls are
+// stream's, which the library gives short, and its rate one the library does not give; the
+// engine's lengths stand in for those the library does not give (a file whose container records
+// none, which the engine measures from its packets); the builders place the sound against where
+// the picture starts. The engine comes from its loader on first use; calls are
 // serialised, so any thread may ask.
 #pragma once
 
@@ -32,6 +34,10 @@ struct DNEngineStreamCounts {
     std::int32_t audioStartMicroseconds = 0;
     // The file's length from its earliest stream's start to its latest one's end; 0 when unknown.
     std::int64_t fileMicroseconds = 0;
+    // The engine's own length of the first sound; 0 when it does not know it.
+    std::int32_t audioMilliseconds = 0;
+    // Whether the engine measured the lengths from every packet: the file's container records none.
+    bool lengthsMeasured = false;
 };
 
 class DNGeneralEngineMediaInfo {

@@ -165,23 +165,27 @@ void DNRootCell::fillSubtitleTracks(const DNFileNode& node) {
 }
 
 void DNRootCell::showTimeRange(const DNFileNode& node) {
-    // A node whose video index names no track shows the range of its first track, or nothing.
-    auto track = node.selectedVideoTrack();
-    if (!track && !node.videoTracks().empty()) track = node.videoTracks().front();
-    if (!track) {
-        duration_output_->setAttributedStringValue(DNTrimRangeAttributedString(0, 0, 0));
+    // A node whose video index names no track shows the whole of its first track, or nothing.
+    if (!node.selectedVideoTrack()) {
+        const auto& tracks = node.videoTracks();
+        const std::int32_t whole =
+            tracks.empty() || !tracks.front() ? 0 : DNShownSecondsOfLength(tracks.front()->duration());
+        duration_output_->setAttributedStringValue(DNTrimRangeAttributedString(0, whole, whole));
         return;
     }
-    const float duration = track->duration();
+    // The trim is on the file's clock, in the whole seconds the editor shows.
+    const double length = node.lengthSeconds();
+    const std::int32_t whole = DNShownSecondsOfLength(length);
     const auto& setting = *node.setting();
     std::int32_t start = 0;
-    std::int32_t end = DNShownSecondsOfLength(duration);
+    std::int32_t end = whole;
     if (setting.trimEnable()) {
-        start = static_cast<std::int32_t>(setting.trimStartPercent() * duration);
-        end = DNShownSecondsOfLength(setting.trimEndPercent() * duration);
+        start = static_cast<std::int32_t>(node.trimStartTime());
+        end = static_cast<std::int32_t>(node.trimEndTime());
+        // A trim that keeps a part of a second ends at one second.
+        if (end == 0) end = DNShownSecondsOfLength(setting.trimEndPercent() * length);
     }
-    duration_output_->setAttributedStringValue(
-        DNTrimRangeAttributedString(start, end, DNShownSecondsOfLength(duration)));
+    duration_output_->setAttributedStringValue(DNTrimRangeAttributedString(start, end, whole));
 }
 
 void DNRootCell::showOutputName(const DNFileNode& node) {

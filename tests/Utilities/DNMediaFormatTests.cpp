@@ -95,9 +95,9 @@ TEST(DNMediaFormat, CodecTestsWalkEveryVideoTrack) {
 }
 
 TEST(DNMediaFormat, NoNodeAnswersNo) {
-    for (auto test :
-         {DNIsTransportStreamFile, DNIsMatroskaFile, DNIsWebMFile, DNIsProgramStreamFile, DNIsRealMediaFile,
-          DNIsAVIFile, DNHas2vuyVideoTrack, DNHasIcodVideoTrack, DNHasG2M4VideoTrack}) {
+    for (auto test : {DNIsTransportStreamFile, DNIsMatroskaFile, DNIsWebMFile, DNIsProgramStreamFile,
+                      DNIsRealMediaFile, DNIsRawPictureStreamFile, DNIsAVIFile, DNHas2vuyVideoTrack,
+                      DNHasIcodVideoTrack, DNHasG2M4VideoTrack}) {
         EXPECT_FALSE(test(nullptr));
     }
     EXPECT_TRUE(DNCanMapStreamsById(nullptr));

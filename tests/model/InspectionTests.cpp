@@ -7,6 +7,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "ModelTestSupport.h"
@@ -93,7 +94,7 @@ struct ExpectedFile {
     std::int32_t vid;
     std::vector<ExpectedAudio> audio;
     std::vector<std::string> subtitleLanguages;
-    float fps = 25;
+    std::optional<float> fps = 25;  // none: not checked
 };
 
 TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
@@ -110,6 +111,11 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
         // The library reads no rate from H.264 in a transport stream: the engine's is taken.
         {"h264-aac.ts", "MPEG-TS", "AVC", 256, {{"AAC LC", "", 2, 257}}, {}},
         {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
+        // Written as they go, their containers record no length: the engine measures it.
+        {"vp9-opus-live.webm", "WebM", "V_VP9", 1, {{"Opus", "", 2, 2}}, {}},
+        {"h264-aac-live.mkv", "Matroska", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
+        // The library reads a raw stream's field rate as its frame rate.
+        {"h264-raw.h264", "AVC", "AVC", -1, {}, {}, std::nullopt},
     };
     for (const auto& expected : files) {
         SCOPED_TRACE(expected.name);
@@ -121,10 +127,12 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
         const DNTVideo& video = *node->videoTracks()[0];
         EXPECT_EQ(video.width(), 160);
         EXPECT_EQ(video.height(), 120);
-        EXPECT_FLOAT_EQ(video.fps(), expected.fps);
-        // Two seconds of frames, in whatever container, as the row shows the length.
+        if (expected.fps) EXPECT_FLOAT_EQ(video.fps(), *expected.fps);
+        // Two seconds of frames, in whatever container, as the row shows the length, and the
+        // file's clock that a trim is placed on.
         EXPECT_EQ(DNShownSecondsOfLength(video.duration()), 2) << video.duration();
         EXPECT_LT(video.duration(), 2.2f);
+        EXPECT_NEAR(node->lengthSeconds(), 2.0, 0.05);
         EXPECT_EQ(video.codec(), expected.videoCodec);
         EXPECT_EQ(video.vid(), expected.vid);
         EXPECT_EQ(video.aspectRatio(), "4:3");

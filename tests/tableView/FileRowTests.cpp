@@ -467,6 +467,36 @@ TEST(FileRow, TheTimeRangeShowsTheTrimInRed) {
     }
 }
 
+// The trim as the editor sets it and shows it, in whole seconds of the file's clock: a picture a
+// little shorter than the file, or starting after its sound, shows no second early.
+TEST(FileRow, TheTimeRangeShowsTheSecondsTheEditorTrimmed) {
+    struct Case {
+        const char* name;
+        float pictureStart, pictureSeconds;
+        double fileSeconds;
+        std::int32_t start, end;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a DVD's .mpg of 40.005 s", 0, 40.0f, 40.005, 5, 30, "00:00:05 - 00:00:30"},
+        {"a picture 0.44 s after its sound, from the start", 0.44f, 39.56f, 40.0, 0, 24,
+         "00:00:00 - 00:00:24"},
+        {"a picture 0.44 s after its sound, to the end", 0.44f, 39.56f, 40.0, 20, 40, "00:00:20 - 00:00:40"},
+    };
+    for (const auto& c : cases) {
+        auto node = clipNode();
+        node->videoTracks().front()->setStart(c.pictureStart);
+        node->videoTracks().front()->setDuration(c.pictureSeconds);
+        node->setFileSeconds(c.fileSeconds);
+        node->setting()->setTrimEnable(true);
+        node->setTrimStartTime(c.start);
+        node->setTrimEndTime(static_cast<std::uint32_t>(c.end));
+        EXPECT_EQ(node->trimStartTime(), static_cast<std::uint32_t>(c.start)) << c.name;
+        const auto row = rowFor(node);
+        EXPECT_EQ(row->duration_output()->attributedStringValue().string(), c.text) << c.name;
+    }
+}
+
 TEST(FileRow, AClipShorterThanASecondShowsAsOneSecondNotAsNothing) {
     struct Case {
         float duration;

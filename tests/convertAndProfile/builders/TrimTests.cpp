@@ -61,6 +61,30 @@ dazuruziv::testing::Probe convertTrimmed(const std::shared_ptr<DNFileNode>& node
     return dazuruziv::testing::probe(node->outputName());
 }
 
+// The fixture as the loader reads it: the progress follows its whole length, and a trim set in the
+// editor's whole seconds, 1 to 3, keeps its frames.
+void expectFollowedAndTrimmed(const char* fixture) {
+    SCOPED_TRACE(fixture);
+    auto node = DNFileNode::fileNodeWithFile(dazuruziv::testing::media(fixture), false);
+    ASSERT_NE(node, nullptr);
+    node->setProfile(h264Profile());
+    DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+    const DNArgvRecordPtr whole = Video_To_H264_With_DAZuruziv(node, 0, configuration);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->runLength, 4);
+
+    node->setting()->setTrimEnable(true);
+    node->setTrimStartTime(1);
+    node->setTrimEndTime(3);
+    const DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, configuration);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(runOnEngine(*record), 0);
+    const std::vector<int> shown = shownFrameNumbers(node->outputName());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NEAR(shown.front(), 1 * kCounterRate, 1);
+    EXPECT_NEAR(static_cast<double>(shown.size()), 2 * kCounterRate, 1);
+}
+
 }  // namespace
 
 TEST(Trims, VectorsGiveTheTrimToTheMillisecondAndNoStartAtTheBeginning) {
@@ -179,6 +203,29 @@ TEST(Trims, ATrimThatKeepsNothingFailsTheBuildWithItsReason) {
     }
 }
 
+// A source whose length is unknown (its reading stopped at the time limit) has no seconds to place
+// a trim's fractions on: it is converted whole, and the log says why; where its picture starts is
+// no length, on which a trim would keep 7 ms.
+TEST(Trims, ASourceOfUnknownLengthIsConvertedWholeAndTheLogSaysTheTrimIsNotApplied) {
+    const auto expectConvertedWhole = [](double pictureStart) {
+        SCOPED_TRACE(::testing::Message() << "the picture from " << pictureStart << " s");
+        LogWatch log;
+        auto node = sourceOf(0);
+        node->selectedVideoTrack()->setStart(pictureStart);
+        DNEncoderConfig configuration = config(vantrel::testing::makeTempFolder("out"));
+        trim(*node, 0.25f, 0.75f);
+        const DNArgvRecordPtr record = Video_To_H264_With_DAZuruziv(node, 0, configuration);
+        ASSERT_NE(record, nullptr);
+        EXPECT_FALSE(contains(record->arguments(), "-ss")) << ::testing::PrintToString(record->arguments());
+        EXPECT_FALSE(contains(record->arguments(), "-t")) << ::testing::PrintToString(record->arguments());
+        EXPECT_NE(
+            log.added().find("the trim of /media/in.mov is not applied: the length of the source is unknown"),
+            std::string::npos)
+            << log.added();
+    };
+    for (const double pictureStart : {0.0, 0.014}) expectConvertedWhole(pictureStart);
+}
+
 // Each output starts at the trim's first frame and lasts its length, both within one frame.
 TEST(Trims, TheEngineCutsWhereTheTrimSays) {
     struct Case {
@@ -199,6 +246,13 @@ TEST(Trims, TheEngineCutsWhereTheTrimSays) {
         EXPECT_NEAR(shown.front(), c.start * kCounterRate, 1);
         EXPECT_NEAR(static_cast<double>(shown.size()), c.length * kCounterRate, 1);
     }
+}
+
+// Recordings whose container records no length: a browser's live WebM, Matroska without an index
+// and a camera's raw H.264 stream, each frame-counter.mp4's frames.
+TEST(Trims, ARecordingWhoseContainerRecordsNoLengthIsFollowedAndTrimmedLikeAnyOther) {
+    for (const char* fixture : {"frame-counter-live.webm", "frame-counter-live.mkv", "frame-counter.h264"})
+        expectFollowedAndTrimmed(fixture);
 }
 
 // With "-ss 0" the engine seeks such a file, loses its sound and still succeeds.

@@ -559,6 +559,9 @@ const TrimCase kTrimCases[] = {
     // The pictures shown just before a keyframe are decoded after it, from the ones before it.
     {"MP4FromMPEG2BluRayJustBeforeAKeyframe", "MP4_H264_profile", "flash-beep-keyframes-10s.m2ts", 19.9, 28},
     {"MP4FromDVDVOBKeyframes10sApart", "MP4_H264_profile", "flash-beep-keyframes-10s.vob", 14.9, 28},
+    // Recordings whose container records no length.
+    {"MP4FromLiveWebM", "MP4_H264_profile", "flash-beep-live.webm", 0.3, 2.7},
+    {"MKVFromMatroskaWrittenAsItGoes", "MKV_profile", "flash-beep-live.mkv", 0.3, 2.7},
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ const std::vector<Expected>& files() {
         // A camcorder's H.264, whose rate the media-information library does not read; its
         // picture starts 5.33 ms after its sound.
         {"camcorder-25fps.MTS", 1, 1, 0, "mpegts", 3.0, 0.005333, 25},
+        // A raw DV file records no length, but its frames are all of one size: its bitrate gives
+        // the length, and so large a file is not read through.
+        {"camcorder-pal.dv", 1, 1, 0, "dv", 2.0, 0, 25},
     };
     return all;
 }
@@ -53,6 +56,8 @@ void expectFacts(const Expected& expected) {
     EXPECT_EQ(audio, expected.audio) << expected.file;
     EXPECT_EQ(record.subtitleStreams, expected.subtitles) << expected.file;
     EXPECT_STREQ(record.formatName, expected.format.c_str());
+    // Each length is the container's.
+    EXPECT_EQ(record.lengthsMeasured, 0) << expected.file;
     EXPECT_NEAR(record.durationMicroseconds / 1e6, expected.seconds, 0.1) << expected.file;
     EXPECT_NEAR(record.videoStartMicroseconds / 1e6, expected.pictureStart, 0.001) << expected.file;
     EXPECT_NEAR(record.videoFramesPerSecond, expected.framesPerSecond, 0.001) << expected.file;
@@ -62,18 +67,39 @@ TEST(DazuruzivMediaInfoTest, CountsTheStreamsOfEachKind) {
     for (const Expected& expected : files()) expectFacts(expected);
 }
 
-// A raw AAC stream records no length, and its demuxer guesses one from the bitrate of its first
-// packets: nearly twice the length for the speech fixture, which starts in a pause.
-TEST(DazuruzivMediaInfoTest, ARawStreamLastsAsLongAsItDecodes) {
-    const std::string raw = media("speech-8s.aac");
-    const double decoded = decodedSeconds(raw);
-    ASSERT_GT(decoded, 7.9) << raw;
+// A file whose container records no length, and its streams' own lengths.
+struct UnrecordedLength {
+    std::string file, format;
+    double pictureSeconds, soundSeconds;  // 0 without the stream
+};
+
+void expectMeasuredAsItDecodes(const UnrecordedLength& row) {
+    SCOPED_TRACE(row.file);
+    const std::string path = media(row.file);
+    const double decoded = decodedSeconds(path);
+    ASSERT_GT(decoded, 3.9);
     DNAVMediaInfo record;
-    ASSERT_EQ(engine().mediaInfo(raw.c_str(), &record), 0);
-    EXPECT_STREQ(record.formatName, "aac");
-    EXPECT_EQ(record.audioStreams, 1);
+    ASSERT_EQ(engine().mediaInfo(path.c_str(), &record), 0);
+    EXPECT_STREQ(record.formatName, row.format.c_str());
+    EXPECT_EQ(record.readingTimedOut, 0);
+    EXPECT_EQ(record.lengthsMeasured, 1);
     EXPECT_NEAR(record.durationMicroseconds / 1e6, decoded, 0.05);
-    EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, decoded, 0.05);
+    EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
+    EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
+}
+
+// Containers that record no length: a raw stream, whose demuxer guesses one from the bitrate of
+// its first packets (nearly twice the length for the speech fixture, which starts in a pause) or
+// has none (H.264), and recordings written as they go (a live WebM, Matroska without an index),
+// which have none. Each is measured from its packets as it is read.
+TEST(DazuruzivMediaInfoTest, AFileWhoseContainerRecordsNoLengthLastsAsLongAsItDecodes) {
+    const UnrecordedLength rows[] = {
+        {"speech-8s.aac", "aac", 0, 8.03},
+        {"frame-counter-live.webm", "matroska,webm", 4.0, 4.04},
+        {"frame-counter-live.mkv", "matroska,webm", 4.0, 4.04},
+        {"frame-counter.h264", "h264", 4.0, 0},
+    };
+    for (const UnrecordedLength& row : rows) expectMeasuredAsItDecodes(row);
 }
 
 // What a written file really holds, from its packets: a container's own length may be an end time

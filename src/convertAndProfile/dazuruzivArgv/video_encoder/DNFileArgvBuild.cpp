@@ -187,7 +187,18 @@ bool DNFileArgvBuild::writesPicture() const {
 
 void DNFileArgvBuild::appendTrimStart() {
     const std::optional<DNTrimSpan> span = writtenSpan();
-    if (!span) return;
+    if (!span) {
+        // A trim is kept as fractions of the length: without one (the engine could not read the
+        // file to its end in time) they place nothing, and the whole file is converted.
+        const DNNodeSetting& chosen = setting();
+        if (chosen.trimEnable() && !(node_->lengthSeconds() > 0) &&
+            (chosen.trimStartPercent() > 0 || chosen.trimEndPercent() < 1))
+            DNLog(
+                "%s: the trim of %s is not applied: the length of the source is unknown; it is converted "
+                "whole",
+                builderName_.c_str(), node_->path().c_str());
+        return;
+    }
     if (span->lengthMilliseconds <= 0) {
         fail("the trim keeps nothing of the source: its end is not after its start");
         return;
@@ -264,6 +275,8 @@ void DNFileArgvBuild::appendTrimLength() {
 
 bool DNFileArgvBuild::trimsAfterInput() const {
     if (node_->convertedSubtitleIndex() >= 0) return true;
+    // The engine cannot seek a stream whose frames carry no times, and would write nothing.
+    if (DNIsRawPictureStreamFile(node_.get())) return true;
     // Seeking the input goes by the picture: where the trim starts before it, every stream would
     // be read from the picture's first frame, and the sound before it lost.
     const std::optional<DNTrimSpan> span = writtenSpan();
