@@ -334,13 +334,54 @@ void Player::showSoughtPicture() {
         present();
 }
 
+bool Player::seekTo(std::int64_t timestamp) {
+    return avformat_seek_file(format_, -1, INT64_MIN, timestamp, timestamp, 0) >= 0 ||
+           av_seek_frame(format_, -1, timestamp, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+std::int64_t Player::firstKeyPictureRead() {
+    constexpr int kPacketLimit = 100000;
+    std::int64_t key = AV_NOPTS_VALUE;
+    AVPacket* packet = av_packet_alloc();
+    for (int read = 0; packet && key == AV_NOPTS_VALUE && read < kPacketLimit; ++read) {
+        if (av_read_frame(format_, packet) < 0) break;
+        if (packet->stream_index == videoStream_ && (packet->flags & AV_PKT_FLAG_KEY)) {
+            // A DVD's key pictures may carry a decoding time only.
+            const std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (time != AV_NOPTS_VALUE)
+                key = av_rescale_q(time, format_->streams[videoStream_]->time_base, AV_TIME_BASE_Q);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return key;
+}
+
+bool Player::seekToKeyPictureBefore(std::int64_t timestamp) {
+    // A transport or program stream is sought by its timestamps to any packet, not to a key
+    // picture: decoded from there, the picture would start at the next key picture, which may
+    // come seconds after the place sought. Such a seek steps back until the first key picture read
+    // lies at or before the place.
+    const bool seeksToAnyPacket = format_->iformat && (format_->iformat->flags & AVFMT_TS_DISCONT);
+    const std::int64_t first = std::llround(startTime_ * AV_TIME_BASE);
+    std::int64_t from = timestamp;
+    for (std::int64_t back = 2 * AV_TIME_BASE;; back *= 2) {
+        if (!seekTo(from)) return false;
+        if (!video_ || !seeksToAnyPacket) return true;
+        const std::int64_t key = firstKeyPictureRead();
+        if (key != AV_NOPTS_VALUE && key <= timestamp) return seekTo(from);
+        // Sought to the first timestamp, such a stream may land past its first key picture, whose
+        // decoding starts before it: the file is read from its first byte.
+        if (from <= first) return av_seek_frame(format_, -1, 0, AVSEEK_FLAG_BYTE) >= 0 || seekTo(first);
+        from = std::max(first, timestamp - back);
+    }
+}
+
 void Player::seek(double target) {
     if (length_ > 0) target = std::min(target, std::max(0.0, length_ - frameSeconds_));
     target = std::max(0.0, target);
     const std::int64_t timestamp = std::llround((target + startTime_) * AV_TIME_BASE);
-    if (avformat_seek_file(format_, -1, INT64_MIN, timestamp, timestamp, 0) < 0 &&
-        av_seek_frame(format_, -1, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-        return;
+    if (!seekToKeyPictureBefore(timestamp)) return;
     if (video_) avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
     if (resampler_) swr_init(resampler_);

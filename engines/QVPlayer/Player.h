@@ -52,6 +52,11 @@ private:
     // Paused after a seek: the picture at the place sought, shown once.
     void showSoughtPicture();
     void seek(double target);
+    // The input sought to the timestamp (AV_TIME_BASE) or the nearest place before it.
+    bool seekTo(std::int64_t timestamp);
+    bool seekToKeyPictureBefore(std::int64_t timestamp);
+    // Reads on to the picture's first key picture: its time (AV_TIME_BASE), else AV_NOPTS_VALUE.
+    std::int64_t firstKeyPictureRead();
     void setPaused(bool paused);
     void readCommands(int waitMilliseconds);
     void follow(const SlaveCommand& command);

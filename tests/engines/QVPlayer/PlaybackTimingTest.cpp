@@ -80,6 +80,7 @@ struct SeekCase {
     const char* command;
     bool relative;
     double seconds;
+    const char* file = "numbered.mp4";
 };
 
 class PlaybackSeeks : public ::testing::TestWithParam<SeekCase> {};
@@ -87,7 +88,7 @@ class PlaybackSeeks : public ::testing::TestWithParam<SeekCase> {};
 // Paused first, so that the position a relative seek counts from stands still.
 TEST_P(PlaybackSeeks, FirstFrameShownIsTheTargetsWithinOneFrame) {
     const SeekCase& c = GetParam();
-    PlayerRun run({media("numbered.mp4"), "-identify", "-slave", "-ss", "4"});
+    PlayerRun run({media(c.file), "-identify", "-slave", "-ss", "4"});
     ASSERT_TRUE(run.waitForFrames(10));
     run.send("pause\n");
     ASSERT_TRUE(run.waitForLine([](const std::string& line) { return line == "ID_PAUSED"; }));
@@ -108,7 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Seeks, PlaybackSeeks,
                                            SeekCase{"AbsoluteBack", "seek 1.0 2\n", false, 1.0},
                                            SeekCase{"AbsoluteBetweenKeyFrames", "seek 2.6 2\n", false, 2.6},
                                            SeekCase{"RelativeForward", "seek 2.0 0\n", true, 2.0},
-                                           SeekCase{"RelativeBack", "seek -3.0 0\n", true, -3.0}),
+                                           SeekCase{"RelativeBack", "seek -3.0 0\n", true, -3.0},
+                                           // Key frames at 0 and 8.4 s only: sought by its
+                                           // timestamps, a transport stream lands between them.
+                                           SeekCase{"TransportStreamBetweenFarKeyFrames", "seek 6.0 2\n", false,
+                                                    6.0, "numbered-sparse.ts"}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
 // Where each beep begins in the samples SDL's disk driver wrote (signed 16-bit stereo, 48 kHz),
