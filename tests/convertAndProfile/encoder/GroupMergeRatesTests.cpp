@@ -276,6 +276,11 @@ const SoundOnlyMembers kSoundOnlyMembers[] = {
     {"SteadyTone",
      {{"steady-tone-1s.mkv", 1.0, 0}, {"steady-tone-1.5s.mkv", 1.5, 0}, {"steady-tone-1s.mkv", 1.0, 0}},
      true},
+    // The same pieces as a phone or a camera codes them (AAC in MP4), whose decoded sound runs a
+    // block past the length the file records.
+    {"SteadyToneCodedAsAAC",
+     {{"steady-tone-1s.mp4", 1.0, 0}, {"steady-tone-1.5s.mp4", 1.5, 0}, {"steady-tone-1s.mp4", 1.0, 0}},
+     true},
 };
 
 struct SoundOnlyCase {

@@ -65,7 +65,13 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
         appendJoinedSoundOptions(build->writer(), build->node(), member.options);
     else
         appendOptions(build->writer(), build->node(), member.options, member.builderName);
-    if (auto volume = GenAudioFilter(build->node()); volume && sound) build->append({"-af", *volume});
+    std::string filters;
+    // An untrimmed member of a join ends where its file does: the decoder gives a coded sound's
+    // last block whole (an MP4's AAC 15 ms past the 5 s its file records), a pause at the join.
+    if (joined && sound && !span) filters = fmt::format("atrim=end={:.3f}", build->node().lengthSeconds());
+    if (auto volume = GenAudioFilter(build->node()); volume && sound)
+        filters += (filters.empty() ? "" : ",") + *volume;
+    if (!filters.empty()) build->append({"-af", filters});
     build->appendMetadata();
     if (sound) {
         // By position among the file's sound tracks: the output holds no other stream to confuse
