@@ -54,7 +54,9 @@ bool DNIsRawPictureStreamFile(const DNMediaFormatFacts* node) {
 }
 
 bool DNCanMapStreamsById(const DNMediaFormatFacts* node) {
-    return !(DNIsMatroskaFile(node) || DNIsWebMFile(node) || DNIsProgramStreamFile(node));
+    // An Ogg file's identifiers are its streams' serial numbers, which the engine does not select by.
+    return !(DNIsMatroskaFile(node) || DNIsWebMFile(node) || DNIsProgramStreamFile(node) ||
+             isFileInFormat(node, {"OGG"}));
 }
 
 bool DNIsAVIFile(const DNMediaFormatFacts* node) {

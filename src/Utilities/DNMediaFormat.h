@@ -36,7 +36,7 @@ bool DNIsRealMediaFile(const DNMediaFormatFacts* node);
 // Exactly a file node that is a raw H.264 or HEVC stream ("AVC", "HEVC"), as cameras write them:
 // its frames carry no times, so that the engine cannot seek it.
 bool DNIsRawPictureStreamFile(const DNMediaFormatFacts* node);
-// NO for Matroska, WebM and program-stream files, whose track ids the engine cannot select by;
+// NO for Matroska, WebM, program-stream and Ogg files, whose track ids the engine cannot select by;
 // YES for everything else, every node that is not exactly a file node included.
 bool DNCanMapStreamsById(const DNMediaFormatFacts* node);
 // The container format, upper-cased, is "AVI"; any kind of node.

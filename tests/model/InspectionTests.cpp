@@ -127,7 +127,9 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
         const DNTVideo& video = *node->videoTracks()[0];
         EXPECT_EQ(video.width(), 160);
         EXPECT_EQ(video.height(), 120);
-        if (expected.fps) EXPECT_FLOAT_EQ(video.fps(), *expected.fps);
+        if (expected.fps) {
+            EXPECT_FLOAT_EQ(video.fps(), *expected.fps);
+        }
         // Two seconds of frames, in whatever container, as the row shows the length, and the
         // file's clock that a trim is placed on.
         EXPECT_EQ(DNShownSecondsOfLength(video.duration()), 2) << video.duration();

@@ -87,15 +87,9 @@ bool tracksHaveDistinctIdentifiers(const DNFileNode& node) {
            std::adjacent_find(identifiers.begin(), identifiers.end()) == identifiers.end();
 }
 
-// An Ogg file's identifiers are its streams' serial numbers, which the engine does not select by.
-bool identifiesStreamsBySerialNumber(const DNFileNode& node) {
-    return platform::equalsIgnoringASCIICase(node.containerFormat(), "Ogg");
-}
-
 // Safe mode selects by index, which needs none of the inspection's identifiers to be the engine's.
 bool byTrackIdentifier(const DNFileNode& node, const DNEncoderConfig& config) {
-    return DNCanMapStreamsById(&node) && !config.engineSafeMode && !identifiesStreamsBySerialNumber(node) &&
-           tracksHaveDistinctIdentifiers(node);
+    return DNCanMapStreamsById(&node) && !config.engineSafeMode && tracksHaveDistinctIdentifiers(node);
 }
 
 std::string escaped(const std::string& text, std::string_view specials, bool blanks) {

@@ -220,14 +220,13 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
     // before the trim's start where the engine finds it, and from a few seconds before the start
     // at least, which keeps the sound multiplexed ahead of its picture.
     constexpr std::int64_t kStreamSeekMargin = 3000;
-    const bool programStream = DNIsProgramStreamFile(node_.get());
-    if (DNIsTransportStreamFile(node_.get()) || programStream) {
+    // The converter takes the pictures read before a program stream's first keyframe, whose
+    // decoding times run past the keyframe's (an MPEG-2 keyframe of a DVD carries none to show at),
+    // for a break in the file's clock, and moves the whole file by the gap: picture and sound would
+    // start 3 frames early. Such a picture is read from the file's start.
+    if (DNIsProgramStreamFile(node_.get())) return start;
+    if (DNIsTransportStreamFile(node_.get())) {
         std::int64_t readFrom = start - std::min(start, kStreamSeekMargin);
-        // The converter takes the pictures read before a program stream's first keyframe, whose
-        // decoding times run past the keyframe's (an MPEG-2 keyframe of a DVD carries none to show
-        // at), for a break in the file's clock, and moves the whole file by the gap: picture and
-        // sound would start 3 frames early. Such a picture is read from the file's start.
-        if (programStream) return start;
         if (const std::optional<double> keyframe =
                 DNFindKeyframeBefore(node_->path(), static_cast<double>(start) / 1000.0)) {
             // A little earlier, for the times rounded to the millisecond on the way.

@@ -252,8 +252,8 @@ private:
     // How far before the trim's start the input is read from: a transport or program stream's
     // seek lands on any packet, so a picture output reads a transport stream from its keyframe at
     // or before the start (where the keyframe lookup finds it) and at least a few seconds before,
-    // and a program stream from its start; a sound-only output reads either from a few seconds
-    // before. Elsewhere from frameShownAtMilliseconds. The output then cuts at the trim's start.
+    // and a program stream from its start; elsewhere from frameShownAtMilliseconds. The output then
+    // cuts at the trim's start. For picture outputs only: sound alone is read from the trim's start.
     std::int64_t readAheadMilliseconds(std::int64_t start) const;
     // Where a picture output reads a trim from: the frame of a steady picture shown at the trim's
     // start (a millisecond before it) where that starts between two frames, else the trim's start.
