@@ -164,6 +164,7 @@ bool Player::openDecoders(std::string& error) {
     if (videoStream_ >= 0) {
         const AVRational rate = av_guess_frame_rate(format_, format_->streams[videoStream_], nullptr);
         if (rate.num > 0 && rate.den > 0) frameSeconds_ = av_q2d(av_inv_q(rate));
+        untimed_ = format_->streams[videoStream_]->start_time == AV_NOPTS_VALUE;
     }
     if (audio_) {
         soundOn_ = sound_.open();
@@ -237,7 +238,11 @@ void Player::decodeVideo(const AVPacket* packet) {
 }
 
 void Player::takePicture(AVFrame* decoded) {
-    decoded->pts = decoded->best_effort_timestamp;
+    if (untimed_)
+        decoded->pts = std::llround(double(nextPicture_++) * frameSeconds_ /
+                                    av_q2d(format_->streams[videoStream_]->time_base));
+    else
+        decoded->pts = decoded->best_effort_timestamp;
     const double seconds = secondsOf(decoded->pts, videoStream_);
     // Seeking lands on the key picture before the target; the pictures up to the target are
     // decoded but not shown, so the first one shown is the target's own.
@@ -377,11 +382,18 @@ bool Player::seekToKeyPictureBefore(std::int64_t timestamp) {
     }
 }
 
+bool Player::seekToRawPicture(double target) {
+    const RawStreamIndex::Key key =
+        rawIndex_.keyAtOrBefore(format_, videoStream_, std::llround(target / frameSeconds_));
+    nextPicture_ = key.picture;
+    return av_seek_frame(format_, videoStream_, key.position, AVSEEK_FLAG_BYTE) >= 0;
+}
+
 void Player::seek(double target) {
     if (length_ > 0) target = std::min(target, std::max(0.0, length_ - frameSeconds_));
     target = std::max(0.0, target);
     const std::int64_t timestamp = std::llround((target + startTime_) * AV_TIME_BASE);
-    if (!seekToKeyPictureBefore(timestamp)) return;
+    if (untimed_ ? !seekToRawPicture(target) : !seekToKeyPictureBefore(timestamp)) return;
     if (video_) avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
     if (resampler_) swr_init(resampler_);

@@ -13,6 +13,7 @@
 #include "AudioOutput.h"
 #include "HandoverClient.h"
 #include "PlayerOptions.h"
+#include "RawStreamIndex.h"
 #include "SlaveCommand.h"
 #include "VideoPipeline.h"
 
@@ -55,6 +56,8 @@ private:
     // The input sought to the timestamp (AV_TIME_BASE) or the nearest place before it.
     bool seekTo(std::int64_t timestamp);
     bool seekToKeyPictureBefore(std::int64_t timestamp);
+    // A raw picture stream: to the key picture before the picture shown at `target`.
+    bool seekToRawPicture(double target);
     // Reads on to the picture's first key picture: its time (AV_TIME_BASE), else AV_NOPTS_VALUE.
     std::int64_t firstKeyPictureRead();
     void setPaused(bool paused);
@@ -78,6 +81,10 @@ private:
     double startTime_ = 0;   // the input's first timestamp, which plays as 0
     double length_ = 0;
     double frameSeconds_ = 0.04;
+    // The picture carries no times (a raw stream): they are counted from the pictures decoded.
+    bool untimed_ = false;
+    std::int64_t nextPicture_ = 0;
+    RawStreamIndex rawIndex_;
 
     VideoPipeline pipeline_;
     bool pipelineReady_ = false;

@@ -113,7 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Seeks, PlaybackSeeks,
                                            // Key frames at 0 and 8.4 s only: sought by its
                                            // timestamps, a transport stream lands between them.
                                            SeekCase{"TransportStreamBetweenFarKeyFrames", "seek 6.0 2\n", false,
-                                                    6.0, "numbered-sparse.ts"}),
+                                                    6.0, "numbered-sparse.ts"},
+                                           // With B-frames the first key picture is decoded before
+                                           // the first timestamp.
+                                           SeekCase{"TransportStreamWithBFramesToItsStart", "seek 0.0 2\n", false,
+                                                    0.0, "numbered-bframes.ts"},
+                                           // A raw stream has no times: its pictures are counted.
+                                           SeekCase{"RawStreamForward", "seek 7.5 2\n", false, 7.5, "numbered.h264"},
+                                           SeekCase{"RawStreamBackBetweenKeyFrames", "seek 2.6 2\n", false, 2.6,
+                                                    "numbered.h264"}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
 // Where each beep begins in the samples SDL's disk driver wrote (signed 16-bit stereo, 48 kHz),
