@@ -249,9 +249,10 @@ TEST(Trims, TheEngineCutsWhereTheTrimSays) {
 }
 
 // Recordings whose container records no length: a browser's live WebM, Matroska without an index
-// and a camera's raw H.264 stream, each frame-counter.mp4's frames.
+// and a camera's raw H.264 and HEVC streams, each frame-counter.mp4's frames.
 TEST(Trims, ARecordingWhoseContainerRecordsNoLengthIsFollowedAndTrimmedLikeAnyOther) {
-    for (const char* fixture : {"frame-counter-live.webm", "frame-counter-live.mkv", "frame-counter.h264"})
+    for (const char* fixture : {"frame-counter-live.webm", "frame-counter-live.mkv", "frame-counter.h264",
+                                 "frame-counter.hevc"})
         expectFollowedAndTrimmed(fixture);
 }
 
