@@ -30,8 +30,9 @@ RawStreamIndex::Key RawStreamIndex::keyAtOrBefore(AVFormatContext* format, int s
             av_packet_free(&packet);
         }
     }
-    const auto after = std::upper_bound(keys_.begin(), keys_.end(), picture,
-                                        [](std::int64_t wanted, const Key& key) { return wanted < key.picture; });
+    const auto after =
+        std::upper_bound(keys_.begin(), keys_.end(), picture,
+                         [](std::int64_t wanted, const Key& key) { return wanted < key.picture; });
     return after == keys_.begin() ? Key{} : *(after - 1);
 }
 

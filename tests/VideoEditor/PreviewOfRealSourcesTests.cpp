@@ -1,6 +1,7 @@
 // The preview of real phone and PAL clips against the picture the converter's decoder makes of
 // them: the frame as coded, shaped by what the file's display matrix and sample aspect say, must
-// be the upright, square-pixel picture.
+// be the upright, square-pixel picture. And the preview of a camera's raw stream as the player
+// program plays it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include "ControlsTestSupport.h"
 #include "KitTestSupport.h"
 #include "VideoEditor/NXEditMovieView.h"
+#include "VideoEditor/NXViewRenderControl.h"
 #include "model/DNFileNode.h"
 #include "model/DNTVideo.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PixelImage.h"
 
@@ -53,7 +56,56 @@ double meanDifference(const PixelImage& a, const PixelImage& b) {
     return sum / (3.0 * a.width() * a.height());
 }
 
+// The number frame-counter.mp4's picture tells: the tens in the left half's grey, 16 + 20 x the
+// digit, the units in the right half's.
+int counterNumber(const PixelImage& frame) {
+    auto digit = [&](int x) {
+        return int(std::lround((frame.pixel(x, frame.height() / 2).green * 255 - 16) / 20));
+    };
+    return 10 * digit(frame.width() / 4) + digit(frame.width() * 3 / 4);
+}
+
+// The preview of `fixture`, a frame-counter.mp4 made raw, opened with a trim from 2 s.
+void expectPreviewedFromTheTrimStart(const char* fixture) {
+    SCOPED_TRACE(fixture);
+    auto node = DNFileNode::fileNodeWithFile(media(fixture), false);
+    ASSERT_NE(node, nullptr);
+    const auto view = std::make_shared<NXEditMovieView>(Rect(0, 0, 64, 48));
+    auto control = std::make_shared<NXViewRenderControl>();
+    control->setOriginalView(view);
+    control->setScaleVideoSize(Size(64, 48));
+    control->setDuration(4);
+    control->setLimitedLeftTime_LimitedRight(2, 4);
+    control->auto_detect_video_format_with_node(node);
+    control->playVideoWidthParams(node->NXQVPlayerPlaybackParameters());
+
+    int first = -1, last = -1;
+    const auto shown = [&] {
+        const FilterImage frame = view->currentVideoFrame();
+        if (!frame || frame->isEmpty()) return false;
+        last = counterNumber(*frame);
+        if (first < 0) first = last;
+        return true;
+    };
+    ASSERT_TRUE(RunLoop::main().runUntil(shown, 20)) << "no picture";
+    // At 20 frames a second; the loop may look once a frame or two late.
+    EXPECT_GE(first, 40);
+    EXPECT_LE(first, 42);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return shown() && last >= 50; }, 10))
+        << "stopped at frame " << last;
+    EXPECT_GT(control->currentPlaybackTime(), 2.0f);
+    EXPECT_LT(control->currentPlaybackTime(), 4.0f);
+    control->terminatePlayer();
+}
+
 }  // namespace
+
+// A raw stream carries no times: the player counts them. The preview starts at the trim's frame
+// and plays on from there on the trim's clock.
+TEST(EditMovieViewRealSources, ARawStreamPreviewsFromTheTrimStartAndPlaysOnItsClock) {
+    for (const char* fixture : {"frame-counter.h264", "frame-counter.hevc"})
+        expectPreviewedFromTheTrimStart(fixture);
+}
 
 TEST(EditMovieViewRealSources, ThePreviewIsThePictureAsShown) {
     for (const char* fixture :
