@@ -26,7 +26,6 @@
 #include "imageToVideo/editor/DNImageEditor.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
-#include "model/DNFileNode.h"
 #include "model/DNGraphicsNode.h"
 #include "model/DNVideoEditProtocol.h"
 #include "platform/foundation/FileManager.h"
@@ -260,10 +259,6 @@ void NXAppController::playbackSelected(Control*) {
         if (!path) return;
         NodePtr node = tableView->mediaNodeAtPath(path);
         if (!node) return;
-        if (auto file = std::dynamic_pointer_cast<DNFileNode>(node);
-            file && typeid(*node) == typeid(DNFileNode)) {
-            qvplayerControl->setVideoDuration(static_cast<int>(file->currentVideoTrackDuration()));
-        }
         qvplayerControl->startPlaybackWithNode(node);
     });
 }

@@ -244,14 +244,17 @@ void DNFileLoader::doLoadVideo(const std::vector<std::string>& files,
             }
             if (!node && skip.reason.empty()) skip = reasonWithoutVideo(path, library);
         }
+        // Cancelled while it was read: the user no longer wants it.
+        if (isBreak_) break;
         if (!node) {
             DNLog("passed over %s: %s", path.c_str(), DNFilledFormat(skip.reason, {skip.detail}).c_str());
             outcome.skipped.push_back(std::move(skip));
             continue;
         }
         DNLog("add node to user interface...");
-        onMainThread("adding the node", [action, node] {
-            if (action) action->exeWithObject(node);
+        // Nor one read before a Cancel that came while it waited for the main thread.
+        onMainThread("adding the node", [self, action, node] {
+            if (action && !self->isBreak_) action->exeWithObject(node);
         });
     }
     endRequest(std::move(outcome));
@@ -265,11 +268,16 @@ void DNFileLoader::doLoadPhotos(const std::vector<std::string>& folders,
     });
     try {
         auto node = DNGraphicsNode::graphicsNodeWithDirs_stop(folders, &isBreak_);
-        onMainThread("adding the node", [action, node] {
-            if (action) action->exeWithObject(node);
+        // A walk cut short by Cancel gives no slideshow of the photos it had found.
+        onMainThread("adding the node", [self, action, node] {
+            if (action && !self->isBreak_) action->exeWithObject(node);
         });
         endRequest({});
     } catch (const std::exception& error) {
+        if (isBreak_) {
+            endRequest({});
+            return;
+        }
         const std::string description = error.what();
         DNLog("Load photos failed: %s", description.c_str());
         endRequest({"Load Photo Failed!", description, {}});

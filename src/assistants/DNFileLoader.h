@@ -126,7 +126,8 @@ public:
     void displayLoadFailedWarnning(const std::string& message, const std::string& description);
     // Closes the sheet and posts the load-finished notification.
     void sheetDidEnd();
-    // Stops the request after the file being loaded (a folder walk stops between two entries).
+    // Stops the request: the file being read and the ones after it are not added (a folder walk
+    // stops between two entries and gives no slideshow).
     void onCancel();
 
     bool isBreak() const { return isBreak_.load(); }

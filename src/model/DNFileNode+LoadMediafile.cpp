@@ -95,14 +95,44 @@ bool likeIgnoringCase(const std::string& text, const std::string& pattern) {
     return pi == p.size();
 }
 
+// A length as the library writes its own: the two largest units from the first that is not zero
+// ("500 ms", "40 s 0 ms", "1 min 40 s", "1 h 2 min").
+std::string libraryLengthText(std::int64_t milliseconds) {
+    const std::int64_t parts[] = {milliseconds / 3600000, milliseconds / 60000 % 60, milliseconds / 1000 % 60,
+                                  milliseconds % 1000};
+    const char* const units[] = {"h", "min", "s", "ms"};
+    std::size_t first = 0;
+    while (first < 3 && parts[first] == 0) ++first;
+    std::string text = std::to_string(parts[first]) + " " + units[first];
+    if (first < 3) text += " " + std::to_string(parts[first + 1]) + " " + units[first + 1];
+    return text;
+}
+
+// The picture's length as the engine measured it, which the list shows, and its text for the
+// information window.
+void takeLength(DNTVideo& picture, std::int32_t milliseconds) {
+    picture.setDuration(milliseconds / 1000.0f);
+    picture.setDurationString(libraryLengthText(milliseconds));
+}
+
+// The library reckons a picture's rate, if at all, from the length it gave: where the engine's
+// length replaces that, the rate is the file's size over it, less the sound's known rates.
+void rateFromSize(DNTVideo& picture, const std::string& path, const DNFileNode::AudioTracks& sounds) {
+    const auto bytes = platform::FileManager::fileSize(path);
+    if (!bytes || picture.duration() <= 0) return;
+    double bitsPerSecond = static_cast<double>(*bytes) * 8 / picture.duration();
+    for (const auto& sound : sounds)
+        if (sound) bitsPerSecond -= sound->bitRate();
+    picture.setBitRate(bitsPerSecond >= 1 ? static_cast<std::int32_t>(std::lround(bitsPerSecond)) : 0);
+}
+
 // The library times a transport stream's picture up to a frame short of its last frame's end
 // (4.98 s for 125 frames at 25 fps, which a row shows as 00:00:04); the engine times it to that
 // end. Lengths a second or more apart mean that one of the two lost the stream's clock, and the
 // library's stays unless it has none.
 void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMilliseconds) {
     const double library = picture.duration(), engine = engineMilliseconds / 1000.0;
-    if (engine > library && (library <= 0 || engine < library + 1.0))
-        picture.setDuration(static_cast<float>(engine));
+    if (engine > library && (library <= 0 || engine < library + 1.0)) takeLength(picture, engineMilliseconds);
 }
 
 // Where the container records no length (a WebM written as it goes, a camera's raw H.264
@@ -158,8 +188,10 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                     picture.setStart(counts->videoStartMicroseconds / 1e6);
                     // The library gives no rate for some pictures (H.264 in a transport stream).
                     if (picture.fps() <= 0) picture.setFps(static_cast<float>(counts->videoFramesPerSecond));
-                    if (takesEngineLength(picture.duration(), counts->videoMilliseconds, *counts))
-                        picture.setDuration(counts->videoMilliseconds / 1000.0f);
+                    if (takesEngineLength(picture.duration(), counts->videoMilliseconds, *counts)) {
+                        takeLength(picture, counts->videoMilliseconds);
+                        rateFromSize(picture, path, audioTracks());
+                    }
                 }
             }
             // Likewise the first sound, whose length is kept in whole seconds as the library's.

@@ -12,6 +12,7 @@
 #include "Utilities/DNSetting.h"
 #include "model/DNDVDNode.h"
 #include "model/DNDVDTitle.h"
+#include "model/DNFileNode.h"
 #include "model/NXBasicMediaNode.h"
 #include "model/NXQVPlayerPlaybackProtocol.h"
 #include "platform/foundation/FileManager.h"
@@ -81,6 +82,10 @@ void NXQVPlayerProcessControl::startPlaybackWithNode(const std::shared_ptr<NXBas
     if (currentPBNode_) currentPBNode_->setIsPlaying(false);
     currentPBNode_ = node;
     currentPBNode_->setIsPlaying(true);
+    // The length the list shows: the player finds none in a file whose container records none (a
+    // browser's live WebM), and a guess in a raw camera stream.
+    if (auto file = std::dynamic_pointer_cast<DNFileNode>(node); file && typeid(*node) == typeid(DNFileNode))
+        videoDuration_ = file->lengthSeconds();
     startPlaybackWithParams(playable->NXQVPlayerPlaybackParameters());
 }
 

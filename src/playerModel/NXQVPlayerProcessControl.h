@@ -42,6 +42,7 @@ public:
     double currentPlaybackTime() const override { return currentPlaybackTime_; }
     std::string lastErrorMessage() const override { return lastError_; }
 
+    // A file plays with the length its row shows as videoDuration().
     void startPlaybackWithNode(const std::shared_ptr<NXBasicMediaNode>& node) override;
     void appendPlaybackItem(const std::shared_ptr<NXBasicMediaNode>& node) override;
     // Starts the player with these leading arguments; while one runs, only ends that one.

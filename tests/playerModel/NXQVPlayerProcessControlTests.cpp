@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "model/DNFileNode.h"
+#include "model/DNNodeSetting.h"
+#include "model/DNTVideo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/Event.h"
@@ -194,6 +196,22 @@ TEST(NXQVPlayerProcessControl, LengthTheOwnerKnowsIsKept) {
     driver->startPlaybackWithParams({media("numbered.mp4"), "-identify", "-slave", "-nosound"});
     ASSERT_TRUE(runUntil([&] { return notifications.count("duration") > 0; }));
     EXPECT_DOUBLE_EQ(driver->videoDuration(), 42);
+    driver->terminatePlayers();
+}
+
+// A file whose container records no length: the player finds none, and plays it with the length
+// its row shows, measured from its packets.
+TEST(NXQVPlayerProcessControl, AFilePlaysWithTheLengthItsRowShows) {
+    auto driver = std::make_shared<NXQVPlayerProcessControl>();
+    Notifications notifications(driver.get());
+    auto node = fileNode(media("red-live.webm"));
+    auto picture = std::make_shared<DNTVideo>();
+    picture->setDuration(1);
+    node->setVideoTracks({picture});
+    node->setSetting(std::make_shared<DNNodeSetting>());
+    driver->startPlaybackWithNode(node);
+    ASSERT_TRUE(runUntil([&] { return notifications.count("duration") > 0; }));
+    EXPECT_DOUBLE_EQ(driver->videoDuration(), 1);
     driver->terminatePlayers();
 }
 

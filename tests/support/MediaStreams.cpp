@@ -59,6 +59,7 @@ MediaFields fieldsOf(AVFormatContext* container, AVStream* stream) {
     } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
         fields["sample_rate"] = std::to_string(codec->sample_rate);
         fields["channels"] = std::to_string(codec->ch_layout.nb_channels);
+        fields["bits_per_raw_sample"] = std::to_string(codec->bits_per_raw_sample);
     }
     fields["r_frame_rate"] = ratioText(stream->r_frame_rate, '/');
     fields["avg_frame_rate"] = ratioText(stream->avg_frame_rate, '/');

@@ -321,6 +321,8 @@ TEST_F(FileLoaderPanelTest, CancelStopsTheLoaderAndTheSheetEndsOnce) {
     ASSERT_TRUE(waitForFinished(1));
     RunLoop::main().runFor(0.2);
     EXPECT_TRUE(loader->isBreak());
+    // The loader reads on while the list takes a node in: the file it read then is not added.
+    EXPECT_EQ(list->nodes.size(), 1u) << "files read after Cancel were added";
     EXPECT_FALSE(progress->cancelButton->isEnabled());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(progressSheetEvents(), (Strings{"up", "down"}));

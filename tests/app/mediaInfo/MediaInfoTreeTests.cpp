@@ -5,8 +5,10 @@
 
 #include <fmt/core.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -394,6 +396,57 @@ TEST(MediaInfoTree, LanguagesAreNamedInTheInterfaceLanguageWhateverTheTrack) {
         EXPECT_TRUE(said(c.french)) << "the disc's subtitle";
     }
     platform::LocalizedStrings::setPreferredLanguages({});
+}
+
+// Bytes of a file's first picture, from the sizes of its packets.
+double pictureBytes(const std::string& path) {
+    std::string packets;
+    EXPECT_EQ(platform::Task::run("/usr/bin/ffprobe",
+                                  {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
+                                   "csv=p=0", path},
+                                  &packets),
+              0);
+    double bytes = 0;
+    std::istringstream in(packets);
+    for (std::string line; std::getline(in, line);) bytes += std::atof(line.c_str());
+    return bytes;
+}
+
+// Recordings whose container records no length: the information window gives the length their
+// row shows, measured from the packets, and a picture rate from the file's size over it, at least
+// the picture's own and at most the whole file's.
+TEST(MediaInfoTree, RealFileMeasuredFromItsPacketsGivesTheLengthItsRowShows) {
+    const std::string command =
+        std::string("'") + MODEL_FIXTURE_SCRIPT + "' '" + MEDIA_INFO_FIXTURE_DIR + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"vp9-opus-live.webm", "h264-aac-live.mkv", "h264-raw.h264"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(MEDIA_INFO_FIXTURE_DIR) + "/" + name;
+        auto file = DNFileNode::fileNodeWithFile(path, false);
+        if (!file || file->videoTracks().empty()) {
+            ADD_FAILURE() << "not loaded";
+            continue;
+        }
+        const Lines lines = infotest::lines(NXMediaInfoTreeOfFile(*file));
+        int shownSeconds = 0, shownMilliseconds = 0;
+        const std::string shown = value(lines, "General", "Duration");
+        if (std::sscanf(shown.c_str(), "%d s %d ms", &shownSeconds, &shownMilliseconds) == 2) {
+            EXPECT_NEAR(shownSeconds + shownMilliseconds / 1000.0, 2, 0.05) << shown;
+            // The row shows the picture's length.
+            EXPECT_NEAR(shownSeconds + shownMilliseconds / 1000.0, file->videoTracks().front()->duration(), 0.001)
+                << shown;
+        } else {
+            ADD_FAILURE() << "Duration " << shown;
+        }
+        // Over the 2 s the fixture lasts.
+        const double pictureKbps = pictureBytes(path) * 8 / 2 / 1000;
+        const double fileKbps = static_cast<double>(std::filesystem::file_size(path)) * 8 / 2 / 1000;
+        int kbps = 0;
+        const std::string rate = value(lines, "Video 1", "Stream BitRate");
+        EXPECT_EQ(std::sscanf(rate.c_str(), "%d Kbps", &kbps), 1) << rate;
+        EXPECT_GE(kbps, std::floor(pictureKbps)) << rate;
+        EXPECT_LE(kbps, std::ceil(fileKbps)) << rate;
+    }
 }
 
 // A phone clip shot upright, read from the file: given as the list's row gives it, as it shows.

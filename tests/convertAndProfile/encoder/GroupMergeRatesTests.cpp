@@ -10,7 +10,10 @@
 // from its picture's start to its end.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -262,6 +265,8 @@ struct SoundOnlyMembers {
     std::vector<SoundOnlyMember> members;
     // One tone throughout, which falls silent nowhere between its start and its end.
     bool steady = false;
+    // The bits per sample of the deepest member, which a lossless join keeps (0: not followed).
+    int depth = 0;
 };
 
 const SoundOnlyMembers kSoundOnlyMembers[] = {
@@ -275,7 +280,13 @@ const SoundOnlyMembers kSoundOnlyMembers[] = {
     // One steady tone in three pieces: a pause at a join is heard.
     {"SteadyTone",
      {{"steady-tone-1s.mkv", 1.0, 0}, {"steady-tone-1.5s.mkv", 1.5, 0}, {"steady-tone-1s.mkv", 1.0, 0}},
-     true},
+     true,
+     16},
+    // The same with its longer piece in 24 bits after a 16-bit one.
+    {"SteadyToneDeeperAfter16Bits",
+     {{"steady-tone-1s.mkv", 1.0, 0}, {"steady-tone-1.5s-24bit.mkv", 1.5, 0}, {"steady-tone-1s.mkv", 1.0, 0}},
+     true,
+     24},
     // The same pieces as a phone or a camera codes them (AAC in MP4), whose decoded sound runs a
     // block past the length the file records.
     {"SteadyToneCodedAsAAC",
@@ -297,6 +308,19 @@ std::vector<SoundOnlyCase> everySoundOnlyCase() {
 
 void PrintTo(const SoundOnlyCase& test, std::ostream* out) {
     *out << test.profile << " " << test.members->name;
+}
+
+// How many of a sound's bits, from the highest, its decoded samples use.
+int bitsUsed(const std::string& path) {
+    const std::string raw = dazuruziv::testing::captureOutput(
+        {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s32le", "-"});
+    std::uint32_t used = 0;
+    for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) {
+        std::uint32_t sample = 0;
+        std::memcpy(&sample, raw.data() + i, 4);
+        used |= sample;
+    }
+    return used ? 32 - std::countr_zero(used) : 0;
 }
 
 class SoundOnlyJoin : public ::testing::TestWithParam<SoundOnlyCase> {};
@@ -330,6 +354,15 @@ TEST_P(SoundOnlyJoin, LastsTheMembersSoundsAddedUp) {
     EXPECT_EQ(soundTimestampPauses(output), "");
     if (GetParam().members->steady) {
         EXPECT_EQ(silencesInsideTheSound(output), "");
+    }
+    // A lossless join is as deep as its deepest member, which it keeps whole, and no deeper.
+    if (const int depth = GetParam().members->depth) {
+        const auto probed = probe(output);
+        const auto& sound = *streamOf(probed, "audio");
+        if (sound["codec_name"] == "flac" || sound["codec_name"] == "alac") {
+            EXPECT_EQ(sound["bits_per_raw_sample"], std::to_string(depth));
+            EXPECT_EQ(bitsUsed(output), depth);
+        }
     }
     // Where each followed tone should sound: from where its member starts in the join to its end,
     // give or take the lead-ins and last blocks of the members before it.

@@ -26,7 +26,8 @@ const DNAudioArgvMember& aiff() {
 }
 const DNAudioArgvMember& alac() {
     static const DNAudioArgvMember m = DNUniformAudioArgvMember(
-        "Video_To_ALAC_With_DAZuruziv", {.encoder = "alac", .sampleRate = true, .channels = true});
+        "Video_To_ALAC_With_DAZuruziv",
+        {.encoder = "alac", .sampleRate = true, .channels = true, .keepsDepth = true});
     return m;
 }
 const DNAudioArgvMember& au() {

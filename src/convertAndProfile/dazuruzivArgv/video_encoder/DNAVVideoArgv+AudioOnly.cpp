@@ -6,7 +6,8 @@ namespace {
 
 const DNAudioArgvMember& flac() {
     static const DNAudioArgvMember m = DNUniformAudioArgvMember(
-        "Video_To_FLAC_With_DAZuruziv", {.encoder = "flac", .sampleRate = true, .channels = true}, "flac");
+        "Video_To_FLAC_With_DAZuruziv",
+        {.encoder = "flac", .sampleRate = true, .channels = true, .keepsDepth = true}, "flac");
     return m;
 }
 const DNAudioArgvMember& m4r() {

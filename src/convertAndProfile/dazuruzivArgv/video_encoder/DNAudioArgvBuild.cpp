@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string_view>
 
 #include "Utilities/DNLogger.h"
 #include "convertAndProfile/dazuruzivArgv/video_encoder/DNAVVideoArgv.h"
@@ -33,6 +36,19 @@ void appendJoinedSoundOptions(DNArgvWriter& writer, const DNFileNode& source,
     if (options.sampleRate) DNAppendAudioSampleRate(writer, *source.profile());
     if (options.channels)
         DNAppendAudioChannels(writer, *source.profile(), source.audioChannelOfSelectTrack());
+}
+
+// The bits per sample a member of a join was written with, from its FLAC stream header; 0 when
+// it cannot be read.
+int joinedSoundBits(const std::string& path) {
+    // "fLaC", a block header, then the stream information, whose bits 103 to 107 hold the bits per
+    // sample less one.
+    unsigned char head[22] = {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(head), sizeof head) ||
+        std::string_view(reinterpret_cast<char*>(head), 4) != "fLaC")
+        return 0;
+    return (((head[20] & 1) << 4) | (head[21] >> 4)) + 1;
 }
 
 DNArgvRecordPtr joinFailed(const DNAudioArgvMember& member, const std::string& reason) {
@@ -106,8 +122,8 @@ DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
     DNArgvWriter writer(*record);
     writer.append({"encoder", "-d", "-y"});
     float runLength = 0;
-    std::string labels;
     int inputs = 0;
+    int deepest = 0;
     for (const auto& child : group->children()) {
         const auto memberFile = DNGroupMemberFile(child);
         if (!memberFile)
@@ -121,9 +137,19 @@ DNArgvRecordPtr DNBuildAudioConcatArgv(const DNAudioArgvMember& member,
         const float seconds = audio ? audio->duration() : picture ? static_cast<float>(picture->end()) : 0;
         runLength = static_cast<float>(static_cast<std::int32_t>(runLength + seconds));
         writer.append({"-i", file.outputName()});
-        labels += fmt::format("[{}:0] ", inputs++);
+        ++inputs;
+        deepest = std::max(deepest, joinedSoundBits(file.outputName()));
     }
-    const std::string join = fmt::format("{}concat=n={}:v=0:a=1", labels, inputs);
+    // The join takes one sample format for all its members, the first one's: a 16-bit member
+    // first would cut a deeper one after it to 16 bits. Each member is brought to the deepest
+    // before it.
+    const bool deepens = member.groupOptions.keepsDepth && deepest > 16;
+    std::string join, labels;
+    for (int input = 0; input < inputs; ++input) {
+        if (deepens) join += fmt::format("[{0}:0]aformat=sample_fmts=s32[deep{0}];", input);
+        labels += deepens ? fmt::format("[deep{}] ", input) : fmt::format("[{}:0] ", input);
+    }
+    join += fmt::format("{}concat=n={}:v=0:a=1", labels, inputs);
     if (member.joinBeforeOptions) writer.append({"-filter_complex", join});
     appendOptions(writer, *group, member.groupOptions, member.builderName);
     if (!member.joinBeforeOptions) writer.append({"-filter_complex", join});

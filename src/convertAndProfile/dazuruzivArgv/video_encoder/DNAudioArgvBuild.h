@@ -21,6 +21,7 @@ struct DNAudioArgvOptions {
     bool bitrate = false;                         // "-b:a" with the profile's bitrate in kbit/s
     bool sampleRate = false;                      // "-ar"
     bool channels = false;                        // "-ac"
+    bool keepsDepth = false;                      // lossless: a join keeps its deepest member's depth
     std::vector<std::string_view> trailing = {};  // fixed arguments after the channels
 };
 
