@@ -20,16 +20,6 @@ namespace {
 // further one twice as far.
 constexpr std::int64_t kFirstLookBack = 2 * AV_TIME_BASE;
 
-int firstVideoStream(const AVFormatContext* context) {
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
 struct Keyframe {
     std::int64_t shown;  // its presentation time, in the stream's time base
     std::int64_t read;   // its decoding time: pictures shown before it may be decoded after it

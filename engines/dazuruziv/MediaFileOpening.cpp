@@ -52,6 +52,16 @@ bool isRegularFile(const char* path) {
     return ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+int firstVideoStream(const AVFormatContext* context) {
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 int openMediaFile(const char* path, ReadingLimits& limits, AVFormatContext** opened) {
     AVFormatContext* context = avformat_alloc_context();
     if (context == nullptr) return AVERROR(ENOMEM);

@@ -22,6 +22,10 @@ int pastDeadline(void* limits);
 
 bool isRegularFile(const char* path);
 
+// The index of the file's first video stream that is not an attached picture (cover art); -1 when
+// it has none.
+int firstVideoStream(const AVFormatContext* context);
+
 // Opens the file at path and reads its stream facts; the limits (which must outlive the context)
 // then bound the whole reading, to a deadline of a few seconds from now
 // ($VANTREL_MEDIA_INFO_TIME_LIMIT_MS). 0 and *context set on success, else the demuxer's error code.

@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "MediaFileOpening.h"
+#include "PictureStart.h"
 
 namespace dazuruziv {
 
@@ -305,9 +306,11 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
             record->durationMicroseconds = recordedMicroseconds(context);
         } else {
             record->lengthsMeasured = record->durationMicroseconds > 0 ? 1 : 0;
+            startPictureAtFirstWholeFrame(path, context, limits, PictureCountedFrom::EarliestPacket, record);
         }
     } else {
         countStreams(context, containerFacts(context), record);
+        startPictureAtFirstWholeFrame(path, context, limits, PictureCountedFrom::FirstPacket, record);
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
             record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
     }

@@ -40,6 +40,10 @@ struct Onsets {
     // stream's first presented packet).
     double firstSample = -1;
     double containerStart = 0;
+    // Where the first frame a decoder of the whole file gives of the picture and of the sound shows
+    // on the container's clock: a recording cut from a longer one starts with pictures, and may
+    // start with a piece of a sound frame, that cannot be decoded.
+    double firstShown = 0, firstHeard = 0;
     StreamTiming picture, sound;
 };
 
@@ -60,9 +64,11 @@ Onsets onsetsOf(const std::string& path) {
             bright = now;
         }
     }
+    // Every frame marked, so that the first one prints where a cut sound's first frames are no silence.
     std::istringstream sound(captureOutput(
         {"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-af",
-         "silencedetect=n=-30dB:d=0.01,ametadata=print:file=-", "-f", "null", "-"}));
+         "ametadata=add:key=heard:value=1,silencedetect=n=-30dB:d=0.01,ametadata=print:file=-", "-f", "null",
+         "-"}));
     for (std::string line; std::getline(sound, line);) {
         if (const std::size_t at = line.find("pts_time:"); at != std::string::npos && onsets.firstSample < 0)
             onsets.firstSample = std::atof(line.c_str() + at + 9);
@@ -75,7 +81,40 @@ Onsets onsetsOf(const std::string& path) {
     const PictureAndSoundTiming packets = pictureAndSoundTimingOf(path);
     onsets.picture = packets.picture;
     onsets.sound = packets.sound;
+    const auto firstDecoded = [&path](const char* stream, double otherwise) {
+        const std::string time = captureOutput({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                                                "frame=best_effort_timestamp_time", "-of", "csv=p=0", path});
+        return time.empty() ? otherwise : std::atof(time.c_str());
+    };
+    onsets.firstShown = firstDecoded("v:0", onsets.picture.start);
+    onsets.firstHeard = firstDecoded("a:0", onsets.sound.start);
     return onsets;
+}
+
+// Where a file's clock starts on its container's: its earliest stream's first packet, a sound
+// coder's lead-in stamped before zero left out, as the decoder drops it.
+double fileStartOf(const Onsets& onsets) {
+    return std::min(onsets.picture.start, std::max(0.0, onsets.sound.start));
+}
+
+// The flashes on the file's clock: from the picture's first frame, where it shows in the file.
+std::vector<double> flashesOnTheFileClock(const Onsets& onsets) {
+    std::vector<double> times;
+    for (double time : onsets.flashes)
+        times.push_back(time - onsets.firstFrame + onsets.firstShown - fileStartOf(onsets));
+    return times;
+}
+
+// The beeps on the file's clock: a transport or program stream's sound decoded alone starts at 0,
+// however long after the picture it starts; placed from its first sample, where that lies in the
+// file (a coder's lead-in stamped before zero left out, a piece of a frame that does not decode
+// passed over).
+std::vector<double> beepsOnTheFileClock(const Onsets& onsets) {
+    std::vector<double> times;
+    for (double time : onsets.beeps)
+        times.push_back(time - onsets.firstSample + std::max({0.0, onsets.sound.start, onsets.firstHeard}) -
+                        std::max(0.0, onsets.containerStart));
+    return times;
 }
 
 std::string listed(const std::vector<double>& times) {
@@ -126,15 +165,14 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
         ASSERT_FALSE(made.beeps.empty()) << output;
-        for (std::size_t i = 0; i < original.flashes.size(); ++i)
-            offsets.push_back(original.flashes[i] - original.beeps[i]);
+        const std::vector<double> flashes = flashesOnTheFileClock(original), beeps = beepsOnTheFileClock(original);
+        for (std::size_t i = 0; i < flashes.size(); ++i) offsets.push_back(flashes[i] - beeps[i]);
         // A file's output holds its picture up to where its own coded sound is heard against the
         // picture's start; a join's members hold theirs to their own starts, their sound coded
         // once for the whole join.
-        const double soundLate = sources.size() == 1
-                                     ? made.beeps.front() - made.firstFrame -
-                                           (original.beeps.front() - outputStartOf(original, trimStart))
-                                     : 0;
+        const double soundLate = sources.size() == 1 ? made.beeps.front() - made.firstFrame -
+                                                           (beeps.front() - std::max(0.0, trimStart))
+                                                     : 0;
         const double picture = pictureSecondsMadeOf(original, trimStart, soundLate);
         // A member of a join lasts as long as its file, to the end of a sound that runs on past
         // its picture, its last frame held: to the frame nearest that end, half a frame more room.
@@ -220,6 +258,12 @@ const char* const kPictureLongLate = "flash-beep-picture-late-1.2s.mp4";
 // of whole frames and a half at 25 and at 15 frames a second.
 const char* const kPictureStartsTenthLate = "flash-beep-picture-starts-late-0.1s.mp4";
 const char* const kPictureStartsHalfSecondLate = "flash-beep-picture-starts-late-0.5s.mp4";
+// Recordings that start between two keyframes, whose first pictures cannot be decoded: MPEG-2 and
+// MP2 from a TV card, H.264 and AC-3 in groups of 2 s that open on the pictures before them, and a
+// DVD's program stream.
+const char* const kTVCut = "flash-beep-tv-cut.ts";
+const char* const kOpenGOPCut = "flash-beep-open-gop-cut.ts";
+const char* const kDVDCut = "flash-beep-dvd-cut.mpg";
 
 // 3GP and 3G2 make 15 frames a second unless told otherwise; DVD-Video and DV PAL 25 whatever the
 // source's rate; the other families a rate chosen in the settings. At "keep origin" a source whose
@@ -279,6 +323,18 @@ const FileCase kFileCases[] = {
     {"FLVFromPictureLongLate", "FLV_profile", kPictureLongLate, nullptr, false},
     {"DVPALFromPictureLongLate", "DV_PAL_profile", kPictureLongLate, nullptr, false},
     {"ThreeGPFromPictureLongLateSafeMode", "3GP_profile", kPictureLongLate, nullptr, true},
+    // The first whole picture held from the output's start, where the sound starts.
+    {"MP4FromTVStreamCutInsideAGroup", "MP4_H264_profile", kTVCut, nullptr, false},
+    {"AVIFromTVStreamCutInsideAGroup", "AVI_profile", kTVCut, nullptr, false},
+    {"MKVFromTVStreamCutInsideAGroup", "MKV_profile", kTVCut, nullptr, false},
+    {"DVDPALFromTVStreamCutInsideAGroup", "DVD_PAL_profile", kTVCut, nullptr, false},
+    {"MP4FromTVStreamCutInsideAGroupSafeMode", "MP4_H264_profile", kTVCut, nullptr, true},
+    {"MP4FromOpenGOPBroadcastCutInsideAGroup", "MP4_H264_profile", kOpenGOPCut, nullptr, false},
+    {"DVDPALFromOpenGOPBroadcastCutInsideAGroup", "DVD_PAL_profile", kOpenGOPCut, nullptr, false},
+    {"MPEG2FromOpenGOPBroadcastCutInsideAGroup", "MPEG2_profile", kOpenGOPCut, nullptr, false},
+    {"MP4FromDVDProgramStreamCutInsideAGroup", "MP4_H264_profile", kDVDCut, nullptr, false},
+    {"WebMFromDVDProgramStreamCutInsideAGroup", "WebM_profile", kDVDCut, nullptr, false},
+    {"FLVFromDVDProgramStreamCutInsideAGroup", "FLV_profile", kDVDCut, nullptr, false},
 };
 
 }  // namespace
@@ -385,6 +441,13 @@ const JoinCase kJoinCases[] = {
      {"flash-beep-25fps.mp4", "flash-beep-sound-late.mp4"},
      0},
     {"MP4WithPictureLongLate", "MP4_H264_profile", nullptr, {"flash-beep-25fps.mp4", kPictureLongLate}, 0},
+    {"MP4WithTVStreamCutInsideAGroup", "MP4_H264_profile", nullptr, {kTVCut, "flash-beep-25fps.mp4"}, 0},
+    {"MP4WithTVStreamCutInsideAGroupSafeMode",
+     "MP4_H264_profile",
+     nullptr,
+     {kTVCut, "flash-beep-25fps.mp4"},
+     0,
+     true},
 };
 
 }  // namespace
@@ -496,31 +559,6 @@ void expectOnsetsAt(const char* what, const std::vector<double>& made, const std
             << what << " " << i + 1 << " at " << made[i] << " s, expected at " << expected[i] << " s";
 }
 
-// Where a file's clock starts on its container's: its earliest stream's first packet, a sound
-// coder's lead-in stamped before zero left out, as the decoder drops it.
-double fileStartOf(const Onsets& onsets) {
-    return std::min(onsets.picture.start, std::max(0.0, onsets.sound.start));
-}
-
-// The flashes on the file's clock: from the picture's first frame, where it starts in the file.
-std::vector<double> flashesOnTheFileClock(const Onsets& onsets) {
-    std::vector<double> times;
-    for (double time : onsets.flashes)
-        times.push_back(time - onsets.firstFrame + onsets.picture.start - fileStartOf(onsets));
-    return times;
-}
-
-// The beeps on the file's clock: a transport or program stream's sound decoded alone starts at 0,
-// however long after the picture it starts; placed from its first sample, where that lies in the
-// file (a coder's lead-in stamped before zero left out).
-std::vector<double> beepsOnTheFileClock(const Onsets& onsets) {
-    std::vector<double> times;
-    for (double time : onsets.beeps)
-        times.push_back(time - onsets.firstSample + std::max(0.0, onsets.sound.start) -
-                        std::max(0.0, onsets.containerStart));
-    return times;
-}
-
 class TrimSpan : public ::testing::TestWithParam<TrimCase> {};
 
 // Transport and program streams (a TV card's, a DVD's, a camcorder's interlaced one), whose
@@ -562,6 +600,12 @@ const TrimCase kTrimCases[] = {
     // Recordings whose container records no length.
     {"MP4FromLiveWebM", "MP4_H264_profile", "flash-beep-live.webm", 0.3, 2.7},
     {"MKVFromMatroskaWrittenAsItGoes", "MKV_profile", "flash-beep-live.mkv", 0.3, 2.7},
+    // Recordings that start between two keyframes, trimmed from their start: the first whole
+    // picture held from the span's start.
+    {"MKVFromOpenGOPBroadcastCutInsideAGroupTrimmedFromItsStart", "MKV_profile", kOpenGOPCut, 0, 3.2},
+    {"MP4FromKeyframes10sApartCutInsideAGroupTrimmedFromItsStart", "MP4_H264_profile",
+     "flash-beep-keyframes-10s-cut.ts", 0, 6.6},
+    {"MKVFromDVDProgramStreamCutInsideAGroupTrimmedFromItsStart", "MKV_profile", kDVDCut, 0, 2.2},
 };
 
 }  // namespace

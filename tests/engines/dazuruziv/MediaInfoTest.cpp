@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "EngineTestSupport.h"
@@ -131,6 +133,56 @@ TEST(DazuruzivMediaInfoTest, MeasuresEachStreamFromItsFirstPacketToItsLastOnesEn
         EXPECT_NEAR(record.videoDurationMilliseconds / 1e3, row.pictureSeconds, 0.02);
         EXPECT_NEAR(record.audioStartMicroseconds / 1e6, row.soundStart, 0.002);
         EXPECT_NEAR(record.audioDurationMilliseconds / 1e3, row.soundSeconds, 0.02);
+    }
+}
+
+// Where the first frame that a decoder of the whole file gives shows, in seconds from the file's
+// start (its earliest stream's first packet), and where its picture's last packet ends.
+struct DecodedPicture {
+    double start = 0, end = 0;
+};
+
+DecodedPicture decodedPictureOf(const std::string& path) {
+    const auto seconds = [](const std::string& text) { return std::atof(text.c_str()); };
+    const double origin = seconds(
+        captureOutput({"ffprobe", "-v", "error", "-show_entries", "format=start_time", "-of", "csv=p=0", path}));
+    const std::string frames = captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                              "frame=best_effort_timestamp_time", "-of", "csv=p=0", path});
+    DecodedPicture picture;
+    picture.start = seconds(frames.substr(0, frames.find('\n'))) - origin;
+    // Lines "PTS,DTS,DURATION"; a program stream's pictures shown after others carry no time to show at.
+    std::istringstream packets(
+        captureOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                       "packet=pts_time,dts_time,duration_time", "-of", "csv=p=0", path}));
+    for (std::string line; std::getline(packets, line);) {
+        std::istringstream fields(line);
+        std::string shown, read, length;
+        if (!std::getline(fields, shown, ',') || !std::getline(fields, read, ',') || !std::getline(fields, length))
+            continue;
+        const double at = seconds(shown == "N/A" ? read : shown);
+        picture.end = std::max(picture.end, at + seconds(length) - origin);
+    }
+    return picture;
+}
+
+// Recordings that start between two keyframes (MPEG-2 in a transport and a program stream, H.264
+// in groups that open on the pictures before them, and 10 s apart): their first pictures cannot be
+// decoded, and the picture starts at the first whole one, both as the container tells it and as
+// the packets measure it, still ending at its last frame.
+TEST(DazuruzivMediaInfoTest, ARecordingCutInsideAGroupOfPicturesStartsAtItsFirstWholePicture) {
+    for (const char* file : {"flash-beep-tv-cut.ts", "flash-beep-dvd-cut.mpg", "flash-beep-open-gop-cut.ts",
+                             "flash-beep-keyframes-10s-cut.ts"}) {
+        SCOPED_TRACE(file);
+        const std::string path = media(file);
+        const DecodedPicture decoded = decodedPictureOf(path);
+        ASSERT_GT(decoded.start, 0.3);
+        DNAVMediaInfo told, measured;
+        ASSERT_EQ(engine().mediaInfo(path.c_str(), &told), 0);
+        ASSERT_EQ(engine().measuredMediaInfo(path.c_str(), &measured), 0);
+        EXPECT_NEAR(told.videoStartMicroseconds / 1e6, decoded.start, 0.001);
+        EXPECT_NEAR(measured.videoStartMicroseconds / 1e6, decoded.start, 0.001);
+        EXPECT_NEAR((measured.videoStartMicroseconds / 1e3 + measured.videoDurationMilliseconds) / 1e3,
+                    decoded.end, 0.002);
     }
 }
 
