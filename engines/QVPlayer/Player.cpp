@@ -541,8 +541,11 @@ int Player::run(const std::atomic<bool>& stopRequested) {
         int wait = 10;
         if (!pictures_.empty()) {
             const double position = sound_.position();
-            // A picture far behind the clock is skipped when the next one is late as well.
-            while (pictures_.size() > 1 && secondsOf(pictures_[1]->pts, videoStream_) < position - 2 * frameSeconds_) {
+            // A picture far behind the clock is skipped when the next one is late as well; but for
+            // the one a seek asked for, which the clock ran past while the pictures before it were
+            // decoded.
+            while (dropBefore_ < 0 && pictures_.size() > 1 &&
+                   secondsOf(pictures_[1]->pts, videoStream_) < position - 2 * frameSeconds_) {
                 av_frame_free(&pictures_.front());
                 pictures_.pop_front();
             }
