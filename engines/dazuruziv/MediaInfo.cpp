@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -92,9 +93,9 @@ struct PacketSpan {
     // of such a wrapped size.
     std::int64_t possibleLength(const AVPacket& packet) const {
         const std::int64_t duration = std::max<std::int64_t>(packet.duration, 0);
-        const bool impossible = recordedLength > 0 ? duration > recordedLength
-                                                   : duration >= (std::int64_t{1} << 31) &&
-                                                         duration < (std::int64_t{1} << 32);
+        const bool impossible =
+            recordedLength > 0 ? duration > recordedLength
+                               : duration >= (std::int64_t{1} << 31) && duration < (std::int64_t{1} << 32);
         return impossible ? 0 : duration;
     }
     void add(const AVPacket& packet) {
@@ -274,6 +275,59 @@ void countStreams(const AVFormatContext* context, const std::vector<StreamFacts>
     }
 }
 
+// The serial numbers of an Ogg file's streams in the order of their first pages, which is the
+// order of the demuxer's streams (it makes one for each first page); the demuxer does not keep
+// them on its streams. Every stream's first page comes before any other page of the file.
+std::vector<std::int64_t> oggStreamSerials(const char* path) {
+    std::vector<std::int64_t> serials;
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return serials;
+    unsigned char header[27];
+    unsigned char lacing[255];
+    while (serials.size() < 256 && std::fread(header, 1, sizeof header, file) == sizeof header &&
+           std::memcmp(header, "OggS", 4) == 0 && (header[5] & 0x02) != 0) {
+        serials.push_back(static_cast<std::int64_t>(header[14]) | static_cast<std::int64_t>(header[15]) << 8 |
+                          static_cast<std::int64_t>(header[16]) << 16 |
+                          static_cast<std::int64_t>(header[17]) << 24);
+        const std::size_t segments = header[26];
+        if (std::fread(lacing, 1, segments, file) != segments) break;
+        long body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += lacing[i];
+        if (std::fseek(file, body, SEEK_CUR) != 0) break;
+    }
+    std::fclose(file);
+    return serials;
+}
+
+// Each counted picture's and sound's identifier, in the converter's order (see the record).
+void listStreamIdentifiers(const AVFormatContext* context, const char* path, DNAVMediaInfo* record) {
+    std::fill(std::begin(record->videoStreamIdentifiers), std::end(record->videoStreamIdentifiers), -1);
+    std::fill(std::begin(record->audioStreamIdentifiers), std::end(record->audioStreamIdentifiers), -1);
+    const bool ogg = context->iformat != nullptr && std::string_view(context->iformat->name) == "ogg";
+    const std::vector<std::int64_t> serials = ogg ? oggStreamSerials(path) : std::vector<std::int64_t>{};
+    std::size_t video = 0, audio = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        std::int64_t identifier = stream->id;
+        if (ogg) identifier = i < serials.size() && serials.size() == context->nb_streams ? serials[i] : -1;
+        switch (stream->codecpar->codec_type) {
+            case AVMEDIA_TYPE_VIDEO:
+                if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) break;
+                if (video < std::size(record->videoStreamIdentifiers))
+                    record->videoStreamIdentifiers[video] = identifier;
+                ++video;
+                break;
+            case AVMEDIA_TYPE_AUDIO:
+                if (audio < std::size(record->audioStreamIdentifiers))
+                    record->audioStreamIdentifiers[audio] = identifier;
+                ++audio;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 void routeLibraryMessages(void (*sink)(std::string_view line)) {
@@ -314,6 +368,7 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
             record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
     }
+    listStreamIdentifiers(context, path, record);
     if (context->iformat != nullptr && context->iformat->name != nullptr)
         std::strncpy(record->formatName, context->iformat->name, sizeof record->formatName - 1);
     record->probeScore = context->probe_score;

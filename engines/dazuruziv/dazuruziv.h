@@ -35,7 +35,16 @@ typedef struct DNAVMediaInfo {
      * (measuredMediaInfo, or a file whose container records no length, below), rather than told
      * by the container. */
     int32_t lengthsMeasured;
-    uint8_t reserved[932];
+    uint8_t reserved[4];
+    /* The identifiers of the video streams (counted as videoStreams below) and of the audio
+     * streams, in the converter's order: the n-th is the stream it selects as "0:v:n" or "0:a:n".
+     * An identifier is the one the file gives the stream: a transport stream's PID, a program
+     * stream's start code (0x1c0) or private sub-stream number (0x80), an MPEG-4 or Matroska track
+     * number, an Ogg stream's serial number; -1 where the file gives none or the converter does not
+     * know it, and for the streams past the eighth video or the 24th audio stream. */
+    int64_t videoStreamIdentifiers[8];
+    int64_t audioStreamIdentifiers[24];
+    uint8_t reservedAfterIdentifiers[672];
     /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
      * unknown. */
     float videoFramesPerSecond;
@@ -133,6 +142,9 @@ static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rat
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
               offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
               offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
+              offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
+              offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
+              offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&
               offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
@@ -146,6 +158,9 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
                    offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
                    offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
+                   offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
+                   offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
+                   offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&
                    offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&

@@ -1,6 +1,7 @@
 #include "Utilities/DNLanguageNames.h"
 
 #include <cstring>
+#include <string>
 
 #include "Utilities/DNLanguageTables.h"
 #include "platform/foundation/ASCIICase.h"
@@ -31,7 +32,37 @@ std::size_t rowNamed(const DNLanguageRow* rows, std::size_t count, const char* n
     return i;
 }
 
+// The settings' names of the preferred sound language that are no English names: those the
+// settings store and those the preferences sheet shows.
+struct OwnName {
+    const char* own;
+    const char* english;
+};
+constexpr OwnName kOwnNames[] = {
+    {"Deutsch", "German"},       {"Francais", "French"},  {"Français", "French"},
+    {"française", "French"},     {"Espanol", "Spanish"},  {"Español", "Spanish"},
+    {"Italiano", "Italian"},     {"italiana", "Italian"}, {"Portugues", "Portuguese"},
+    {"Português", "Portuguese"}, {"中文", "Chinese"},     {"한국어", "Korean"},
+    {"Русский", "Russian"},      {"ภาษาไทย", "Thai"},     {"日本語", "Japanese"},
+};
+
+// The English name of a language in any of the forms above, lower-cased; the text lower-cased
+// when it is none of them.
+std::string englishName(const std::string& language) {
+    const std::string lower = platform::lowercaseASCII(language);
+    for (const OwnName& name : kOwnNames)
+        if (lower == platform::lowercaseASCII(name.own)) return platform::lowercaseASCII(name.english);
+    // A short English name ("Ewe") is a name, not a code.
+    if ((lower.size() == 2 || lower.size() == 3) && DNLanguageCodeForName(language).empty())
+        if (const char* named = DNLanguageNameForCode(lower.c_str())) return platform::lowercaseASCII(named);
+    return lower;
+}
+
 }  // namespace
+
+bool DNIsPreferredLanguage(const std::string& trackLanguage, const std::string& preferred) {
+    return !trackLanguage.empty() && englishName(trackLanguage) == englishName(preferred);
+}
 
 const char* DNLanguageNameForCode(const char* code) {
     if (!code) return nullptr;

@@ -11,3 +11,10 @@ const char* DNLanguageNameForCode(const char* code);
 // The other way round: the code of a name these tables give, the two-letter code in lower case
 // where there is one ("Polish" is "pl"), else the three-letter code; empty for a name they lack.
 std::string DNLanguageCodeForName(const std::string& name);
+
+// Whether a track's language as a file or disc gives it (mostly its English name, at times a code:
+// "German", "ger") is the preferred sound language of the settings in any form they hold it: the
+// English name, the language's own name as the settings list it ("Deutsch", "Francais", "Espanol",
+// "Italiano", "Portugues", and as it is shown, "Português"), or a code. Case is not minded; an
+// empty language is no one's.
+bool DNIsPreferredLanguage(const std::string& trackLanguage, const std::string& preferred);

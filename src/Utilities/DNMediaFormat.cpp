@@ -44,7 +44,10 @@ bool DNIsWebMFile(const DNMediaFormatFacts* node) {
     return isFileInFormat(node, {"WEBM"});
 }
 bool DNIsProgramStreamFile(const DNMediaFormatFacts* node) {
-    return isFileInFormat(node, {"MPEG-PS"});
+    return node && node->isExactlyFileNode() && DNIsProgramStreamFormat(node->containerFormat());
+}
+bool DNIsProgramStreamFormat(const std::string& containerFormat) {
+    return upper(containerFormat) == "MPEG-PS";
 }
 bool DNIsRealMediaFile(const DNMediaFormatFacts* node) {
     return isFileInFormat(node, {"REALMEDIA"});

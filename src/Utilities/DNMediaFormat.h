@@ -33,6 +33,8 @@ bool DNIsMatroskaFile(const DNMediaFormatFacts* node);
 bool DNIsWebMFile(const DNMediaFormatFacts* node);
 bool DNIsProgramStreamFile(const DNMediaFormatFacts* node);
 bool DNIsRealMediaFile(const DNMediaFormatFacts* node);
+// A container format, as the media-information library reports it, that is a program stream's.
+bool DNIsProgramStreamFormat(const std::string& containerFormat);
 // Exactly a file node that is a raw H.264 or HEVC stream ("AVC", "HEVC"), as cameras write them:
 // its frames carry no times, so that the engine cannot seek it.
 bool DNIsRawPictureStreamFile(const DNMediaFormatFacts* node);

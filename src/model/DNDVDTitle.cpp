@@ -18,9 +18,7 @@ int bestStreamInLanguage(const DNDVDTitle::AudioTracks& tracks, const std::strin
     std::int32_t bestChannels = -1;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const auto& track = tracks[i];
-        if (!track || track->audioID() <= 0 ||
-            !platform::equalsIgnoringASCIICase(track->audioLang(), language))
-            continue;
+        if (!track || track->audioID() <= 0 || !DNIsPreferredLanguage(track->audioLang(), language)) continue;
         if (track->channel() <= bestChannels) continue;
         if (best >= 0 &&
             track->audioCodecPriority() < tracks[static_cast<std::size_t>(best)]->audioCodecPriority())

@@ -3,10 +3,12 @@
 // Runs on the file loader's thread, one file at a time.
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <vector>
 
 #include "Utilities/DNLogger.h"
 #include "Utilities/Utilities.h"
@@ -143,6 +145,31 @@ bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds,
     return engineMilliseconds > 0 && (counts.lengthsMeasured || libraryLength <= 0);
 }
 
+// Each track's place among the engine's streams of its kind, where every track's identifier
+// names one engine stream of its own; none where any does not (then a track is named by its place
+// in the list, which is the engine's where both read the file's streams in the same order).
+template <class Tracks>
+void placeInEngineOrder(const Tracks& tracks, const std::vector<std::int64_t>& identifiers) {
+    std::vector<std::int32_t> places;
+    for (const auto& track : tracks) {
+        if (!track || track->engineIdentifier() < 0) return;
+        const auto found = std::find(identifiers.begin(), identifiers.end(), track->engineIdentifier());
+        if (found == identifiers.end() ||
+            std::find(found + 1, identifiers.end(), *found) != identifiers.end())
+            return;
+        places.push_back(static_cast<std::int32_t>(found - identifiers.begin()));
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) tracks[i]->setEnginePlace(places[i]);
+}
+
+// The track the engine counts first: the first of the list unless the engine orders them otherwise.
+template <class Tracks>
+auto engineFirst(const Tracks& tracks) {
+    for (const auto& track : tracks)
+        if (track && track->enginePlace() == 0) return track;
+    return tracks.front();
+}
+
 }  // namespace
 
 bool DNFileNode::loadMediaFile(const std::string& path) {
@@ -174,16 +201,18 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
         if (auto counts = engine->streamCounts(path)) {
             setSameStreams(counts->videoStreams == videoCount && counts->audioStreams == audioCount);
             setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
+            placeInEngineOrder(videoTracks(), counts->videoIdentifiers);
+            placeInEngineOrder(audioTracks(), counts->audioIdentifiers);
             if (!sameStreams()) {
                 DNLog(
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
                     "medianinfo.");
             }
-            if (!videoTracks().empty() && videoTracks().front()) {
-                DNTVideo& picture = *videoTracks().front();
+            if (!videoTracks().empty() && engineFirst(videoTracks())) {
+                DNTVideo& picture = *engineFirst(videoTracks());
                 if (DNIsTransportStreamFile(this))
                     completeTransportStreamLength(picture, counts->videoMilliseconds);
-                // The engine's first picture is the library's first when both count the same.
+                // The engine's first picture is known among the library's when both count the same.
                 if (counts->videoStreams == videoCount) {
                     picture.setStart(counts->videoStartMicroseconds / 1e6);
                     // The library gives no rate for some pictures (H.264 in a transport stream).
@@ -195,8 +224,8 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
                 }
             }
             // Likewise the first sound, whose length is kept in whole seconds as the library's.
-            if (counts->audioStreams == audioCount && !audioTracks().empty() && audioTracks().front()) {
-                DNTAudio& sound = *audioTracks().front();
+            if (counts->audioStreams == audioCount && !audioTracks().empty() && engineFirst(audioTracks())) {
+                DNTAudio& sound = *engineFirst(audioTracks());
                 sound.setStart(counts->audioStartMicroseconds / 1e6);
                 if (takesEngineLength(sound.duration(), counts->audioMilliseconds, *counts))
                     sound.setDuration(std::floor(counts->audioMilliseconds / 1000.0f));
@@ -208,12 +237,16 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
 
 DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& info, std::int32_t count) {
     VideoTracks tracks;
+    const bool programStream = DNIsProgramStreamFormat(info.get(Kind::General, 0, "Format"));
     for (std::int32_t n = 0; n < count; ++n) {
         auto get = [&](const char* parameter) {
             return info.get(Kind::Video, static_cast<std::size_t>(n), parameter);
         };
         auto track = std::make_shared<DNTVideo>();
-        if (auto id = get("ID"); !id.empty()) track->setVid(DNParseMediaInfoInteger(id));
+        if (auto id = get("ID"); !id.empty()) {
+            track->setVid(DNParseMediaInfoInteger(id));
+            track->setEngineIdentifier(DNParseMediaInfoEngineIdentifier(id, programStream));
+        }
         track->setWidth(DNParseMediaInfoInteger(get("Width")));
         track->setHeight(DNParseMediaInfoInteger(get("Height")));
         track->setBitRateMode(bitRateMode(get("BitRate_Mode")));
@@ -248,12 +281,16 @@ DNFileNode::VideoTracks DNFileNode::loadVideoInfo_videoCount(const MediaInfo& in
 
 DNFileNode::AudioTracks DNFileNode::loadAudioInfo_audioCount(const MediaInfo& info, std::int32_t count) {
     AudioTracks tracks;
+    const bool programStream = DNIsProgramStreamFormat(info.get(Kind::General, 0, "Format"));
     for (std::int32_t n = 0; n < count; ++n) {
         auto get = [&](const char* parameter) {
             return info.get(Kind::Audio, static_cast<std::size_t>(n), parameter);
         };
         auto track = std::make_shared<DNTAudio>();
-        if (auto id = get("ID"); !id.empty()) track->setAid(DNParseMediaInfoInteger(id));
+        if (auto id = get("ID"); !id.empty()) {
+            track->setAid(DNParseMediaInfoInteger(id));
+            track->setEngineIdentifier(DNParseMediaInfoEngineIdentifier(id, programStream));
+        }
         track->setSamplingRate(DNParseMediaInfoInteger(get("SamplingRate")));
         track->setBitRate(DNParseMediaInfoInteger(get("BitRate")));
         track->setChannel(DNParseMediaInfoInteger(get("Channel(s)")));

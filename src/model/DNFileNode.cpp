@@ -21,11 +21,10 @@ namespace {
 // The index of the track in the language with the most channels (the earliest of equals); -1
 // when no track is in the language.
 int audioTrackInLanguage(const DNFileNode::AudioTracks& tracks, const std::string& language) {
-    const std::string wanted = platform::uppercaseASCII(language);
     int found = -1;
     std::int32_t channels = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        if (!tracks[i] || platform::uppercaseASCII(tracks[i]->language()) != wanted) continue;
+        if (!tracks[i] || !DNIsPreferredLanguage(tracks[i]->language(), language)) continue;
         if (found < 0 || tracks[i]->channel() > channels) {
             found = static_cast<int>(i);
             channels = tracks[i]->channel();
@@ -191,9 +190,12 @@ std::vector<std::string> DNFileNode::NXQVPlayerPlaybackParameters() const {
         return parameters;
     }
     std::int32_t number = audioIndex;
-    if (DNIsTransportStreamFile(this)) {
-        auto track = selectedAudioTrack();
-        if (track) number = track->aid();
+    // The player names a sound by its place among the file's sounds in its own order, as the engine.
+    if (auto track = selectedAudioTrack()) {
+        if (DNIsTransportStreamFile(this))
+            number = track->aid();
+        else if (track->enginePlace() >= 0)
+            number = track->enginePlace();
     }
     parameters.emplace_back("-aid");
     parameters.push_back(std::to_string(number));

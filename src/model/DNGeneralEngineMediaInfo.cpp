@@ -1,9 +1,21 @@
 #include "model/DNGeneralEngineMediaInfo.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Utilities/DNLogger.h"
 #include "model/DNGeneralEngineLibrary.h"
+
+namespace {
+
+// The identifiers the record holds of `count` streams (not more than it has room for).
+template <std::size_t N>
+std::vector<std::int64_t> identifiers(std::int32_t count, const std::int64_t (&listed)[N]) {
+    const std::size_t known = count > 0 ? std::min<std::size_t>(static_cast<std::size_t>(count), N) : 0;
+    return {listed, listed + known};
+}
+
+}  // namespace
 
 DNGeneralEngineMediaInfo& DNGeneralEngineMediaInfo::shared() {
     static auto* engine = new DNGeneralEngineMediaInfo(DNGeneralEngineLibrary::shared());
@@ -41,5 +53,7 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->audioStartMicroseconds,
                                 record->durationMicroseconds,
                                 record->audioDurationMilliseconds,
-                                record->lengthsMeasured != 0};
+                                record->lengthsMeasured != 0,
+                                identifiers(record->videoStreams, record->videoStreamIdentifiers),
+                                identifiers(record->audioStreams, record->audioStreamIdentifiers)};
 }

@@ -5,8 +5,8 @@
 // stream's, which the library gives short, and its rate one the library does not give; the
 // engine's lengths stand in for those the library does not give (a file whose container records
 // none, which the engine measures from its packets); the builders place the sound against where
-// the picture starts. The engine comes from its loader on first use; calls are
-// serialised, so any thread may ask.
+// the picture starts, and name the streams by the engine's order of them. The engine comes from
+// its loader on first use; calls are serialised, so any thread may ask.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DNGeneralEngineLibrary;
 
@@ -38,6 +39,10 @@ struct DNEngineStreamCounts {
     std::int32_t audioMilliseconds = 0;
     // Whether the engine measured the lengths from every packet: the file's container records none.
     bool lengthsMeasured = false;
+    // The identifiers of the pictures and the sounds in the engine's order, -1 where it knows none
+    // (DNAVMediaInfo's).
+    std::vector<std::int64_t> videoIdentifiers;
+    std::vector<std::int64_t> audioIdentifiers;
 };
 
 class DNGeneralEngineMediaInfo {

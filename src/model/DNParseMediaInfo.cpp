@@ -40,6 +40,20 @@ std::int32_t DNParseMediaInfoSubstream(const std::string& text) {
     return DNParseMediaInfoInteger(text.substr(dash + 1));
 }
 
+std::int64_t DNParseMediaInfoEngineIdentifier(const std::string& text, bool programStream) {
+    std::string_view head = std::string_view(text).substr(0, kMaxCharacters);
+    std::size_t first = 0;
+    while (first < head.size() && !isDigit(head[first])) ++first;
+    if (first == head.size()) return -1;
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < head.size() && isDigit(head[i]) && value <= UINT32_MAX; ++i)
+        value = value * 10 + (head[i] - '0');
+    if (value > UINT32_MAX) return -1;
+    if (!programStream) return value;
+    const std::int32_t substream = DNParseMediaInfoSubstream(text);
+    return substream >= 0 ? substream : value | 0x100;
+}
+
 float DNParseMediaInfoFloat(const std::string& text) {
     std::string head = text.substr(0, kMaxCharacters);
     if (head.empty()) return 0;

@@ -16,6 +16,15 @@ public:
     // The file's stream identifier; -1 when the file gives none.
     std::int32_t vid() const { return vid_; }
     void setVid(std::int32_t value) { vid_ = value; }
+    // The identifier the converter engine knows the stream by, as the inspection read it; -1 when
+    // unknown.
+    std::int64_t engineIdentifier() const { return engineIdentifier_; }
+    void setEngineIdentifier(std::int64_t value) { engineIdentifier_ = value; }
+    // The stream's place among the engine's streams of its kind ("0:a:<place>"), which may not be
+    // its place in the list: the engine counts an Ogg file's streams in the order of their first
+    // pages and a program stream's in that of their first packets. -1 when unknown.
+    std::int32_t enginePlace() const { return enginePlace_; }
+    void setEnginePlace(std::int32_t value) { enginePlace_ = value; }
     std::int32_t width() const { return width_; }
     void setWidth(std::int32_t value) { width_ = value; }
     std::int32_t height() const { return height_; }
@@ -136,6 +145,8 @@ private:
     }
 
     std::int32_t vid_ = -1;
+    std::int64_t engineIdentifier_ = -1;
+    std::int32_t enginePlace_ = -1;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     float duration_ = 0;

@@ -60,6 +60,7 @@ TEST_F(DefaultAudio, PrefersLanguageThenChannelsWithoutLosingCodecRank) {
         const char* what;
         std::vector<Audio> audio;
         std::int32_t expected;
+        const char* preferred = "English";  // as the settings store it
     };
     const Case cases[] = {
         {"no audio", {}, -1},
@@ -72,8 +73,13 @@ TEST_F(DefaultAudio, PrefersLanguageThenChannelsWithoutLosingCodecRank) {
         {"language compared without case", {{"French", "ac3", 6}, {"ENGLISH", "mpeg2", 2}}, 1},
         {"system language second", {{"French", "ac3", 2}, {"German", "ac3", 2}}, 1},
         {"neither language", {{"French", "ac3", 2}, {"Italian", "ac3", 6}}, 0},
+        {"the preference by its own name", {{"English", "ac3", 2}, {"French", "ac3", 2}}, 1, "Francais"},
+        {"the preference by its own name", {{"English", "ac3", 2}, {"Italian", "ac3", 2}}, 1, "Italiano"},
     };
-    for (const auto& c : cases) EXPECT_EQ(chosen(c.audio), c.expected) << c.what;
+    for (const auto& c : cases) {
+        DNSetting::shareSetting()->appSetting()->setAudioLanguage(c.preferred);
+        EXPECT_EQ(chosen(c.audio), c.expected) << c.what << ", " << c.preferred;
+    }
 }
 
 TEST_F(DefaultAudio, SystemLanguageIsCutToTwoLetters) {

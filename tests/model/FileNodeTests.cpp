@@ -52,14 +52,16 @@ TEST(FileNodeTest, TagsComeFromTheEmbeddedTitleAndPerformerOrTheFileName) {
     EXPECT_EQ(info.comments(), "live");
 }
 
+// The preference as the settings store it: an English name, or the language's own name for
+// German, French, Spanish, Italian and Portuguese, which users' settings files hold.
 TEST(FileNodeTest, DefaultAudioTrackPrefersTheLanguageThenTheSystemLanguageThenTheFirst) {
-    ScopedEnvironment language("LANGUAGE", "fr_FR");
     auto appSetting = DNSetting::shareSetting()->appSetting();
     const std::string savedLanguage = appSetting->audioLanguage();
-    appSetting->setAudioLanguage("English");
     struct Case {
         std::vector<std::pair<std::string, int>> tracks;
         int chosen;
+        const char* preferred = "English";
+        const char* system = "fr_FR";
     } cases[] = {
         {{{"English", 2}, {"English", 6}, {"French", 6}}, 1},
         {{{"english", 6}, {"ENGLISH", 6}}, 0},
@@ -67,11 +69,21 @@ TEST(FileNodeTest, DefaultAudioTrackPrefersTheLanguageThenTheSystemLanguageThenT
         {{{"German", 2}, {"Spanish", 2}}, 0},
         {{{"German", 2}, {"French", 2}, {"French", 6}}, 2},
         {{}, -1},
+        {{{"English", 2}, {"German", 2}}, 1, "Deutsch", "en_US"},
+        {{{"English", 2}, {"ger", 2}}, 1, "Deutsch", "en_US"},
+        {{{"English", 2}, {"French", 2}}, 1, "Francais", "en_US"},
+        {{{"English", 2}, {"Spanish", 2}}, 1, "Espanol", "en_US"},
+        {{{"English", 2}, {"Italian", 2}}, 1, "Italiano", "en_US"},
+        {{{"English", 2}, {"Portuguese", 2}}, 1, "Portugues", "en_US"},
+        {{{"English", 2}, {"Japanese", 2}}, 1, "Japanese", "en_US"},
     };
     for (const auto& c : cases) {
+        ScopedEnvironment language("LANGUAGE", c.system);
+        appSetting->setAudioLanguage(c.preferred);
         auto node = nodeWithTracks(640, 480, 10, c.tracks);
         node->initializeTracksIndexOnDidLoadVideoInfo();
-        EXPECT_EQ(node->setting()->audioIndex(), c.chosen) << c.tracks.size();
+        EXPECT_EQ(node->setting()->audioIndex(), c.chosen)
+            << c.preferred << ", " << c.tracks.size() << " tracks";
     }
     appSetting->setAudioLanguage(savedLanguage);
 }
@@ -81,16 +93,21 @@ TEST(FileNodeTest, PlayerArgumentsNameTheAudioStreamOrSilence) {
         const char* format;
         int audioIndex;
         std::vector<std::string> tail;
+        // The tracks' places among the player's sounds, where the inspection knows them.
+        std::vector<int> places = {};
     } cases[] = {
         {"Matroska", 1, {"-aid", "1"}},
         {"MPEG-TS", 0, {"-aid", "257"}},
         {"BDAV", 1, {"-aid", "258"}},
         {"MPEG-4", -1, {"-nosound"}},
+        // Listed by serial number, played in the order of the streams' first pages.
+        {"Ogg", 0, {"-aid", "1"}, {1, 0}},
     };
     for (const auto& c : cases) {
         auto node = nodeWithTracks(320, 240, 10, {{"English", 2}, {"French", 2}});
         node->audioTracks()[0]->setAid(257);
         node->audioTracks()[1]->setAid(258);
+        for (std::size_t i = 0; i < c.places.size(); ++i) node->audioTracks()[i]->setEnginePlace(c.places[i]);
         node->setPath("/clips/a b.mkv");
         node->setFileFormat(c.format);
         node->setting()->setAudioIndex(c.audioIndex);

@@ -171,6 +171,46 @@ TEST(Registry, NoFileBuilderLetsADisabledSubtitleIntoTheOutput) {
     EXPECT_EQ(builders.size(), DNDAZuruzivArgvAssemblerRows().size()) << "a family went untried";
 }
 
+// Every family of file builders, from the shipped profile, with a source of a mono, a stereo and
+// a 5.1 sound track and the first chosen: the vector names that sound, so that the engine does not
+// take the one with the most channels; by its identifier, or by its place among the engine's
+// sounds, which in an Ogg file need not be its place in the list.
+TEST(Registry, EveryFileBuilderNamesTheChosenOfSeveralSounds) {
+    const std::string folder = vantrel::testing::makeTempFolder("out");
+    const struct {
+        const char* container;
+        std::vector<int> enginePlaces;  // of the listed sounds; none where unknown
+        std::set<std::string> named;    // the chosen sound's selectors
+    } sources[] = {
+        {"MPEG-TS", {}, {"0:#2", "0:a:0"}},
+        {"Ogg", {1, 0, 2}, {"0:a:1"}},
+    };
+    for (const std::string& path : profilePaths("Video")) {
+        auto profile = DNProfile::parserFromContentOfFile(path);
+        DNArgvAssembler builder = DNFindDAZuruzivArgvAssembler(profile->argvAssembler());
+        if (builder == nullptr) continue;
+        for (const auto& source : sources) {
+            SCOPED_TRACE(path + ", " + source.container);
+            auto node = fileNode("/media/in.ts", 640, 480, 12.5f, 3);
+            node->setFileFormat(source.container);
+            for (std::size_t i = 0; i < node->audioTracks().size(); ++i) {
+                node->audioTracks()[i]->setChannel(i == 0 ? 1 : i == 1 ? 2 : 6);
+                if (!source.enginePlaces.empty())
+                    node->audioTracks()[i]->setEnginePlace(source.enginePlaces[i]);
+            }
+            node->setProfile(profile->copy());
+            node->setting()->setAudioIndex(0);
+            DNArgvRecordPtr record = builder(node, 0, config(folder));
+            ASSERT_NE(record, nullptr);
+            const auto arguments = record->arguments();
+            bool named = false;
+            for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+                named = named || (arguments[i] == "-map" && source.named.count(arguments[i + 1]) > 0);
+            EXPECT_TRUE(named) << ::testing::PrintToString(arguments);
+        }
+    }
+}
+
 TEST(Registry, EveryFileRowHasABuilderAndAShippedProfileThatNamesIt) {
     std::set<std::string> named;
     for (const std::string& path : profilePaths("Video")) {

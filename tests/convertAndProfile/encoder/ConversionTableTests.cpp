@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -156,9 +158,11 @@ const Fixture& fixtureNamed(std::string_view name) {
 // Every sound-only profile of the shipped catalogue, read when the rows are listed.
 std::vector<Target> soundOnlyTargets() {
     std::vector<Target> targets;
-    const std::string folder = std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
+    const std::string folder =
+        std::string(VANTREL_TEST_BUNDLE_DIR) + "/Contents/Resources/configFiles/Profiles/Video/";
     for (const std::string& name : catalogueSoundOnlyProfileNames())
-        targets.push_back({name, DNProfile::parserFromContentOfFile(folder + name + ".plist")->GlobalID(), "", 0});
+        targets.push_back(
+            {name, DNProfile::parserFromContentOfFile(folder + name + ".plist")->GlobalID(), "", 0});
     return targets;
 }
 
@@ -291,7 +295,8 @@ const MediaFacts& sourceFactsOf(const std::string& path) {
 long decodedFrames(const std::string& path) {
     const auto read = vantrel::testing::readMediaStreams(path, vantrel::testing::CountFrames::Yes);
     for (const auto& stream : read.streams)
-        if (stream.count("codec_type") && stream.at("codec_type") == "video" && stream.count("nb_read_frames"))
+        if (stream.count("codec_type") && stream.at("codec_type") == "video" &&
+            stream.count("nb_read_frames"))
             return std::atol(stream.at("nb_read_frames").c_str());
     return 0;
 }
@@ -391,3 +396,104 @@ TEST(ConversionTableLoading, ASilentSourceLoadedAfterASoundOnlyProfileGetsAPictu
         EXPECT_EQ(node->profile()->GlobalID(), test.globalID);
     }
 }
+
+namespace {
+
+// Sources with several sound tracks, each its own tone (tests/fixtures/make-converter-media.sh),
+// and the track a user chose: the output holds that track, and the picture listed, whichever the
+// engine would take by itself (the most channels, the largest picture) and whichever order the
+// engine reads the tracks in.
+struct TrackRow {
+    const char* fixture;
+    const char* profile;
+    int audioIndex;  // in the list
+    double tone;     // Hz, of the track chosen
+    bool safeMode = false;
+    int width = 160;  // of the picture listed first
+};
+
+void PrintTo(const TrackRow& row, std::ostream* out) {
+    *out << row.fixture << " track " << row.audioIndex << " with " << row.profile;
+}
+
+const TrackRow kTrackRows[] = {
+    // English mono, German stereo, French 5.1: English.
+    {"three-languages.ts", "MP4_H264_profile", 0, 440},
+    {"three-languages.ts", "MKV_profile", 0, 440},
+    {"three-languages.ts", "WebM_profile", 0, 440},
+    {"three-languages.ts", "MPEG2_profile", 1, 660},
+    // Listed [French], [English] by their serial numbers; the engine reads English first.
+    {"falling-serials.ogv", "MP4_H264_profile", 1, 440},
+    {"falling-serials.ogv", "MKV_profile", 0, 880},
+    // Listed 0x1c0, 0x1c1; the engine reads 0x1c1 first, whose packets come first.
+    {"second-track-first.mpg", "MP4_H264_profile", 0, 440},
+    {"second-track-first.mpg", "MP4_H264_profile", 0, 440, true},
+    {"second-track-first.mpg", "MP3_profile", 0, 440},
+    {"second-track-first.mpg", "AVI_profile", 1, 880},
+    // Two programmes: the first one's picture with its sound, not the larger picture.
+    {"two-programmes.ts", "MP4_H264_profile", 0, 440},
+    {"two-programmes.ts", "MKV_profile", 0, 440},
+};
+
+// The tone of the output's first sound, from how often its samples rise through zero between the
+// first rise and the last (a sound may start or end in silence).
+double toneOf(const std::string& path) {
+    constexpr int kRate = 8000;
+    const std::string samples =
+        dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0",
+                                           "-ac", "1", "-ar", std::to_string(kRate), "-f", "s16le", "-"});
+    const std::size_t count = samples.size() / 2;
+    if (count < kRate / 2) return 0;
+    long rises = 0;
+    std::size_t first = 0, last = 0;
+    std::int16_t before = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int16_t sample;
+        std::memcpy(&sample, samples.data() + 2 * i, 2);
+        if (i > 0 && before < 0 && sample >= 0) {
+            if (rises++ == 0) first = i;
+            last = i;
+        }
+        before = sample;
+    }
+    return rises < 2 ? 0 : static_cast<double>(rises - 1) * kRate / static_cast<double>(last - first);
+}
+
+class ChosenTrackTable : public ::testing::TestWithParam<TrackRow> {};
+
+}  // namespace
+
+TEST_P(ChosenTrackTable, TheOutputHoldsTheTrackChosenAndThePictureListed) {
+    const TrackRow& row = GetParam();
+    auto node = loadedNode(media(row.fixture));
+    ASSERT_NE(node, nullptr) << "the loader passed over " << row.fixture;
+    ASSERT_GT(node->audioTracks().size(), static_cast<std::size_t>(row.audioIndex));
+    ASSERT_TRUE(NXGiveProfileToNodes(catalogueProfile(row.profile), {node}).empty());
+    node->setting()->setAudioIndex(row.audioIndex);
+
+    useNewOutputFolder();
+    std::shared_ptr<NXBatchConverter> batch;
+    {
+        SafeModeSetting safeMode(row.safeMode);
+        batch = convertedInBatch(node);
+    }
+    ASSERT_EQ(batch->convertedOutputs().size(), 1u);
+    const std::string output = batch->convertedOutputs().front();
+    EXPECT_NEAR(toneOf(output), row.tone, row.tone * 0.05) << "the tone of the sound converted";
+    const MediaFacts facts = mediaFactsOf(output);
+    if (row.profile != std::string_view("MP3_profile")) {
+        ASSERT_TRUE(facts.picture.has_value());
+        EXPECT_EQ(facts.picture->width, row.width) << "the picture converted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundTracks, ChosenTrackTable, ::testing::ValuesIn(kTrackRows),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param.profile) + "_from_" +
+                                                info.param.fixture + "_track_" +
+                                                std::to_string(info.param.audioIndex);
+                             if (info.param.safeMode) name += "_safe_mode";
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "EngineTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -21,7 +22,7 @@ struct Expected {
     int video, audio, subtitles;
     std::string format;
     double seconds;
-    double pictureStart;  // after the file's start
+    double pictureStart;     // after the file's start
     double framesPerSecond;  // of the picture; 0 without one
 };
 
@@ -183,6 +184,35 @@ TEST(DazuruzivMediaInfoTest, ARecordingCutInsideAGroupOfPicturesStartsAtItsFirst
         EXPECT_NEAR(measured.videoStartMicroseconds / 1e6, decoded.start, 0.001);
         EXPECT_NEAR((measured.videoStartMicroseconds / 1e3 + measured.videoDurationMilliseconds) / 1e3,
                     decoded.end, 0.002);
+    }
+}
+
+// The identifiers of the streams in the order the converter selects them by place ("0:a:1"),
+// which the media-information library's need not follow: an Ogg file's serial numbers in the
+// order of their first pages, a program stream's in that of their first packets.
+TEST(DazuruzivMediaInfoTest, ListsTheStreamsIdentifiersInItsOwnOrder) {
+    struct Row {
+        std::string file;
+        std::vector<int64_t> video, audio;
+    };
+    const Row rows[] = {
+        {"three-languages.ts", {0x100}, {0x101, 0x102, 0x103}},
+        {"falling-serials.ogv", {1000}, {1002, 1001}},
+        {"second-track-first.mpg", {0x1e0}, {0x1c1, 0x1c0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        DNAVMediaInfo record;
+        ASSERT_EQ(engine().mediaInfo(media(row.file).c_str(), &record), 0);
+        ASSERT_EQ(record.videoStreams, static_cast<int32_t>(row.video.size()));
+        ASSERT_EQ(record.audioStreams, static_cast<int32_t>(row.audio.size()));
+        EXPECT_EQ(std::vector<int64_t>(record.videoStreamIdentifiers,
+                                       record.videoStreamIdentifiers + row.video.size()),
+                  row.video);
+        EXPECT_EQ(std::vector<int64_t>(record.audioStreamIdentifiers,
+                                       record.audioStreamIdentifiers + row.audio.size()),
+                  row.audio);
+        EXPECT_EQ(record.audioStreamIdentifiers[row.audio.size()], -1) << "past the streams";
     }
 }
 

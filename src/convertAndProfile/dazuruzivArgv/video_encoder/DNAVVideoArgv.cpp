@@ -61,16 +61,16 @@ bool needsUTF8Copy(const std::string& codePage, const std::string& extension) {
     return platform::uppercaseASCII(extension) != "SRT";
 }
 
-// The stream of the input by its identifier when `byIdentifier`, else by its index among the
-// streams of its kind.
+// The stream of the input by its identifier when `byIdentifier`, else by its place among the
+// engine's streams of its kind (`place`, or where that is unknown, the chosen track's index).
 std::string streamMark(bool bracketed, int input, char kind, std::size_t trackCount, std::int32_t index,
-                       std::int32_t identifier, bool byIdentifier) {
+                       std::int32_t identifier, bool byIdentifier, std::int32_t place = -1) {
     if (index < 0 || static_cast<std::size_t>(index) >= trackCount) return {};
     std::string mark = std::to_string(input) + ":";
     if (identifier >= 0 && byIdentifier) {
         mark += "#" + std::to_string(identifier);
     } else {
-        mark += std::string(1, kind) + ":" + std::to_string(index);
+        mark += std::string(1, kind) + ":" + std::to_string(place >= 0 ? place : index);
     }
     return bracketed ? "[" + mark + "]" : mark;
 }
@@ -168,14 +168,20 @@ std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& co
     const std::int32_t index = node.setting() ? node.setting()->videoIndex() : -1;
     auto track = node.selectedVideoTrack();
     return streamMark(bracketed, 0, 'v', node.videoTracks().size(), index, track ? track->vid() : -1,
-                      byTrackIdentifier(node, config));
+                      byTrackIdentifier(node, config), track ? track->enginePlace() : -1);
 }
 
 std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed) {
     const std::int32_t index = node.setting() ? node.setting()->audioIndex() : -1;
     auto track = node.selectedAudioTrack();
     return streamMark(bracketed, 0, 'a', node.audioTracks().size(), index, track ? track->aid() : -1,
-                      byTrackIdentifier(node, config));
+                      byTrackIdentifier(node, config), GenAudioStreamPlace(node));
+}
+
+std::int32_t GenAudioStreamPlace(const DNFileNode& node) {
+    auto track = node.selectedAudioTrack();
+    if (track && track->enginePlace() >= 0) return track->enginePlace();
+    return node.setting() ? node.setting()->audioIndex() : -1;
 }
 
 std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed,

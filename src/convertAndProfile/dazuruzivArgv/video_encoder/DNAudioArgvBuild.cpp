@@ -92,7 +92,7 @@ DNArgvRecordPtr DNBuildAudioArgv(const DNAudioArgvMember& member,
     if (sound) {
         // By position among the file's sound tracks: the output holds no other stream to confuse
         // it with.
-        build->append({"-map", fmt::format("0:a:{}", build->setting().audioIndex())});
+        build->append({"-map", fmt::format("0:a:{}", GenAudioStreamPlace(build->node()))});
     } else {
         // Silence as long as the picture: a member without sound of a group joined into sound
         // alone keeps its place in the join. (A file without sound is not converted alone into

@@ -160,8 +160,11 @@ DNFileArgvBuild::DNFileArgvBuild(std::shared_ptr<DNFileNode> node, const DNEncod
       duration_(video_->duration()),
       runLength_(static_cast<std::int32_t>(duration_)) {
     const DNNodeSetting& chosen = setting();
+    // Left to itself the engine takes the sound with the most channels and the largest picture,
+    // which need not be the ones chosen.
     mapsStreams_ = chosen.videoIndex() > 0 || chosen.audioIndex() > 0 ||
-                   node_->convertedSubtitleIndex() > 0 || !node_->sameStreams();
+                   node_->convertedSubtitleIndex() > 0 || !node_->sameStreams() ||
+                   node_->videoTracks().size() > 1 || node_->audioTracks().size() > 1;
 }
 
 void DNFileArgvBuild::appendHead() {
@@ -243,8 +246,7 @@ std::int64_t DNFileArgvBuild::readAheadMilliseconds(std::int64_t start) const {
 std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds) const {
     const double at = static_cast<double>(milliseconds) / 1000.0;
     const double rate = video_->fps();
-    if (!writesPicture() || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f ||
-        at <= video_->start())
+    if (!writesPicture() || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f || at <= video_->start())
         return milliseconds;
     const double frame = video_->start() + std::floor((at - video_->start()) * rate + 1e-6) / rate;
     // Where the next frame is nearer, it starts the output, less than half a frame early: the one

@@ -83,8 +83,9 @@ public:
     // The node's trim on the file's clock; none without one.
     std::optional<DNTrimSpan> trimSpan() const;
     std::int32_t runLength() const { return runLength_; }
-    // Streams are mapped explicitly when another than the first track of a kind is chosen, or
-    // when the engine counts the file's streams differently from the inspection.
+    // Streams are mapped explicitly when another than the first track of a kind is chosen, when
+    // the file has more than one picture or sound track, or when the engine counts the file's
+    // streams differently from the inspection.
     bool mapsStreams() const { return mapsStreams_; }
     const std::optional<std::string>& filterGraph() const { return filterGraph_; }
     const std::string& soundEncoder() const { return soundEncoder_; }
@@ -316,7 +317,7 @@ private:
     std::optional<std::string> fixedFrame_;
     std::string pictureRate_;  // an engine rate text; empty: the source's own
     bool constantFrameRate_ = false;
-    int soundLeadInSamples_ = 0;  // of the sound encoder, kept by the container as sound
+    int soundLeadInSamples_ = 0;      // of the sound encoder, kept by the container as sound
     bool keepsSourceTiming_ = false;  // each frame at the source's time of it
 };
 
