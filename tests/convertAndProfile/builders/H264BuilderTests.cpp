@@ -76,14 +76,19 @@ const std::vector<BuilderScenario>& scenarios() {
            "[0:#1]null[VDAPD];[VDAPD]setpts=PTS-STARTPTS,tpad=start_duration=0.480000:start_mode=clone[video]"}},
          {"-itsoffset"},
          10},
+        // Read from the frame shown at the trim's start, 25 ms into it, which is moved to the start.
         {"a trim from after the picture's start holds nothing",
          100,
          [](DNFileNode& n, DNEncoderConfig&) {
              n.selectedVideoTrack()->setStart(0.5);
              trimQuarterToThreeQuarters(n);
          },
-         {{"-y", "-ss", "25.125", "-i", kSource, "-t", "50.250"}, {"-filter:a", kSoundPlacement}},
-         {"-itsoffset", "-filter_complex"},
+         {{"-y", "-ss", "25.099", "-i", kSource, "-ss", "0.026", "-t", "50.250"},
+          {"-filter_complex",
+           "[0:#1]null[VDAPD];[VDAPD]"
+           "setpts=PTS+(round(0.026/TB)-PTS)*gte(PTS\\,-0.0130/TB)*lt(PTS\\,round(0.026/TB))[video]"},
+          {"-filter:a", kSoundPlacement}},
+         {"-itsoffset"},
          50},
         {"a trim after the input, for a subtitle, leaves the whole lead held after the subtitle",
          10,

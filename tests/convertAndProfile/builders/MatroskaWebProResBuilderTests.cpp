@@ -55,7 +55,9 @@ TEST(MatroskaBuilders, TripExampleGivesTheWholeVector) {
     // The graph holds the frame shown at the trim's start (read from 8 ms before it) from there,
     // and makes the frames at the profile's rate.
     const std::string graph =
-        "[0:#1]null[VDAPD];[VDAPD]setpts=PTS+(0.008/TB-PTS)*gte(PTS\\,-0.0097/TB)*lt(PTS\\,0.008/TB),fps=30000/1001[video]";
+        "[0:#1]null[VDAPD];[VDAPD]"
+        "setpts=PTS+(round(0.008/TB)-PTS)*gte(PTS\\,-0.0244/TB)*lt(PTS\\,round(0.008/TB)),"
+        "setpts=PTS-round(0.008/TB),fps=30000/1001:round=up,settb=AVTB,setpts=PTS+round(0.008/TB)[video]";
     const Arguments tail = {"-b:a",      "128k",
                             "-ar",       "44100",
                             "-ac",       "2",

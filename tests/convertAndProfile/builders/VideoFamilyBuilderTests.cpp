@@ -212,7 +212,7 @@ std::vector<Case> cases() {
              trimQuarterToThreeQuarters(n);
              n.selectedVideoTrack()->setCodec("mp2v");
          },
-         {{"-y", "-c:v", "mpeg2video", "-ss", "2.500", "-i", kSource, "-t", "5.000"},
+         {{"-y", "-c:v", "mpeg2video", "-ss", "2.479", "-i", kSource, "-ss", "0.021", "-t", "5.000"},
           {"-c:v", "mpeg4", "-mbd"},
           {"-sn", "-f", "mp4"}},
          {"-tag:v"}},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "DiscStandIn.h"
 #include "EncoderTestSupport.h"
+#include "PictureMeasures.h"
 #include "convertAndProfile/encoder/DNConvertManager.h"
 #include "convertAndProfile/encoder/DNQVEncoderAdapter.h"
 #include "support/TestEnvironment.h"
@@ -606,14 +608,20 @@ const TrimCase kTrimCases[] = {
     {"MP4FromKeyframes10sApartCutInsideAGroupTrimmedFromItsStart", "MP4_H264_profile",
      "flash-beep-keyframes-10s-cut.ts", 0, 6.6},
     {"MKVFromDVDProgramStreamCutInsideAGroupTrimmedFromItsStart", "MKV_profile", kDVDCut, 0, 2.2},
+    // Starting 30 ms into a frame of 40 ms, in containers that keep no frame times; and at a
+    // millisecond a hair under a whole tick of the stream's clock, made at one rate.
+    {"AVIFromTVStreamLateInAFrame", "AVI_profile", "flash-beep-tv.ts", 0.561, 2.9},
+    {"SWFFromTVStreamLateInAFrame", "SWF_profile", "flash-beep-tv.ts", 0.561, 2.9},
+    {"AVIFromInterlacedCamcorderLateInAFrame", "AVI_profile", "flash-beep-interlaced.MTS", 0.436, 2.5},
+    {"DVDPALFromTVStreamAHairUnderATick", "DVD_PAL_profile", "flash-beep-tv.ts", 0.585, 2.9},
 };
 
 }  // namespace
 
 // The output holds the span and nothing else: every flash and beep inside it at its place from the
-// span's start (a sound-only output from its sound's own start, where that comes later), the
-// picture and the sound each ending where the span does (within a frame of either), and the
-// output check keeps it.
+// span's start (a sound-only output from its sound's own start, where that comes later), each
+// flash with its beep, the picture and the sound each ending where the span does (within a frame
+// of either), and the output check keeps it.
 TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
     const TrimCase& row = GetParam();
     useNewOutputFolder();
@@ -649,6 +657,21 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
     // A container may start its clock with the sound coder's lead-in, beeps and flashes alike.
     expectOnsetsAt("flash", flashesOnTheFileClock(made), keptOnsets(flashesOnTheFileClock(source), row, from),
                    frame / 2, frame / 2 + kLongestLeadIn);
+    // Each flash as far from its beep as in the source: earlier by no more than half a frame, and
+    // later by no more than a sound coder's lead-in besides.
+    const std::vector<double> flashes = keptOnsets(flashesOnTheFileClock(source), row, from);
+    const std::vector<double> beeps = keptOnsets(beepsOnTheFileClock(source), row, from);
+    const std::vector<double> madeFlashes = flashesOnTheFileClock(made);
+    const std::vector<double> madeBeeps = beepsOnTheFileClock(made);
+    const bool paired = flashes.size() == beeps.size() && madeFlashes.size() == flashes.size() &&
+                        madeBeeps.size() == beeps.size();
+    for (std::size_t i = 0; paired && i < flashes.size(); ++i) {
+        const double late = madeFlashes[i] - madeBeeps[i] - (flashes[i] - beeps[i]);
+        EXPECT_TRUE(late >= -frame / 2 - kMeasured && late <= frame / 2 + kLongestLeadIn + kMeasured)
+            << "flash " << i + 1 << " " << late
+            << " s later against its beep than in the source, where half a"
+            << " frame is " << frame / 2 << " s";
+    }
     const double pictureEnd = source.picture.start + source.picture.seconds - sourceOrigin;
     const double madePictureEnd = made.picture.start + made.picture.seconds - origin;
     EXPECT_NEAR(madePictureEnd, std::min(row.end, pictureEnd) - from, frame + 0.01)
@@ -676,3 +699,71 @@ const TrimCase kSoundLateStreamTrimCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SoundLateStreams, TrimSpan, ::testing::ValuesIn(kSoundLateStreamTrimCases),
                          [](const ::testing::TestParamInfo<TrimCase>& info) { return info.param.name; });
+
+namespace {
+
+// A second of a frame counter trimmed from inside a frame: at 25 frames a second in a transport
+// stream (frame n starts 10.9 ms + n x 40 ms into the file), read from seconds before the trim,
+// and at 20 in MP4, read from the frame shown at the trim's start. 1.027 s is a hair under a whole
+// tick of 90 kHz; 30 ms is past the middle of a frame of 40 ms.
+struct FrameTrimCase {
+    const char* name;
+    const char* profile;
+    const char* source;
+    double start;  // seconds of the file's clock
+    int shown;     // the frame shown there: the last one that began at or before it
+};
+
+void PrintTo(const FrameTrimCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class TrimInsideAFrame : public ::testing::TestWithParam<FrameTrimCase> {};
+
+const char* const kCounterStream = "frame-counter-25fps.ts";
+
+const FrameTrimCase kFrameTrimCases[] = {
+    {"MP4At16ms", "MP4_H264_profile", kCounterStream, 1.027, 25},
+    {"MKVAt16ms", "MKV_profile", kCounterStream, 1.027, 25},
+    {"AVIAt16ms", "AVI_profile", kCounterStream, 1.027, 25},
+    {"WebMAt16ms", "WebM_profile", kCounterStream, 1.027, 25},
+    {"DVDPALAt16ms", "DVD_PAL_profile", kCounterStream, 1.027, 25},
+    {"MP4At30ms", "MP4_H264_profile", kCounterStream, 1.041, 25},
+    {"MKVAt30ms", "MKV_profile", kCounterStream, 1.041, 25},
+    {"AVIAt30ms", "AVI_profile", kCounterStream, 1.041, 25},
+    {"SWFAt30ms", "SWF_profile", kCounterStream, 1.041, 25},
+    {"DVDPALAt30ms", "DVD_PAL_profile", kCounterStream, 1.041, 25},
+    {"MP4FromMP4At35ms", "MP4_H264_profile", "frame-counter.mp4", 1.035, 20},
+};
+
+// The numbers the counter draws on the frames of a file as they are stored, none repeated or left
+// out for a rate.
+std::vector<int> storedFrameNumbers(const std::string& path) {
+    return drawnFrameNumbers(
+        captureOutput({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode",
+                       "passthrough", "-vf", "scale=8:8:flags=area,format=gray", "-f", "rawvideo", "-"}));
+}
+
+}  // namespace
+
+// The frame shown at the trim's start comes first, once, and every later one follows it, as many
+// as the span holds at the source's rate.
+TEST_P(TrimInsideAFrame, StartsWithTheFrameShownThereOnceAndKeepsEveryLaterOne) {
+    const FrameTrimCase& row = GetParam();
+    useNewOutputFolder();
+    auto node = fileNodeOf(row.source, catalogueProfile(row.profile), row.name);
+    const double length = node->lengthSeconds();
+    node->setting()->setTrimEnable(true);
+    node->setting()->setTrimStartPercent(static_cast<float>(row.start / length));
+    node->setting()->setTrimEndPercent(static_cast<float>((row.start + 1) / length));
+    LogWatch log;
+    ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
+        << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
+    std::vector<int> expected;
+    for (long i = 0; i < std::lround(node->selectedVideoTrack()->fps()); ++i)
+        expected.push_back(static_cast<int>((row.shown + i) % 100));
+    EXPECT_EQ(storedFrameNumbers(node->outputName()), expected) << "the frames' numbers, in order";
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, TrimInsideAFrame, ::testing::ValuesIn(kFrameTrimCases),
+                         [](const ::testing::TestParamInfo<FrameTrimCase>& info) { return info.param.name; });

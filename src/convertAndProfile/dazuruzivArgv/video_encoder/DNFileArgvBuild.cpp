@@ -249,10 +249,6 @@ std::int64_t DNFileArgvBuild::frameShownAtMilliseconds(std::int64_t milliseconds
     if (!writesPicture() || !video_->comesAtOneRate() || rate <= 0 || rate > 150.0f || at <= video_->start())
         return milliseconds;
     const double frame = video_->start() + std::floor((at - video_->start()) * rate + 1e-6) / rate;
-    // Where the next frame is nearer, it starts the output, less than half a frame early: the one
-    // before would show for a moment only, which an output at one rate turns into a frame that
-    // moves every later one a frame late.
-    if (at - frame >= 0.5 / rate) return milliseconds;
     // A millisecond before it, for timestamps rounded to the millisecond; none where the trim
     // starts on a frame.
     const auto shown = static_cast<std::int64_t>(std::floor(frame * 1000.0)) - 1;
@@ -509,14 +505,17 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     const auto addTrailing = [&trailing](const std::string& step) {
         trailing = trailing ? *trailing + "," + step : step;
     };
-    // A trim read from before its start moves the frame shown there (less than half a frame
-    // before it) to the start, where the output's cut keeps it; earlier frames are cut.
+    // A trim read from before its start moves the frame shown there (the last one that began
+    // before it, within a frame less a millisecond) to the start, where the output's cut keeps it;
+    // earlier frames are cut. To a whole tick: 5.116/TB is a hair under one, and a timestamp is cut
+    // to the tick before, which the output's cut drops.
+    std::string movedTo;
     if (lateStartMilliseconds_ > 0 && video_->comesAtOneRate() && video_->fps() > 0) {
-        const std::string start = secondsText(lateStartMilliseconds_);
+        movedTo = fmt::format("round({}/TB)", secondsText(lateStartMilliseconds_));
         const double shownFrom =
-            static_cast<double>(lateStartMilliseconds_) / 1000.0 - 0.5 / video_->fps() - 0.001;
+            static_cast<double>(lateStartMilliseconds_) / 1000.0 - 1.0 / video_->fps() + 0.001;
         addTrailing(
-            fmt::format("setpts=PTS+({0}/TB-PTS)*gte(PTS\\,{1:.4f}/TB)*lt(PTS\\,{0}/TB)", start, shownFrom));
+            fmt::format("setpts=PTS+({0}-PTS)*gte(PTS\\,{1:.4f}/TB)*lt(PTS\\,{0})", movedTo, shownFrom));
     }
     // Safe mode numbers the frames at the steady rate from the picture's first one, where the
     // source starts it against the sound (half a second after it, on some DVDs). A picture whose
@@ -528,7 +527,12 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     // Each picture at the source's time of it: the engine's output rate alone, where it drops
     // frames, shows every picture two frames late against its sound.
     const std::string rate = joinRate.empty() ? pictureRate_ : joinRate;
-    if (!rate.empty()) addTrailing("fps=" + rate);
+    // After a move, counted from the trim's start, each frame the one shown at its time: the moved
+    // frame first, however soon the next one follows it.
+    if (!rate.empty())
+        addTrailing(movedTo.empty() ? "fps=" + rate
+                                    : fmt::format("setpts=PTS-{0},fps={1}:round=up,settb=AVTB,setpts=PTS+{0}",
+                                                  movedTo, rate));
     // A picture that starts after its sound has its first frame held from the output's start, at
     // the output's rate. Earlier steps (a burnt subtitle) see the frames at the file's times; a
     // rate step after the hold would lose the last frame.
