@@ -107,10 +107,12 @@ void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMillise
 
 // Where the container records no length (a WebM written as it goes, a camera's raw H.264
 // stream), the library gives none or a guess (half a raw H.264 stream's, read at its field rate),
-// and the engine measures the stream from its packets.
+// and the engine measures the stream from its packets. Where the file's clock jumps, the library
+// times it from its first timestamp to its last (two recordings joined give the length of one),
+// and the engine across the jumps.
 bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds,
                        const DNEngineStreamCounts& counts) {
-    return engineMilliseconds > 0 && (counts.lengthsMeasured || libraryLength <= 0);
+    return engineMilliseconds > 0 && (counts.lengthsMeasured || counts.clockJumps || libraryLength <= 0);
 }
 
 }  // namespace
@@ -144,6 +146,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
         if (auto counts = engine->streamCounts(path)) {
             setSameStreams(counts->videoStreams == videoCount && counts->audioStreams == audioCount);
             setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
+            setClockJumps(counts->clockJumps);
             if (!sameStreams()) {
                 DNLog(
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
@@ -151,7 +154,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
             }
             if (!videoTracks().empty() && videoTracks().front()) {
                 DNTVideo& picture = *videoTracks().front();
-                if (DNIsTransportStreamFile(this))
+                if (DNIsTransportStreamFile(this) && !counts->clockJumps)
                     completeTransportStreamLength(picture, counts->videoMilliseconds);
                 // The engine's first picture is the library's first when both count the same.
                 if (counts->videoStreams == videoCount) {

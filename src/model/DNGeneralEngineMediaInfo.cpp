@@ -41,5 +41,6 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->audioStartMicroseconds,
                                 record->durationMicroseconds,
                                 record->audioDurationMilliseconds,
-                                record->lengthsMeasured != 0};
+                                record->lengthsMeasured != 0,
+                                record->clockJumps != 0};
 }
