@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "ClockJumps.h"
 #include "MediaFileOpening.h"
 #include "PictureStart.h"
 
@@ -79,10 +80,10 @@ std::int32_t streamMilliseconds(const AVFormatContext* context, const AVStream* 
 }
 
 // Where a stream's packets run, in its time base: from the first one's start to the last one's
-// end, or the sum of their lengths where they carry no times.
+// end, less what the clock jumps over on the way (StreamClock), or the sum of their lengths where
+// they carry no times.
 struct PacketSpan {
-    std::int64_t first = AV_NOPTS_VALUE;
-    std::int64_t end = AV_NOPTS_VALUE;
+    StreamClock clock;
     std::int64_t summed = 0;
     // The stream's whole length where its container records one, else 0.
     std::int64_t recordedLength = 0;
@@ -101,18 +102,20 @@ struct PacketSpan {
     void add(const AVPacket& packet) {
         const std::int64_t duration = possibleLength(packet);
         summed = duration > INT64_MAX - summed ? INT64_MAX : summed + duration;
-        const std::int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-        if (start == AV_NOPTS_VALUE) return;
-        if (first == AV_NOPTS_VALUE || start < first) first = start;
-        const std::int64_t stop = start > INT64_MAX - duration ? INT64_MAX : start + duration;
-        if (end == AV_NOPTS_VALUE || stop > end) end = stop;
+        clock.add(packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts, packet.dts, duration);
     }
-    std::int64_t length() const {
-        // Times too far apart to subtract are no real span either.
-        if (first == AV_NOPTS_VALUE || end <= first || (first < 0 && end > INT64_MAX + first)) return summed;
-        return end - first;
-    }
+    std::int64_t first() const { return clock.first(); }
+    // Times too far apart to subtract are no real span either.
+    bool timed() const { return clock.length() > 0; }
+    std::int64_t length() const { return timed() ? clock.length() : summed; }
 };
+
+// Where the converter follows the clock's jumps, so do the spans from the stream `from` on.
+void followJumps(const AVFormatContext* context, std::vector<PacketSpan>& spans, std::size_t from) {
+    if (!clockMayJump(context)) return;
+    for (std::size_t i = from; i < spans.size(); ++i)
+        spans[i].clock.setTimeBase(context->streams[i]->time_base);
+}
 
 // Reads every packet to the end (cheap next to decoding them): where each stream's packets run.
 // Empty when the reading stopped short of the end (the deadline, a read error); timedOut says
@@ -123,12 +126,16 @@ std::vector<PacketSpan> readSpans(AVFormatContext* context, ReadingLimits& limit
     if (context->duration_estimation_method == AVFMT_DURATION_FROM_STREAM)
         for (unsigned i = 0; i < context->nb_streams; ++i)
             spans[i].recordedLength = std::max<std::int64_t>(context->streams[i]->duration, 0);
+    followJumps(context, spans, 0);
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr) return {};
     int result = 0;
     while ((result = av_read_frame(context, packet)) >= 0) {
         // A demuxer may add a stream on the way.
-        if (spans.size() < context->nb_streams) spans.resize(context->nb_streams);
+        if (const std::size_t known = spans.size(); known < context->nb_streams) {
+            spans.resize(context->nb_streams);
+            followJumps(context, spans, known);
+        }
         // Packets the container marks to be dropped (an edit list's lead-in) are not played.
         if (static_cast<unsigned>(packet->stream_index) < spans.size() &&
             !(packet->flags & AV_PKT_FLAG_DISCARD))
@@ -157,8 +164,10 @@ struct StreamFacts {
 
 // Each stream's span and place as the packets give them, and the file's length from the start of
 // its earliest stream to the end of its latest (0 when unknown): what a written file really holds.
+// clockJumped is set to 1 where a picture's or a sound's clock jumps.
 std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& limits,
-                                       std::int64_t* fileMicroseconds, bool* timedOut) {
+                                       std::int64_t* fileMicroseconds, bool* timedOut,
+                                       std::int32_t* clockJumped) {
     *fileMicroseconds = 0;
     const std::vector<PacketSpan> spans = readSpans(context, limits, timedOut);
     std::vector<StreamFacts> facts(context->nb_streams);
@@ -169,9 +178,12 @@ std::vector<StreamFacts> measuredSpans(AVFormatContext* context, ReadingLimits& 
         const AVRational base = context->streams[i]->time_base;
         facts[i].milliseconds =
             clampedMilliseconds(av_rescale_q(spans[i].length(), base, AVRational{1, 1000}));
-        if (spans[i].first == AV_NOPTS_VALUE || spans[i].end <= spans[i].first) continue;
+        const AVMediaType type = context->streams[i]->codecpar->codec_type;
+        if (spans[i].clock.jumped() && (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO))
+            *clockJumped = 1;
+        if (!spans[i].timed()) continue;
         // A damaged file's timestamps may be any number: a span out of reach places nothing.
-        const std::int64_t first = av_rescale_q(spans[i].first, base, AV_TIME_BASE_Q);
+        const std::int64_t first = av_rescale_q(spans[i].first(), base, AV_TIME_BASE_Q);
         std::int64_t stop = 0;
         if (__builtin_add_overflow(first, av_rescale_q(spans[i].length(), base, AV_TIME_BASE_Q), &stop))
             continue;
@@ -226,6 +238,41 @@ std::vector<StreamFacts> containerFacts(const AVFormatContext* context) {
         facts[i] = {streamMilliseconds(context, context->streams[i]),
                     startMicroseconds(context, context->streams[i])};
     return facts;
+}
+
+// A transport or program stream whose clock jumps lasts as long as it plays, not from each
+// stream's first timestamp to its last as the demuxer times it; its sound's length, which the
+// container does not tell otherwise, is known so too. The record's streams are counted already; a
+// picture whose start the record places after its first packet plays that much less. False, and
+// nothing changed, where the clock does not jump or that cannot be told in time.
+bool followClockJumps(AVFormatContext* context, ReadingLimits& limits, DNAVMediaInfo* record) {
+    const std::vector<std::int64_t> played = playedLengthsOf(context, limits);
+    std::int64_t earliest = INT64_MAX, latest = INT64_MIN;
+    std::int32_t pictureMilliseconds = -1, soundMilliseconds = -1;
+    for (unsigned i = 0; i < context->nb_streams && i < played.size(); ++i) {
+        const AVStream* stream = context->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || played[i] <= 0) continue;
+        const std::int64_t start = av_rescale_q(stream->start_time, stream->time_base, AV_TIME_BASE_Q);
+        std::int64_t stop = 0;
+        if (__builtin_add_overflow(start, played[i], &stop)) continue;
+        earliest = std::min(earliest, start);
+        latest = std::max(latest, stop);
+        if (type == AVMEDIA_TYPE_AUDIO && soundMilliseconds < 0)
+            soundMilliseconds = clampedMilliseconds(played[i] / 1000);
+        if (type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            pictureMilliseconds < 0) {
+            const std::int64_t moved = std::max<std::int64_t>(
+                0, std::int64_t{record->videoStartMicroseconds} - startMicroseconds(context, stream));
+            pictureMilliseconds = clampedMilliseconds((played[i] - moved) / 1000);
+        }
+    }
+    std::int64_t length = 0;
+    if (earliest == INT64_MAX || __builtin_sub_overflow(latest, earliest, &length)) return false;
+    if (pictureMilliseconds >= 0) record->videoDurationMilliseconds = pictureMilliseconds;
+    if (soundMilliseconds >= 0) record->audioDurationMilliseconds = soundMilliseconds;
+    record->durationMicroseconds = length;
+    return true;
 }
 
 // A file whose container records no length of its own: a raw sound or picture stream (ADTS, AC3,
@@ -352,8 +399,10 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
     // Where the container records no length, the file is measured as a written file is.
     if (readThrough || recordsNoLength(context)) {
         bool timedOut = false;
-        countStreams(context, measuredSpans(context, limits, &record->durationMicroseconds, &timedOut),
-                     record);
+        countStreams(
+            context,
+            measuredSpans(context, limits, &record->durationMicroseconds, &timedOut, &record->clockJumps),
+            record);
         // Stopped short, the file is held to no length read from part of it.
         if (timedOut) {
             record->readingTimedOut = 1;
@@ -367,6 +416,8 @@ int readMediaInfo(const char* path, DNAVMediaInfo* record, bool readThrough) {
         startPictureAtFirstWholeFrame(path, context, limits, PictureCountedFrom::FirstPacket, record);
         if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
             record->durationMicroseconds = context->duration;  // AV_TIME_BASE is microseconds
+        // Sampling the clock moves the reading: whatever reads the file's first packets comes first.
+        if (followClockJumps(context, limits, record)) record->clockJumps = 1;
     }
     listStreamIdentifiers(context, path, record);
     if (context->iformat != nullptr && context->iformat->name != nullptr)

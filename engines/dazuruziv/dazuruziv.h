@@ -35,7 +35,14 @@ typedef struct DNAVMediaInfo {
      * (measuredMediaInfo, or a file whose container records no length, below), rather than told
      * by the container. */
     int32_t lengthsMeasured;
-    uint8_t reserved[4];
+    /* 1 when the file's clock jumps, back (two recordings joined end to end) or forward by more
+     * than 10 s (a recording that lost its signal), as the converter follows it: a transport or
+     * program stream. The lengths below are then what the file plays, its streams' continuous runs
+     * of packets together, not from their first timestamps to their last; mediaInfo finds the
+     * jumps by sampling the times at byte positions and reading the packets around each. A time of
+     * the file's own may lie on either side of a jump; the converter's timestamps run on through
+     * each. 0 otherwise. */
+    int32_t clockJumps;
     /* The identifiers of the video streams (counted as videoStreams below) and of the audio
      * streams, in the converter's order: the n-th is the stream it selects as "0:v:n" or "0:a:n".
      * An identifier is the one the file gives the stream: a transport stream's PID, a program
@@ -57,11 +64,11 @@ typedef struct DNAVMediaInfo {
     int32_t videoStartMicroseconds;
     /* The own lengths of the first video stream and of the first audio stream; 0 when unknown
      * (a length guessed from timestamps or the bitrate is not known, but for the picture of a
-     * transport stream, whose timestamps run to its last frame's end). Where the container tells
-     * only its own length, that is the length of both. A file whose container tells no length (a
-     * raw stream but DV, a WebM or Matroska file written as it goes) is measured by reading its
-     * packets to the end within the reader's time limit: the lengths are unknown when that does
-     * not finish. */
+     * transport stream, whose timestamps run to its last frame's end, and for the streams of a
+     * file whose clock jumps, above). Where the container tells only its own length, that is the
+     * length of both. A file whose container tells no length (a raw stream but DV, a WebM or
+     * Matroska file written as it goes) is measured by reading its packets to the end within the
+     * reader's time limit: the lengths are unknown when that does not finish. */
     int32_t videoDurationMilliseconds;
     int32_t audioDurationMilliseconds;
     int32_t videoStreams; /* without attached pictures such as cover art */
@@ -142,6 +149,7 @@ static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, rat
 static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScore) == 64 &&
               offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
               offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
+              offsetof(DNAVMediaInfo, clockJumps) == 76 &&
               offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
               offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
               offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&
@@ -158,6 +166,7 @@ _Static_assert(sizeof(DNDAZuruzivStatus) == 12 && offsetof(DNDAZuruzivStatus, ra
 _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStreams) == 1028 &&
                    offsetof(DNAVMediaInfo, readingTimedOut) == 68 &&
                    offsetof(DNAVMediaInfo, lengthsMeasured) == 72 &&
+                   offsetof(DNAVMediaInfo, clockJumps) == 76 &&
                    offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
                    offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
                    offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&

@@ -139,10 +139,12 @@ void completeTransportStreamLength(DNTVideo& picture, std::int32_t engineMillise
 
 // Where the container records no length (a WebM written as it goes, a camera's raw H.264
 // stream), the library gives none or a guess (half a raw H.264 stream's, read at its field rate),
-// and the engine measures the stream from its packets.
+// and the engine measures the stream from its packets. Where the file's clock jumps, the library
+// times it from its first timestamp to its last (two recordings joined give the length of one),
+// and the engine across the jumps.
 bool takesEngineLength(float libraryLength, std::int32_t engineMilliseconds,
                        const DNEngineStreamCounts& counts) {
-    return engineMilliseconds > 0 && (counts.lengthsMeasured || libraryLength <= 0);
+    return engineMilliseconds > 0 && (counts.lengthsMeasured || counts.clockJumps || libraryLength <= 0);
 }
 
 // Each track's place among the engine's streams of its kind, where every track's identifier
@@ -203,6 +205,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
             setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
             placeInEngineOrder(videoTracks(), counts->videoIdentifiers);
             placeInEngineOrder(audioTracks(), counts->audioIdentifiers);
+            setClockJumps(counts->clockJumps);
             if (!sameStreams()) {
                 DNLog(
                     "Warning: The streams number read by dazuruziv is not equal the number parsed by "
@@ -210,7 +213,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
             }
             if (!videoTracks().empty() && engineFirst(videoTracks())) {
                 DNTVideo& picture = *engineFirst(videoTracks());
-                if (DNIsTransportStreamFile(this))
+                if (DNIsTransportStreamFile(this) && !counts->clockJumps)
                     completeTransportStreamLength(picture, counts->videoMilliseconds);
                 // The engine's first picture is known among the library's when both count the same.
                 if (counts->videoStreams == videoCount) {

@@ -114,8 +114,13 @@ public:
     // media-information library.
     bool sameStreams() const { return sameStreams_; }
     void setSameStreams(bool same) { sameStreams_ = same; }
+    // Whether the file's clock jumps, back or forward, as the converter engine follows it (two
+    // recordings joined end to end, a lost signal): its lengths are what it plays, and a time on
+    // its continuous clock is no timestamp of the file's own.
+    bool clockJumps() const { return clockJumps_; }
+    void setClockJumps(bool jumps) { clockJumps_ = jumps; }
     // The file's length as the converter engine tells it, from its earliest stream's start to its
-    // latest one's end; 0 when unknown.
+    // latest one's end (what it plays, where its clock jumps); 0 when unknown.
     double fileSeconds() const { return fileSeconds_; }
     void setFileSeconds(double seconds) {
         fileSeconds_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
@@ -290,6 +295,7 @@ private:
     std::shared_ptr<DNNodeInfo> nodeInfo_;
     std::string outputName_;
     bool sameStreams_ = false;
+    bool clockJumps_ = false;
     double fileSeconds_ = 0;
     bool tracksLoaded_ = false;
     bool bitrateAdvicePending_ = false;

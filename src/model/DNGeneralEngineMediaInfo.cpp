@@ -55,5 +55,6 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->audioDurationMilliseconds,
                                 record->lengthsMeasured != 0,
                                 identifiers(record->videoStreams, record->videoStreamIdentifiers),
-                                identifiers(record->audioStreams, record->audioStreamIdentifiers)};
+                                identifiers(record->audioStreams, record->audioStreamIdentifiers),
+                                record->clockJumps != 0};
 }

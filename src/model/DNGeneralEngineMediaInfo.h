@@ -4,9 +4,10 @@
 // finds a subtitle stream in it; the picture's length from the engine completes a transport
 // stream's, which the library gives short, and its rate one the library does not give; the
 // engine's lengths stand in for those the library does not give (a file whose container records
-// none, which the engine measures from its packets); the builders place the sound against where
-// the picture starts, and name the streams by the engine's order of them. The engine comes from
-// its loader on first use; calls are serialised, so any thread may ask.
+// none, which the engine measures from its packets) or gives wrong (a file whose clock jumps, which
+// the library times from its first timestamp to its last); the builders place the sound against
+// where the picture starts, and name the streams by the engine's order of them. The engine comes
+// from its loader on first use; calls are serialised, so any thread may ask.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ struct DNEngineStreamCounts {
     // (DNAVMediaInfo's).
     std::vector<std::int64_t> videoIdentifiers;
     std::vector<std::int64_t> audioIdentifiers;
+    // Whether the file's clock jumps (two recordings joined end to end, a lost signal): the
+    // engine's lengths are then what it plays, across the jumps.
+    bool clockJumps = false;
 };
 
 class DNGeneralEngineMediaInfo {

@@ -110,6 +110,10 @@ TEST(InspectionTest, FixturesGiveNodesWithTheirTracks) {
         {"mpegts.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}},
         // The library reads no rate from H.264 in a transport stream: the engine's is taken.
         {"h264-aac.ts", "MPEG-TS", "AVC", 256, {{"AAC LC", "", 2, 257}}, {}},
+        // A second twice over, joined end to end and with the clock 30 s ahead at 1 s: the library
+        // times them from their first timestamp to their last, the engine as they play.
+        {"mpegts-joined.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}},
+        {"mpegts-signal-lost.ts", "MPEG-TS", "MPEG-2 Video", 256, {{"MP2", "", 2, 257}}, {}},
         {"Ünïcödé 视频.mp4", "MPEG-4", "AVC", 1, {{"AAC LC", "", 2, 2}}, {}},
         // Written as they go, their containers record no length: the engine measures it.
         {"vp9-opus-live.webm", "WebM", "V_VP9", 1, {{"Opus", "", 2, 2}}, {}},

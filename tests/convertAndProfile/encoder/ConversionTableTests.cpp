@@ -45,6 +45,9 @@ struct Fixture {
     // Whether the first frame shows something at every edge of the picture, so that the picture
     // inside bars can be found (the frame counter starts black).
     bool edgesShow;
+    // Whether the file's clock jumps: it lasts as long as it plays, not from its first timestamp to
+    // its last.
+    bool clockJumps = false;
 };
 
 // Made by tests/fixtures/make-converter-media.sh.
@@ -76,6 +79,12 @@ constexpr Fixture kCamcorderMTS{"camcorder-25fps.MTS", true};
 constexpr Fixture kOggVideo{"theora-vorbis.ogv", true};
 // Under a second, which the OGG profile writes with a last packet of a wrapped negative length.
 constexpr Fixture kUnderASecondToOgg{"clip-0.773s.mp4", true};
+// Recordings whose clock jumps, which start black: 30 s of H.264 in a transport stream and 3 s of a
+// DVD's program stream each joined to itself end to end, and a TV recording whose clock jumps 30 s
+// ahead halfway, as one that lost its signal for a while.
+constexpr Fixture kJoinedTransportStream{"flash-beep-keyframes-10s-joined.ts", false, true};
+constexpr Fixture kJoinedProgramStream{"flash-beep-dvd-joined.mpg", false, true};
+constexpr Fixture kSignalLost{"flash-beep-tv-signal-lost.ts", false, true};
 
 struct Target {
     std::string profile;  // the catalogue's file name
@@ -207,6 +216,12 @@ std::vector<Row> tableRows() {
         rows.push_back({kLateSound, target, std::nullopt});
     }
     for (const Target& target : kTargets) rows.push_back({kOneFrameASecond, target, std::nullopt});
+    // Whole, as long as they play, and kept.
+    rows.push_back({kJoinedTransportStream, targetNamed("MP4_H264_profile"), std::nullopt});
+    rows.push_back({kJoinedProgramStream, targetNamed("MP4_H264_profile"), std::nullopt});
+    for (const char* profile : {"MP4_H264_profile", "AVI_profile", "DVD_PAL_profile", "MP3_profile"})
+        rows.push_back({kSignalLost, targetNamed(profile), std::nullopt});
+    rows.push_back({kSignalLost, targetNamed("MP4_H264_profile"), std::nullopt, true});
     return rows;
 }
 
@@ -308,7 +323,7 @@ class ConversionTable : public ::testing::TestWithParam<Row> {};
 TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSound) {
     const Row& row = GetParam();
     const std::string source = media(row.fixture.name);
-    const MediaFacts& before = sourceFactsOf(source);
+    const MediaFacts& before = sourceFactsOf(row.fixture.clockJumps ? continuousCopyOf(source) : source);
     ASSERT_GT(before.seconds, 0) << "no fixture " << source;
     ASSERT_TRUE(before.picture.has_value());
 

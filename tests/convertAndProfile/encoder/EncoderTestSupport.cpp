@@ -221,6 +221,13 @@ StreamTiming timingOf(const std::string& path, const char* stream) {
     return timingOfPackets(read);
 }
 
+std::string continuousCopyOf(const std::string& path) {
+    const std::string copy = vantrel::testing::makeTempFolder("continuous") + "/copy.mkv";
+    dazuruziv::testing::captureOutput({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", path, "-c:v",
+                                       "mpeg2video", "-q:v", "2", "-c:a", "pcm_s16le", copy});
+    return copy;
+}
+
 PictureAndSoundTiming pictureAndSoundTimingOf(const std::string& path) {
     // Lines "stream,INDEX,TYPE" and "packet,STREAM INDEX,PTS,DTS,DURATION", in one run.
     const std::string output = dazuruziv::testing::captureOutput(

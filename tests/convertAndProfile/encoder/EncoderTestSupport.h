@@ -93,6 +93,12 @@ std::shared_ptr<DNFileGroupNode> groupOf(const std::vector<std::shared_ptr<DNFil
                                          const std::shared_ptr<DNProfile>& profile,
                                          const std::string& outputName);
 
+// The first picture and sound of a file as the converter decodes them together, coded anew (MPEG-2
+// and PCM, which adds no lead-in, in Matroska) on the converter's clock: where the file's clock
+// jumps (recordings joined end to end, a lost signal), it runs on through each jump, as the file
+// plays. Made in a folder of its own.
+std::string continuousCopyOf(const std::string& path);
+
 // What ffprobe reads of the packets of one stream ("v:0", "a:0") of a file, on their presentation
 // times, or their decoding times when some packet has none: from the first packet's start to the
 // last one's end, where the first one starts, and the shortest and longest steps between the

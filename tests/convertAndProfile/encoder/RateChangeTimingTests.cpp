@@ -531,6 +531,9 @@ struct TrimCase {
     const char* profile;
     const char* source;
     double start, end;
+    // Whether the source's clock jumps: the editor's seconds are those it plays, on the clock that
+    // runs on through each jump.
+    bool clockJumps = false;
 };
 
 void PrintTo(const TrimCase& row, std::ostream* out) {
@@ -614,6 +617,11 @@ const TrimCase kTrimCases[] = {
     {"SWFFromTVStreamLateInAFrame", "SWF_profile", "flash-beep-tv.ts", 0.561, 2.9},
     {"AVIFromInterlacedCamcorderLateInAFrame", "AVI_profile", "flash-beep-interlaced.MTS", 0.436, 2.5},
     {"DVDPALFromTVStreamAHairUnderATick", "DVD_PAL_profile", "flash-beep-tv.ts", 0.585, 2.9},
+    // Recordings joined to themselves end to end, whose clock goes back halfway: trimmed across the
+    // join, and inside the second recording, whose times are the first one's again.
+    {"AVIFromJoinedProgramStreamAcrossTheJoin", "AVI_profile", "flash-beep-dvd-joined.mpg", 0.6, 5.4, true},
+    {"MP4FromJoinedTransportStreamAfterTheJoin", "MP4_H264_profile", "flash-beep-keyframes-10s-joined.ts", 40,
+     55, true},
 };
 
 }  // namespace
@@ -636,7 +644,7 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
     ASSERT_EQ(DNVideoZadodededStart(node, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
 
-    const Onsets source = onsetsOf(media(row.source));
+    const Onsets source = onsetsOf(row.clockJumps ? continuousCopyOf(media(row.source)) : media(row.source));
     const Onsets made = onsetsOf(node->outputName());
     const double sourceOrigin = fileStartOf(source);
     const double soundStart = source.sound.start - sourceOrigin;

@@ -43,6 +43,11 @@ const std::vector<Expected>& files() {
         // A raw DV file records no length, but its frames are all of one size: its bitrate gives
         // the length, and so large a file is not read through.
         {"camcorder-pal.dv", 1, 1, 0, "dv", 2.0, 0, 25},
+        // Recordings whose clock jumps last as long as they play: joined to themselves end to end
+        // (twice 30 s, twice 3 s), and 3.45 s with the clock 30 s ahead from then on.
+        {"flash-beep-keyframes-10s-joined.ts", 1, 1, 0, "mpegts", 60.05, 0.0232, 25},
+        {"flash-beep-dvd-joined.mpg", 1, 1, 0, "mpeg", 6.08, 0.0053, 25},
+        {"flash-beep-tv-signal-lost.ts", 1, 1, 0, "mpegts", 6.45, 0.4509, 25},
     };
     return all;
 }
@@ -123,6 +128,9 @@ TEST(DazuruzivMediaInfoTest, MeasuresEachStreamFromItsFirstPacketToItsLastOnesEn
         {media("speech-8s.aac"), 8.03, 0, 0, 0, 8.03},
         // Its last packet's length is a wrapped negative number.
         {media("tone-0.898s.ogg"), 0.898, 0, 0, 0, 0.898},
+        // Each stream's runs of packets together, where the clock goes back or jumps ahead.
+        {media("flash-beep-dvd-joined.mpg"), 6.08, 0.0053, 5.92, 0, 6.08},
+        {media("flash-beep-tv-signal-lost.ts"), 6.451, 0.4509, 6.0, 0, 6.06},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

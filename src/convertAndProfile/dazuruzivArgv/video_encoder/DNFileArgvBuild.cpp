@@ -274,6 +274,9 @@ bool DNFileArgvBuild::trimsAfterInput() const {
     if (node_->convertedSubtitleIndex() >= 0) return true;
     // The engine cannot seek a stream whose frames carry no times, and would write nothing.
     if (DNIsRawPictureStreamFile(node_.get())) return true;
+    // Nor by the file's timestamps a file whose clock jumps: a time of the trim may lie on either
+    // side of a jump. Its own timestamps run on through each.
+    if (node_->clockJumps()) return true;
     // Seeking the input goes by the picture: where the trim starts before it, every stream would
     // be read from the picture's first frame, and the sound before it lost.
     const std::optional<DNTrimSpan> span = writtenSpan();
