@@ -15,7 +15,7 @@ int mediaInfo(const char* path, DNAVMediaInfo* record) {
     return 0;
 }
 
-const DNDAZuruzivInterface table = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, mediaInfo};
+const DNDAZuruzivInterface table = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, mediaInfo, nullptr, nullptr};
 
 }  // namespace
 

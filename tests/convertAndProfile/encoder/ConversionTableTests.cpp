@@ -376,7 +376,9 @@ TEST_P(ConversionTable, TheOutputPlaysOnTheTargetWithTheSourcesShapeLengthAndSou
         EXPECT_EQ(after.pictureStreams, 1) << "the source's picture, once";
         expectPictureOfTheTarget(row, *before.picture, *after.picture, decoded);
         if (row.trim) expectTrimmedFrames(*row.trim, decoded);
-        if (row.keepsEveryFrame) EXPECT_NEAR(decodedFrames(output), decodedFrames(source), 1);
+        if (row.keepsEveryFrame) {
+            EXPECT_NEAR(decodedFrames(output), decodedFrames(source), 1);
+        }
     }
 }
 

@@ -149,8 +149,9 @@ TEST(OutputCheck, FileThatBreaksItsPromiseFailsWithItsReasonAndGoesUnlessItWasTh
         LogWatch log;
         EXPECT_EQ(DNSettleConvertedOutput(test.path, test.promise, test.existedBefore), test.failure);
         EXPECT_EQ(FileManager::fileExists(test.path), test.failure.empty() || test.existedBefore);
-        if (test.logged != nullptr)
+        if (test.logged != nullptr) {
             EXPECT_NE(log.added().find(test.logged), std::string::npos) << log.added();
+        }
     }
     ::unsetenv("VANTREL_MEDIA_INFO_TIME_LIMIT_MS");
 }

@@ -154,8 +154,11 @@ constexpr double kMeasured = 0.001;
 // and never by a whole frame; and the picture as long as the sources' together from their starts
 // (or the trim's; a joined member to its sound's end), to the nearest frame, at `framesASecond` on
 // average when it is given.
+// `fromFirstPacket` places the sources' flashes from their picture's first packet rather than its
+// first decoded frame: the disc engine starts a title's picture there, a frame before the time its
+// first frame carries on some discs.
 void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
-                                double framesASecond = 0, double trimStart = 0) {
+                                double framesASecond = 0, double trimStart = 0, bool fromFirstPacket = false) {
     const Onsets made = onsetsOf(output);
     ASSERT_GT(made.picture.packets, 0);
     const double halfFrame = made.picture.seconds / made.picture.packets / 2;
@@ -167,7 +170,10 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
         ASSERT_FALSE(made.beeps.empty()) << output;
-        const std::vector<double> flashes = flashesOnTheFileClock(original), beeps = beepsOnTheFileClock(original);
+        std::vector<double> flashes = flashesOnTheFileClock(original);
+        if (fromFirstPacket)
+            for (double& flash : flashes) flash += original.picture.start - original.firstShown;
+        const std::vector<double> beeps = beepsOnTheFileClock(original);
         for (std::size_t i = 0; i < flashes.size(); ++i) offsets.push_back(flashes[i] - beeps[i]);
         // A file's output holds its picture up to where its own coded sound is heard against the
         // picture's start; a join's members hold theirs to their own starts, their sound coded
@@ -190,7 +196,14 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
     }
     ASSERT_EQ(made.flashes.size(), offsets.size()) << "flashes at" << listed(made.flashes);
     ASSERT_EQ(made.beeps.size(), offsets.size()) << "beeps at" << listed(made.beeps);
-    const double earliest = std::min(halfFrame + kLongestLeadIn, 2 * halfFrame);
+    // A sound coder's lead-in that the container keeps makes every beep as much later; a flash may
+    // be early against it by half a frame and that lead-in, where it is heard.
+    const double leadIn = sources.size() == 1 ? std::clamp(made.beeps.front() - made.firstFrame -
+                                                               (beepsOnTheFileClock(onsetsOf(sources.front())).front() -
+                                                                std::max(0.0, trimStart)),
+                                                           0.0, kLongestLeadIn)
+                                              : 0;
+    const double earliest = std::max(std::min(halfFrame + kLongestLeadIn, 2 * halfFrame), halfFrame + leadIn);
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const double late = made.flashes[i] - made.beeps[i] - offsets[i];
         EXPECT_TRUE(late <= halfFrame + kMeasured && late >= -earliest - kMeasured)
@@ -212,8 +225,9 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         // at 120 a second, three of every four would be empty).
         const auto inspected = DNFileNode::fileNodeWithFile(output, false);
         ASSERT_TRUE(inspected && inspected->selectedVideoTrack()) << output;
-        if (const float named = inspected->selectedVideoTrack()->fps(); named > 0)
+        if (const float named = inspected->selectedVideoTrack()->fps(); named > 0) {
             EXPECT_NEAR(named, framesASecond, 0.02 * framesASecond) << "the output names its rate";
+        }
     }
     ::testing::Test::RecordProperty("flashes", listed(made.flashes));
     ::testing::Test::RecordProperty("beeps", listed(made.beeps));
@@ -516,7 +530,7 @@ TEST_P(TitleRateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength)
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(dvd, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
-    expectEachFlashWithItsBeep(title->outputName(), {disc + "/VIDEO_TS/VTS_01_1.VOB"});
+    expectEachFlashWithItsBeep(title->outputName(), {disc + "/VIDEO_TS/VTS_01_1.VOB"}, 0, 0, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleRateChange, ::testing::ValuesIn(kTitleCases),
@@ -675,7 +689,10 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
                         madeBeeps.size() == beeps.size();
     for (std::size_t i = 0; paired && i < flashes.size(); ++i) {
         const double late = madeFlashes[i] - madeBeeps[i] - (flashes[i] - beeps[i]);
-        EXPECT_TRUE(late >= -frame / 2 - kMeasured && late <= frame / 2 + kLongestLeadIn + kMeasured)
+        // A sound coder's lead-in that the container keeps (MP3 in AVI) is heard before the beep,
+        // each flash as much earlier against it.
+        const double leadIn = std::clamp(madeBeeps[i] - beeps[i], 0.0, kLongestLeadIn);
+        EXPECT_TRUE(late >= -frame / 2 - leadIn - kMeasured && late <= frame / 2 + kLongestLeadIn + kMeasured)
             << "flash " << i + 1 << " " << late
             << " s later against its beep than in the source, where half a"
             << " frame is " << frame / 2 << " s";

@@ -556,10 +556,11 @@ protected:
 };
 
 TEST_P(FrameCounterTest, ShowsWholeBesideItsBarForLargeCounts) {
-    if (std::string(GetParam()) != "en")
+    if (std::string(GetParam()) != "en") {
         ASSERT_NE(platform::LocalizedStrings::localizedString("%d / %d Frame Finished"),
                   "%d / %d Frame Finished")
             << "the counter has no " << GetParam() << " translation";
+    }
     ScriptedBatch batch;
     batch.showOn(*sheet, window, NXProgressController::BeginWithPhotosView);
     const std::pair<double, double> counts[] = {
@@ -651,8 +652,9 @@ TEST_F(ProgressSheetTest, TheLengthOfAFailedOutputIsWrittenInTheInterfaceLanguag
         const std::size_t before = alerts->shown.size();
         const bool alerted = runUntil([&] { return alerts->shown.size() > before; });
         EXPECT_TRUE(alerted) << "no alert after the batch";
-        if (alerted)
+        if (alerted) {
             EXPECT_EQ(linesOf(alerts->shown.back().informativeText), std::vector<std::string>{c.line});
+        }
     }
     platform::LocalizedStrings::setPreferredLanguages({});
 }
