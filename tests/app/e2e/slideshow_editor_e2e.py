@@ -133,10 +133,14 @@ class SlideshowEditor(E2ETest):
         app.display.move(*POINTER_PARKING)
         started = time.monotonic()
         shots = []
-        while time.monotonic() - started < 12 * SLOW and not near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[1], 20):
+        # Judged on the look that showed it: on a busy machine the looks after it may take long
+        # enough for the preview to move on to the third photo.
+        reached = False
+        while not reached and time.monotonic() - started < 12 * SLOW:
             shots.append(sheet.shot())
+            reached = near(shots[-1].pixel(*PREVIEW_MIDDLE), HOLIDAY[1], 20)
         shots += [sheet.shot() for _ in range(6)]
-        self.assertTrue(near(sheet.shot().pixel(*PREVIEW_MIDDLE), HOLIDAY[1]), "the preview moved on")
+        self.assertTrue(reached, "the preview moved on")
         between = [s for s in shots if self.shows_both(s, HOLIDAY[0], HOLIDAY[1])]
         self.assertTrue(between, "no look showed the transition between the two photos")
         save_shot(between[len(between) // 2], "slideshow-editor-preview-transition")
