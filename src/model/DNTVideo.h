@@ -20,9 +20,9 @@ public:
     // unknown.
     std::int64_t engineIdentifier() const { return engineIdentifier_; }
     void setEngineIdentifier(std::int64_t value) { engineIdentifier_ = value; }
-    // The stream's place among the engine's streams of its kind ("0:a:<place>"), which may not be
-    // its place in the list: the engine counts an Ogg file's streams in the order of their first
-    // pages and a program stream's in that of their first packets. -1 when unknown.
+    // The stream's place among the engine's pictures ("0:v:<place>"), which may not be its place in
+    // the list: the engine counts an Ogg file's streams in the order of their first pages and a
+    // program stream's in that of their first packets. -1 when unknown.
     std::int32_t enginePlace() const { return enginePlace_; }
     void setEnginePlace(std::int32_t value) { enginePlace_ = value; }
     std::int32_t width() const { return width_; }
