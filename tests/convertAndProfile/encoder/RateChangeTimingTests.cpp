@@ -737,6 +737,7 @@ struct FrameTrimCase {
     const char* source;
     double start;  // seconds of the file's clock
     int shown;     // the frame shown there: the last one that began at or before it
+    bool safeMode = false;
 };
 
 void PrintTo(const FrameTrimCase& row, std::ostream* out) {
@@ -759,6 +760,9 @@ const FrameTrimCase kFrameTrimCases[] = {
     {"SWFAt30ms", "SWF_profile", kCounterStream, 1.041, 25},
     {"DVDPALAt30ms", "DVD_PAL_profile", kCounterStream, 1.041, 25},
     {"MP4FromMP4At35ms", "MP4_H264_profile", "frame-counter.mp4", 1.035, 20},
+    // Safe mode numbers the frames anew from the first one read, seconds before the trim, and the
+    // output keeps the source's rate: no rate step takes the frame shown back to the start.
+    {"MP4At30msSafeMode", "MP4_H264_profile", kCounterStream, 1.041, 25, true},
 };
 
 // The numbers the counter draws on the frames of a file as they are stored, none repeated or left
@@ -776,6 +780,7 @@ std::vector<int> storedFrameNumbers(const std::string& path) {
 TEST_P(TrimInsideAFrame, StartsWithTheFrameShownThereOnceAndKeepsEveryLaterOne) {
     const FrameTrimCase& row = GetParam();
     useNewOutputFolder();
+    SafeModeSetting safeMode(row.safeMode);
     auto node = fileNodeOf(row.source, catalogueProfile(row.profile), row.name);
     const double length = node->lengthSeconds();
     node->setting()->setTrimEnable(true);

@@ -508,6 +508,12 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
     const auto addTrailing = [&trailing](const std::string& step) {
         trailing = trailing ? *trailing + "," + step : step;
     };
+    // Safe mode numbers the frames at the steady rate from the picture's first one, where the
+    // source starts it against the sound (half a second after it, on some DVDs). A picture whose
+    // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
+    // would run shorter than its sound, each picture further ahead of it. Numbered before a trim
+    // moves the frame shown at its start: numbered after, it would go back to its place and be cut.
+    if (config_.safeMode && video_->comesAtOneRate()) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
     // A trim read from before its start moves the frame shown there (the last one that began
     // before it, within a frame less a millisecond) to the start, where the output's cut keeps it;
     // earlier frames are cut. To a whole tick: 5.116/TB is a hair under one, and a timestamp is cut
@@ -520,11 +526,6 @@ void DNFileArgvBuild::appendFilterGraphOf(bool burnSubtitles) {
         addTrailing(
             fmt::format("setpts=PTS+({0}-PTS)*gte(PTS\\,{1:.4f}/TB)*lt(PTS\\,{0})", movedTo, shownFrom));
     }
-    // Safe mode numbers the frames at the steady rate from the picture's first one, where the
-    // source starts it against the sound (half a second after it, on some DVDs). A picture whose
-    // frames do not come at one rate keeps their times: numbered at the stream's nominal rate, it
-    // would run shorter than its sound, each picture further ahead of it.
-    if (config_.safeMode && video_->comesAtOneRate()) addTrailing("setpts=STARTPTS+N/(FRAME_RATE*TB)");
     // A group's members are made at the join's rate.
     const std::string joinRate = config_.joinFrameRateText();
     // Each picture at the source's time of it: the engine's output rate alone, where it drops
