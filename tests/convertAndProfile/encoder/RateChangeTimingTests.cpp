@@ -119,6 +119,19 @@ std::vector<double> beepsOnTheFileClock(const Onsets& onsets) {
     return times;
 }
 
+// How long after its beep each flash of the file shows, both where they show in the file. The
+// flashes' clock starts at the picture's first packet, the beeps' at the container's: a program
+// stream's (a DVD title's) first picture packet is decoded a frame before its frame shows, and the
+// container's clock starts at that frame or at the sound, up to a frame later.
+std::vector<double> flashesAfterBeeps(const Onsets& onsets) {
+    const std::vector<double> flashes = flashesOnTheFileClock(onsets), beeps = beepsOnTheFileClock(onsets);
+    const double clocksApart = fileStartOf(onsets) - std::max(0.0, onsets.containerStart);
+    std::vector<double> after;
+    for (std::size_t i = 0; i < flashes.size() && i < beeps.size(); ++i)
+        after.push_back(flashes[i] - beeps[i] + clocksApart);
+    return after;
+}
+
 std::string listed(const std::vector<double>& times) {
     std::ostringstream text;
     for (double time : times) text << " " << time;
@@ -154,11 +167,8 @@ constexpr double kMeasured = 0.001;
 // and never by a whole frame; and the picture as long as the sources' together from their starts
 // (or the trim's; a joined member to its sound's end), to the nearest frame, at `framesASecond` on
 // average when it is given.
-// `fromFirstPacket` places the sources' flashes from their picture's first packet rather than its
-// first decoded frame: the disc engine starts a title's picture there, a frame before the time its
-// first frame carries on some discs.
 void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std::string>& sources,
-                                double framesASecond = 0, double trimStart = 0, bool fromFirstPacket = false) {
+                                double framesASecond = 0, double trimStart = 0) {
     const Onsets made = onsetsOf(output);
     ASSERT_GT(made.picture.packets, 0);
     const double halfFrame = made.picture.seconds / made.picture.packets / 2;
@@ -170,11 +180,8 @@ void expectEachFlashWithItsBeep(const std::string& output, const std::vector<std
         ASSERT_EQ(original.flashes.size(), 2u) << source << listed(original.flashes);
         ASSERT_EQ(original.beeps.size(), 2u) << source << listed(original.beeps);
         ASSERT_FALSE(made.beeps.empty()) << output;
-        std::vector<double> flashes = flashesOnTheFileClock(original);
-        if (fromFirstPacket)
-            for (double& flash : flashes) flash += original.picture.start - original.firstShown;
-        const std::vector<double> beeps = beepsOnTheFileClock(original);
-        for (std::size_t i = 0; i < flashes.size(); ++i) offsets.push_back(flashes[i] - beeps[i]);
+        const std::vector<double> beeps = beepsOnTheFileClock(original), after = flashesAfterBeeps(original);
+        offsets.insert(offsets.end(), after.begin(), after.end());
         // A file's output holds its picture up to where its own coded sound is heard against the
         // picture's start; a join's members hold theirs to their own starts, their sound coded
         // once for the whole join.
@@ -530,7 +537,7 @@ TEST_P(TitleRateChange, EachPictureShowsWithItsSoundAndThePictureKeepsItsLength)
     LogWatch log;
     ASSERT_EQ(DNVideoZadodededStart(dvd, 0, nullptr, nullptr), 0)
         << ::testing::PrintToString(DNVideoZadodededLastFailure()) << log.added();
-    expectEachFlashWithItsBeep(title->outputName(), {disc + "/VIDEO_TS/VTS_01_1.VOB"}, 0, 0, true);
+    expectEachFlashWithItsBeep(title->outputName(), {disc + "/VIDEO_TS/VTS_01_1.VOB"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, TitleRateChange, ::testing::ValuesIn(kTitleCases),
