@@ -717,7 +717,8 @@ namespace {
 
 // Sound alone from a transport and a program stream whose sound starts 1.5 s after its picture,
 // trimmed inside the sound and from before it: the span of the file's clock, which the engine
-// would count from the sound's own first packet.
+// would count from the sound's own first packet, also where it reads the file through from its
+// start (a clock that jumps).
 const TrimCase kSoundLateStreamTrimCases[] = {
     {"MP3FromSoundLateTransportStream", "MP3_profile", "flash-beep-sound-late-1.5s.ts", 2.0, 4.2},
     {"WAVFromSoundLateTransportStreamTrimmedBeforeItsSound", "WAV_profile", "flash-beep-sound-late-1.5s.ts", 0,
@@ -725,6 +726,11 @@ const TrimCase kSoundLateStreamTrimCases[] = {
     {"M4AFromSoundLateProgramStream", "M4A_profile", "flash-beep-sound-late-1.5s.mpg", 2.0, 4.2},
     {"MP3FromSoundLateProgramStreamTrimmedBeforeItsSound", "MP3_profile", "flash-beep-sound-late-1.5s.mpg", 0,
      2.9},
+    // Joined to itself end to end: the span of the clock that runs on through the join.
+    {"MP3FromSoundLateJoinedTransportStreamAcrossTheJoin", "MP3_profile", "flash-beep-sound-late-1.5s-joined.ts",
+     2.0, 7.0, true},
+    {"WAVFromSoundLateJoinedTransportStreamTrimmedBeforeItsSound", "WAV_profile",
+     "flash-beep-sound-late-1.5s-joined.ts", 0, 5.9, true},
 };
 
 }  // namespace

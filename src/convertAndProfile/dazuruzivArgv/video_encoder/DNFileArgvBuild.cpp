@@ -177,11 +177,15 @@ std::optional<DNTrimSpan> DNFileArgvBuild::trimSpan() const {
 
 std::optional<DNTrimSpan> DNFileArgvBuild::writtenSpan() const {
     const std::optional<DNTrimSpan> span = trimSpan();
-    const auto sound = node_->selectedAudioTrack();
-    if (!span || writesPicture() || !sound) return span;
-    const std::int64_t soundStart = std::llround(sound->start() * 1000);
+    if (!span || writesPicture() || !node_->selectedAudioTrack()) return span;
+    const std::int64_t soundStart = soundStartMilliseconds();
     if (span->startMilliseconds >= soundStart) return span;
     return DNTrimSpan{soundStart, span->startMilliseconds + span->lengthMilliseconds - soundStart};
+}
+
+std::int64_t DNFileArgvBuild::soundStartMilliseconds() const {
+    const auto sound = node_->selectedAudioTrack();
+    return sound ? std::llround(sound->start() * 1000) : 0;
 }
 
 bool DNFileArgvBuild::writesPicture() const {
@@ -210,7 +214,10 @@ void DNFileArgvBuild::appendTrimStart() {
     // output, a transport or program stream's sound would be counted from its own first packet.
     lateStartMilliseconds_ =
         trimsAfterInput() || !writesPicture() ? 0 : readAheadMilliseconds(span->startMilliseconds);
-    const std::int64_t readFrom = span->startMilliseconds - lateStartMilliseconds_;
+    std::int64_t readFrom = span->startMilliseconds - lateStartMilliseconds_;
+    // Read through from its start, a transport or program stream whose clock jumps is timed from
+    // the first packet of the streams it keeps: sound alone from the sound's, not the file's start.
+    if (!writesPicture() && node_->clockJumps()) readFrom -= soundStartMilliseconds();
     // "-ss 0" is left out: with it the engine loses the sound of some sources (FLV with MP3).
     if (readFrom > 0) append({"-ss", secondsText(readFrom)});
 }

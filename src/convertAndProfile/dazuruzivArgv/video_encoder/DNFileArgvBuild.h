@@ -244,6 +244,8 @@ private:
     // starts when the trim starts before it (the engine counts a length from the sound's first
     // packet).
     std::optional<DNTrimSpan> writtenSpan() const;
+    // Where the chosen sound starts on the file's clock; 0 without one.
+    std::int64_t soundStartMilliseconds() const;
     // The profile makes a picture.
     bool writesPicture() const;
     void appendTrimStart();
