@@ -686,23 +686,28 @@ TEST_P(TrimSpan, EveryStreamKeepsTheSpanAtItsPlace) {
     // A container may start its clock with the sound coder's lead-in, beeps and flashes alike.
     expectOnsetsAt("flash", flashesOnTheFileClock(made), keptOnsets(flashesOnTheFileClock(source), row, from),
                    frame / 2, frame / 2 + kLongestLeadIn);
-    // Each flash as far from its beep as in the source: earlier by no more than half a frame, and
-    // later by no more than a sound coder's lead-in besides.
+    // Each flash as far from its beep as in the source: earlier by no more than half a frame (and
+    // a sound coder's lead-in the container keeps), and later by less than a frame. At one output
+    // rate, a trim that starts more than half a frame into a frame shows that frame first and each
+    // later one at the next place on the output's clock, so that none is lost.
     const std::vector<double> flashes = keptOnsets(flashesOnTheFileClock(source), row, from);
     const std::vector<double> beeps = keptOnsets(beepsOnTheFileClock(source), row, from);
     const std::vector<double> madeFlashes = flashesOnTheFileClock(made);
     const std::vector<double> madeBeeps = beepsOnTheFileClock(made);
     const bool paired = flashes.size() == beeps.size() && madeFlashes.size() == flashes.size() &&
                         madeBeeps.size() == beeps.size();
+    // The flashes' clock and the beeps' may start apart (a program stream's first picture packet
+    // is decoded a frame before it shows): each pair on one clock.
+    const double clocksApart = (fileStartOf(made) - std::max(0.0, made.containerStart)) -
+                               (fileStartOf(source) - std::max(0.0, source.containerStart));
     for (std::size_t i = 0; paired && i < flashes.size(); ++i) {
-        const double late = madeFlashes[i] - madeBeeps[i] - (flashes[i] - beeps[i]);
+        const double late = madeFlashes[i] - madeBeeps[i] - (flashes[i] - beeps[i]) + clocksApart;
         // A sound coder's lead-in that the container keeps (MP3 in AVI) is heard before the beep,
         // each flash as much earlier against it.
         const double leadIn = std::clamp(madeBeeps[i] - beeps[i], 0.0, kLongestLeadIn);
-        EXPECT_TRUE(late >= -frame / 2 - leadIn - kMeasured && late <= frame / 2 + kLongestLeadIn + kMeasured)
+        EXPECT_TRUE(late >= -frame / 2 - leadIn - kMeasured && late < frame - kMeasured)
             << "flash " << i + 1 << " " << late
-            << " s later against its beep than in the source, where half a"
-            << " frame is " << frame / 2 << " s";
+            << " s later against its beep than in the source, where a frame is " << frame << " s";
     }
     const double pictureEnd = source.picture.start + source.picture.seconds - sourceOrigin;
     const double madePictureEnd = made.picture.start + made.picture.seconds - origin;
