@@ -346,13 +346,15 @@ std::vector<std::int64_t> oggStreamSerials(const char* path) {
     return serials;
 }
 
-// Each counted picture's and sound's identifier, in the converter's order (see the record).
+// Each counted picture's, sound's and subtitle's identifier, in the converter's order (see the
+// record).
 void listStreamIdentifiers(const AVFormatContext* context, const char* path, DNAVMediaInfo* record) {
     std::fill(std::begin(record->videoStreamIdentifiers), std::end(record->videoStreamIdentifiers), -1);
     std::fill(std::begin(record->audioStreamIdentifiers), std::end(record->audioStreamIdentifiers), -1);
+    std::fill(std::begin(record->subtitleStreamIdentifiers), std::end(record->subtitleStreamIdentifiers), -1);
     const bool ogg = context->iformat != nullptr && std::string_view(context->iformat->name) == "ogg";
     const std::vector<std::int64_t> serials = ogg ? oggStreamSerials(path) : std::vector<std::int64_t>{};
-    std::size_t video = 0, audio = 0;
+    std::size_t video = 0, audio = 0, subtitle = 0;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* stream = context->streams[i];
         std::int64_t identifier = stream->id;
@@ -368,6 +370,11 @@ void listStreamIdentifiers(const AVFormatContext* context, const char* path, DNA
                 if (audio < std::size(record->audioStreamIdentifiers))
                     record->audioStreamIdentifiers[audio] = identifier;
                 ++audio;
+                break;
+            case AVMEDIA_TYPE_SUBTITLE:
+                if (subtitle < std::size(record->subtitleStreamIdentifiers))
+                    record->subtitleStreamIdentifiers[subtitle] = identifier;
+                ++subtitle;
                 break;
             default:
                 break;

@@ -43,15 +43,17 @@ typedef struct DNAVMediaInfo {
      * the file's own may lie on either side of a jump; the converter's timestamps run on through
      * each. 0 otherwise. */
     int32_t clockJumps;
-    /* The identifiers of the video streams (counted as videoStreams below) and of the audio
-     * streams, in the converter's order: the n-th is the stream it selects as "0:v:n" or "0:a:n".
-     * An identifier is the one the file gives the stream: a transport stream's PID, a program
-     * stream's start code (0x1c0) or private sub-stream number (0x80), an MPEG-4 or Matroska track
-     * number, an Ogg stream's serial number; -1 where the file gives none or the converter does not
-     * know it, and for the streams past the eighth video or the 24th audio stream. */
+    /* The identifiers of the video streams (counted as videoStreams below), of the audio streams
+     * and of the subtitle streams, in the converter's order: the n-th is the stream it selects as
+     * "0:v:n", "0:a:n" or "0:s:n". An identifier is the one the file gives the stream: a transport
+     * stream's PID, a program stream's start code (0x1c0) or private sub-stream number (0x80, a
+     * DVD subpicture's 0x20), an MPEG-4 or Matroska track number, an Ogg stream's serial number;
+     * -1 where the file gives none or the converter does not know it, and for the streams past the
+     * eighth video, the 24th audio or the 16th subtitle stream. */
     int64_t videoStreamIdentifiers[8];
     int64_t audioStreamIdentifiers[24];
-    uint8_t reservedAfterIdentifiers[672];
+    int64_t subtitleStreamIdentifiers[16];
+    uint8_t reservedAfterIdentifiers[544];
     /* The first video stream's frames a second, its mean rate where the demuxer reads one; 0 when
      * unknown. */
     float videoFramesPerSecond;
@@ -152,7 +154,8 @@ static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, probeScor
               offsetof(DNAVMediaInfo, clockJumps) == 76 &&
               offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
               offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
-              offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&
+              offsetof(DNAVMediaInfo, subtitleStreamIdentifiers) == 336 &&
+              offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 464 &&
               offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
               offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
               offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&
@@ -169,7 +172,8 @@ _Static_assert(sizeof(DNAVMediaInfo) == 1048 && offsetof(DNAVMediaInfo, videoStr
                    offsetof(DNAVMediaInfo, clockJumps) == 76 &&
                    offsetof(DNAVMediaInfo, videoStreamIdentifiers) == 80 &&
                    offsetof(DNAVMediaInfo, audioStreamIdentifiers) == 144 &&
-                   offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 336 &&
+                   offsetof(DNAVMediaInfo, subtitleStreamIdentifiers) == 336 &&
+                   offsetof(DNAVMediaInfo, reservedAfterIdentifiers) == 464 &&
                    offsetof(DNAVMediaInfo, videoFramesPerSecond) == 1008 &&
                    offsetof(DNAVMediaInfo, audioStartMicroseconds) == 1012 &&
                    offsetof(DNAVMediaInfo, videoStartMicroseconds) == 1016 &&

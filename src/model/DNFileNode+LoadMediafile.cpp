@@ -205,6 +205,7 @@ bool DNFileNode::loadMediaFile(const std::string& path, const MediaInfoLibrary& 
             setFileSeconds(static_cast<double>(counts->fileMicroseconds) / 1e6);
             placeInEngineOrder(videoTracks(), counts->videoIdentifiers);
             placeInEngineOrder(audioTracks(), counts->audioIdentifiers);
+            placeInEngineOrder(subtitleTracks(), counts->subtitleIdentifiers);
             setClockJumps(counts->clockJumps);
             if (!sameStreams()) {
                 DNLog(
@@ -312,6 +313,7 @@ DNFileNode::AudioTracks DNFileNode::loadAudioInfo_audioCount(const MediaInfo& in
 DNFileNode::SubtitleTracks DNFileNode::loadSubtitleInfo_subtitleCount(const MediaInfo& info,
                                                                       std::int32_t count) {
     SubtitleTracks tracks;
+    const bool programStream = DNIsProgramStreamFormat(info.get(Kind::General, 0, "Format"));
     for (std::int32_t n = 0; n < count; ++n) {
         auto get = [&](const char* parameter) {
             return info.get(Kind::Text, static_cast<std::size_t>(n), parameter);
@@ -320,6 +322,7 @@ DNFileNode::SubtitleTracks DNFileNode::loadSubtitleInfo_subtitleCount(const Medi
         const std::string identifier = get("ID");
         track->setSid(DNParseMediaInfoInteger(identifier));
         track->setSubstreamID(DNParseMediaInfoSubstream(identifier));
+        track->setEngineIdentifier(DNParseMediaInfoEngineIdentifier(identifier, programStream));
         track->setCodecID(get("CodecID"));
         auto format = get("Format");
         track->setFormat(format.empty() ? " " : format);

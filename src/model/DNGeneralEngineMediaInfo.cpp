@@ -56,5 +56,6 @@ std::optional<DNEngineStreamCounts> DNGeneralEngineMediaInfo::streamCounts(const
                                 record->lengthsMeasured != 0,
                                 identifiers(record->videoStreams, record->videoStreamIdentifiers),
                                 identifiers(record->audioStreams, record->audioStreamIdentifiers),
-                                record->clockJumps != 0};
+                                record->clockJumps != 0,
+                                identifiers(record->subtitleStreams, record->subtitleStreamIdentifiers)};
 }

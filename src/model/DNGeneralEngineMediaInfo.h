@@ -47,6 +47,8 @@ struct DNEngineStreamCounts {
     // Whether the file's clock jumps (two recordings joined end to end, a lost signal): the
     // engine's lengths are then what it plays, across the jumps.
     bool clockJumps = false;
+    // The identifiers of the subtitles in the engine's order, as those of the pictures and sounds.
+    std::vector<std::int64_t> subtitleIdentifiers;
 };
 
 class DNGeneralEngineMediaInfo {

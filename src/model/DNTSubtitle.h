@@ -30,6 +30,15 @@ public:
     // is); -1 when the identifier has no such part.
     std::int32_t substreamID() const { return substreamID_; }
     void setSubstreamID(std::int32_t value) { substreamID_ = value; }
+    // The identifier the converter engine knows the stream by, as the inspection read it; -1 when
+    // unknown.
+    std::int64_t engineIdentifier() const { return engineIdentifier_; }
+    void setEngineIdentifier(std::int64_t value) { engineIdentifier_ = value; }
+    // The stream's place among the engine's subtitles ("0:s:<place>"), which may not be its place
+    // in the list: the engine counts a transport stream's streams in the order its programme lists
+    // them, the inspection by PID. -1 when unknown, and for a subtitle file.
+    std::int32_t enginePlace() const { return enginePlace_; }
+    void setEnginePlace(std::int32_t value) { enginePlace_ = value; }
     // For example "S_TEXT/UTF8" or "tx3g"; empty when unknown.
     const std::string& codecID() const { return codecID_; }
     void setCodecID(std::string value) { codecID_ = std::move(value); }
@@ -49,6 +58,8 @@ public:
 private:
     std::int32_t sid_ = -1;
     std::int32_t substreamID_ = -1;
+    std::int64_t engineIdentifier_ = -1;
+    std::int32_t enginePlace_ = -1;
     std::string codecID_;
     std::string language_;
     std::string format_;

@@ -145,6 +145,16 @@ std::string withTwoDVDSubpictureTracks(const std::string& folder) {
     return folder + "/two.vob";
 }
 
+// The two subpicture tracks as DVB subtitles of a broadcast recording whose programme lists the
+// one shown from 1 s (PID 0x111) before the one shown from 0.5 s (PID 0x110): the engine counts
+// them in the programme's order, the inspection lists them by PID.
+std::string withTwoDVBSubtitleTracks(const std::string& folder) {
+    run({"-i", withTwoDVDSubpictureTracks(folder), "-map", "0:v", "-map", "0:a", "-map", "0:#0x20", "-map",
+         "0:#0x21", "-c:v", "copy", "-c:a", "copy", "-c:s", "dvbsub", "-streamid", "2:0x111", "-streamid",
+         "3:0x110", "-f", "mpegts", folder + "/two.ts"});
+    return folder + "/two.ts";
+}
+
 // The black program stream whose picture starts half a second after its sound, with one
 // subpicture track of a bar shown from 0.5 s to 2 s of the picture.
 std::string withLateDVDPicture(const std::string& folder) {
@@ -456,13 +466,16 @@ TEST(ConvertManager, ATextThatCannotBeExtractedFailsTheItemWithItsName) {
 // DVB subtitle of a broadcast recording, whose page outlasts the picture, either of two DVD
 // subpicture tracks of a program stream whose picture starts after its clock does, and a DVD
 // subpicture of one whose picture starts half a second after its sound; the DVD's also in safe
-// mode. Text subtitles of a picture that starts half a second after its sound, from its own track
-// and from an SRT file beside it, burnt in by MP4 and AVI and kept as a stream by MKV. The
-// output's picture ends where the source's does, and the subtitle shows over the frames the source
-// shows it on, at their times against the sound, whatever the container.
+// mode, as is either of two DVB subtitle tracks that the engine counts in another order than the
+// list (the first also kept as a stream by MKV). Text subtitles of a picture that starts half a
+// second after its sound, from its own track and from an SRT file beside it, burnt in by MP4 and
+// AVI and kept as a stream by MKV. The output's picture ends where the source's does, and the
+// subtitle shows over the frames the source shows it on, at their times against the sound,
+// whatever the container.
 TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithThePicture) {
     const std::string sources = vantrel::testing::makeTempFolder("picturesubtitles");
     const std::string vob = withTwoDVDSubpictureTracks(vantrel::testing::makeTempFolder("dvdsubpictures"));
+    const std::string broadcast = withTwoDVBSubtitleTracks(vantrel::testing::makeTempFolder("dvbsubtitles"));
     const std::string late = withLateDVDPicture(vantrel::testing::makeTempFolder("latepicture"));
     const std::vector<const char*> every = {"MP4_H264_profile", "AVI_profile", "WMV_profile",
                                             "Phone_MP4_profile"};
@@ -483,6 +496,10 @@ TEST(ConvertManager, BurntPictureSubtitlesShowWhenTheSourceShowsThemAndEndWithTh
         {"dvd-second", vob, 2, 1, "#0x21", false, every},
         {"dvd-first-safe", vob, 2, 0, "#0x20", true, some},
         {"dvd-second-safe", vob, 2, 1, "#0x21", true, some},
+        {"dvb-first-safe", broadcast, 2, 0, "#0x110", true, burntOrKept},
+        // Not kept by MKV: there the second's first page comes 11 ms later against the picture
+        // than in the source, after the frame it falls on.
+        {"dvb-second-safe", broadcast, 2, 1, "#0x111", true, some},
         {"dvd-late", late, 1, 0, "#0x20", false, some},
         {"dvd-late-safe", late, 1, 0, "#0x20", true, some},
         {"text-late", lateText, 2, 0, "s:0", false, burntOrKept},

@@ -188,12 +188,13 @@ std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig&
                                   int input) {
     const std::int32_t index = node.convertedSubtitleIndex();
     const auto& tracks = node.subtitleTracks();
-    std::int32_t identifier = -1;
+    std::int32_t identifier = -1, place = -1;
     bool byIdentifier = byTrackIdentifier(node, config);
     if (index >= 0 && static_cast<std::size_t>(index) < tracks.size() &&
         tracks[static_cast<std::size_t>(index)]) {
         const DNTSubtitle& track = *tracks[static_cast<std::size_t>(index)];
         identifier = track.sid();
+        place = track.enginePlace();
         // The engine counts a program stream's streams in the order their first packets come,
         // which need not be the inspection's, so no index names a subpicture there, in safe mode
         // either; its own number, written in each of its packets, is the engine's identifier of it.
@@ -202,7 +203,7 @@ std::string GenSubtitleStreamMark(const DNFileNode& node, const DNEncoderConfig&
             byIdentifier = true;
         }
     }
-    return streamMark(bracketed, input, 's', tracks.size(), index, identifier, byIdentifier);
+    return streamMark(bracketed, input, 's', tracks.size(), index, identifier, byIdentifier, place);
 }
 
 std::optional<std::string> DNSubtitleCodecForContainer(const DNTSubtitle& track, std::string_view container) {
