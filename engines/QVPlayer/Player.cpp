@@ -113,10 +113,11 @@ bool Player::openInput(std::string& error) {
         return false;
     }
     if (format_->start_time != AV_NOPTS_VALUE) startTime_ = double(format_->start_time) / AV_TIME_BASE;
+    if (!dvd_ && options_.input.find("://") == std::string::npos) clock_.learn(url, format_);
     if (dvd_)
         length_ = dvd_->playback().seconds;
     else if (format_->duration > 0)
-        length_ = double(format_->duration) / AV_TIME_BASE;
+        length_ = double(format_->duration + clock_.lastOffset()) / AV_TIME_BASE;
     return true;
 }
 
@@ -219,6 +220,7 @@ bool Player::readMore() {
         if (audio_) decodeAudio(nullptr);
         return false;
     }
+    clock_.place(packet);
     if (packet->stream_index == videoStream_) decodeVideo(packet);
     else if (packet->stream_index == audioStream_) decodeAudio(packet);
     av_packet_free(&packet);
@@ -344,12 +346,14 @@ bool Player::seekTo(std::int64_t timestamp) {
            av_seek_frame(format_, -1, timestamp, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
-std::int64_t Player::firstKeyPictureRead() {
+std::int64_t Player::firstKeyPictureRead(std::int64_t* position) {
     constexpr int kPacketLimit = 100000;
     std::int64_t key = AV_NOPTS_VALUE;
     AVPacket* packet = av_packet_alloc();
     for (int read = 0; packet && key == AV_NOPTS_VALUE && read < kPacketLimit; ++read) {
         if (av_read_frame(format_, packet) < 0) break;
+        // A program stream tells the position of the first picture of a pack only.
+        if (position && packet->pos >= 0) *position = packet->pos;
         if (packet->stream_index == videoStream_ && (packet->flags & AV_PKT_FLAG_KEY)) {
             // A DVD's key pictures may carry a decoding time only.
             const std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -393,7 +397,15 @@ void Player::seek(double target) {
     if (length_ > 0) target = std::min(target, std::max(0.0, length_ - frameSeconds_));
     target = std::max(0.0, target);
     const std::int64_t timestamp = std::llround((target + startTime_) * AV_TIME_BASE);
-    if (untimed_ ? !seekToRawPicture(target) : !seekToKeyPictureBefore(timestamp)) return;
+    auto keyRead = [this](std::int64_t& position) { return firstKeyPictureRead(&position); };
+    bool sought = false;
+    if (untimed_)
+        sought = seekToRawPicture(target);
+    else if (clock_.jumps())
+        sought = video_ ? clock_.seek(timestamp, keyRead) : clock_.seek(timestamp, nullptr);
+    else
+        sought = seekToKeyPictureBefore(timestamp);
+    if (!sought) return;
     if (video_) avcodec_flush_buffers(video_);
     if (audio_) avcodec_flush_buffers(audio_);
     if (resampler_) swr_init(resampler_);

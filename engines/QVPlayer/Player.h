@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AudioOutput.h"
+#include "ContinuousClock.h"
 #include "HandoverClient.h"
 #include "PlayerOptions.h"
 #include "RawStreamIndex.h"
@@ -58,8 +59,9 @@ private:
     bool seekToKeyPictureBefore(std::int64_t timestamp);
     // A raw picture stream: to the key picture before the picture shown at `target`.
     bool seekToRawPicture(double target);
-    // Reads on to the picture's first key picture: its time (AV_TIME_BASE), else AV_NOPTS_VALUE.
-    std::int64_t firstKeyPictureRead();
+    // Reads on to the picture's first key picture: its time (AV_TIME_BASE), else AV_NOPTS_VALUE;
+    // and its byte position, or the last one told before it.
+    std::int64_t firstKeyPictureRead(std::int64_t* position = nullptr);
     void setPaused(bool paused);
     void readCommands(int waitMilliseconds);
     void follow(const SlaveCommand& command);
@@ -79,6 +81,7 @@ private:
     int videoStream_ = -1;
     int audioStream_ = -1;
     double startTime_ = 0;   // the input's first timestamp, which plays as 0
+    ContinuousClock clock_;
     double length_ = 0;
     double frameSeconds_ = 0.04;
     // The picture carries no times (a raw stream): they are counted from the pictures decoded.

@@ -81,6 +81,8 @@ struct SeekCase {
     bool relative;
     double seconds;
     const char* file = "numbered.mp4";
+    // Frames played on from the place sought.
+    int playsOn = 3;
 };
 
 class PlaybackSeeks : public ::testing::TestWithParam<SeekCase> {};
@@ -95,11 +97,29 @@ TEST_P(PlaybackSeeks, FirstFrameShownIsTheTargetsWithinOneFrame) {
     const std::vector<ReceivedFrame> before = run.frames();
     const int shown = frameNumber(before.back());
     run.send(c.command);
-    ASSERT_TRUE(run.waitForFrames(before.size() + 3));
+    const int target = c.relative ? shown + int(std::lround(c.seconds * 25)) : int(std::lround(c.seconds * 25));
+    // On from there in order: a frame at least as far on as the frames played on.
+    bool playedOn = false;
+    for (std::size_t count = before.size() + 1; !playedOn && run.waitForFrames(count, 5); ++count)
+        playedOn = frameNumber(run.frames().back()) >= target + c.playsOn;
     run.send("quit\n");
     EXPECT_EQ(run.waitForExit(), 0);
-    const int target = c.relative ? shown + int(std::lround(c.seconds * 25)) : int(std::lround(c.seconds * 25));
-    EXPECT_NEAR(frameNumber(run.frames()[before.size()]), target, 1) << "shown before: " << shown;
+    const std::vector<ReceivedFrame> all = run.frames();
+    const std::vector<ReceivedFrame> after(all.begin() + std::ptrdiff_t(before.size()), all.end());
+    ASSERT_FALSE(after.empty()) << "nothing shown after the seek";
+    EXPECT_NEAR(frameNumber(after.front()), target, 1) << "shown before: " << shown;
+    EXPECT_TRUE(playedOn) << "last frame shown: " << frameNumber(after.back());
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_GT(frameNumber(after[i]), frameNumber(after[i - 1])) << "frame " << i << " after the seek";
+    // The position told, as the preview reads it, on the clock of the frames shown.
+    double position = -1;
+    int fill = 0;
+    for (const OutputLine& line : run.lines())
+        if (line.time > after.front().time && line.time < after.back().time)
+            readStatusLine(line.text, position, fill);
+    if (position >= 0) {
+        EXPECT_NEAR(position, frameNumber(after.back()) * kFrameSeconds, 0.5);
+    }
     // The start position itself: the first frame of the run.
     EXPECT_NEAR(frameNumber(before.front()), 100, 1);
 }
@@ -121,7 +141,19 @@ INSTANTIATE_TEST_SUITE_P(Seeks, PlaybackSeeks,
                                            // A raw stream has no times: its pictures are counted.
                                            SeekCase{"RawStreamForward", "seek 7.5 2\n", false, 7.5, "numbered.h264"},
                                            SeekCase{"RawStreamBackBetweenKeyFrames", "seek 2.6 2\n", false, 2.6,
-                                                    "numbered.h264"}),
+                                                    "numbered.h264"},
+                                           // Two recordings joined, the clock going back to its
+                                           // start at the join, 5 s in: played and sought on the
+                                           // clock that runs on through it.
+                                           SeekCase{"JoinedProgramStreamPastTheJoin", "seek 7.5 2\n", false, 7.5,
+                                                    "numbered-joined.mpg"},
+                                           SeekCase{"JoinedProgramStreamThroughTheJoin", "seek 4.6 2\n", false,
+                                                    4.6, "numbered-joined.mpg", 20},
+                                           // A lost signal: the clock jumps 25 s forward 5 s in.
+                                           SeekCase{"SignalLostTransportStreamPastTheJump", "seek 7.5 2\n", false,
+                                                    7.5, "numbered-signal-lost.ts"},
+                                           SeekCase{"SignalLostTransportStreamThroughTheJump", "seek 4.6 2\n",
+                                                    false, 4.6, "numbered-signal-lost.ts", 20}),
                          [](const ::testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
 // Where each beep begins in the samples SDL's disk driver wrote (signed 16-bit stereo, 48 kHz),
