@@ -42,14 +42,13 @@ std::string GenOutputFilePath(const std::string& folder, const std::string& outp
 std::optional<std::string> GenUTF8SubtitleFile(const std::string& path, std::string& codePage,
                                                DNTemporaryFileList& temporaries);
 
-// Selectors of the chosen video, audio and subtitle stream: by the stream's identifier ("0:#3")
-// when it has one, every picture and sound track of the file has one of its own (a raw DV file's
-// have none) and the engine can select by it (not an Ogg file's serial numbers), else by its
-// place among the engine's streams of its kind ("0:a:1"), which the inspection matched to the
-// engine's order where it can; bracketed for filter-graph inputs. Empty when the node has no track at the
-// chosen index. A program stream's subpicture is selected by its sub-stream number ("0:#33" for "189-33"), in
-// engine safe mode too, since no index names it there. The subtitle may be read from another input of the
-// same file (its number, 0 the first).
+// Selectors of the chosen video, audio and subtitle stream: by the stream's identifier ("0:#3") when it has
+// one, every picture and sound track of the file has one of its own (a raw DV file's have none) and the
+// engine can select by it (not an Ogg file's serial numbers), else by its place among the engine's streams of
+// its kind ("0:a:1"), which the inspection matched to the engine's order where it can; bracketed for
+// filter-graph inputs. Empty when the node has no track at the chosen index. A program stream's subpicture is
+// selected by its sub-stream number ("0:#33" for "189-33"), in engine safe mode too, since no index names it
+// there. The subtitle may be read from another input of the same file (its number, 0 the first).
 std::string GenVideoStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
 std::string GenAudioStreamMark(const DNFileNode& node, const DNEncoderConfig& config, bool bracketed);
 // The chosen sound's place among the engine's sound streams ("0:a:<place>"); -1 when none is chosen.

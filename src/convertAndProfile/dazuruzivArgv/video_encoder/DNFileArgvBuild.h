@@ -99,10 +99,10 @@ public:
 
     // "encoder" "-d" "-y".
     void appendHead();
-    // The trim, a span of the file's own clock (DNFileNode::lengthSeconds) that every stream keeps,
-    // in seconds to the millisecond: "-ss" with its start before the input (fast seeking), or
-    // after it when a subtitle is burned in (so the subtitle keeps its timing), the trim starts
-    // before the picture does or the file's clock jumps; a trim from the very start writes no "-ss". Its length "-t" always follows the
+    // The trim, a span of the file's own clock (DNFileNode::lengthSeconds) that every stream keeps, in
+    // seconds to the millisecond: "-ss" with its start before the input (fast seeking), or after it when a
+    // subtitle is burned in (so the subtitle keeps its timing), the trim starts before the picture does or
+    // the file's clock jumps; a trim from the very start writes no "-ss". Its length "-t" always follows the
     // input, so that it ends every stream at the span's end on the output's clock. Sound alone keeps the
     // trim's sound only (writtenSpan), read from its start with no read-ahead. It sets the run length, at
     // least 1, and fails the build when the trim keeps nothing.
