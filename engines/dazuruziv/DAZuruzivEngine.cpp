@@ -132,6 +132,10 @@ int resultOf(const ProcessOutcome& outcome, const std::string& program, bool out
 }
 
 void begin() {
+    // The host reads the status from here on: it must not see the last conversion's figures.
+    setRate(0);
+    setSecondsDone(0);
+    setFramesDone(0);
     // A stop meant for an earlier conversion must not end the next one.
     std::lock_guard lock(gConversionsMutex);
     gStopPending = false;

@@ -84,7 +84,7 @@ typedef struct DNAVMediaInfo {
 typedef void (*DNDAZuruzivLogCallback)(const char* line);
 
 typedef struct DNDAZuruzivInterface {
-    /* Called before and after every run. */
+    /* Called before and after every conversion run; begin sets the status back to nothing. */
     void (*begin)(void);
     /* Runs one argument vector to its end; argv[0] is the program-name slot: "encoder" for
      * conversions, "AVED" for one-shot jobs (frame grabs, subtitle extraction, stream merges).

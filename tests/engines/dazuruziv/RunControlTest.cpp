@@ -141,6 +141,17 @@ TEST_F(DazuruzivRunTest, StopBeforeTheRunEndsItAtOnceButNotTheNextOne) {
     EXPECT_EQ(runVector(copyTo("b.mp4")), 0);
 }
 
+TEST_F(DazuruzivRunTest, ANewConversionShowsNoneOfTheLastOnesFigures) {
+    ASSERT_EQ(runVector(convertClipInto(makeTempFolder("figures"))), 0);
+    ASSERT_GT(framesDone(), 0);
+    // From begin on the host reads the status as this conversion's, before its converter starts.
+    engine().begin();
+    EXPECT_EQ(framesDone(), 0);
+    EXPECT_EQ(rate(), 0.0f);
+    EXPECT_EQ(secondsDone(), 0);
+    engine().end();
+}
+
 // Whether the process has ended (a zombie not yet reaped counts as ended).
 bool processEnded(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
